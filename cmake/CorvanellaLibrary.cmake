@@ -1,0 +1,31 @@
+# One static library per folder: every .cpp in the folder, headers included as "folder/Name.h"
+# from the source root.
+function(corvanella_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PKG" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  foreach(pkg IN LISTS ARG_PKG)
+    target_link_libraries(${name} PUBLIC PkgConfig::${pkg})
+  endforeach()
+endfunction()
+
+# One test program per *_test.cpp file of a test folder; CTest runs each test case in its own
+# process, so shared instances start fresh.
+function(corvanella_tests)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" prefix "${rel}")
+  foreach(test IN LISTS tests)
+    get_filename_component(stem "${test}" NAME_WE)
+    set(target "${prefix}_${stem}")
+    add_executable(${target} "${test}")
+    target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} corvanella_testsupport GTest::gmock_main)
+    target_compile_definitions(${target} PRIVATE
+      CORVANELLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      CORVANELLA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
+  endforeach()
+endfunction()

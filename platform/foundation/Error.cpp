@@ -1,0 +1,9 @@
+#include "platform/foundation/Error.h"
+
+namespace platform::fnd {
+
+Error Error::posix(int errnoValue, std::string description) {
+    return Error{kPOSIXErrorDomain, errnoValue, std::move(description), {}};
+}
+
+}  // namespace platform::fnd

@@ -1,0 +1,38 @@
+#pragma once
+// Worker threads with a cancel flag that the running code reads through the current thread
+// (the platform's NSThread isCancelled). Workers are detached: an owner keeps the handle to
+// cancel, never to join; a thread's priority is not modelled.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::fnd {
+
+class Thread : public std::enable_shared_from_this<Thread> {
+public:
+    // Starts `body` on a new detached thread; the handle stays valid while anyone holds it.
+    static std::shared_ptr<Thread> detach(std::function<void()> body, std::string name = {});
+
+    // The thread running the caller: a worker's own handle, or a handle for the main or any
+    // other thread, which is never cancelled unless someone cancels it.
+    static Thread& current();
+    static bool isMainThread();
+
+    void cancel() { cancelled_.store(true); }
+    bool isCancelled() const { return cancelled_.load(); }
+    bool isFinished() const { return finished_.load(); }
+    bool isExecuting() const { return started_.load() && !finished_.load(); }
+    const std::string& name() const { return name_; }
+
+    explicit Thread(std::string name) : name_(std::move(name)) {}
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> finished_{false};
+    std::string name_;
+};
+
+}  // namespace platform::fnd
