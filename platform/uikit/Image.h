@@ -1,0 +1,37 @@
+#pragma once
+// Stands in for the platform's image object: encoded image bytes with their pixel size. Images
+// loaded by name come from the application's resources and are cached for the process.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+class Image {
+public:
+    // The resource `name` (with its extension, or a PNG when it has none); nullptr when the
+    // application ships no such image.
+    static std::shared_ptr<Image> imageNamed(const std::string& name);
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    // PNG or JPEG bytes; nullptr when they are neither.
+    static std::shared_ptr<Image> imageWithData(std::vector<std::uint8_t> bytes);
+
+    const std::string& name() const { return name_; }  // empty unless loaded by name
+    const std::vector<std::uint8_t>& data() const { return data_; }
+    Size size() const { return size_; }
+
+private:
+    std::string name_;
+    std::vector<std::uint8_t> data_;
+    Size size_;
+};
+
+}  // namespace platform::ui
