@@ -18,6 +18,12 @@ struct Error {
     static constexpr long kURLErrorBadServerResponse = -1011;
     // The file-operation domain.
     static constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";
+    // The domain of property-list and JSON reading and writing.
+    static constexpr const char* kCocoaErrorDomain = "NSCocoaErrorDomain";
+    static constexpr long kPropertyListReadCorruptError = 3840;
+    static constexpr long kPropertyListWriteInvalidError = 3852;
+    // The XML parser's domain; its codes are libxml2's.
+    static constexpr const char* kXMLParserErrorDomain = "NSXMLParserErrorDomain";
 
     std::string domain;
     long code = 0;
@@ -25,6 +31,7 @@ struct Error {
     std::string localizedFailureReason;
 
     static Error posix(int errnoValue, std::string description = {});
+    static Error cocoa(long code, std::string description);
 };
 
 }  // namespace platform::fnd

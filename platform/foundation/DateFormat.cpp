@@ -1,0 +1,106 @@
+#include "platform/foundation/DateFormat.h"
+
+#include <strings.h>
+#include <unicode/smpdtfmt.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace platform::fnd {
+
+namespace {
+
+constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Reads a run of 1 to `maxDigits` digits at `at`, then moves past it.
+std::optional<int> readNumber(std::string_view text, std::size_t& at, std::size_t maxDigits) {
+    std::size_t digits = 0;
+    int value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < maxDigits) {
+        value = value * 10 + (text[at++] - '0');
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    return value;
+}
+
+bool readLiteral(std::string_view text, std::size_t& at, std::string_view literal) {
+    if (text.substr(at, literal.size()) != literal) return false;
+    at += literal.size();
+    return true;
+}
+
+// The index of the three-letter name at `at` in `names`, matched without regard to case.
+template <std::size_t N>
+std::optional<int> readName(std::string_view text, std::size_t& at,
+                            const std::array<const char*, N>& names) {
+    if (at + 3 > text.size()) return std::nullopt;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (::strncasecmp(text.data() + at, names[i], 3) == 0) {
+            at += 3;
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string httpDateString(Date date) {
+    const auto seconds = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
+    std::tm t{};
+    ::gmtime_r(&seconds, &t);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %d %02d:%02d:%02d GMT", kDays[t.tm_wday],
+                  t.tm_mday, kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    return buffer;
+}
+
+std::optional<Date> dateFromHTTPDateString(std::string_view text) {
+    std::size_t at = 0;
+    std::tm t{};
+    if (!readName(text, at, kDays) || !readLiteral(text, at, ", ")) return std::nullopt;
+    const auto day = readNumber(text, at, 2);
+    if (!day || !readLiteral(text, at, " ")) return std::nullopt;
+    const auto month = readName(text, at, kMonths);
+    if (!month || !readLiteral(text, at, " ")) return std::nullopt;
+    const auto year = readNumber(text, at, 5);
+    if (!year || !readLiteral(text, at, " ")) return std::nullopt;
+    const auto hour = readNumber(text, at, 2);
+    if (!hour || !readLiteral(text, at, ":")) return std::nullopt;
+    const auto minute = readNumber(text, at, 2);
+    if (!minute || !readLiteral(text, at, ":")) return std::nullopt;
+    const auto second = readNumber(text, at, 2);
+    if (!second || !readLiteral(text, at, " GMT") || at != text.size()) return std::nullopt;
+    if (*hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+    t.tm_mday = *day;
+    t.tm_mon = *month;
+    t.tm_year = *year - 1900;
+    t.tm_hour = *hour;
+    t.tm_min = *minute;
+    t.tm_sec = *second;
+    const std::time_t seconds = ::timegm(&t);
+    // timegm carries a day past the month's end into the next month: refuse such dates.
+    if (t.tm_mday != *day || t.tm_mon != *month) return std::nullopt;
+    return Date::fromUnixSeconds(static_cast<double>(seconds));
+}
+
+std::string localDateString(Date date, std::string_view pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::SimpleDateFormat formatter(
+        icu::UnicodeString::fromUTF8(
+            icu::StringPiece(pattern.data(), static_cast<std::int32_t>(pattern.size()))),
+        status);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString text;
+    formatter.format(date.timeIntervalSince1970() * 1000.0, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+}  // namespace platform::fnd

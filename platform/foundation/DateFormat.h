@@ -1,0 +1,26 @@
+#pragma once
+// Date texts: the fixed English GMT form of HTTP headers, and calendar text in the user's
+// locale and time zone (the platform's date formatter with a pattern). Any thread may call
+// these.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Date.h"
+
+namespace platform::fnd {
+
+// "EEE, dd MMM y HH:mm:ss 'GMT'" with English names: "Sun, 06 Nov 1994 08:49:37 GMT".
+// Fractions of a second are dropped.
+std::string httpDateString(Date date);
+
+// Reads that same form; names are matched without regard to case, and the weekday is not
+// checked against the date. nullopt for any other text or an impossible date.
+std::optional<Date> dateFromHTTPDateString(std::string_view text);
+
+// `date` in the default locale and time zone, by an ICU pattern such as "EEEE, MMM d" or
+// "MMM d, y h:mm a". Empty when ICU refuses the pattern.
+std::string localDateString(Date date, std::string_view pattern);
+
+}  // namespace platform::fnd

@@ -1,0 +1,58 @@
+#pragma once
+// Stands in for the platform's file handle: an open file with a current offset, read and
+// written in place. The handle owns its descriptor and closes it when it goes.
+// One thread at a time may use a handle.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+
+namespace platform::fnd {
+
+class FileHandle {
+  public:
+    // The file must exist: nothing is created or truncated. nullptr (with the reason in
+    // `error`) when it cannot be opened. The offset starts at 0.
+    static std::shared_ptr<FileHandle> fileHandleForReadingAtPath(const std::string& path,
+                                                                  Error* error = nullptr);
+    static std::shared_ptr<FileHandle> fileHandleForWritingAtPath(const std::string& path,
+                                                                  Error* error = nullptr);
+    static std::shared_ptr<FileHandle> fileHandleForUpdatingAtPath(const std::string& path,
+                                                                   Error* error = nullptr);
+
+    // Takes over an open descriptor.
+    explicit FileHandle(int fileDescriptor) : fd_(fileDescriptor) {}
+    ~FileHandle();
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    // Writes all of `data` at the current offset (short writes are continued); a full disk
+    // (ENOSPC) and every other failure are reported. nullopt on success.
+    std::optional<Error> writeData(std::span<const std::uint8_t> data);
+    std::optional<Error> writeData(std::string_view text);
+
+    // Up to `length` bytes from the current offset; fewer only at the end of the file.
+    std::vector<std::uint8_t> readDataOfLength(std::size_t length, Error* error = nullptr);
+
+    std::optional<Error> seekToFileOffset(std::uint64_t offset);
+    std::optional<std::uint64_t> seekToEndOfFile();  // the new offset: the file's length
+    std::optional<std::uint64_t> offsetInFile() const;
+
+    // Sets the file's length and moves the offset there. A length past the end extends the
+    // file with zeros, so callers pass only lengths that the file really holds.
+    std::optional<Error> truncateFileAtOffset(std::uint64_t offset);
+
+    std::optional<Error> synchronize();  // flushes the file's data to the disk
+    std::optional<Error> closeFile();    // later calls answer EBADF
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace platform::fnd
