@@ -43,8 +43,8 @@ DirectoryStream openDirectory(int fd) {
     return DirectoryStream(dir);
 }
 
-// The entry names without "." and ".."; errno is non-zero after a read failure.
-std::vector<std::string> readNames(DIR* dir) {
+// The entry names without "." and ".."; `failure` gets the errno of a failed read, else 0.
+std::vector<std::string> readNames(DIR* dir, int& failure) {
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
@@ -52,6 +52,7 @@ std::vector<std::string> readNames(DIR* dir) {
         if (name != "." && name != "..") names.emplace_back(name);
         errno = 0;
     }
+    failure = errno;
     return names;
 }
 
@@ -93,8 +94,9 @@ int removeAt(int dirFd, const char* name) {
     const auto dir =
         openDirectory(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir) return errno;
-    const auto names = readNames(dir.get());
-    if (errno != 0) return errno;
+    int failure = 0;
+    const auto names = readNames(dir.get(), failure);
+    if (failure) return failure;
     for (const auto& child : names)
         if (const int failed = removeAt(::dirfd(dir.get()), child.c_str())) return failed;
     return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
@@ -208,8 +210,9 @@ bool FileManager::moveItemAtPath(const std::string& path, const std::string& toP
 bool FileManager::copyItemAtPath(const std::string& path, const std::string& toPath, Error* error) {
     struct stat existing {};
     if (::lstat(toPath.c_str(), &existing) == 0) return fail(error, EEXIST);
-    const auto from = std::filesystem::absolute(path).string();
-    const auto to = std::filesystem::absolute(toPath).string();
+    std::error_code ignored;
+    const auto from = std::filesystem::absolute(path, ignored).string();
+    const auto to = std::filesystem::absolute(toPath, ignored).string();
     if (isPathInside(from, to)) return fail(error, EINVAL);
     bool created = false;
     const int failed = copyItem(path, toPath, created);
@@ -225,9 +228,10 @@ std::vector<std::string> FileManager::contentsOfDirectoryAtPath(const std::strin
         fail(error, errno);
         return {};
     }
-    auto names = readNames(dir.get());
-    if (errno != 0) {
-        fail(error, errno);
+    int failure = 0;
+    auto names = readNames(dir.get(), failure);
+    if (failure) {
+        fail(error, failure);
         return {};
     }
     return names;
@@ -244,7 +248,8 @@ namespace {
 
 // Walks the open folder `dir`; false once the visitor asked to stop.
 bool walk(DIR* dir, const std::string& prefix, const FileManager::Visitor& visit) {
-    for (const auto& name : readNames(dir)) {
+    int unreadable = 0;  // a folder read only in part is walked as far as it was read
+    for (const auto& name : readNames(dir, unreadable)) {
         const auto attributes = attributesAt(::dirfd(dir), name.c_str());
         if (!attributes) continue;  // gone since the listing
         const std::string relative = prefix.empty() ? name : prefix + "/" + name;

@@ -1,7 +1,7 @@
 #include "platform/foundation/FileManager.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -158,6 +158,9 @@ TEST_F(FileManagerTest, CopyNeverOverwritesAndNeverCopiesIntoItself) {
     EXPECT_FALSE(FileManager::copyItemAtPath(path("src"), path("src/inner"), &error));
     EXPECT_EQ(error.code, EINVAL);
     EXPECT_FALSE(fs::exists(path("src/inner")));
+
+    EXPECT_FALSE(FileManager::copyItemAtPath("", path("x"), &error));
+    EXPECT_EQ(error.code, ENOENT);
 }
 
 TEST_F(FileManagerTest, FailedCopyLeavesNothingBehind) {

@@ -13,14 +13,12 @@ struct Coercion {
 
 TEST(Value, CoercesLikeThePlatform) {
     const Coercion cases[] = {
-        {Value("YES"), true, 0},     {Value("yes"), true, 0},
-        {Value("true"), true, 0},    {Value("1"), true, 1},
-        {Value("2"), true, 2},       {Value("0"), false, 0},
-        {Value("NO"), false, 0},     {Value(""), false, 0},
-        {Value(" 12abc"), true, 12}, {Value(1), true, 1},
-        {Value(0), false, 0},        {Value(7), true, 7},
-        {Value(true), true, 1},      {Value(2.9), true, 2},
-        {Value(), false, 0},         {Value(Value::Array{}), false, 0},
+        {Value("YES"), true, 0},  {Value("yes"), true, 0},   {Value("true"), true, 0},
+        {Value("1"), true, 1},    {Value("2"), true, 2},     {Value("0"), false, 0},
+        {Value("NO"), false, 0},  {Value(""), false, 0},     {Value(" 12abc"), true, 12},
+        {Value(1), true, 1},      {Value(0), false, 0},      {Value(7), true, 7},
+        {Value(true), true, 1},   {Value(2.9), true, 2},     {Value(), false, 0},
+        {Value(Value::Array{}), false, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value.boolValue(), c.asBool) << c.value.stringValue();
