@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/filestore/FileManager.h"
 #include "platform/foundation/Home.h"
@@ -52,18 +53,27 @@ void BM_SearchByName(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchByName)->Unit(benchmark::kMillisecond);
 
-void BM_FindIname(benchmark::State& state) {
+void runFind(std::initializer_list<const char*> arguments) {
     const std::string documents = (home().root / "Documents").string();
-    for (auto _ : state) {
-        const char* argv[] = {"find",    documents.c_str(), "-iname", "*TRACK 7*",
-                              "-fprint", "/dev/null",       nullptr};
-        pid_t pid = 0;
-        posix_spawnp(&pid, "find", nullptr, nullptr, const_cast<char**>(argv), environ);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    std::vector<const char*> argv{"find", documents.c_str()};
+    argv.insert(argv.end(), arguments);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawnp(&pid, "find", nullptr, nullptr, const_cast<char**>(argv.data()), environ);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+void BM_FindIname(benchmark::State& state) {
+    for (auto _ : state) runFind({"-iname", "*TRACK 7*", "-fprint", "/dev/null"});
 }
 BENCHMARK(BM_FindIname)->Unit(benchmark::kMillisecond);
+
+// What the full listing does: every path with its size.
+void BM_FindWithSizes(benchmark::State& state) {
+    for (auto _ : state) runFind({"-fprintf", "/dev/null", "%p %s\\n"});
+}
+BENCHMARK(BM_FindWithSizes)->Unit(benchmark::kMillisecond);
 
 void BM_ListAllPaths(benchmark::State& state) {
     const std::string documents = (home().root / "Documents").string();

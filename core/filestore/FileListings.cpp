@@ -43,14 +43,15 @@ std::string documentsPath(const std::optional<std::string>& relative) {
 // (relative) and answers nothing. Answers false when it stopped for cancellation.
 using Visitor = std::function<void(const std::string& folder, const Entry& entry)>;
 
+// Sizes are not read: the walks that use this only need names and kinds.
 bool walk(const std::string& folder, bool cancellable, const Visitor& visit) {
     const std::string absolute = documentsPath(folder);
-    for (const auto& name : fnd::FileManager::contentsOfDirectoryAtPath(absolute)) {
+    for (const auto& listed : fnd::FileManager::contentsOfDirectoryWithKindsAtPath(absolute)) {
         if (cancellable && cancelled()) return false;
-        const Entry entry = readEntry(absolute, name);
+        const Entry entry{listed.name, listed.isDirectory};
         visit(folder, entry);
         if (entry.isFolder &&
-            !walk(fnd::stringByAppendingPathComponent(folder, name), cancellable, visit))
+            !walk(fnd::stringByAppendingPathComponent(folder, entry.name), cancellable, visit))
             return false;
     }
     return true;
@@ -86,10 +87,10 @@ std::shared_ptr<FileItem> searchedFile(const std::string& folder, const Entry& e
     return item;
 }
 
-std::shared_ptr<FolderItem> searchedFolder(const std::string& folder, const Entry& entry) {
+std::shared_ptr<FolderItem> searchedFolder(const std::string& folder, const std::string& name) {
     auto item = std::make_shared<FolderItem>();
-    item->setName(entry.name);
-    const std::string path = fnd::stringByAppendingPathComponent(folder, entry.name);
+    item->setName(name);
+    const std::string path = fnd::stringByAppendingPathComponent(folder, name);
     item->setFolderPath(path);
     item->setSubItemsCount(static_cast<std::int32_t>(
         fnd::FileManager::contentsOfDirectoryAtPath(documentsPath(path)).size()));
@@ -97,19 +98,20 @@ std::shared_ptr<FolderItem> searchedFolder(const std::string& folder, const Entr
 }
 
 // The search leaves hidden entries out at the Documents folder only.
-bool search(const std::string& folder, const std::string& text, std::vector<FileRecord>& found) {
+bool search(const std::string& folder, const fnd::FoldedSearch& text,
+            std::vector<FileRecord>& found) {
     const std::string absolute = documentsPath(folder);
-    for (const auto& name : fnd::FileManager::contentsOfDirectoryAtPath(absolute)) {
+    for (const auto& listed : fnd::FileManager::contentsOfDirectoryWithKindsAtPath(absolute)) {
         if (cancelled()) return false;
+        const std::string& name = listed.name;
         if (folder.empty() && name.starts_with(".")) continue;
-        const Entry entry = readEntry(absolute, name);
-        const bool matches = fnd::containsFolded(name, text);
-        if (entry.isFolder) {
-            if (matches) found.emplace_back(searchedFolder(folder, entry));
+        const bool matches = text.foundIn(name);
+        if (listed.isDirectory) {
+            if (matches) found.emplace_back(searchedFolder(folder, name));
             if (!search(fnd::stringByAppendingPathComponent(folder, name), text, found))
                 return false;
         } else if (matches) {
-            found.emplace_back(searchedFile(folder, entry));
+            found.emplace_back(searchedFile(folder, readEntry(absolute, name)));
         }
     }
     return true;
@@ -131,7 +133,7 @@ std::vector<FileRecord> FileManager::getItemsArrayForNamePath(
     std::string_view searchText, const std::optional<std::string>& path) {
     std::vector<FileRecord> found;
     if (searchText.empty()) return found;
-    search(path.value_or(""), std::string(searchText), found);
+    search(path.value_or(""), fnd::FoldedSearch(searchText), found);
     return found;
 }
 

@@ -43,16 +43,31 @@ DirectoryStream openDirectory(int fd) {
     return DirectoryStream(dir);
 }
 
-// The entry names without "." and ".."; `failure` gets the errno of a failed read, else 0.
-std::vector<std::string> readNames(DIR* dir, int& failure) {
-    std::vector<std::string> names;
+// The entries without "." and ".."; `failure` gets the errno of a failed read, else 0.
+std::vector<FileManager::DirectoryEntry> readEntries(DIR* dir, int& failure) {
+    std::vector<FileManager::DirectoryEntry> entries;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
+        if (name != "." && name != "..") {
+            bool isDirectory = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                isDirectory =
+                    ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISDIR(st.st_mode);
+            }
+            entries.push_back({std::string(name), isDirectory});
+        }
         errno = 0;
     }
     failure = errno;
+    return entries;
+}
+
+std::vector<std::string> readNames(DIR* dir, int& failure) {
+    std::vector<std::string> names;
+    for (auto& entry : readEntries(dir, failure)) names.push_back(std::move(entry.name));
     return names;
 }
 
@@ -223,18 +238,26 @@ bool FileManager::copyItemAtPath(const std::string& path, const std::string& toP
 
 std::vector<std::string> FileManager::contentsOfDirectoryAtPath(const std::string& path,
                                                                 Error* error) {
+    std::vector<std::string> names;
+    for (auto& entry : contentsOfDirectoryWithKindsAtPath(path, error))
+        names.push_back(std::move(entry.name));
+    return names;
+}
+
+std::vector<FileManager::DirectoryEntry> FileManager::contentsOfDirectoryWithKindsAtPath(
+    const std::string& path, Error* error) {
     const auto dir = openDirectory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
         fail(error, errno);
         return {};
     }
     int failure = 0;
-    auto names = readNames(dir.get(), failure);
+    auto entries = readEntries(dir.get(), failure);
     if (failure) {
         fail(error, failure);
         return {};
     }
-    return names;
+    return entries;
 }
 
 std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path,

@@ -55,6 +55,14 @@ class FileManager {
     // The names in a folder in file-system order, hidden ones included, "." and ".." not.
     static std::vector<std::string> contentsOfDirectoryAtPath(const std::string& path,
                                                               Error* error = nullptr);
+    // The same listing with each entry's kind, taken from the listing itself where the file
+    // system reports it, so a long walk reads no attributes of entries it passes over.
+    struct DirectoryEntry {
+        std::string name;
+        bool isDirectory = false;  // a link to a folder is no folder
+    };
+    static std::vector<DirectoryEntry> contentsOfDirectoryWithKindsAtPath(const std::string& path,
+                                                                          Error* error = nullptr);
 
     // The item itself: a symbolic link is reported as a link.
     static std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path,

@@ -6,6 +6,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -194,8 +196,36 @@ std::weak_ordering caseInsensitiveCompare(std::string_view a, std::string_view b
 }
 
 bool containsFolded(std::string_view haystack, std::string_view needle) {
-    const icu::UnicodeString foldedNeedle = folded(needle);
-    return !foldedNeedle.isEmpty() && folded(haystack).indexOf(foldedNeedle) >= 0;
+    return FoldedSearch(needle).foundIn(haystack);
+}
+
+FoldedSearch::FoldedSearch(std::string_view needle) {
+    const icu::UnicodeString foldedText = folded(needle);
+    foldedNeedle_.assign(foldedText.getBuffer(), static_cast<std::size_t>(foldedText.length()));
+    std::string ascii;
+    for (const char16_t c : foldedNeedle_) {
+        if (c >= 0x80) return;
+        ascii.push_back(static_cast<char>(c));
+    }
+    asciiNeedle_ = std::move(ascii);
+}
+
+bool FoldedSearch::foundIn(std::string_view haystack) const {
+    if (foldedNeedle_.empty()) return false;
+    const bool asciiHaystack = std::all_of(haystack.begin(), haystack.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    });
+    if (asciiHaystack) {
+        // An ASCII text folds to its lower case; a needle that folds to more than ASCII
+        // cannot occur in it.
+        if (!asciiNeedle_) return false;
+        std::string lowered(haystack);
+        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return lowered.find(*asciiNeedle_) != std::string::npos;
+    }
+    const icu::UnicodeString needle(false, foldedNeedle_.data(),
+                                    static_cast<std::int32_t>(foldedNeedle_.size()));
+    return folded(haystack).indexOf(needle) >= 0;
 }
 
 bool foldedEqual(std::string_view a, std::string_view b) {

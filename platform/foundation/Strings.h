@@ -45,6 +45,19 @@ std::weak_ordering caseInsensitiveCompare(std::string_view a, std::string_view b
 // Case- and diacritic-insensitive: both sides decomposed (NFD), non-spacing marks removed,
 // case folded. An empty needle is found nowhere, as on the platform.
 bool containsFolded(std::string_view haystack, std::string_view needle);
+
+// containsFolded with the needle folded once, for testing many names against one text.
+class FoldedSearch {
+  public:
+    explicit FoldedSearch(std::string_view needle);
+    bool foundIn(std::string_view haystack) const;
+
+  private:
+    std::u16string foldedNeedle_;
+    // The folded needle when it is plain ASCII: plain ASCII names are then searched without
+    // converting them.
+    std::optional<std::string> asciiNeedle_;
+};
 bool foldedEqual(std::string_view a, std::string_view b);
 
 // The order a person expects of names in a list: the user's collation with digit runs compared
