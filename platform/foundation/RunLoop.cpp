@@ -24,9 +24,11 @@ using FireFunction = std::function<void(Timer&)>;
 
 // The platform's shortest repeat interval: a repeating timer of 0 s would stop time.
 constexpr double kMinimumRepeatInterval = 0.0001;
-// How long runUntil on a virtual clock waits in real time for other threads' posts before it
-// moves time on.
+// How long the loop on a virtual clock waits in real time for other threads' posts before it
+// moves time on to the next timer, and, longer since it happens once, before it declares the
+// limit of runUntil reached: a worker's result arrives before a virtual time-out.
 constexpr auto kVirtualGrace = std::chrono::milliseconds(10);
+constexpr auto kVirtualSettle = std::chrono::milliseconds(250);
 // So that a test waiting on a virtual clock for something that never comes cannot hang.
 constexpr auto kVirtualRealBound = std::chrono::seconds(30);
 // Longest single real-time wait on the steady clock; the loop simply looks again after it.
@@ -72,17 +74,20 @@ class RunLoop::Impl : public std::enable_shared_from_this<RunLoop::Impl> {
 
     // Runs one posted call, or else one due timer; false when nothing was ready.
     bool runOne();
+    // Bumped by whatever may end an idle wait; read before looking for work, so that nothing
+    // arriving between the look and the wait is missed.
+    std::uint64_t generation() const;
     // Waits until something may be ready, at most until `until` on the loop's clock. A virtual
-    // clock is moved on to the next timer (or `until`) instead, after `grace` in real time
-    // when asked.
-    void idle(std::optional<double> until, bool grace);
+    // clock is moved on to the next timer (or `until`) instead, after a grace period in real
+    // time when asked.
+    void idle(std::uint64_t seen, std::optional<double> until, bool grace);
     bool isVirtual() const;
     bool takeStop();
     void notifyLocked();
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::uint64_t wakeups = 0;  // bumped by whatever may end an idle wait
+    std::uint64_t wakeups = 0;
     std::deque<Task> posted;
     std::map<TimerKey, std::shared_ptr<LoopTimer>> timers;
     std::uint64_t nextOrder = 0;
@@ -254,15 +259,21 @@ void RunLoop::Impl::rearmLocked(const std::shared_ptr<LoopTimer>& timer, Release
     timers.emplace(timer->key, timer);
 }
 
-void RunLoop::Impl::idle(std::optional<double> until, bool grace) {
+std::uint64_t RunLoop::Impl::generation() const {
+    std::lock_guard lock(mutex);
+    return wakeups;
+}
+
+void RunLoop::Impl::idle(std::uint64_t seen, std::optional<double> until, bool grace) {
     std::unique_lock lock(mutex);
-    const auto seen = wakeups;
-    const auto woken = [&] { return wakeups != seen || !posted.empty(); };
+    const auto woken = [&] { return wakeups != seen; };
     std::optional<double> target = until;
-    if (!timers.empty() && (!target || timers.begin()->first.fireTime < *target))
-        target = timers.begin()->first.fireTime;
+    const bool timerFirst =
+        !timers.empty() && (!target || timers.begin()->first.fireTime < *target);
+    if (timerFirst) target = timers.begin()->first.fireTime;
     if (auto* virtualClock = dynamic_cast<VirtualClock*>(clock.get())) {
-        if (grace && wake.wait_for(lock, kVirtualGrace, woken)) return;
+        if (grace && wake.wait_for(lock, timerFirst ? kVirtualGrace : kVirtualSettle, woken))
+            return;
         if (target)
             virtualClock->advanceTo(*target);
         else
@@ -401,8 +412,11 @@ std::shared_ptr<Cancellable> RunLoop::performBlockAfterDelay(double seconds, Tas
 }
 
 void RunLoop::run() {
-    while (!impl_->takeStop())
-        if (!impl_->runOne()) impl_->idle(std::nullopt, true);
+    for (;;) {
+        const auto seen = impl_->generation();
+        if (impl_->takeStop()) return;
+        if (!impl_->runOne()) impl_->idle(seen, std::nullopt, true);
+    }
 }
 
 void RunLoop::stop() {
@@ -419,9 +433,10 @@ void RunLoop::runPending() {
 void RunLoop::runFor(double seconds) {
     const double end = now() + saneDelay(seconds);
     for (;;) {
+        const auto seen = impl_->generation();
         runPending();
         if (now() >= end) return;
-        impl_->idle(end, false);
+        impl_->idle(seen, end, false);
     }
 }
 
@@ -430,11 +445,12 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double limitSeconds) {
     const bool bounded = impl_->isVirtual();
     const auto realBound = std::chrono::steady_clock::now() + kVirtualRealBound;
     for (;;) {
+        const auto seen = impl_->generation();
         if (done()) return true;
         if (impl_->runOne()) continue;
         if (now() >= end) return false;
         if (bounded && std::chrono::steady_clock::now() > realBound) return false;
-        impl_->idle(end, true);
+        impl_->idle(seen, end, true);
     }
 }
 
