@@ -71,6 +71,8 @@ class RunLoop::Impl : public std::enable_shared_from_this<RunLoop::Impl> {
                            Value argument, std::shared_ptr<void> keepAlive);
     void cancelPerformRequests(const std::function<bool(const PerformRequest&)>& matches);
     void invalidate(LoopTimer& timer);
+    // Marks a timer that left the heap invalid and lets go of its closure.
+    static void retireLocked(LoopTimer& timer, Released& released);
 
     // Runs one posted call, or else one due timer; false when nothing was ready.
     bool runOne();
@@ -124,7 +126,6 @@ class LoopTimer final : public Timer {
     bool isValid() const override { return valid.load(); }
     // As on the platform, a timer that does not repeat has no interval.
     double interval() const override { return repeats ? interval_ : 0; }
-    double repeatInterval() const { return interval_; }
 
     // Guarded by the loop's mutex.
     TimerKey key;
@@ -212,12 +213,16 @@ void RunLoop::Impl::invalidate(LoopTimer& timer) {
 }
 
 void RunLoop::Impl::invalidateLocked(LoopTimer& timer, Released& released) {
-    timer.valid.store(false);
-    if (timer.fire) released.fires.push_back(std::move(timer.fire));
+    retireLocked(timer, released);
     const auto it = timers.find(timer.key);
     if (it == timers.end() || it->second.get() != &timer) return;  // firing right now
     released.timers.push_back(std::move(it->second));
     timers.erase(it);
+}
+
+void RunLoop::Impl::retireLocked(LoopTimer& timer, Released& released) {
+    timer.valid.store(false);
+    if (timer.fire) released.fires.push_back(std::move(timer.fire));
 }
 
 bool RunLoop::Impl::runOne() {
@@ -246,12 +251,11 @@ bool RunLoop::Impl::runOne() {
 
 void RunLoop::Impl::rearmLocked(const std::shared_ptr<LoopTimer>& timer, Released& released) {
     if (!timer->repeats || !timer->valid.load()) {
-        timer->valid.store(false);
-        if (timer->fire) released.fires.push_back(std::move(timer->fire));
+        retireLocked(*timer, released);
         return;
     }
     // From the scheduled time, not the time it ran; fire times already missed are skipped.
-    const double interval = timer->repeatInterval();
+    const double interval = timer->interval();
     const double now = clock->now();
     double next = timer->key.fireTime + interval;
     if (next <= now) next += interval * (std::floor((now - next) / interval) + 1);
@@ -459,8 +463,7 @@ void RunLoop::reset() {
     std::lock_guard lock(impl_->mutex);
     released.tasks.swap(impl_->posted);
     for (auto& [key, timer] : impl_->timers) {
-        timer->valid.store(false);
-        if (timer->fire) released.fires.push_back(std::move(timer->fire));
+        Impl::retireLocked(*timer, released);
         released.timers.push_back(std::move(timer));
     }
     impl_->timers.clear();
