@@ -2,7 +2,10 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/foundation/RunLoop.h"
+
 int main(int argc, char** argv) {
+    platform::fnd::RunLoop::main().makeCurrentThreadMain();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::cout << "corvanella " << CORVANELLA_VERSION << "\n";

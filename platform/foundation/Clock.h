@@ -8,7 +8,7 @@
 namespace platform::fnd {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since an arbitrary origin; never goes backwards.
     virtual double now() const = 0;
@@ -16,19 +16,19 @@ public:
 };
 
 class SteadyClock final : public Clock {
-public:
+  public:
     double now() const override;
 };
 
 // Time stands still until advanced. Thread-safe.
 class VirtualClock final : public Clock {
-public:
+  public:
     double now() const override;
     bool isVirtual() const override { return true; }
     void advanceTo(double seconds);  // never moves backwards
     void advanceBy(double seconds);
 
-private:
+  private:
     mutable std::mutex mutex_;
     double now_ = 0;
 };

@@ -21,7 +21,7 @@ struct Notification {
 };
 
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const Notification&)>;
     using Token = std::uint64_t;
 
@@ -35,11 +35,15 @@ public:
     void removeObserver(const void* owner, const std::string& name);
 
     void postNotification(const Notification& notification);
-    void postNotificationName(std::string name, Value object = {},
-                              Value::Dictionary userInfo = {});
+    void postNotificationName(std::string name, Value object = {}, Value::Dictionary userInfo = {});
+    // Delivers on the main thread; the caller waits until it was delivered (inline when the
+    // caller is the main thread).
+    void postNotificationOnMainThread(std::string name, Value object = {},
+                                      Value::Dictionary userInfo = {});
 
-private:
+  private:
     struct Observation;
+    void removeMatching(const std::function<bool(const Observation&)>& matches);
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Observation>> observations_;
     Token nextToken_ = 1;

@@ -9,7 +9,7 @@
 //
 // Threading: post, postAndWait, scheduleTimer, performAfterDelay and the cancel calls are safe
 // from any thread. run/runFor/runUntil/runPending run the loop and belong to the main thread
-// (the thread that first called main(), or the one set with makeCurrentThreadMain()).
+// (the process's first thread, or the one set with makeCurrentThreadMain()).
 
 #include <functional>
 #include <memory>
@@ -24,14 +24,14 @@ class Timer;
 
 // Handle of a cancellable delayed closure (performBlockAfterDelay).
 class Cancellable {
-public:
+  public:
     virtual ~Cancellable() = default;
     virtual void cancel() = 0;
     virtual bool isCancelled() const = 0;
 };
 
 class RunLoop {
-public:
+  public:
     using Task = std::function<void()>;
 
     static RunLoop& main();
@@ -90,13 +90,14 @@ public:
 
     class Impl;
 
-private:
+  private:
     RunLoop();
-    std::unique_ptr<Impl> impl_;
+    // Shared so that a timer held past the loop's end can tell that the loop is gone.
+    std::shared_ptr<Impl> impl_;
 };
 
 class Timer {
-public:
+  public:
     virtual ~Timer() = default;
     virtual void invalidate() = 0;  // any thread; the timer never fires again
     virtual bool isValid() const = 0;

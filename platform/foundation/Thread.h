@@ -11,7 +11,7 @@
 namespace platform::fnd {
 
 class Thread : public std::enable_shared_from_this<Thread> {
-public:
+  public:
     // Starts `body` on a new detached thread; the handle stays valid while anyone holds it.
     static std::shared_ptr<Thread> detach(std::function<void()> body, std::string name = {});
 
@@ -28,7 +28,7 @@ public:
 
     explicit Thread(std::string name) : name_(std::move(name)) {}
 
-private:
+  private:
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> finished_{false};

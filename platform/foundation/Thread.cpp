@@ -1,0 +1,40 @@
+#include "platform/foundation/Thread.h"
+
+#include <thread>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace platform::fnd {
+
+namespace {
+
+// The handle of the thread running the caller: set by detach() for workers, made on first
+// use for any other thread.
+thread_local std::shared_ptr<Thread> currentThread;
+
+}  // namespace
+
+std::shared_ptr<Thread> Thread::detach(std::function<void()> body, std::string name) {
+    auto thread = std::make_shared<Thread>(std::move(name));
+    std::thread([thread, body = std::move(body)] {
+        currentThread = thread;
+        thread->started_.store(true);
+        body();
+        thread->finished_.store(true);
+    }).detach();
+    return thread;
+}
+
+Thread& Thread::current() {
+    if (!currentThread) {
+        currentThread = std::make_shared<Thread>(std::string());
+        currentThread->started_.store(true);
+    }
+    return *currentThread;
+}
+
+bool Thread::isMainThread() {
+    return RunLoop::main().isMainThread();
+}
+
+}  // namespace platform::fnd
