@@ -65,6 +65,7 @@ std::optional<std::string> parameter(std::string_view value, std::string_view na
 }
 
 std::string percentDecoded(std::string_view text) {
+    if (text.empty()) return {};  // a length of 0 would make curl measure the text itself
     int length = 0;
     const std::unique_ptr<char, decltype(&curl_free)> decoded(
         curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length),
