@@ -65,11 +65,6 @@ class CookieStorage::Impl {
         curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
-    ~Impl() {
-        curl_share_cleanup(share_);
-        curl_global_cleanup();
-    }
-
     // A handle on the jar for listing and changing it.
     Easy jarHandle() const {
         Easy easy(curl_easy_init());
@@ -91,8 +86,10 @@ class CookieStorage::Impl {
 };
 
 CookieStorage& CookieStorage::sharedHTTPCookieStorage() {
-    static CookieStorage storage;
-    return storage;
+    // Never destroyed: curl handles that share the jar may be cleaned up by any other object's
+    // destructor at exit, and curl's global state must outlive them all.
+    static CookieStorage* const storage = new CookieStorage;
+    return *storage;
 }
 
 CookieStorage::CookieStorage() : impl_(std::make_unique<Impl>()) {}

@@ -202,12 +202,17 @@ std::optional<Error> CurlRequest::prepare(const URLRequest& request) {
     body = request.HTTPBody();
     if (method == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    } else if (method != "GET" || !body.empty()) {
-        // A POST turns into a GET on a 301, 302 or 303 as on the platform; any other method
-        // is kept as it is.
-        if (method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+    } else {
+        // A POST turns into a GET on a 301, 302 or 303 as on the platform; a method set by
+        // name is kept on redirects.
+        if (method != "POST" && (method != "GET" || !body.empty()))
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+        if (method == "POST" || !body.empty()) {
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDS,
+                             body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
+        }
     }
 
     // Fields exactly as set: curl's "Name;" sends an empty value.
@@ -348,10 +353,10 @@ class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
     void deliverEvents();
 
     CurlRequest curl;
-    ResponseReader reader;                      // network thread
-    bool responsePushed = false;                // network thread
-    std::shared_ptr<URLConnection> connection;  // main thread: set while loading
-    std::atomic<bool> cancelled{false};
+    ResponseReader reader;        // network thread
+    bool responsePushed = false;  // network thread
+    std::weak_ptr<URLConnection> connection;
+    std::atomic<bool> stopped{false};  // set on the main thread: finished, failed or cancelled
 
   private:
     void push(Event event, std::unique_lock<std::mutex>& lock);
@@ -386,6 +391,13 @@ class NetworkThread {
         command(Command::Resume, std::move(transfer));
     }
 
+    // Main thread: a connection stays alive from its start to its end or cancel, as on the
+    // platform.
+    void retain(std::shared_ptr<URLConnection> connection) {
+        loading_.emplace(connection.get(), std::move(connection));
+    }
+    void release(const URLConnection* connection) { loading_.erase(connection); }
+
     ~NetworkThread() {
         {
             std::lock_guard lock(mutex_);
@@ -400,9 +412,7 @@ class NetworkThread {
     enum class Command { Add, Remove, Resume };
 
     NetworkThread() {
-        // Made first, so both outlive this thread at exit.
-        CookieStorage::sharedHTTPCookieStorage();
-        RunLoop::main();
+        RunLoop::main();  // made first, so that it outlives this thread at exit
         multi_ = curl_multi_init();
         thread_ = std::thread([this] { run(); });
     }
@@ -447,7 +457,7 @@ class NetworkThread {
         const bool known = transfers_.count(easy) != 0;
         switch (kind) {
             case Command::Add:
-                if (transfer->cancelled) return;
+                if (transfer->stopped) return;
                 transfers_.emplace(easy, std::move(transfer));
                 curl_multi_add_handle(multi_, easy);
                 return;
@@ -466,7 +476,8 @@ class NetworkThread {
     std::vector<std::pair<Command, std::shared_ptr<URLConnection::Transfer>>> commands_;
     bool stopping_ = false;
     CURLM* multi_ = nullptr;
-    std::map<CURL*, std::shared_ptr<URLConnection::Transfer>> transfers_;  // network thread
+    std::map<CURL*, std::shared_ptr<URLConnection::Transfer>> transfers_;     // network thread
+    std::map<const URLConnection*, std::shared_ptr<URLConnection>> loading_;  // main thread
     std::thread thread_;
 };
 
@@ -544,7 +555,7 @@ void URLConnection::Transfer::deliverEvents() {
         bool resume = false;
         {
             std::lock_guard lock(mutex_);
-            if (cancelled || events_.empty()) {
+            if (stopped || events_.empty()) {
                 deliveryPosted_ = false;
                 return;
             }
@@ -563,18 +574,20 @@ void URLConnection::Transfer::deliverEvents() {
 
 void URLConnection::Transfer::deliver(Event& event) {
     // Held through the callback, which may cancel or drop the connection.
-    const std::shared_ptr<URLConnection> held = connection;
-    if (!held) return;
+    const std::shared_ptr<URLConnection> held = connection.lock();
+    if (!held || stopped) return;
     URLConnectionDelegate* delegate = held->delegate_;
     if (auto* response = std::get_if<URLResponse>(&event)) {
         if (delegate) delegate->connectionDidReceiveResponse(*held, *response);
     } else if (auto* data = std::get_if<Value::Data>(&event)) {
         if (delegate) delegate->connectionDidReceiveData(*held, *data);
     } else if (std::holds_alternative<Finished>(event)) {
-        connection.reset();
+        stopped = true;
+        NetworkThread::shared().release(held.get());
         if (delegate) delegate->connectionDidFinishLoading(*held);
     } else if (auto* error = std::get_if<Error>(&event)) {
-        connection.reset();
+        stopped = true;
+        NetworkThread::shared().release(held.get());
         if (delegate) delegate->connectionDidFailWithError(*held, *error);
     }
 }
@@ -592,6 +605,7 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request,
     auto transfer = std::make_shared<Transfer>();
     connection->transfer_ = transfer;
     transfer->connection = connection;
+    NetworkThread::shared().retain(connection);
     if (auto failure = transfer->curl.prepare(connection->request_)) {
         // Reported from the main loop like any failure, never from inside start().
         transfer->pushEvent(std::move(*failure));
@@ -607,11 +621,11 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request,
 }
 
 void URLConnection::cancel() {
-    if (!transfer_->connection) return;  // finished, failed or cancelled before
-    transfer_->cancelled = true;
+    if (transfer_->stopped) return;  // finished, failed or cancelled before
+    transfer_->stopped = true;
     NetworkThread::shared().remove(transfer_);
-    // May be the last reference to this connection: nothing touches it after.
-    const auto self = std::move(transfer_->connection);
+    // May drop the last reference to this connection: nothing touches it after.
+    NetworkThread::shared().release(this);
 }
 
 }  // namespace platform::fnd

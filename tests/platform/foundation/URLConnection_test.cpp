@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -144,6 +145,26 @@ TEST_F(URLConnectionTest, SendsHeaderFieldsExactlyAsSet) {
     EXPECT_FALSE(received->header("X-Bad"));
     EXPECT_FALSE(received->header("X-Injected"));
     EXPECT_FALSE(received->header("Expect"));
+}
+
+TEST_F(URLConnectionTest, SendsTheMethodAndBodyAsSet) {
+    server.route("/echo", HttpReply::bytes("ok"));
+    struct Case {
+        const char* method;
+        const char* body;
+    };
+    for (const Case& c : {Case{"DELETE", ""}, Case{"PUT", "new contents"}, Case{"POST", ""},
+                          Case{"PROPFIND", "<propfind/>"}}) {
+        SCOPED_TRACE(c.method);
+        URLRequest request(server.url("/echo"));
+        request.setHTTPMethod(c.method);
+        request.setHTTPBody(Value::Data(c.body, c.body + std::strlen(c.body)));
+        EXPECT_EQ(load(request).calls, (Calls{"response", "data", "finish"}));
+        const auto received = server.lastRequest("/echo");
+        EXPECT_EQ(received->method, c.method);
+        EXPECT_EQ(received->body, c.body);
+    }
+    EXPECT_FALSE(server.requests().front().header("Content-Type"));  // nothing sent, nothing typed
 }
 
 TEST_F(URLConnectionTest, AnErrorStatusIsAResponseNotAFailure) {
