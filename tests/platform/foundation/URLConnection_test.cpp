@@ -96,6 +96,7 @@ TEST_F(URLConnectionTest, DeliversTheResponseOnceBeforeTheDataThenFinishes) {
         EXPECT_EQ(recorder.response->textEncodingName(), c.encoding);
         EXPECT_EQ(recorder.response->URL(), server.url(c.path));
     }
+    EXPECT_EQ(server.connectionCount(), 1);  // the network thread keeps connections open
 }
 
 TEST_F(URLConnectionTest, AnEmptyBodyGetsItsResponseAtTheEnd) {
