@@ -231,7 +231,7 @@ std::string URLResponse::suggestedFilename() const {
     }
     if (!name) name = "unknown";
     const auto extension = extensionForMIMEType(MIMEType_);
-    if (!hasExtension(*name) && !extension.empty()) *name += "." + std::string(extension);
+    if (!hasExtension(*name) && !extension.empty()) name->append(".").append(extension);
     return *name;
 }
 

@@ -79,11 +79,10 @@ TEST_F(CookieStorageTest, CookiesFromAServerAreListedSentBackAndCleared) {
 }
 
 TEST_F(CookieStorageTest, ASetCookieIsSentAndUnsafeFieldsAreRefused) {
-    HTTPCookie cookie;
-    cookie.name = "token";
-    cookie.value = "t1";
-    cookie.domain = "127.0.0.1";
-    cookie.expiresDate = Date::now().addingSeconds(600);
+    const HTTPCookie cookie{.name = "token",
+                            .value = "t1",
+                            .domain = "127.0.0.1",
+                            .expiresDate = Date::now().addingSeconds(600)};
     EXPECT_TRUE(storage.setCookie(cookie));
 
     HTTPCookie injected = cookie;
