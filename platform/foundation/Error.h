@@ -8,14 +8,17 @@ namespace platform::fnd {
 struct Error {
     // The URL-loading domain's codes the system tells apart.
     static constexpr const char* kURLErrorDomain = "NSURLErrorDomain";
+    static constexpr long kURLErrorUnknown = -1;
     static constexpr long kURLErrorCancelled = -999;
     static constexpr long kURLErrorTimedOut = -1001;
     static constexpr long kURLErrorUnsupportedURL = -1002;
     static constexpr long kURLErrorCannotFindHost = -1003;
     static constexpr long kURLErrorCannotConnectToHost = -1004;
     static constexpr long kURLErrorNetworkConnectionLost = -1005;
+    static constexpr long kURLErrorHTTPTooManyRedirects = -1007;
     static constexpr long kURLErrorNotConnectedToInternet = -1009;
     static constexpr long kURLErrorBadServerResponse = -1011;
+    static constexpr long kURLErrorSecureConnectionFailed = -1200;
     // The file-operation domain.
     static constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";
     // The domain of property-list and JSON reading and writing.
