@@ -57,12 +57,18 @@ class BinaryShape {
 
   private:
     std::optional<std::string> readTrailer();
+    // The marker of object `index` and the count that follows it; `at` ends up past both.
+    std::optional<std::string> header(std::uint64_t index, std::uint8_t& marker,
+                                      std::uint64_t& count, std::uint64_t& at) const;
     // The object references of container `index` (none for scalars).
     std::optional<std::string> references(std::uint64_t index, std::vector<std::uint64_t>& refs);
+    // libplist 2.2 asserts (aborting the process) on a dictionary key holding a NUL.
+    std::optional<std::string> checkKey(std::uint64_t index);
 
     std::span<const std::uint8_t> bytes_;
     std::size_t offsetSize_ = 0, refSize_ = 0;
     std::uint64_t count_ = 0, top_ = 0, tableOffset_ = 0;
+    std::vector<bool> keyChecked_;
 };
 
 std::optional<std::string> BinaryShape::readTrailer() {
@@ -84,39 +90,68 @@ std::optional<std::string> BinaryShape::readTrailer() {
     return std::nullopt;
 }
 
-std::optional<std::string> BinaryShape::references(std::uint64_t index,
-                                                   std::vector<std::uint64_t>& refs) {
-    refs.clear();
+std::optional<std::string> BinaryShape::header(std::uint64_t index, std::uint8_t& marker,
+                                               std::uint64_t& count, std::uint64_t& at) const {
     const std::uint64_t offset =
         bigEndian(bytes_.data() + tableOffset_ + index * offsetSize_, offsetSize_);
     if (offset < 8 || offset >= tableOffset_) return "binary property list object out of bounds";
-    const std::uint8_t marker = bytes_[offset];
+    marker = bytes_[offset];
+    count = marker & 0xF;
+    at = offset + 1;
+    if (count != 0xF) return std::nullopt;
+    // A long count follows as an integer object.
+    if (at >= tableOffset_ || bytes_[at] >> 4 != 0x1 || (bytes_[at] & 0xF) > 3)
+        return "binary property list with a broken count";
+    const std::size_t width = std::size_t{1} << (bytes_[at] & 0xF);
+    if (tableOffset_ - at - 1 < width) return "binary property list with a broken count";
+    count = bigEndian(bytes_.data() + at + 1, width);
+    at += 1 + width;
+    return std::nullopt;
+}
+
+std::optional<std::string> BinaryShape::references(std::uint64_t index,
+                                                   std::vector<std::uint64_t>& refs) {
+    refs.clear();
+    std::uint8_t marker = 0;
+    std::uint64_t count = 0, at = 0;
+    if (auto broken = header(index, marker, count, at)) return broken;
     const unsigned kind = marker >> 4;
     constexpr unsigned kArray = 0xA, kSet = 0xC, kDictionary = 0xD;
     if (kind != kArray && kind != kSet && kind != kDictionary) return std::nullopt;
-    std::uint64_t count = marker & 0xF;
-    std::uint64_t at = offset + 1;
-    if (count == 0xF) {  // the count follows as an integer object
-        if (at >= tableOffset_ || bytes_[at] >> 4 != 0x1 || (bytes_[at] & 0xF) > 3)
-            return "binary property list with a broken count";
-        const std::size_t width = std::size_t{1} << (bytes_[at] & 0xF);
-        if (tableOffset_ - at - 1 < width) return "binary property list with a broken count";
-        count = bigEndian(bytes_.data() + at + 1, width);
-        at += 1 + width;
-    }
     const std::uint64_t room = (tableOffset_ - at) / refSize_;
     const std::uint64_t perEntry = kind == kDictionary ? 2 : 1;
     if (count > room / perEntry) return "binary property list container out of bounds";
     for (std::uint64_t i = 0; i < count * perEntry; ++i) {
         const std::uint64_t ref = bigEndian(bytes_.data() + at + i * refSize_, refSize_);
         if (ref >= count_) return "binary property list reference out of bounds";
+        if (kind == kDictionary && i < count)
+            if (auto broken = checkKey(ref)) return broken;
         refs.push_back(ref);
     }
     return std::nullopt;
 }
 
+std::optional<std::string> BinaryShape::checkKey(std::uint64_t index) {
+    if (keyChecked_[index]) return std::nullopt;
+    std::uint8_t marker = 0;
+    std::uint64_t count = 0, at = 0;
+    if (auto broken = header(index, marker, count, at)) return broken;
+    const std::uint8_t* text = bytes_.data() + at;
+    constexpr unsigned kASCII = 0x5, kUTF16 = 0x6;
+    const unsigned kind = marker >> 4;
+    const std::uint64_t unit = kind == kUTF16 ? 2 : 1;
+    if (kind != kASCII && kind != kUTF16) return "binary property list key that is no string";
+    if (count > (tableOffset_ - at) / unit) return "binary property list key out of bounds";
+    for (std::uint64_t i = 0; i < count; ++i)
+        if (text[i * unit] == 0 && (unit == 1 || text[i * unit + 1] == 0))
+            return "binary property list key holding a NUL";
+    keyChecked_[index] = true;
+    return std::nullopt;
+}
+
 std::optional<std::string> BinaryShape::problem() {
     if (auto broken = readTrailer()) return broken;
+    keyChecked_.assign(count_, false);
     // Depth-first over the graph; `values` is the size of an object's expanded tree.
     enum class State : std::uint8_t { Unseen, Open, Done };
     std::vector<State> state(count_, State::Unseen);

@@ -133,8 +133,12 @@ void UserDefaults::store(std::string_view key, Value value) {
 
 bool UserDefaults::synchronizeLocked() {
     if (!dirty_) return true;
-    std::error_code ignored;  // a failure to make the folder shows in the write below
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+    // Library and Library/Preferences are made when missing, but never the home itself: a
+    // home that is gone (a test's, removed before the process ends) is not made again.
+    const auto folder = std::filesystem::path(path_).parent_path();
+    std::error_code ignored;  // a failure shows in the write below
+    std::filesystem::create_directory(folder.parent_path(), ignored);
+    std::filesystem::create_directory(folder, ignored);
     if (writePropertyListToFile(path_, Value(values_))) return false;
     dirty_ = false;
     return true;

@@ -86,8 +86,7 @@ std::nullopt_t fail(Error* error, long code, std::string why) {
 }  // namespace
 
 std::optional<Value::Dictionary> dictionaryForXMLString(std::string_view xml, Error* error) {
-    static const bool initialized = (xmlInitParser(), true);  // once, before any thread parses
-    (void)initialized;
+    [[maybe_unused]] static const bool initialized = (xmlInitParser(), true);  // once, first
     if (xml.size() > INT_MAX) return fail(error, XML_ERR_DOCUMENT_END, "XML document too large");
 
     const std::unique_ptr<xmlParserCtxt, ContextFree> parser(xmlNewParserCtxt());

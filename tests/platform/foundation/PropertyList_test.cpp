@@ -112,6 +112,7 @@ TEST(PropertyList, ReadsBinaryListsFromLibplistsWriter) {
     plist_dict_set_item(root, "on", plist_new_bool(1));
     plist_dict_set_item(root, "r", plist_new_real(0.25));
     plist_dict_set_item(root, "s", plist_new_string("naïve"));
+    plist_dict_set_item(root, "ключ", plist_new_string("значение"));  // UTF-16 in the file
     plist_dict_set_item(root, "d", plist_new_data("\x01\x00\x02", 3));
     void* list = plist_new_array();
     plist_array_append_item(list, plist_new_string("x"));
@@ -133,6 +134,7 @@ TEST(PropertyList, ReadsBinaryListsFromLibplistsWriter) {
                           {"on", true},
                           {"r", 0.25},
                           {"s", "naïve"},
+                          {"ключ", "значение"},
                           {"d", Value::Data{1, 0, 2}},
                           {"list", Value::Array{"x", Value::Dictionary{}}},
                       }));
@@ -258,6 +260,7 @@ Bytes arrayOf(const std::vector<std::uint32_t>& refs) {
 }
 
 const Bytes kFalse{0x08};
+const Bytes kOneEntryDictionary{0xD1, 0, 0, 0, 1, 0, 0, 0, 2};  // key object 1, value object 2
 
 // Each of `levels` arrays holds the next one `fanOut` times.
 Bytes nestedArrays(std::uint32_t levels, std::size_t fanOut) {
@@ -302,6 +305,8 @@ TEST(PropertyList, RefusesBrokenAndHostileInput) {
         {"offset table past the end", badTable},
         {"reference past the end", binaryList({arrayOf({7})})},
         {"object refers to itself", binaryList({arrayOf({0})})},
+        {"key holding a NUL", binaryList({kOneEntryDictionary, {0x62, 0, 'a', 0, 0}, kFalse})},
+        {"key that is no string", binaryList({kOneEntryDictionary, {0x10, 5}, kFalse})},
         {"top object past the end", binaryList({kFalse}, 3)},
         {"deep XML", bytesOf("<plist>" + repeated("<array>", 100000) +
                              repeated("</array>", 100000) + "</plist>")},

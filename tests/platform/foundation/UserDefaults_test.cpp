@@ -103,7 +103,7 @@ TEST_F(UserDefaultsTest, RegisteredValuesAreReadButNeverStored) {
 }
 
 TEST_F(UserDefaultsTest, PersistsAcrossInstancesAndMakesThePreferencesFolder) {
-    std::filesystem::remove_all(home.preferences());
+    std::filesystem::remove_all(home.path() / "Library");
     defaults().setObjectForKey(Value::Dictionary{{"nested", Value::Array{1, "two"}}}, "dict");
     defaults().setDoubleForKey(0.25, "ratio");
     defaults().setStringForKey("Grüße", "greeting");
@@ -121,6 +121,19 @@ TEST_F(UserDefaultsTest, PersistsAcrossInstancesAndMakesThePreferencesFolder) {
     EXPECT_EQ(defaults().objectForKey("when"), Value(Date{123}));
     EXPECT_EQ(defaults().objectForKey("data"), Value(Value::Data{0, 255}));
     EXPECT_EQ(defaults().integerForKey("unsynchronized"), 42);
+}
+
+TEST_F(UserDefaultsTest, NeverMakesAHomeThatIsGone) {
+    std::filesystem::path gone;
+    {
+        const corvanella::test::TempHome other;
+        gone = other.path();
+        UserDefaults::resetStandardUserDefaults();
+        defaults().setBoolForKey(true, "k");
+    }
+    EXPECT_FALSE(defaults().synchronize());
+    UserDefaults::resetStandardUserDefaults();  // the pending change is dropped, not written
+    EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 TEST_F(UserDefaultsTest, BrokenFileStartsEmptyAndIsReplaced) {
