@@ -149,13 +149,13 @@ void NavigationController::setToolbarHiddenAnimated(bool hidden, bool) {
         top->view()->setFrame(contentFrame());
 }
 
-void NavigationController::viewWillAppear(bool animated) {
-    if (const auto top = topViewController(); top && delegate_)
+void NavigationController::appearanceTransitionWillBegin(bool appearing, bool animated) {
+    if (const auto top = topViewController(); appearing && top && delegate_)
         delegate_->navigationControllerWillShowViewControllerAnimated(*this, *top, animated);
 }
 
-void NavigationController::viewDidAppear(bool animated) {
-    if (const auto top = topViewController(); top && delegate_)
+void NavigationController::appearanceTransitionDidEnd(bool appeared, bool animated) {
+    if (const auto top = topViewController(); appeared && top && delegate_)
         delegate_->navigationControllerDidShowViewControllerAnimated(*this, *top, animated);
 }
 

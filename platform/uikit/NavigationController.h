@@ -65,11 +65,12 @@ class NavigationController : public ViewController {
     // A finger on the back button: pops with animation unless the top hides its back button.
     bool simulateBackButtonTap();
 
-    // Subclasses call these, as on the platform: they tell the delegate about the top controller.
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
     void loadView() override;
     std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const override;
+
+  protected:
+    void appearanceTransitionWillBegin(bool appearing, bool animated) override;
+    void appearanceTransitionDidEnd(bool appeared, bool animated) override;
 
   private:
     void changeStack(Controllers stack, bool animated);

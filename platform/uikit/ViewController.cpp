@@ -233,6 +233,7 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
     if (isAppearing) view();
     appearanceState_ = wanted;
     appearanceAnimated_ = animated;
+    appearanceTransitionWillBegin(isAppearing, animated);
     if (isAppearing)
         viewWillAppear(animated);
     else
@@ -242,7 +243,8 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
 }
 
 void ViewController::endAppearanceTransition() {
-    if (appearanceState_ == AppearanceState::Appearing) {
+    const bool appeared = appearanceState_ == AppearanceState::Appearing;
+    if (appeared) {
         appearanceState_ = AppearanceState::Appeared;
         viewDidAppear(appearanceAnimated_);
     } else if (appearanceState_ == AppearanceState::Disappearing) {
@@ -252,6 +254,7 @@ void ViewController::endAppearanceTransition() {
         return;
     }
     for (const auto& child : childViewControllersForAppearance()) child->endAppearanceTransition();
+    appearanceTransitionDidEnd(appeared, appearanceAnimated_);
 }
 
 void ViewController::transitionChildren(const std::shared_ptr<ViewController>& leaving,

@@ -149,6 +149,10 @@ class ViewController : public Responder {
 
   protected:
     Window* responderWindow() const override;
+    // Around an appearance transition: before viewWillAppear (or viewWillDisappear), and after
+    // this controller and its children have finished it.
+    virtual void appearanceTransitionWillBegin(bool, bool) {}
+    virtual void appearanceTransitionDidEnd(bool, bool) {}
 
     // Containers adopt and release their children.
     void adoptChild(ViewController& child) { child.parent_ = this; }

@@ -19,19 +19,18 @@ Window::~Window() = default;
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (controller == rootViewController_) return;
     const bool visible = !hidden();
-    if (const auto old = std::exchange(rootViewController_, nullptr)) {
-        if (visible) old->beginAppearanceTransition(false, false);
-        if (old->isViewLoaded()) old->view()->removeFromSuperview();
-        if (visible) old->endAppearanceTransition();
+    const auto old = std::exchange(rootViewController_, std::move(controller));
+    if (old && visible) old->beginAppearanceTransition(false, false);
+    if (rootViewController_) {
+        const auto view = rootViewController_->view();
+        view->setFrame(bounds());
+        view->setAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
+        if (visible) rootViewController_->beginAppearanceTransition(true, false);
+        addSubview(view);
     }
-    rootViewController_ = std::move(controller);
-    if (!rootViewController_) return;
-    const auto view = rootViewController_->view();
-    view->setFrame(bounds());
-    view->setAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
-    if (visible) rootViewController_->beginAppearanceTransition(true, false);
-    addSubview(view);
-    if (visible) rootViewController_->endAppearanceTransition();
+    if (old && old->isViewLoaded()) old->view()->removeFromSuperview();
+    if (old && visible) old->endAppearanceTransition();
+    if (rootViewController_ && visible) rootViewController_->endAppearanceTransition();
 }
 
 void Window::makeKeyAndVisible() {
