@@ -24,9 +24,11 @@ using FireFunction = std::function<void(Timer&)>;
 
 // The platform's shortest repeat interval: a repeating timer of 0 s would stop time.
 constexpr double kMinimumRepeatInterval = 0.0001;
-// How long runUntil on a virtual clock waits in real time for other threads' posts before it
-// moves time on.
+// How long the loop on a virtual clock waits in real time for other threads' posts before it
+// moves time on to the next timer, and, longer since it happens once, before it declares the
+// limit of runUntil reached: a worker's result arrives before a virtual time-out.
 constexpr auto kVirtualGrace = std::chrono::milliseconds(10);
+constexpr auto kVirtualSettle = std::chrono::milliseconds(250);
 // So that a test waiting on a virtual clock for something that never comes cannot hang.
 constexpr auto kVirtualRealBound = std::chrono::seconds(30);
 // Longest single real-time wait on the steady clock; the loop simply looks again after it.
@@ -69,20 +71,25 @@ class RunLoop::Impl : public std::enable_shared_from_this<RunLoop::Impl> {
                            Value argument, std::shared_ptr<void> keepAlive);
     void cancelPerformRequests(const std::function<bool(const PerformRequest&)>& matches);
     void invalidate(LoopTimer& timer);
+    // Marks a timer that left the heap invalid and lets go of its closure.
+    static void retireLocked(LoopTimer& timer, Released& released);
 
     // Runs one posted call, or else one due timer; false when nothing was ready.
     bool runOne();
+    // Bumped by whatever may end an idle wait; read before looking for work, so that nothing
+    // arriving between the look and the wait is missed.
+    std::uint64_t generation() const;
     // Waits until something may be ready, at most until `until` on the loop's clock. A virtual
-    // clock is moved on to the next timer (or `until`) instead, after `grace` in real time
-    // when asked.
-    void idle(std::optional<double> until, bool grace);
+    // clock is moved on to the next timer (or `until`) instead, after a grace period in real
+    // time when asked.
+    void idle(std::uint64_t seen, std::optional<double> until, bool grace);
     bool isVirtual() const;
     bool takeStop();
     void notifyLocked();
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::uint64_t wakeups = 0;  // bumped by whatever may end an idle wait
+    std::uint64_t wakeups = 0;
     std::deque<Task> posted;
     std::map<TimerKey, std::shared_ptr<LoopTimer>> timers;
     std::uint64_t nextOrder = 0;
@@ -119,7 +126,6 @@ class LoopTimer final : public Timer {
     bool isValid() const override { return valid.load(); }
     // As on the platform, a timer that does not repeat has no interval.
     double interval() const override { return repeats ? interval_ : 0; }
-    double repeatInterval() const { return interval_; }
 
     // Guarded by the loop's mutex.
     TimerKey key;
@@ -207,12 +213,16 @@ void RunLoop::Impl::invalidate(LoopTimer& timer) {
 }
 
 void RunLoop::Impl::invalidateLocked(LoopTimer& timer, Released& released) {
-    timer.valid.store(false);
-    if (timer.fire) released.fires.push_back(std::move(timer.fire));
+    retireLocked(timer, released);
     const auto it = timers.find(timer.key);
     if (it == timers.end() || it->second.get() != &timer) return;  // firing right now
     released.timers.push_back(std::move(it->second));
     timers.erase(it);
+}
+
+void RunLoop::Impl::retireLocked(LoopTimer& timer, Released& released) {
+    timer.valid.store(false);
+    if (timer.fire) released.fires.push_back(std::move(timer.fire));
 }
 
 bool RunLoop::Impl::runOne() {
@@ -241,12 +251,11 @@ bool RunLoop::Impl::runOne() {
 
 void RunLoop::Impl::rearmLocked(const std::shared_ptr<LoopTimer>& timer, Released& released) {
     if (!timer->repeats || !timer->valid.load()) {
-        timer->valid.store(false);
-        if (timer->fire) released.fires.push_back(std::move(timer->fire));
+        retireLocked(*timer, released);
         return;
     }
     // From the scheduled time, not the time it ran; fire times already missed are skipped.
-    const double interval = timer->repeatInterval();
+    const double interval = timer->interval();
     const double now = clock->now();
     double next = timer->key.fireTime + interval;
     if (next <= now) next += interval * (std::floor((now - next) / interval) + 1);
@@ -254,15 +263,21 @@ void RunLoop::Impl::rearmLocked(const std::shared_ptr<LoopTimer>& timer, Release
     timers.emplace(timer->key, timer);
 }
 
-void RunLoop::Impl::idle(std::optional<double> until, bool grace) {
+std::uint64_t RunLoop::Impl::generation() const {
+    std::lock_guard lock(mutex);
+    return wakeups;
+}
+
+void RunLoop::Impl::idle(std::uint64_t seen, std::optional<double> until, bool grace) {
     std::unique_lock lock(mutex);
-    const auto seen = wakeups;
-    const auto woken = [&] { return wakeups != seen || !posted.empty(); };
+    const auto woken = [&] { return wakeups != seen; };
     std::optional<double> target = until;
-    if (!timers.empty() && (!target || timers.begin()->first.fireTime < *target))
-        target = timers.begin()->first.fireTime;
+    const bool timerFirst =
+        !timers.empty() && (!target || timers.begin()->first.fireTime < *target);
+    if (timerFirst) target = timers.begin()->first.fireTime;
     if (auto* virtualClock = dynamic_cast<VirtualClock*>(clock.get())) {
-        if (grace && wake.wait_for(lock, kVirtualGrace, woken)) return;
+        if (grace && wake.wait_for(lock, timerFirst ? kVirtualGrace : kVirtualSettle, woken))
+            return;
         if (target)
             virtualClock->advanceTo(*target);
         else
@@ -401,8 +416,11 @@ std::shared_ptr<Cancellable> RunLoop::performBlockAfterDelay(double seconds, Tas
 }
 
 void RunLoop::run() {
-    while (!impl_->takeStop())
-        if (!impl_->runOne()) impl_->idle(std::nullopt, true);
+    for (;;) {
+        const auto seen = impl_->generation();
+        if (impl_->takeStop()) return;
+        if (!impl_->runOne()) impl_->idle(seen, std::nullopt, true);
+    }
 }
 
 void RunLoop::stop() {
@@ -419,9 +437,10 @@ void RunLoop::runPending() {
 void RunLoop::runFor(double seconds) {
     const double end = now() + saneDelay(seconds);
     for (;;) {
+        const auto seen = impl_->generation();
         runPending();
         if (now() >= end) return;
-        impl_->idle(end, false);
+        impl_->idle(seen, end, false);
     }
 }
 
@@ -430,11 +449,12 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double limitSeconds) {
     const bool bounded = impl_->isVirtual();
     const auto realBound = std::chrono::steady_clock::now() + kVirtualRealBound;
     for (;;) {
+        const auto seen = impl_->generation();
         if (done()) return true;
         if (impl_->runOne()) continue;
         if (now() >= end) return false;
         if (bounded && std::chrono::steady_clock::now() > realBound) return false;
-        impl_->idle(end, true);
+        impl_->idle(seen, end, true);
     }
 }
 
@@ -443,8 +463,7 @@ void RunLoop::reset() {
     std::lock_guard lock(impl_->mutex);
     released.tasks.swap(impl_->posted);
     for (auto& [key, timer] : impl_->timers) {
-        timer->valid.store(false);
-        if (timer->fire) released.fires.push_back(std::move(timer->fire));
+        Impl::retireLocked(*timer, released);
         released.timers.push_back(std::move(timer));
     }
     impl_->timers.clear();

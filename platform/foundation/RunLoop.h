@@ -82,7 +82,8 @@ class RunLoop {
     // Run until `done` answers true (checked after every task) or `limitSeconds` of the loop's
     // clock have passed; answers whether `done` became true. With a virtual clock, the loop
     // waits briefly in real time for work posted by other threads before it moves time on, so
-    // a worker's result arrives before a virtual time-out fires.
+    // a worker's result arrives before a virtual time-out fires: 10 ms of quiet before the next
+    // timer, 250 ms before the limit; and it gives up after 30 s of real time.
     bool runUntil(const std::function<bool()>& done, double limitSeconds);
 
     // Tests: drop every queued call and timer, and go back to the steady clock.
