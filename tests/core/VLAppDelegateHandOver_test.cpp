@@ -101,10 +101,12 @@ TEST_F(ShellTest, NoURLAnswersNo) {
 TEST_F(ShellTest, TheSharingKitsLoginCallbackGetsTheKitsAnswer) {
     launch();
     time.runFor(1);
-    // The kit started no login, so it takes none.
-    EXPECT_FALSE(application().simulateOpenURL("fb0://authorize#access_token=x"));
-    EXPECT_EQ(selectedTag(), 0);
-    EXPECT_TRUE(calls.empty() || calls.back() != "execute fb0://authorize#access_token=x");
+    tabs->setSelectedIndex(3);
+    // The kit started no login, so it takes none; the link goes nowhere else.
+    EXPECT_FALSE(application().simulateOpenURL("fb0corvanella://authorize#access_token=x"));
+    time.runFor(1);
+    EXPECT_EQ(selectedTag(), 6);
+    EXPECT_EQ(browserText(*delegate), "");
 }
 
 TEST_F(ShellTest, ATappedDownloadErrorSelectsTheDownloadsTabAndRevealsNothing) {
