@@ -1,6 +1,7 @@
 #pragma once
 // Stands for the history store until the browser lands. No page is ever visited, so the history
-// file in the settings folder (the seed copied at the first start) never changes.
+// file in the settings folder (the seed copied at the first start) changes only when the history
+// is cleared.
 
 namespace corvanella {
 
@@ -10,6 +11,8 @@ class HistoryManager {
 
     // Writes the history when it changed since the last write; it never changes here.
     void savePlistsToDisk() {}
+    // Empties the history and writes the empty "history.plist" at once.
+    void deleteHistory();
 
   private:
     HistoryManager() = default;

@@ -34,4 +34,8 @@ void DownloadsSeam::pauseAllActiveDownloads() {
     if (receiver) receiver->pauseAllActiveDownloads();
 }
 
+bool DownloadsSeam::isDownloadingInProgress() {
+    return receiver && receiver->isDownloadingInProgress();
+}
+
 }  // namespace corvanella

@@ -25,6 +25,8 @@ class DownloadsSeam {
         virtual void refreshDownloadTabBadges() = 0;
         virtual void savePlistsToDisk() = 0;
         virtual void pauseAllActiveDownloads() = 0;
+        // Any thread (the flag is atomic).
+        virtual bool isDownloadingInProgress() const { return false; }
     };
 
     // Not owned; nullptr removes the receiver.
@@ -36,6 +38,8 @@ class DownloadsSeam {
     static void refreshDownloadTabBadges();
     static void savePlistsToDisk();
     static void pauseAllActiveDownloads();
+    // Whether a download is transferring; NO while no engine is installed.
+    static bool isDownloadingInProgress();
 };
 
 }  // namespace corvanella

@@ -52,4 +52,9 @@ void FileManagerSeam::executeFileAtURL(const platform::fnd::URL& url) {
     if (auto* receiver = held().receiver) receiver->executeFileAtURL(url);
 }
 
+bool FileManagerSeam::isProcessing() {
+    const auto* receiver = held().receiver;
+    return receiver && receiver->isProcessing();
+}
+
 }  // namespace corvanella

@@ -25,6 +25,8 @@ class FileManagerSeam {
             std::shared_ptr<AudioPlayerViewController> controller) = 0;
         virtual void revealItemShouldPopOut(std::shared_ptr<FileItem> item, bool popOut) = 0;
         virtual void executeFileAtURL(const platform::fnd::URL& url) = 0;
+        // Any thread (the flag is atomic).
+        virtual bool isProcessing() const { return false; }
     };
 
     // Not owned; nullptr removes the receiver.
@@ -41,6 +43,8 @@ class FileManagerSeam {
         std::shared_ptr<AudioPlayerViewController> player);
     static void revealItemShouldPopOut(std::shared_ptr<FileItem> item, bool popOut);
     static void executeFileAtURL(const platform::fnd::URL& url);
+    // Whether the job manager runs a job that needs background time; NO while none is installed.
+    static bool isProcessing();
 };
 
 }  // namespace corvanella

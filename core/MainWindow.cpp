@@ -1,6 +1,7 @@
 #include "core/MainWindow.h"
 
 #include "browser/BrowserViewController.h"
+#include "core/OPTNAppSettingsViewController.h"
 #include "core/PlaceholderViewController.h"
 #include "core/RootViewController.h"
 #include "core/VLAppDelegate.h"
@@ -43,10 +44,11 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
 
     auto browser = std::make_shared<BrowserViewController>();
     browser->setTabBarItem(std::make_shared<ui::TabBarItem>(browser->title(), "", 0));
-    // The Downloads, Files and Settings screens come with their subsystems.
+    // The Downloads and Files screens come with their subsystems.
     auto downloads = std::make_shared<PlaceholderViewController>("Downloads");
     auto files = std::make_shared<PlaceholderViewController>("Files");
-    auto settings = std::make_shared<PlaceholderViewController>("Settings");
+    auto settings = std::make_shared<OPTNAppSettingsViewController>();
+    settings->setTitle("Settings");
     auto downloadsTab = navigationTab(downloads, 1);
     auto filesTab = navigationTab(files, 2);
     auto settingsTab = navigationTab(settings, 6);

@@ -14,4 +14,14 @@ inline constexpr const char* kPlayMovieNotification = "PlayMovie";
 // Object: none.
 inline constexpr const char* kCloseMovieNotification = "CloseMovie";
 
+// Object: the address (a string). The browser shows its tab and opens the address in a new tab.
+inline constexpr const char* kOpenExternalURLNotification = "OpenExternalURL";
+// Object: none. Posted by the settings service when a setting changed that the observer applies:
+// the file list's order, the browser identity, the store-link setting, the number of
+// simultaneous downloads.
+inline constexpr const char* kSortFilesViewControllerNotification = "SortFilesViewController";
+inline constexpr const char* kUpdateUserAgentNotification = "UpdateUserAgent";
+inline constexpr const char* kDisableAppStoreAlertNotification = "DisableAppStoreAlert";
+inline constexpr const char* kUpdateSimDownloadsNotification = "UpdateSimDownloads";
+
 }  // namespace corvanella

@@ -417,14 +417,13 @@ void OPTNAppSettingsViewController::tableViewDidSelectRowAtIndexPath(
         if (delegate_) delegate_->settingsViewControllerButtonTappedForKey(*this, specifier.key());
     } else if (type == kOPTNMailComposeSpecifier) {
         table.deselectRowAtIndexPathAnimated(indexPath, true);
-        showMailNotConfigured();
+        showMailNotConfiguredAlert();
     } else {
         table.deselectRowAtIndexPathAnimated(indexPath, true);
     }
 }
 
-// The stand-in offers no mail account, so the device never can send mail.
-void OPTNAppSettingsViewController::showMailNotConfigured() {
+void OPTNAppSettingsViewController::showMailNotConfiguredAlert() {
     auto alert = std::make_shared<ui::AlertView>(
         localizedString("Mail not configured"),
         localizedString("This device is not configured for sending Email. Please configure the "

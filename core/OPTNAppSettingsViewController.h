@@ -104,6 +104,10 @@ class OPTNAppSettingsViewController : public platform::ui::ViewController,
     static std::string creditsString(const std::string& version, std::int64_t totalBytes,
                                      std::int64_t freeBytes);
 
+    // The alert for a mail form on a device that cannot send mail (the headless screen never
+    // can).
+    static void showMailNotConfiguredAlert();
+
     // The table reloads 0.5 s later.
     void reload();
     // Section 3 reloads at once.
@@ -176,7 +180,6 @@ class OPTNAppSettingsViewController : public platform::ui::ViewController,
     void _textChanged(const std::string& key, const std::string& text);
     void openValueList(const OPTNSpecifier& specifier, const platform::ui::IndexPath& indexPath);
     void openChildPane(const OPTNSpecifier& specifier, const platform::ui::IndexPath& indexPath);
-    void showMailNotConfigured();
     void push(std::shared_ptr<platform::ui::ViewController> controller);
 
     OPTNSettingsDelegate* delegate_ = nullptr;

@@ -34,6 +34,10 @@ inline constexpr const char* kPasscodeKey = "kPasscodeKey";
 inline constexpr const char* kPasscodeVKey = "kPasscodeVKey";
 inline constexpr const char* kPassRecoverKey = "kPassRecoverKey";
 
+// The platform web view's private-browsing preference (a boolean in the user defaults), which
+// the settings service keeps off unless remote options allow it.
+inline constexpr const char* kWebViewPrivateBrowsingKey = "WebViewPrivateBrowsingEnabled";
+
 // Action rows.
 inline constexpr const char* kBookmarkletKey = "kBookmarkletKey";
 inline constexpr const char* kClearCookiesKey = "kClearCookiesKey";

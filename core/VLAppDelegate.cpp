@@ -235,7 +235,9 @@ void VLAppDelegate::revealInFilesTabAfterDelay(const std::shared_ptr<FileItem>& 
     FileManagerSeam::revealItemShouldPopOut(item, true);
 }
 
-// The update service is not part of the program yet; nothing is asked.
-void VLAppDelegate::checkForVersionUpdate() {}
+void VLAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+    ui::Application&, const fnd::Value::Data& token) {
+    updateService_->didRegisterForRemoteNotificationsWithDeviceToken(token);
+}
 
 }  // namespace corvanella

@@ -16,17 +16,19 @@
 //   terminate     save the selected tab, pause the downloads, save the lists
 //
 // It also routes URLs and files handed over by other applications and tapped notifications,
-// answers the allowed orientations, and warns when the disk is almost full. Main thread only,
-// except the free-space reading, which runs on a worker of its own; the background-task fields
-// are shared with the background keep-alive and are atomic.
+// answers the allowed orientations, and warns when the disk is almost full. The update service
+// (UpdateService) and the background keep-alive (BackgroundKeepAlive) do their work in classes of
+// their own. Main thread only, except the free-space reading, which runs on a worker of its own.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/BackgroundKeepAlive.h"
 #include "core/PassCodeViewController.h"
+#include "core/SettingsManager.h"
+#include "core/UpdateService.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ApplicationDelegate.h"
@@ -37,6 +39,7 @@ namespace corvanella {
 
 class BrowserViewController;
 class FileItem;
+class OPTNAppSettingsViewController;
 class GlobalMusicPlayer;
 class RootViewController;
 class VLTabBarController;
@@ -92,10 +95,10 @@ class VLAppDelegate : public platform::fnd::Object,
     void setFilesViewController(std::shared_ptr<platform::ui::ViewController> controller) {
         filesViewController_ = std::move(controller);
     }
-    const std::shared_ptr<platform::ui::ViewController>& settingsViewController() const {
+    const std::shared_ptr<OPTNAppSettingsViewController>& settingsViewController() const {
         return settingsViewController_;
     }
-    void setSettingsViewController(std::shared_ptr<platform::ui::ViewController> controller) {
+    void setSettingsViewController(std::shared_ptr<OPTNAppSettingsViewController> controller) {
         settingsViewController_ = std::move(controller);
     }
     const std::shared_ptr<GlobalMusicPlayer>& globalMusicPlayer() const {
@@ -106,14 +109,26 @@ class VLAppDelegate : public platform::fnd::Object,
     }
 
     // Shared with the background keep-alive (any thread).
-    platform::ui::BackgroundTaskIdentifier backgroundTask() const { return backgroundTask_; }
-    void setBackgroundTask(platform::ui::BackgroundTaskIdentifier task) { backgroundTask_ = task; }
-    bool backgroundTimerExpiredFlag() const { return backgroundTimerExpiredFlag_; }
-    void setBackgroundTimerExpiredFlag(bool flag) { backgroundTimerExpiredFlag_ = flag; }
-    bool didSendResumeLocalNotificationFlag() const { return didSendResumeLocalNotificationFlag_; }
-    void setDidSendResumeLocalNotificationFlag(bool flag) {
-        didSendResumeLocalNotificationFlag_ = flag;
+    platform::ui::BackgroundTaskIdentifier backgroundTask() const {
+        return keepAlive_.backgroundTask();
     }
+    bool backgroundTimerExpiredFlag() const { return keepAlive_.backgroundTimerExpiredFlag(); }
+    bool didSendResumeLocalNotificationFlag() const {
+        return keepAlive_.didSendResumeLocalNotificationFlag();
+    }
+    void setDidSendResumeLocalNotificationFlag(bool flag) {
+        keepAlive_.setDidSendResumeLocalNotificationFlag(flag);
+    }
+    // Whether a download, a file job, a ringtone encoding or the Wi-Fi server is running (any
+    // thread).
+    static bool doesAppRequireBackgroundSupport();
+
+    // The update service's client, with the update alert it shows and the notice's "data".
+    const std::shared_ptr<UpdateService>& updateService() const { return updateService_; }
+    const std::shared_ptr<platform::ui::AlertView>& alertView() const {
+        return updateService_->alertView();
+    }
+    const std::optional<std::string>& versionData() const { return updateService_->versionData(); }
     bool appJustStartedFlag() const { return appJustStartedFlag_; }
     bool appWasInBackGroundFlag() const { return appWasInBackGroundFlag_; }
     bool skipTabBarIndexSelectionFlag() const { return skipTabBarIndexSelectionFlag_; }
@@ -176,8 +191,20 @@ class VLAppDelegate : public platform::fnd::Object,
     // could not be read), asks the main thread, without waiting, to show the warning.
     static void warnIfDiskAlmostFull(std::int64_t freeBytes);
 
-    // Asks the update service for remote options and new-version notices.
-    void checkForVersionUpdate();
+    // The update service (the work is UpdateService's): a check on a worker of its own, the
+    // saved interval, the update alert, the device identifier, the product's store page, and the
+    // push token's registration.
+    void checkForVersionUpdate() { updateService_->checkForVersionUpdate(); }
+    void _updateNotificationDone(const std::string& uTime) {
+        updateService_->_updateNotificationDone(uTime);
+    }
+    void showUpdateAlertViewAfterDelay(const platform::fnd::Value& response) {
+        updateService_->showUpdateAlertViewAfterDelay(response);
+    }
+    static std::string customUdid() { return UpdateService::customUdid(); }
+    static std::string appItunesAppStoreLink() { return UpdateService::appItunesAppStoreLink(); }
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+        platform::ui::Application& application, const platform::fnd::Value::Data& token) override;
 
   private:
     // Loads the screen of the tab with `tag`, then selects that tab.
@@ -195,16 +222,16 @@ class VLAppDelegate : public platform::fnd::Object,
     std::shared_ptr<BrowserViewController> browserViewController_;
     std::shared_ptr<platform::ui::ViewController> downloadsViewController_;
     std::shared_ptr<platform::ui::ViewController> filesViewController_;
-    std::shared_ptr<platform::ui::ViewController> settingsViewController_;
+    std::shared_ptr<OPTNAppSettingsViewController> settingsViewController_;
     std::shared_ptr<GlobalMusicPlayer> globalMusicPlayer_;
 
-    std::atomic<platform::ui::BackgroundTaskIdentifier> backgroundTask_{
-        platform::ui::kBackgroundTaskInvalid};
     bool appJustStartedFlag_ = false;
     bool appWasInBackGroundFlag_ = false;
     bool skipTabBarIndexSelectionFlag_ = false;
-    std::atomic<bool> backgroundTimerExpiredFlag_{false};
-    std::atomic<bool> didSendResumeLocalNotificationFlag_{false};
+    BackgroundKeepAlive keepAlive_{
+        &VLAppDelegate::doesAppRequireBackgroundSupport,
+        [] { return SettingsManager::sharedManager().isWifiServerRunningFlag(); }};
+    std::shared_ptr<UpdateService> updateService_ = std::make_shared<UpdateService>();
 };
 
 }  // namespace corvanella

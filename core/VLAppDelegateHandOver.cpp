@@ -104,7 +104,7 @@ void VLAppDelegate::handleApplicationURL(const std::string& absoluteString) {
 
 void VLAppDelegate::applicationDidReceiveLocalNotification(
     ui::Application& application, const ui::LocalNotification& notification) {
-    didSendResumeLocalNotificationFlag_ = false;
+    keepAlive_.setDidSendResumeLocalNotificationFlag(false);
     const auto& userInfo = notification.userInfo();
     if (!userInfo.empty()) {
         skipTabBarIndexSelectionFlag_ = true;

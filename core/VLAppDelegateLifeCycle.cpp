@@ -6,10 +6,12 @@
 #include "browser/HistoryManager.h"
 #include "core/AppDefaultsKeys.h"
 #include "core/DownloadsSeam.h"
+#include "core/FileManagerSeam.h"
 #include "core/NotificationNames.h"
 #include "core/RootViewController.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsManager.h"
+#include "core/UtilitiesManager.h"
 #include "core/VLAppDelegate.h"
 #include "core/filestore/FileManager.h"
 #include "platform/foundation/Date.h"
@@ -107,14 +109,19 @@ void VLAppDelegate::applicationDidEnterBackground(ui::Application& application) 
     DownloadsSeam::refreshDownloadTabBadges();
     browserViewController_->applicationDidEnterBackground(application);
     saveSelectedTabIndex();
+    keepAlive_.applicationDidEnterBackground(application);
 }
 
 void VLAppDelegate::applicationWillEnterForeground(ui::Application& application) {
-    if (const auto task = backgroundTask_.exchange(ui::kBackgroundTaskInvalid);
-        task != ui::kBackgroundTaskInvalid)
-        application.endBackgroundTask(task);
-    if (backgroundTimerExpiredFlag_) SettingsManager::sharedManager().stopWifiServer();
-    didSendResumeLocalNotificationFlag_ = false;
+    if (keepAlive_.applicationWillEnterForeground(application))
+        SettingsManager::sharedManager().stopWifiServer();
+    updateService_->dismissUpdateAlert();
+}
+
+bool VLAppDelegate::doesAppRequireBackgroundSupport() {
+    return DownloadsSeam::isDownloadingInProgress() || FileManagerSeam::isProcessing() ||
+           UtilitiesManager::sharedInstance().isRingtoneCreationInProgress() ||
+           SettingsManager::sharedManager().isWifiServerRunningFlag();
 }
 
 void VLAppDelegate::applicationWillTerminate(ui::Application&) {

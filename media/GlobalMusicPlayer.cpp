@@ -1,5 +1,6 @@
 #include "media/GlobalMusicPlayer.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Screen.h"
 
 namespace corvanella {
@@ -12,6 +13,13 @@ GlobalMusicPlayer::GlobalMusicPlayer()
 void GlobalMusicPlayer::resize() {
     setNeedsLayout();
     layoutIfNeeded();
+}
+
+void GlobalMusicPlayer::setPlayingState(int state) {
+    playState_ = state;
+    if (state == kStopped &&
+        platform::fnd::UserDefaults::standardUserDefaults().boolForKey("kMusicBarKey"))
+        setHidden(true);
 }
 
 }  // namespace corvanella

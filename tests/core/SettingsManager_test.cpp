@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/OPTNSettingsStore.h"
 #include "core/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/TabBarController.h"
@@ -45,11 +46,14 @@ TEST_F(SettingsManagerTest, ATagSelectsItsTabWhereverItStands) {
 }
 
 TEST_F(SettingsManagerTest, ThePasscodeIsReadOnceTheSettingsScreenIsHandedOver) {
-    defaults.setStringForKey("1234", kPasscodeVKey);
+    OPTNSettingsStore store;
+    store.setObjectForKey("1234", kPasscodeVKey);
     EXPECT_EQ(settings.getPasscodeString(), "");
-    settings.setSettingsViewController(std::make_shared<ui::ViewController>());
+    auto screen = std::make_shared<OPTNAppSettingsViewController>();
+    settings.setSettingsViewController(screen);
+    EXPECT_EQ(screen->delegate(), &settings);
     EXPECT_EQ(settings.getPasscodeString(), "1234");
-    defaults.removeObjectForKey(kPasscodeVKey);
+    store.setObjectForKey({}, kPasscodeVKey);
     EXPECT_EQ(settings.getPasscodeString(), "");
 }
 

@@ -14,6 +14,8 @@
 #include "core/DownloadsSeam.h"
 #include "core/FileManagerSeam.h"
 #include "core/MainWindow.h"
+#include "core/OPTNSettingsStore.h"
+#include "core/SettingsKeys.h"
 #include "core/VLAppDelegate.h"
 #include "core/VLTabBarController.h"
 #include "core/filestore/FileItem.h"
@@ -48,6 +50,9 @@ class RecordingDownloads : public DownloadsSeam::Receiver {
     void refreshDownloadTabBadges() override { calls_.push_back("refresh badges"); }
     void savePlistsToDisk() override { calls_.push_back("save downloads"); }
     void pauseAllActiveDownloads() override { calls_.push_back("pause downloads"); }
+    bool isDownloadingInProgress() const override { return downloading; }
+
+    bool downloading = false;
 
   private:
     Calls& calls_;
@@ -88,6 +93,10 @@ class ShellTest : public ::testing::Test {
     }
     static platform::ui::Application& application() {
         return platform::ui::Application::sharedApplication();
+    }
+    // The passcode as the passcode screens store it (apart from the user defaults).
+    static void storePasscode(const std::string& passcode) {
+        OPTNSettingsStore().setObjectForKey(passcode, kPasscodeVKey);
     }
 
     void launch(const platform::fnd::Value::Dictionary& options = {}) {

@@ -215,7 +215,7 @@ class TabletTest : public ShellTest {
 };
 
 TEST_F(TabletTest, TheMoreListKeepsItsOwnDelegateAndTheLockIsLightGrey) {
-    defaults().setStringForKey("1234", kPasscodeVKey);
+    storePasscode("1234");
     launch();
     EXPECT_NE(tabs->moreNavigationController()->delegate(), delegate);
     time.runFor(0.2);

@@ -52,7 +52,7 @@ TEST_F(LifeCycleTest, TheFirstActivationSchedulesTheUpdateCheckFreeSpaceAndBadge
 }
 
 TEST_F(LifeCycleTest, AnActivationAfterAMereInterruptionChangesNothing) {
-    defaults().setStringForKey("1234", kPasscodeVKey);
+    storePasscode("1234");
     launch();
     time.runFor(11);
     calls.clear();
@@ -128,17 +128,20 @@ TEST_F(LifeCycleTest, TerminationAnnouncesSavesTheTabPausesAndSavesTheLists) {
 }
 
 TEST_F(LifeCycleTest, TheForegroundEndsTheBackgroundTaskAndStopsSharingWhenTimeRanOut) {
+    downloads.downloading = true;
     launch();
+    time.runFor(1);
+    application().setGrantedBackgroundTime(10);
     application().enterBackground();
-    const auto task = application().beginBackgroundTaskWithExpirationHandler({});
-    delegate->setBackgroundTask(task);
-    delegate->setBackgroundTimerExpiredFlag(true);
-    delegate->setDidSendResumeLocalNotificationFlag(true);
+    ASSERT_NE(delegate->backgroundTask(), ui::kBackgroundTaskInvalid);
     defaults().setStringForKey("1", kFileSharingKey);
     defaults().setStringForKey("http://192.0.2.1:8080", kFileSharingValueKey);
+    time.runFor(9);  // the task closes with 1 s left
+    EXPECT_EQ(delegate->backgroundTask(), ui::kBackgroundTaskInvalid);
+    EXPECT_TRUE(delegate->backgroundTimerExpiredFlag());
+    delegate->setDidSendResumeLocalNotificationFlag(true);
     application().enterForeground();
     EXPECT_TRUE(application().openBackgroundTasks().empty());
-    EXPECT_EQ(delegate->backgroundTask(), ui::kBackgroundTaskInvalid);
     EXPECT_EQ(defaults().stringForKey(kFileSharingKey), "0");
     EXPECT_EQ(defaults().stringForKey(kFileSharingValueKey), "");
     EXPECT_FALSE(delegate->didSendResumeLocalNotificationFlag());
@@ -162,7 +165,7 @@ std::shared_ptr<PassCodeViewController> shownLock(VLAppDelegate& delegate) {
 }
 
 TEST_F(LifeCycleTest, WithAPasscodeTheLockGoesUpAboutAFifthOfASecondAfterLaunch) {
-    defaults().setStringForKey("1234", kPasscodeVKey);
+    storePasscode("1234");
     launch();
     time.runFor(0.15);
     EXPECT_FALSE(shownLock(*delegate));
@@ -180,7 +183,7 @@ class PasscodeLengthTest : public LifeCycleTest,
                            public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PasscodeLengthTest, OnlyFourCharactersLock) {
-    defaults().setStringForKey(GetParam(), kPasscodeVKey);
+    storePasscode(GetParam());
     launch();
     time.runFor(1);
     application().enterBackground();
@@ -194,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Passcodes, PasscodeLengthTest, ::testing::Values("", "1
                          [](const auto& info) { return caseName(info.param); });
 
 TEST_F(LifeCycleTest, TheRightCodeTakesTheLockAwayAndAWrongOneIsClearedWithAWarning) {
-    defaults().setStringForKey("1234", kPasscodeVKey);
+    storePasscode("1234");
     launch();
     time.runFor(0.2);
     const auto lock = shownLock(*delegate);
@@ -217,7 +220,7 @@ TEST_F(LifeCycleTest, TheRightCodeTakesTheLockAwayAndAWrongOneIsClearedWithAWarn
 }
 
 TEST_F(LifeCycleTest, ASecondLockRequestWhileTheLockIsUpShowsNothingNew) {
-    defaults().setStringForKey("1234", kPasscodeVKey);
+    storePasscode("1234");
     launch();
     time.runFor(0.2);
     const auto lock = shownLock(*delegate);
@@ -230,7 +233,7 @@ TEST_F(LifeCycleTest, ASecondLockRequestWhileTheLockIsUpShowsNothingNew) {
 TEST_F(LifeCycleTest, ResigningWithAPasscodeLocksAtOnceAndHidesTheSnapshot) {
     launch();
     time.runFor(1);
-    defaults().setStringForKey("4321", kPasscodeVKey);
+    storePasscode("4321");
     application().resignActive();
     EXPECT_TRUE(shownLock(*delegate));
     EXPECT_TRUE(application().snapshotIgnored());
@@ -239,8 +242,9 @@ TEST_F(LifeCycleTest, ResigningWithAPasscodeLocksAtOnceAndHidesTheSnapshot) {
 TEST_F(LifeCycleTest, ALaterActivationWithAPasscodeClosesTheMovieAndLocksATenthOfASecondLater) {
     launch();
     time.runFor(1);
+    defaults().setIntegerForKey(0, kMoviePlayerKey);  // the platform's player
     application().enterBackground();
-    defaults().setStringForKey("1234", kPasscodeVKey);
+    storePasscode("1234");
     // Unlocked in the background, so that the activation's own lock can be seen.
     delegate->rootNavigationController()->dismissViewControllerAnimatedCompletion(false);
     calls.clear();
@@ -255,7 +259,7 @@ TEST_F(LifeCycleTest, TheApplicationsOwnVideoPlayerIsNotClosedOnReturn) {
     defaults().setIntegerForKey(1, kMoviePlayerKey);
     launch();
     time.runFor(1);
-    defaults().setStringForKey("1234", kPasscodeVKey);
+    storePasscode("1234");
     application().enterBackground();
     calls.clear();
     application().enterForeground();
