@@ -92,15 +92,19 @@ std::string UpdateService::appItunesAppStoreLink() {
 
 // --- The check ---
 
+std::optional<fnd::URLRequest> UpdateService::checkUpdateRequest() {
+    return MakerWebService::request(
+        MakerWebService::kUpdateCenterPath,
+        {{"action", "CheckUpdate"},
+         {"os_ver", ui::Device::currentDevice().systemVersion()},
+         {"device_Uuid", customUdid()},
+         {"app_name", kProductName},
+         {"app_bundle_id", fnd::Bundle::mainBundle().bundleIdentifier()},
+         {"app_ver", UtilitiesManager::currentAppVersionString()}});
+}
+
 void UpdateService::checkForVersionUpdate() {
-    auto request =
-        MakerWebService::request(MakerWebService::kUpdateCenterPath,
-                                 {{"action", "CheckUpdate"},
-                                  {"os_ver", ui::Device::currentDevice().systemVersion()},
-                                  {"device_Uuid", customUdid()},
-                                  {"app_name", kProductName},
-                                  {"app_bundle_id", fnd::Bundle::mainBundle().bundleIdentifier()},
-                                  {"app_ver", UtilitiesManager::currentAppVersionString()}});
+    auto request = checkUpdateRequest();
     if (!request) {
         // No service is configured, so no valid reply can come.
         SettingsManager::sharedManager().setOtherPromotionsMode(RemoteOptions::kAllOptionsMode);
@@ -240,10 +244,15 @@ void UpdateService::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, lon
 
 // --- Push registration ---
 
+std::optional<std::string> UpdateService::registrationAddressForToken(
+    const fnd::Value::Data& token) {
+    if (!SettingsManager::logevent(RemoteOptions::kPushRegistration)) return std::nullopt;
+    return MakerSite::addressForPath(registrationPathForToken(token));
+}
+
 void UpdateService::didRegisterForRemoteNotificationsWithDeviceToken(
     const fnd::Value::Data& token) {
-    if (!SettingsManager::logevent(RemoteOptions::kPushRegistration)) return;
-    const auto address = MakerSite::addressForPath(registrationPathForToken(token));
+    const auto address = registrationAddressForToken(token);
     if (!address) return;
     fnd::Thread::detach([address = *address] { _registerTokenInThread(address); }, "registerToken");
 }

@@ -42,6 +42,8 @@ class UpdateService : public platform::ui::AlertViewDelegate,
     // Starts a check on a worker and returns; without a configured service no answer can come,
     // and the all-options mode is taken at once.
     void checkForVersionUpdate();
+    // Main thread: the check's request; none without a configured service.
+    static std::optional<platform::fnd::URLRequest> checkUpdateRequest();
     // Worker: the exchange and the reading of the reply.
     void _checkForVersionUpdate(const platform::fnd::URLRequest& request);
     // Main thread: stores the clamped interval and the time of the reply.
@@ -60,6 +62,10 @@ class UpdateService : public platform::ui::AlertViewDelegate,
     // The platform's token: registered on a worker when remote option 64 answers YES and a
     // service is configured.
     void didRegisterForRemoteNotificationsWithDeviceToken(const platform::fnd::Value::Data& token);
+    // Main thread: where the token goes; none while option 64 answers NO or no service is
+    // configured.
+    static std::optional<std::string> registrationAddressForToken(
+        const platform::fnd::Value::Data& token);
     // Worker: the registration request to that address.
     static void _registerTokenInThread(const std::string& address);
     // The registration's path and query below the maker's site, each value escaped.
