@@ -16,6 +16,7 @@ inline constexpr const char* kCloseMovieNotification = "CloseMovie";
 
 // Object: the address (a string). The browser shows its tab and opens the address in a new tab.
 inline constexpr const char* kOpenExternalURLNotification = "OpenExternalURL";
+inline constexpr const char* kLocalhostAdressesResolvedNotification = "LocalhostAdressesResolved";
 // Object: none. Posted by the settings service when a setting changed that the observer applies:
 // the file list's order, the browser identity, the store-link setting, the number of
 // simultaneous downloads.

@@ -104,6 +104,11 @@ void SettingsManager::loadDefaulValuesForSettingsFile(const std::string& file) {
 }
 
 void SettingsManager::lazySetup() {
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        this, kLocalhostAdressesResolvedNotification,
+        [this](const fnd::Notification& notification) {
+            localhostAdressesResolvedNotification(notification);
+        });
     auto& defaults = fnd::UserDefaults::standardUserDefaults();
     if (defaults.boolForKey(kFileSharingKey)) {
         defaults.setStringForKey("0", kFileSharingKey);
@@ -173,7 +178,7 @@ void SettingsManager::settingChangedNotification(const fnd::Notification& notifi
     } else if (key == kDisableAppstoreKey) {
         center.postNotificationName(kDisableAppStoreAlertNotification);
     } else if (key == kFileSharingKey) {
-        // The Wi-Fi server is not wired in yet: a chosen mode starts nothing.
+        sharingModeChanged(value.integerValue());
     } else if (key == kSimDownloadsKey) {
         center.postNotificationName(kUpdateSimDownloadsNotification);
     } else if (key == kOrientationLockKey) {
@@ -306,12 +311,5 @@ std::shared_ptr<ui::ViewController> SettingsManager::viewControllerForForSpecifi
 
 // --- Sharing ---
 
-void SettingsManager::stopWifiServer() {
-    auto& defaults = fnd::UserDefaults::standardUserDefaults();
-    if (defaults.integerForKey(kFileSharingKey) <= 0) return;
-    defaults.setStringForKey("0", kFileSharingKey);
-    defaults.setStringForKey("", kFileSharingValueKey);
-    defaults.synchronize();
-}
 
 }  // namespace corvanella

@@ -11,6 +11,7 @@
 // Sharing: until the Wi-Fi server is wired in, no server runs; sharing returns to off at every
 // start and when the background time ran out.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/AlertView.h"
+#include "transfer/wifi/WifiFileServer.h"
 
 namespace platform::ui {
 class TabBarController;
@@ -32,6 +34,9 @@ class ViewController;
 namespace corvanella {
 
 class VLTabBarController;
+
+// The server-error alert's tag.
+inline constexpr long kWifiServerErrorAlertTag = 1;
 
 class SettingsManager : public OPTNSettingsDelegate,
                         public platform::ui::AlertViewDelegate,
@@ -76,11 +81,22 @@ class SettingsManager : public OPTNSettingsDelegate,
     // Posts "OpenExternalURL": the browser opens the address in a tab.
     static void openURLStringInBrowser(const std::string& url);
 
+    // Wi-Fi sharing (SettingsManagerWifi.cpp). The server object, made once and configured
+    // (port 8080, the Documents folder as root) but not started.
+    void startUp_Wifi();
     // Sharing returns to off: a running server stops, and a sharing mode above 0 becomes "0"
     // with an empty connection hint.
     void stopWifiServer();
     // Any thread.
-    bool isWifiServerRunningFlag() const { return false; }
+    bool isWifiServerRunningFlag() const;
+    // The port to serve on (before sharing is turned on); 0 takes a free port.
+    void setWifiServerPort(std::uint16_t port) { wifiServerPort_ = port; }
+    // The IPv4 address to listen on; empty (the default) for every interface.
+    void setWifiServerInterface(std::string address) { wifiServerInterface_ = std::move(address); }
+    // The port the running server listens on, 0 when none runs.
+    std::uint16_t wifiServerListeningPort() const;
+    // Observer of "LocalhostAdressesResolved", on the lookup's background thread.
+    void localhostAdressesResolvedNotification(const platform::fnd::Notification& notification);
 
     // Remote options, as the update service hands them over (main thread).
     void setWiFiMode(std::int64_t mask);
@@ -128,9 +144,17 @@ class SettingsManager : public OPTNSettingsDelegate,
     void reloadSettingsScreen();
     void showSheet(platform::ui::ActionSheet& sheet, OPTNAppSettingsViewController& sender);
 
+    void sharingModeChanged(std::int64_t mode);
+    void wifiServerErrorAnswered();
+
     std::shared_ptr<VLTabBarController> tabBarController_;
     std::shared_ptr<OPTNAppSettingsViewController> settingsViewController_;
     RemoteOptions remoteOptions_;
+    // Made on the main thread once; read from any thread after the flag is set.
+    std::unique_ptr<WifiFileServer> httpServer_;
+    std::atomic<bool> httpServerStartedFlag_{false};
+    std::uint16_t wifiServerPort_ = WifiFileServer::kDefaultPort;
+    std::string wifiServerInterface_;
 };
 
 }  // namespace corvanella

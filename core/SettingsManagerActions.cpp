@@ -113,6 +113,7 @@ void SettingsManager::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& shee
 
 void SettingsManager::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, long index) {
     if (index < 0) return;
+    if (alert.tag() == kWifiServerErrorAlertTag) return wifiServerErrorAnswered();
     const std::string button = alert.buttonTitleAtIndex(index);
     if (alert.title() == localizedString("Install Bookmarklet")) {
         if (button != localizedString("Install")) return;
