@@ -57,8 +57,8 @@ std::shared_ptr<Image> Image::imageWithData(std::vector<std::uint8_t> bytes) {
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
-    return imageWithData(
-        std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    return imageWithData(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                                   std::istreambuf_iterator<char>()));
 }
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {

@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/uikit/Geometry.h"
+
 namespace platform::ui {
 
-struct Size {
-    double width = 0;
-    double height = 0;
-    bool operator==(const Size&) const = default;
-};
-
 class Image {
-public:
+  public:
     // The resource `name` (with its extension, or a PNG when it has none); nullptr when the
     // application ships no such image.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
@@ -28,7 +24,7 @@ public:
     const std::vector<std::uint8_t>& data() const { return data_; }
     Size size() const { return size_; }
 
-private:
+  private:
     std::string name_;
     std::vector<std::uint8_t> data_;
     Size size_;

@@ -1,0 +1,43 @@
+#pragma once
+// Stands in for the platform's device: phone or tablet (chosen at start, before any screen is
+// made), system version 9.0, names, a vendor identifier and the physical orientation. A change
+// of orientation (simulated) posts kDeviceOrientationDidChangeNotification and lets the
+// application turn its interface when the screen on top allows the new orientation.
+
+#include <string>
+
+#include "platform/uikit/Orientation.h"
+
+namespace platform::ui {
+
+inline constexpr const char* kDeviceOrientationDidChangeNotification =
+    "DeviceOrientationDidChangeNotification";
+
+enum class UserInterfaceIdiom { Unspecified = -1, Phone = 0, Tablet = 1 };
+
+class Device {
+  public:
+    static Device& currentDevice();
+
+    UserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
+    // At start only.
+    void setUserInterfaceIdiom(UserInterfaceIdiom idiom) { idiom_ = idiom; }
+    std::string systemVersion() const { return "9.0"; }
+    std::string name() const { return "Corvanella"; }
+    std::string model() const { return idiom_ == UserInterfaceIdiom::Tablet ? "Tablet" : "Phone"; }
+    // The same on every run of the program on this machine: derived from the machine's
+    // identity and the application's, formatted as a UUID.
+    const std::string& identifierForVendor();
+
+    DeviceOrientation orientation() const { return orientation_; }
+    void simulateOrientationChange(DeviceOrientation orientation);
+
+  private:
+    Device() = default;
+
+    UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Phone;
+    DeviceOrientation orientation_ = DeviceOrientation::Portrait;
+    std::string identifierForVendor_;
+};
+
+}  // namespace platform::ui

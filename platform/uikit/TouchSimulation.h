@@ -1,0 +1,26 @@
+#pragma once
+// A finger on the headless screen, for tests and the console. Each call hit-tests the top of
+// `view`'s hierarchy at `point` (in `view`'s coordinates), hands the gesture to the gesture
+// recognizers of the view that was hit and of its ancestors, and delivers the touches to that
+// view: began, moved, then ended, or cancelled when a recognizer that cancels touches in its
+// view recognized the gesture. A gesture of several taps delivers one touch per tap, with
+// rising tap counts. Each answers the view that was hit (nullptr when none was).
+// Main thread only.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/uikit/Geometry.h"
+
+namespace platform::ui {
+
+class View;
+
+std::shared_ptr<View> simulateTap(View& view, Point point, std::size_t tapCount = 1);
+std::shared_ptr<View> simulateLongPress(View& view, Point point, double seconds);
+std::shared_ptr<View> simulateSwipe(View& view, Point from, Point to);
+// The finger goes through `path` (at least two points).
+std::shared_ptr<View> simulatePan(View& view, const std::vector<Point>& path);
+
+}  // namespace platform::ui
