@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,13 +110,19 @@ class DownloadTest : public ::testing::Test {
         return item;
     }
 
-    // Virtual time runs on while the loop waits for the network (one rate tick per quiet
-    // moment), so the virtual limit is far; the loop gives up after 30 s of real time anyway.
-    static constexpr double kFarLimit = 1e7;
-
-    bool runUntilStatus(const std::shared_ptr<DownloadItem>& item, DownloadStatus status,
-                        double limit = kFarLimit) {
-        return time.runUntil([&] { return item->downloadStatus() == status; }, limit);
+    // Runs the main loop until `done` answers true, for at most a minute of real time. Virtual
+    // time hardly moves meanwhile (a millisecond per quiet moment), so a transfer's rate timer
+    // only ticks when a test runs time on itself, and a slow network is no time-out.
+    bool waitFor(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            time.runUntil(done, 0.001);
+        }
+        return true;
+    }
+    bool runUntilStatus(const std::shared_ptr<DownloadItem>& item, DownloadStatus status) {
+        return waitFor([&] { return item->downloadStatus() == status; });
     }
 
     std::filesystem::path documentsPath(const std::string& relative) const {

@@ -25,7 +25,7 @@ class Transfer : public test::DownloadTest {
         receive(item, bytes);
     }
     void receive(const std::shared_ptr<DownloadItem>& item, std::int64_t bytes) {
-        ASSERT_TRUE(time.runUntil([&] { return item->currentBytes() == bytes; }, kFarLimit))
+        ASSERT_TRUE(waitFor([&] { return item->currentBytes() == bytes; }))
             << "received " << item->currentBytes();
     }
     static std::string lastAlertMessage() {
@@ -493,7 +493,7 @@ TEST_F(Transfer, ADelegateDecidesOnTheResponse) {
     delegate->acceptsResponses = false;
     const auto refused = makeItem("/a.bin");
     refused->startDownload();
-    ASSERT_TRUE(time.runUntil([&] { return delegate->responses == 1; }, kFarLimit));
+    ASSERT_TRUE(waitFor([&] { return delegate->responses == 1; }));
     time.runFor(1);
     EXPECT_EQ(refused->downloadStatus(), DownloadStatus::Starting);
     EXPECT_EQ(refused->connection()->connection(), nullptr);
@@ -555,7 +555,7 @@ TEST_F(Transfer, TheBrowsersProbeSendsAnEmptyRefererAndLetsItsDelegateDecide) {
     probe->screen = delegate;
     auto transfer = URLCacheConnection::initWithRequestDelegateWithDownloadItem(
         fnd::URLRequest(server.url("/movie.mp4")), probe, nullptr);
-    ASSERT_TRUE(time.runUntil([&] { return probe->built != nullptr; }, kFarLimit));
+    ASSERT_TRUE(waitFor([&] { return probe->built != nullptr; }));
     transfer.reset();  // the item owns its transfer now
     ASSERT_TRUE(runUntilStatus(probe->built, DownloadStatus::Completed));
     EXPECT_EQ(documentsFile("movie.mp4"), patternBytes(5000));
