@@ -7,8 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev libcurl4-openssl-dev libxml2-dev nlohmann-json3-dev
-  libicu-dev libidn2-dev zlib1g-dev libmicrohttpd-dev libtag1-dev
+  libicu-dev libidn2-dev zlib1g-dev libmicrohttpd-dev libavahi-client-dev libtag1-dev
   curl
+  # WebDAV and browser clients that the file-server tests drive
+  litmus cadaver chromium
 )
 # Packages only found in Debian's non-free component.
 nonfree_packages=()

@@ -26,8 +26,9 @@ using FireFunction = std::function<void(Timer&)>;
 constexpr double kMinimumRepeatInterval = 0.0001;
 // How long the loop on a virtual clock waits in real time for other threads' posts before it
 // moves time on to the next timer, and, longer since it happens once, before it declares the
-// limit of runUntil reached: a worker's result arrives before a virtual time-out.
-constexpr auto kVirtualGrace = std::chrono::milliseconds(10);
+// limit of runUntil reached: a worker's result arrives before a virtual time-out, also on
+// a loaded two-core machine.
+constexpr auto kVirtualGrace = std::chrono::milliseconds(40);
 constexpr auto kVirtualSettle = std::chrono::milliseconds(250);
 // So that a test waiting on a virtual clock for something that never comes cannot hang.
 constexpr auto kVirtualRealBound = std::chrono::seconds(30);

@@ -43,7 +43,7 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
         auto field = std::make_shared<TextField>(Rect{{10, 0}, {250, 30}});
         field->setSecureTextEntry(secure);
         textFields_.push_back(field);
-        if (window_) addSubview(field);
+        if (window_) window_->addSubview(field);
     };
     switch (style) {
         case AlertViewStyle::Default:
@@ -71,11 +71,11 @@ void AlertView::show() {
     if (window_) return;
     const auto self = std::static_pointer_cast<AlertView>(shared_from_this());
     if (delegate_) delegate_->willPresentAlertView(*this);
+    // The window holds the fields, not the alert, which holds the window.
     window_ = std::make_shared<Window>();
     window_->setHidden(false);
     setCenter(window_->bounds().center());
-    window_->addSubview(self);
-    for (const auto& field : textFields_) addSubview(field);
+    for (const auto& field : textFields_) window_->addSubview(field);
     shownList().push_back(self);
     // The first field takes the keyboard, as on the platform.
     if (!textFields_.empty()) textFields_.front()->becomeFirstResponder();
@@ -87,7 +87,7 @@ void AlertView::dismissWithClickedButtonIndexAnimated(long buttonIndex, bool) {
     const auto self = std::static_pointer_cast<AlertView>(shared_from_this());
     if (delegate_) delegate_->alertViewWillDismissWithButtonIndex(*this, buttonIndex);
     std::erase(shownList(), self);
-    removeFromSuperview();
+    for (const auto& field : textFields_) field->removeFromSuperview();
     window_.reset();
     if (delegate_) delegate_->alertViewDidDismissWithButtonIndex(*this, buttonIndex);
     if (didDismissHandler_) didDismissHandler_(*this, buttonIndex);

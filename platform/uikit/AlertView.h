@@ -1,10 +1,10 @@
 #pragma once
 // Stands in for the platform's alert: a title, a message, buttons and, by style, one or two
-// text fields. show() puts it on screen (in a window of its own, so its fields can take the
-// keyboard) and in the process-wide list of shown alerts; the last one shown is the visible
-// one. A tapped button sends clickedButtonAtIndex, willDismiss and didDismiss to the delegate,
-// and calls the closures; dismissWithClickedButtonIndexAnimated sends only the two dismiss
-// calls, with any index, -1 included (closed without a choice). Everything happens at once.
+// text fields. show() puts it on screen (its fields in a window of their own, so that they can
+// take the keyboard) and in the process-wide list of shown alerts; the last one shown is the
+// visible one. A tapped button sends clickedButtonAtIndex, willDismiss and didDismiss to the
+// delegate, and calls the closures; dismissWithClickedButtonIndexAnimated sends only the two
+// dismiss calls, with any index, -1 included (closed without a choice). Everything happens at once.
 // Main thread only.
 
 #include <functional>

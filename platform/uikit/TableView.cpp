@@ -419,7 +419,7 @@ void TableView::deselectRowAtIndexPathAnimated(const IndexPath& indexPath, bool 
 }
 
 void TableView::setEditingAnimated(bool editing, bool animated) {
-    if (swipedRow_) endSwipe();
+    if (swipedRow_) endSwipe(*swipedRow_);
     if (editing == editing_) return;
     editing_ = editing;
     for (const auto& [indexPath, cell] : visibleCells_) {
@@ -432,7 +432,7 @@ void TableView::setEditingAnimated(bool editing, bool animated) {
 bool TableView::simulateTapOnRowAtIndexPath(const IndexPath& indexPath) {
     if (!cellForRowAtIndexPath(indexPath)) return false;
     if (swipedRow_) {
-        endSwipe();  // the tap only takes the delete button away
+        endSwipe(*swipedRow_);  // the tap only takes the delete button away
         return false;
     }
     if (!(editing_ ? allowsSelectionDuringEditing_ : allowsSelection_)) return false;
@@ -478,18 +478,18 @@ bool TableView::simulateDeleteConfirmationTap() {
     if (dataSource_)
         dataSource_->tableViewCommitEditingStyleForRowAtIndexPath(
             *this, TableViewCellEditingStyle::Delete, indexPath);
-    if (swipedRow_) endSwipe();
+    // The row may be gone now; the swipe on it is over all the same.
+    endSwipe(indexPath);
     return true;
 }
 
 bool TableView::simulateDeleteConfirmationDismissal() {
     if (!swipedRow_) return false;
-    endSwipe();
+    endSwipe(*swipedRow_);
     return true;
 }
 
-void TableView::endSwipe() {
-    const auto indexPath = *swipedRow_;
+void TableView::endSwipe(const IndexPath& indexPath) {
     swipedRow_.reset();
     editing_ = false;
     if (const auto cell = cellForRowAtIndexPath(indexPath))

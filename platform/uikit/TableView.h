@@ -183,7 +183,7 @@ class TableView : public ScrollView {
     std::optional<IndexPath> mapThroughUpdates(const IndexPath& indexPath) const;
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     std::vector<IndexPath> rowsInRect(const Rect& rect);
-    void endSwipe();
+    void endSwipe(const IndexPath& indexPath);
 
     TableViewStyle style_;
     TableViewDataSource* dataSource_ = nullptr;

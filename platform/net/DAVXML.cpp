@@ -1,0 +1,185 @@
+#include "platform/net/DAVXML.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <ctime>
+#include <memory>
+
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/Strings.h"
+
+namespace platform::net {
+
+namespace {
+
+constexpr std::string_view kDAV = "DAV:";
+
+struct FreeDocument {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+using Document = std::unique_ptr<xmlDoc, FreeDocument>;
+
+Document readXML(std::string_view body) {
+    if (body.size() > 1024 * 1024) return nullptr;
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(),
+                                                                               &xmlFreeParserCtxt);
+    if (!context) return nullptr;
+    Document document(xmlCtxtReadMemory(context.get(), body.data(), int(body.size()), "body.xml",
+                                        nullptr,
+                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    // Namespace errors (an empty prefixed declaration) leave a document behind; refuse it. A
+    // document type declaration could define entities; nothing a client needs.
+    if (!document || !context->wellFormed || !context->nsWellFormed || document->intSubset)
+        return nullptr;
+    return document;
+}
+
+bool isDAVElement(const xmlNode* node, std::string_view name) {
+    return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
+           kDAV == reinterpret_cast<const char*>(node->ns->href) &&
+           name == reinterpret_cast<const char*>(node->name);
+}
+
+std::string iso8601(fnd::Date date) {
+    const std::time_t seconds = std::time_t(date.timeIntervalSince1970());
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+std::string escaped(std::string_view text) {
+    return fnd::stringByEscapingHTML(text);
+}
+
+// The live properties we keep, in the order allprop lists them.
+const std::vector<std::string_view>& liveProperties() {
+    static const std::vector<std::string_view> names = {
+        "creationdate", "displayname",   "getcontentlength", "getlastmodified",
+        "resourcetype", "supportedlock", "lockdiscovery"};
+    return names;
+}
+
+// The property's element with its value; nullopt when the resource has no such property.
+std::optional<std::string> propertyElement(const PropertyName& name, const std::string& href,
+                                           const fnd::FileAttributes& attributes) {
+    if (name.namespaceURI != kDAV) return std::nullopt;
+    const bool isFolder = attributes.type == fnd::FileAttributes::Type::Directory;
+    const std::string& local = name.localName;
+    const auto element = [&](const std::string& value) {
+        return "<D:" + local + ">" + value + "</D:" + local + ">";
+    };
+    if (local == "creationdate") return element(iso8601(attributes.creationDate));
+    if (local == "displayname") {
+        const std::string decoded = fnd::stringByReplacingPercentEscapes(href).value_or(href);
+        const std::string last = fnd::lastPathComponent(decoded);
+        return element(escaped(last == "/" ? "" : last));
+    }
+    if (local == "getcontentlength" && !isFolder) return element(std::to_string(attributes.size));
+    if (local == "getlastmodified")
+        return element(fnd::httpDateString(attributes.modificationDate));
+    if (local == "resourcetype") return element(isFolder ? "<D:collection/>" : "");
+    if (local == "supportedlock")
+        return element(
+            "<D:lockentry><D:lockscope><D:exclusive/></D:lockscope>"
+            "<D:locktype><D:write/></D:locktype></D:lockentry>");
+    if (local == "lockdiscovery") return element("");
+    return std::nullopt;
+}
+
+std::string emptyElement(const PropertyName& name) {
+    if (name.namespaceURI == kDAV) return "<D:" + name.localName + "/>";
+    return "<R:" + name.localName + " xmlns:R=\"" + escaped(name.namespaceURI) + "\"/>";
+}
+
+std::string propstat(const std::string& properties, std::string_view status) {
+    return "<D:propstat><D:prop>" + properties + "</D:prop><D:status>HTTP/1.1 " +
+           std::string(status) + "</D:status></D:propstat>";
+}
+
+}  // namespace
+
+std::optional<PropfindRequest> parsePropfindRequest(std::string_view body) {
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return PropfindRequest{};
+    const Document document = readXML(body);
+    const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    if (!isDAVElement(root, "propfind")) return std::nullopt;
+    for (const xmlNode* child = root->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) continue;
+        if (isDAVElement(child, "allprop")) return PropfindRequest{};
+        if (isDAVElement(child, "propname"))
+            return PropfindRequest{PropfindRequest::Kind::PropertyNames, {}};
+        if (!isDAVElement(child, "prop")) continue;
+        PropfindRequest request{PropfindRequest::Kind::Properties, {}};
+        for (const xmlNode* property = child->children; property; property = property->next) {
+            if (property->type != XML_ELEMENT_NODE) continue;
+            const char* uri = property->ns && property->ns->href
+                                  ? reinterpret_cast<const char*>(property->ns->href)
+                                  : "";
+            request.properties.push_back({uri, reinterpret_cast<const char*>(property->name)});
+        }
+        return request;
+    }
+    return std::nullopt;
+}
+
+bool isAcceptableXML(std::string_view body) {
+    return readXML(body) != nullptr;
+}
+
+MultistatusWriter::MultistatusWriter()
+    : xml_("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">") {}
+
+void MultistatusWriter::addResource(const std::string& href, const fnd::FileAttributes& attributes,
+                                    const PropfindRequest& request) {
+    xml_ += "<D:response><D:href>" + escaped(href) + "</D:href>";
+    std::string found;
+    std::string missing;
+    if (request.kind == PropfindRequest::Kind::Properties) {
+        for (const auto& name : request.properties) {
+            if (auto element = propertyElement(name, href, attributes))
+                found += *element;
+            else
+                missing += emptyElement(name);
+        }
+    } else {
+        for (const auto local : liveProperties()) {
+            const PropertyName name{std::string(kDAV), std::string(local)};
+            const auto element = propertyElement(name, href, attributes);
+            if (!element) continue;
+            found += request.kind == PropfindRequest::Kind::PropertyNames ? emptyElement(name)
+                                                                          : *element;
+        }
+    }
+    if (!found.empty() || missing.empty()) xml_ += propstat(found, "200 OK");
+    if (!missing.empty()) xml_ += propstat(missing, "404 Not Found");
+    xml_ += "</D:response>";
+}
+
+std::string MultistatusWriter::finish() {
+    xml_ += "</D:multistatus>\n";
+    return std::move(xml_);
+}
+
+std::string lockDiscoveryBody(const std::string& href, const std::string& token,
+                              std::string_view depth) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock>"
+           "<D:locktype><D:write/></D:locktype><D:lockscope><D:exclusive/></D:lockscope>"
+           "<D:depth>" +
+           std::string(depth) +
+           "</D:depth><D:timeout>Second-3600</D:timeout>"
+           "<D:locktoken><D:href>" +
+           escaped(token) + "</D:href></D:locktoken><D:lockroot><D:href>" + escaped(href) +
+           "</D:href></D:lockroot></D:activelock></D:lockdiscovery></D:prop>\n";
+}
+
+std::string errorBody(std::string_view precondition) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:error xmlns:D=\"DAV:\"><D:" +
+           std::string(precondition) + "/></D:error>\n";
+}
+
+}  // namespace platform::net

@@ -1,0 +1,26 @@
+#include "platform/net/HTTPConnection.h"
+
+namespace platform::net {
+
+bool HTTPConnection::supportsMethod(const std::string& method, const std::string&) {
+    return method == "GET" || method == "HEAD";
+}
+
+bool HTTPConnection::expectsRequestBodyFromMethod(const std::string&, const std::string&) {
+    return false;
+}
+
+void HTTPConnection::prepareForBodyWithSize(std::int64_t) {}
+
+void HTTPConnection::processBodyData(std::span<const std::uint8_t>) {}
+
+std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForMethodURI(const std::string&,
+                                                                       const std::string&) {
+    return nullptr;
+}
+
+void HTTPConnection::preprocessResponse(const HTTPResponse&, HeaderFields&, bool) {}
+
+void HTTPConnection::requestDidEnd(bool) {}
+
+}  // namespace platform::net

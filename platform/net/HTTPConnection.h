@@ -1,0 +1,64 @@
+#pragma once
+// One client connection of the embedded HTTP server (HTTPServer.h): the server makes one per
+// accepted connection and asks it, request by request, whether it takes the method, whether a
+// body is expected, what to do with the body's pieces and, once the body is in, for the reply.
+// A subclass answers these hooks; the base answers GET and HEAD with nothing (404).
+//
+// Threads: every hook of a connection runs on that connection's own thread, one request after
+// the other; different connections run at the same time. Nothing here waits for the main
+// thread.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/net/HTTPMessage.h"
+#include "platform/net/HTTPResponse.h"
+
+namespace platform::net {
+
+// What the server hands every connection.
+struct HTTPServerConfig {
+    std::string documentRoot;  // absolute path of the folder the connection serves
+};
+
+class HTTPConnection {
+  public:
+    explicit HTTPConnection(HTTPServerConfig config) : config_(std::move(config)) {}
+    virtual ~HTTPConnection() = default;
+    HTTPConnection(const HTTPConnection&) = delete;
+    HTTPConnection& operator=(const HTTPConnection&) = delete;
+
+    // The hooks, in the order the server calls them for one request. `path` is the request
+    // target as received (HTTPRequest::uri).
+    virtual bool supportsMethod(const std::string& method, const std::string& path);
+    // A request that carries a body the connection does not expect is refused with 400.
+    virtual bool expectsRequestBodyFromMethod(const std::string& method, const std::string& path);
+    // `contentLength` is -1 for a chunked body.
+    virtual void prepareForBodyWithSize(std::int64_t contentLength);
+    virtual void processBodyData(std::span<const std::uint8_t> data);
+    // nullptr: the server answers 404.
+    virtual std::shared_ptr<HTTPResponse> httpResponseForMethodURI(const std::string& method,
+                                                                   const std::string& path);
+    // Last look at the header fields of the reply about to go out; `isRangeReply` when it
+    // answers a "Range" field with part of a file.
+    virtual void preprocessResponse(const HTTPResponse& response, HeaderFields& replyHeaders,
+                                    bool isRangeReply);
+    // The request is over: answered, or cut off (`completed` false) with its body perhaps
+    // unread. Per-request state goes here.
+    virtual void requestDidEnd(bool completed);
+
+    const HTTPServerConfig& config() const { return config_; }
+    const HTTPRequest& request() const { return request_; }
+    HTTPRequest& request() { return request_; }
+
+    // The server's entry to a new request on this connection.
+    void beginRequest(HTTPRequest request) { request_ = std::move(request); }
+
+  private:
+    const HTTPServerConfig config_;
+    HTTPRequest request_;
+};
+
+}  // namespace platform::net

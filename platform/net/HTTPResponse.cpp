@@ -1,0 +1,37 @@
+#include "platform/net/HTTPResponse.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::net {
+
+std::optional<OpenedFile> OpenedFile::open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const double seconds = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
+    return OpenedFile(path, fd, std::uint64_t(info.st_size), fnd::Date::fromUnixSeconds(seconds));
+}
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      length_(other.length_),
+      modificationDate_(other.modificationDate_) {}
+
+OpenedFile::~OpenedFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::shared_ptr<HTTPFileResponse> HTTPFileResponse::responseWithFilePath(const std::string& path) {
+    auto file = OpenedFile::open(path);
+    if (!file) return nullptr;
+    return std::make_shared<HTTPFileResponse>(std::move(*file));
+}
+
+}  // namespace platform::net

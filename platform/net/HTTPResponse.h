@@ -1,0 +1,79 @@
+#pragma once
+// Replies that a connection hands to the embedded server: a status and header fields, with a
+// body held in memory or streamed from an open file. The server answers single byte ranges of
+// file replies itself, so a connection never deals with "Range".
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Date.h"
+#include "platform/net/HTTPMessage.h"
+
+namespace platform::net {
+
+class HTTPResponse {
+  public:
+    explicit HTTPResponse(int status = 200) : status_(status) {}
+    virtual ~HTTPResponse() = default;
+
+    int status() const { return status_; }
+    void setStatus(int status) { status_ = status; }
+    HeaderFields& headers() { return headers_; }
+    const HeaderFields& headers() const { return headers_; }
+
+  private:
+    int status_;
+    HeaderFields headers_;
+};
+
+// A body held in memory (pages, XML replies, error texts).
+class HTTPDataResponse : public HTTPResponse {
+  public:
+    explicit HTTPDataResponse(std::string body, int status = 200)
+        : HTTPResponse(status), body_(std::move(body)) {}
+    const std::string& body() const { return body_; }
+
+  private:
+    std::string body_;
+};
+
+// A regular file opened for reading; the descriptor is closed when the last owner goes.
+class OpenedFile {
+  public:
+    // nullopt when `path` cannot be opened or is no regular file.
+    static std::optional<OpenedFile> open(const std::string& path);
+    OpenedFile(OpenedFile&& other) noexcept;
+    OpenedFile& operator=(OpenedFile&&) = delete;
+    ~OpenedFile();
+
+    const std::string& path() const { return path_; }
+    int fileDescriptor() const { return fd_; }
+    std::uint64_t length() const { return length_; }
+    fnd::Date modificationDate() const { return modificationDate_; }
+
+  private:
+    OpenedFile(std::string path, int fd, std::uint64_t length, fnd::Date modificationDate)
+        : path_(std::move(path)), fd_(fd), length_(length), modificationDate_(modificationDate) {}
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t length_ = 0;
+    fnd::Date modificationDate_;
+};
+
+// A file streamed from its descriptor (sendfile where the system allows), whole or as the byte
+// range the request asked for.
+class HTTPFileResponse : public HTTPResponse {
+  public:
+    // nullptr when the file cannot be opened.
+    static std::shared_ptr<HTTPFileResponse> responseWithFilePath(const std::string& path);
+    explicit HTTPFileResponse(OpenedFile file) : file_(std::move(file)) {}
+    const OpenedFile& file() const { return file_; }
+    const std::string& filePath() const { return file_.path(); }
+
+  private:
+    OpenedFile file_;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,76 @@
+#pragma once
+// The embedded HTTP/1.1 server (libmicrohttpd): it listens on a port, makes one connection
+// object per accepted client from the installed connection class and serves each on a thread
+// of its own, and announces itself on the local network while it runs (ServiceAnnouncement;
+// never for a server bound to the loopback address only).
+//
+// What the server does itself: keep-alive and chunked bodies, "Expect: 100-continue", HEAD
+// (headers of the GET reply), single byte ranges of file replies (206 and 416; several ranges
+// get the whole file), "Accept-Ranges" and "Last-Modified" on file replies, 404 where a
+// connection answers nothing, 405 for a method it does not take, 400 for an unexpected body.
+//
+// Threads: configure, start and stop from one thread (the main thread in the program). Stopping
+// waits for the connection threads to end, so it must never run on a thread that a connection
+// is waiting for.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/net/HTTPConnection.h"
+
+namespace platform::net {
+
+class HTTPServer {
+  public:
+    using ConnectionClass = std::function<std::unique_ptr<HTTPConnection>(HTTPServerConfig)>;
+    template <class Connection>
+    static ConnectionClass connectionClass() {
+        return
+            [](HTTPServerConfig config) { return std::make_unique<Connection>(std::move(config)); };
+    }
+
+    HTTPServer();
+    ~HTTPServer();  // stops
+    HTTPServer(const HTTPServer&) = delete;
+    HTTPServer& operator=(const HTTPServer&) = delete;
+
+    // The service type announced ("_http._tcp."); empty: no announcement.
+    void setType(std::string type) { type_ = std::move(type); }
+    const std::string& type() const { return type_; }
+    void setName(std::string name) { name_ = std::move(name); }  // empty: the host's name
+    // 0 takes a free port; listeningPort() tells which.
+    void setPort(std::uint16_t port) { port_ = port; }
+    std::uint16_t port() const { return port_; }
+    // The IPv4 address to listen on ("127.0.0.1"); empty: every interface.
+    void setInterface(std::string address) { interface_ = std::move(address); }
+    void setDocumentRoot(std::string path) { documentRoot_ = std::move(path); }
+    const std::string& documentRoot() const { return documentRoot_; }
+    // Used by the next start.
+    void setConnectionClass(ConnectionClass connectionClass) {
+        connectionClass_ = std::move(connectionClass);
+    }
+
+    // false with the reason (a taken port is EADDRINUSE in the POSIX domain).
+    bool start(fnd::Error* error = nullptr);
+    void stop();
+    bool isRunning() const { return running_.load(); }  // any thread
+    std::uint16_t listeningPort() const;                // 0 when not running
+
+    class Impl;
+
+  private:
+    std::string type_;
+    std::string name_;
+    std::uint16_t port_ = 0;
+    std::string interface_;
+    std::string documentRoot_;
+    ConnectionClass connectionClass_ = connectionClass<HTTPConnection>();
+    std::unique_ptr<Impl> impl_;
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace platform::net

@@ -1,0 +1,47 @@
+#pragma once
+// A file that arrives from outside (an upload, a PUT) written under a temporary name in the
+// folder of its final place and renamed there only when it is complete: an interrupted
+// transfer never leaves a truncated file under the final name. The temporary file goes away
+// with the object unless it was committed.
+//
+// One thread at a time.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/FileHandle.h"
+
+namespace platform::net {
+
+class UploadFile {
+  public:
+    // nullptr (with the reason) when the folder of `finalPath` cannot take a new file.
+    static std::unique_ptr<UploadFile> create(std::string finalPath, fnd::Error* error = nullptr);
+    ~UploadFile();
+    UploadFile(const UploadFile&) = delete;
+    UploadFile& operator=(const UploadFile&) = delete;
+
+    // A failed write is remembered: commit then refuses.
+    void write(std::span<const std::uint8_t> data);
+    std::int64_t length() const { return length_; }
+
+    // Closes the file and renames it to its final path. Without `replaceExisting` anything
+    // already there stays and the commit fails with EEXIST. nullopt on success.
+    std::optional<fnd::Error> commit(bool replaceExisting);
+    const std::string& finalPath() const { return finalPath_; }
+
+  private:
+    UploadFile(std::string finalPath, std::string temporaryPath, int fd);
+    const std::string finalPath_;
+    const std::string temporaryPath_;
+    fnd::FileHandle handle_;
+    std::int64_t length_ = 0;
+    std::optional<fnd::Error> writeError_;
+    bool committed_ = false;
+};
+
+}  // namespace platform::net

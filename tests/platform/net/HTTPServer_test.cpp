@@ -1,0 +1,155 @@
+#include "platform/net/HTTPServer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/net/HttpTestClient.h"
+#include "tests/support/TempHome.h"
+
+namespace platform::net {
+namespace {
+
+using corvanella::test::HttpOptions;
+using corvanella::test::httpRequest;
+using corvanella::test::TempHome;
+
+// Answers "/echo" with what it received, "/file" with the file "f.bin" of its root.
+class EchoConnection : public HTTPConnection {
+  public:
+    using HTTPConnection::HTTPConnection;
+    bool supportsMethod(const std::string& method, const std::string&) override {
+        return method != "DELETE";
+    }
+    bool expectsRequestBodyFromMethod(const std::string& method, const std::string&) override {
+        return method == "POST";
+    }
+    void prepareForBodyWithSize(std::int64_t length) override {
+        announced_ = length;
+        body_.clear();
+        pieces_ = 0;
+    }
+    void processBodyData(std::span<const std::uint8_t> data) override {
+        body_.append(reinterpret_cast<const char*>(data.data()), data.size());
+        ++pieces_;
+    }
+    std::shared_ptr<HTTPResponse> httpResponseForMethodURI(const std::string& method,
+                                                           const std::string& uri) override {
+        if (uri.starts_with("/file"))
+            return HTTPFileResponse::responseWithFilePath(config().documentRoot + "/f.bin");
+        if (!uri.starts_with("/echo")) return nullptr;
+        auto response = std::make_shared<HTTPDataResponse>(
+            method + " " + uri + " " + std::to_string(announced_) + " " + body_);
+        response->headers().set("X-Broken", "a\r\nInjected: yes");
+        response->headers().set("X-Plain", "kept");
+        return response;
+    }
+
+  private:
+    std::string body_;
+    std::int64_t announced_ = 0;
+    int pieces_ = 0;
+};
+
+class HTTPServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home_.writeFile("Documents/f.bin", "0123456789");
+        server_.setInterface("127.0.0.1");
+        server_.setType("_http._tcp.");  // never announced on the loopback address
+        server_.setDocumentRoot(home_.documents().string());
+        server_.setConnectionClass(HTTPServer::connectionClass<EchoConnection>());
+        fnd::Error error;
+        ASSERT_TRUE(server_.start(&error)) << error.localizedDescription;
+        ASSERT_TRUE(server_.isRunning());
+        base_ = "http://127.0.0.1:" + std::to_string(server_.listeningPort());
+    }
+
+    TempHome home_;
+    HTTPServer server_;
+    std::string base_;
+};
+
+TEST_F(HTTPServerTest, RawTargetAndBodyPiecesReachTheConnection) {
+    auto reply = httpRequest(base_ + "/echo/a%2Fb%20c?x=1&y=%41");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "GET /echo/a%2Fb%20c?x=1&y=%41 0 ");
+
+    const std::string big(300000, 'z');
+    reply = httpRequest(base_ + "/echo", {.method = "POST", .body = big});
+    EXPECT_EQ(reply.body, "POST /echo 300000 " + big);
+
+    reply =
+        httpRequest(base_ + "/echo",
+                    {.method = "POST", .headers = {"Transfer-Encoding: chunked"}, .body = "abc"});
+    EXPECT_EQ(reply.body, "POST /echo -1 abc");
+}
+
+TEST_F(HTTPServerTest, RefusalsAndMissingReplies) {
+    EXPECT_EQ(httpRequest(base_ + "/echo", {.method = "PUT", .body = "x"}).status, 400);
+    EXPECT_EQ(httpRequest(base_ + "/echo", {.method = "DELETE"}).status, 405);
+    EXPECT_EQ(httpRequest(base_ + "/nothing").status, 404);
+}
+
+TEST_F(HTTPServerTest, HeaderFieldsWithLineBreaksAreNeverSent) {
+    const auto reply = httpRequest(base_ + "/echo");
+    EXPECT_EQ(reply.header("X-Plain"), "kept");
+    EXPECT_FALSE(reply.header("X-Broken"));
+    EXPECT_FALSE(reply.header("Injected"));
+}
+
+TEST_F(HTTPServerTest, FileRepliesAnswerSingleRanges) {
+    struct Case {
+        const char* range;
+        long status;
+        const char* body;
+        const char* contentRange;
+    };
+    const Case cases[] = {
+        {nullptr, 200, "0123456789", nullptr},         {"bytes=2-4", 206, "234", "bytes 2-4/10"},
+        {"bytes=7-", 206, "789", "bytes 7-9/10"},      {"bytes=-2", 206, "89", "bytes 8-9/10"},
+        {"bytes=0-1,4-5", 200, "0123456789", nullptr}, {"bytes=10-", 416, "", "bytes */10"},
+    };
+    for (const auto& c : cases) {
+        HttpOptions options;
+        if (c.range) options.headers.push_back(std::string("Range: ") + c.range);
+        const auto reply = httpRequest(base_ + "/file", options);
+        SCOPED_TRACE(c.range ? c.range : "none");
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(reply.header("Content-Range").value_or(""), c.contentRange ? c.contentRange : "");
+        EXPECT_EQ(reply.header("Accept-Ranges"), "bytes");
+    }
+    // A stale If-Range gets the whole file.
+    const auto stale =
+        httpRequest(base_ + "/file",
+                    {.headers = {"Range: bytes=2-4", "If-Range: Mon, 01 Jan 2001 00:00:00 GMT"}});
+    EXPECT_EQ(stale.status, 200);
+    EXPECT_EQ(stale.body, "0123456789");
+
+    const auto head = httpRequest(base_ + "/file", {.method = "HEAD"});
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.header("Content-Length"), "10");
+    EXPECT_EQ(head.body, "");
+}
+
+TEST_F(HTTPServerTest, TakenPortFailsAndAStoppedPortCanBeTakenAgain) {
+    const std::uint16_t port = server_.listeningPort();
+    HTTPServer second;
+    second.setInterface("127.0.0.1");
+    second.setPort(port);
+    fnd::Error error;
+    EXPECT_FALSE(second.start(&error));
+    EXPECT_EQ(error.domain, fnd::Error::kPOSIXErrorDomain);
+    EXPECT_EQ(error.code, EADDRINUSE);
+    EXPECT_FALSE(second.isRunning());
+    EXPECT_EQ(second.listeningPort(), 0);
+
+    server_.stop();
+    EXPECT_FALSE(server_.isRunning());
+    EXPECT_EQ(httpRequest(base_ + "/echo").status, 0);  // nobody listens
+    ASSERT_TRUE(second.start(&error)) << error.localizedDescription;
+    EXPECT_EQ(second.listeningPort(), port);
+    EXPECT_EQ(httpRequest(base_ + "/nothing").status, 404);
+}
+
+}  // namespace
+}  // namespace platform::net

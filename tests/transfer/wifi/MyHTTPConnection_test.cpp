@@ -1,0 +1,119 @@
+#include "transfer/wifi/MyHTTPConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/transfer/wifi/WifiServerFixture.h"
+
+namespace corvanella::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UploadTest : public WifiServerFixture {
+  protected:
+    UploadTest() : WifiServerFixture(WifiFileServer::Mode::WebPage) {}
+
+    HttpReply upload(const std::string& page, const std::string& field, const std::string& fileName,
+                     const std::string& data) {
+        return httpRequest(
+            base_ + page,
+            {.method = "POST", .form = {{"path", std::nullopt, field}, {field, fileName, data}}});
+    }
+
+    bool hasLeftovers(const fs::path& folder) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".upload-")) return true;
+        return false;
+    }
+};
+
+TEST_F(UploadTest, StoresEachFileInTheFolderItsFieldNames) {
+    fs::create_directories(home_.documents() / "Music");
+    auto reply = upload("/", "/", "a.txt", "top");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("href=\"/\""), std::string::npos);
+    reply = upload("/Music/", "/Music/", "a.txt", "music");
+    EXPECT_NE(reply.body.find("href=\"/Music/\""), std::string::npos);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "a.txt"), "top");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "Music" / "a.txt"), "music");
+    fs::create_directories(home_.documents() / "100% ä");
+    upload("/100%25%20%C3%A4/", "/100%25%20%C3%A4/", "b.txt", "escaped folder");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "100% ä" / "b.txt"), "escaped folder");
+    EXPECT_TRUE(posted().empty());  // uploads from the page are not announced
+    EXPECT_FALSE(hasLeftovers(home_.documents()));
+}
+
+TEST_F(UploadTest, KeepsExistingFilesAndIgnoresEmptyNames) {
+    home_.writeFile("Documents/a.txt", "old");
+    EXPECT_EQ(upload("/", "/", "a.txt", "new").status, 200);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "a.txt"), "old");
+    EXPECT_EQ(upload("/", "/", "", "nameless").status, 200);
+    EXPECT_EQ(upload("/", "/", "dir/sub/b.txt", "b").status, 200);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "b.txt"), "b");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_.documents()), fs::directory_iterator()),
+              2);
+}
+
+TEST_F(UploadTest, FieldsLeadingOutsideTheRootWriteNothing) {
+    for (const char* field : {"/../", "%2F..%2F", "/Music/../../", "/missing/"}) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(upload("/", field, "evil.txt", "x").status, 200);
+    }
+    EXPECT_FALSE(fs::exists(home_.path() / "evil.txt"));
+    EXPECT_FALSE(fs::exists(home_.documents() / "evil.txt"));
+    EXPECT_FALSE(fs::exists(home_.documents() / "missing"));
+    for (const char* name : {"..", "."}) EXPECT_EQ(upload("/", "/", name, "x").status, 200);
+    EXPECT_TRUE(fs::is_empty(home_.documents()));
+}
+
+TEST_F(UploadTest, ContentTypeParametersAsBrowsersWriteThem) {
+    const std::string body =
+        "--X\r\nContent-Disposition: form-data; name=\"/\"; "
+        "filename=\"c.txt\"\r\n\r\nc\r\n--X--\r\n";
+    EXPECT_EQ(httpRequest(base_ + "/", {.method = "POST",
+                                        .headers = {"Content-Type: multipart/form-data;boundary=X"},
+                                        .body = body})
+                  .status,
+              400);
+    EXPECT_FALSE(fs::exists(home_.documents() / "c.txt"));
+    EXPECT_EQ(
+        httpRequest(base_ + "/", {.method = "POST",
+                                  .headers = {"Content-Type: multipart/form-data; boundary=X"},
+                                  .body = body})
+            .status,
+        200);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "c.txt"), "c");
+    EXPECT_EQ(httpRequest(base_ + "/", {.method = "POST",
+                                        .headers = {"Content-Type: text/plain; boundary=X"},
+                                        .body = body})
+                  .status,
+              400);
+}
+
+TEST_F(UploadTest, InterruptedUploadLeavesNothing) {
+    std::optional<RawConnection> connection(std::in_place, server_.listeningPort());
+    ASSERT_TRUE(connection->send(
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=X\r\n"
+        "Content-Length: 1000000\r\n\r\n--X\r\nContent-Disposition: form-data; name=\"/\"; "
+        "filename=\"cut.bin\"\r\n\r\n" +
+        std::string(100000, 'c')));
+    ASSERT_TRUE(waitFor([&] { return hasLeftovers(home_.documents()); }));
+    connection.reset();
+    EXPECT_TRUE(waitFor([&] { return !hasLeftovers(home_.documents()); }));
+    EXPECT_FALSE(fs::exists(home_.documents() / "cut.bin"));
+}
+
+TEST_F(UploadTest, UploadAddressesServePlainFilesUnderTheRoot) {
+    home_.writeFile("Documents/upload/a.txt", "plain");
+    home_.writeFile("outside.txt", "secret");
+    const auto reply = httpRequest(base_ + "/upload/a.txt");
+    EXPECT_EQ(reply.body, "plain");
+    EXPECT_FALSE(reply.header("Content-Disposition"));
+    EXPECT_EQ(httpRequest(base_ + "/upload/missing.txt").status, 404);
+    EXPECT_EQ(httpRequest(base_ + "/upload/../../outside.txt", {.pathAsIs = true}).status, 404);
+}
+
+}  // namespace
+}  // namespace corvanella::test

@@ -1,0 +1,121 @@
+// The listing page of the web-page mode: a table of a folder's entries with links to open,
+// download and delete them, and the upload form whose file field names the folder.
+
+#include <fstream>
+#include <sstream>
+
+#include "core/filestore/FileManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/Strings.h"
+#include "platform/net/HTTPMessage.h"
+#include "transfer/wifi/WebServerConnection.h"
+
+namespace corvanella {
+
+namespace fnd = platform::fnd;
+
+namespace {
+
+std::string resourceText(const std::string& name) {
+    const auto path = fnd::Bundle::mainBundle().pathForResource(name, "html");
+    if (!path) return {};
+    std::ifstream in(*path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string html(std::string_view text) {
+    return fnd::stringByEscapingHTML(text);
+}
+
+// One path segment for an href: every character but the unreserved ones escaped.
+std::string segment(std::string_view name) {
+    return fnd::stringByAddingPercentEscapesForQueryValue(name);
+}
+
+std::string iconCell(const std::string& href, std::string_view iconName) {
+    return "<td align=\"center\" valign=\"middle\"><a href=\"" + html(href) + "\"><img src=\"" +
+           html(segment(iconName)) + "\" border=\"0\"></a></td>";
+}
+
+std::string nameCell(const std::string& href, std::string_view name) {
+    return "<td align=\"left\" valign=\"middle\"><a href=\"" + html(href) + "\">&nbsp;" +
+           html(name) + "</a></td>";
+}
+
+bool isPlaylist(std::string_view name) {
+    const std::string extension = fnd::lowercaseString(fnd::pathExtension(name));
+    return extension == "aplst" || extension == "vplst";
+}
+
+}  // namespace
+
+std::string WebServerConnection::createBrowseableIndex(const std::string& folderPath) const {
+    const std::string root = fnd::standardizingPath(config().documentRoot);
+    const auto folder = pathUnderRoot(folderPath);
+    // A folder outside the root is listed as one without entries.
+    const auto names =
+        folder ? fnd::FileManager::contentsOfDirectoryAtPath(*folder) : std::vector<std::string>{};
+
+    std::string page = resourceText("index_header");
+    page +=
+        "<form action=\"\" method=\"post\" name=\"form1\" id=\"form1\" "
+        "enctype=\"multipart/form-data\" accept-charset=\"utf-8\">"
+        "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" style=\"width:780px\" "
+        "id=\"maintable\"><thead><tr>"
+        "<th class=\"asc\" width=\"60\"><h3></h3></th><th width=\"300\"><h3>Name</h3></th>"
+        "<th width=\"250\"><h3>Size/No of Item(s)</h3></th>"
+        "<th width=\"360\"><h3>Modification date</h3></th>"
+        "<th width=\"40\"><h3></h3></th><th width=\"40\"><h3></h3></th>"
+        "</tr></thead><tbody>";
+    if (folder != root) {
+        page += "<tr class=\"oddrw\">" +
+                iconCell("../", FileManager::getIconFileNameForExtension("..")) +
+                nameCell("../", ".. (Back to parent folder)");
+        for (int i = 0; i < 4; ++i) page += "<td></td>\n";
+        page += "</tr>";
+    }
+    for (const auto& name : names) {
+        const std::string itemPath = *folder + "/" + name;
+        const auto attributes = fnd::FileManager::attributesOfItemAtPath(itemPath);
+        if (!attributes) continue;
+        const std::string date = fnd::httpDateString(attributes->modificationDate);
+        if (attributes->type == fnd::FileAttributes::Type::Directory) {
+            const std::string href = segment(name) + "/";
+            page += "<tr class=\"oddrw\">" +
+                    iconCell(href, FileManager::getIconFileNameForExtension("folder")) +
+                    nameCell(href, name) + "<td>" +
+                    std::to_string(fnd::FileManager::contentsOfDirectoryAtPath(itemPath).size()) +
+                    " item(s)</td>\n<td>" + date + "</td>\n<td></td>\n<td></td>\n</tr>";
+            continue;
+        }
+        const std::string href = segment(name);
+        page += "<tr class=\"evenrw\">" +
+                iconCell(href, FileManager::getIconFileNameForExtension(fnd::pathExtension(name))) +
+                nameCell(href, name) + "<td>" +
+                FileManager::convertBytesToString(attributes->size) + "</td>\n<td>" + date +
+                "</td>\n<td align=\"center\" valign=\"middle\"><a href=\"" +
+                html("<download>?" + href) +
+                "\"><img src=\"download_button.ico\" border=\"0\"></a></td>";
+        if (isPlaylist(name))
+            page += "<td></td>\n";
+        else
+            page += "<td align=\"center\" valign=\"middle\"><a href=\"" + html("<del>?" + href) +
+                    "\"><img src=\"delete-button.ico\" border=\"0\"  onclick=\"return "
+                    "confirm('Are you sure want to delete this file?')\"></a></td>";
+        page += "</tr>";
+    }
+    // The file field's name is the destination folder; the receiver decodes it once.
+    page += "</tbody></table><br><input type=\"hidden\" name=\"path\" id=\"path\" value=\"" +
+            html(folderPath) + "\" /><input type=\"file\" name=\"" +
+            html(platform::net::percentEscapedPath(folderPath)) +
+            "\"><br/><input type=\"submit\" value=\"Upload\"></form>";
+    page += resourceText("index_footer");
+    return page;
+}
+
+}  // namespace corvanella
