@@ -9,6 +9,7 @@
 #include <string>
 
 #include "downloads/FolderPickerViewController.h"
+#include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
@@ -22,6 +23,23 @@ namespace corvanella {
 class AddDViewController;
 class DownloadItem;
 class FolderItem;
+
+// A row of the form: one text field.
+class AddDownloadsTableViewCell : public platform::ui::TableViewCell {
+    struct PrivateTag {};
+
+  public:
+    static constexpr const char* kIdentifier = "AddDownloadsTableViewCell";
+
+    // The cell as its interface file lays it out.
+    static std::shared_ptr<AddDownloadsTableViewCell> make();
+    explicit AddDownloadsTableViewCell(PrivateTag);
+
+    const std::shared_ptr<platform::ui::TextField>& textField() const { return textField_; }
+
+  private:
+    std::shared_ptr<platform::ui::TextField> textField_;
+};
 
 class AddDViewControllerDelegate {
   public:
@@ -100,8 +118,8 @@ class AddDViewController : public platform::ui::ViewController,
   private:
     bool isPhone() const;
     void dismissOnPhone();
-    std::shared_ptr<platform::ui::TableViewCell> textRow(platform::ui::TableView& table);
-    std::string thingBeingFetched() const;
+    std::shared_ptr<AddDownloadsTableViewCell> textRow(platform::ui::TableView& table,
+                                                       const std::string& placeholder);
 
     std::shared_ptr<platform::ui::TableView> mainTableView_;
     std::shared_ptr<platform::ui::TextField> nameTextField_;

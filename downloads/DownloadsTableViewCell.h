@@ -31,11 +31,14 @@ class DownloadsTableViewCellDelegate {
 };
 
 class DownloadsTableViewCell : public platform::ui::TableViewCell {
+    struct PrivateTag {};
+
   public:
     static constexpr const char* kIdentifier = "DownloadsTableViewCell";
 
     // The cell as its interface file lays it out.
-    DownloadsTableViewCell();
+    static std::shared_ptr<DownloadsTableViewCell> make();
+    explicit DownloadsTableViewCell(PrivateTag);
 
     const std::shared_ptr<platform::ui::ImageView>& iconImageView() const { return iconImageView_; }
     const std::shared_ptr<platform::ui::Label>& fileNameLabel() const { return fileNameLabel_; }

@@ -38,10 +38,7 @@ class DownloadsViewController : public platform::ui::ViewController,
     DownloadsViewController();
     ~DownloadsViewController() override;
 
-    // Outlets the main interface file connects.
-    void setTabBarController(platform::ui::TabBarController* controller) {
-        tabBarController_ = controller;
-    }
+    // The host of sheets when the screen is in no tab bar; the main interface file connects it.
     void setRootNavigationController(std::weak_ptr<platform::ui::NavigationController> controller) {
         rootNavigationController_ = std::move(controller);
     }
@@ -124,7 +121,6 @@ class DownloadsViewController : public platform::ui::ViewController,
     void clearAllDownloads();
     void listChanged();
 
-    platform::ui::TabBarController* tabBarController_ = nullptr;
     std::weak_ptr<platform::ui::NavigationController> rootNavigationController_;
     std::shared_ptr<platform::ui::TableView> mainTableView_;
     std::shared_ptr<platform::ui::PopoverController> popoverController_;

@@ -35,11 +35,14 @@ class FolderPickerViewControllerDelegate {
 
 // A row of the picker (and of the media players' playlist picker).
 class FolderPickerTablelViewCell : public platform::ui::TableViewCell {
+    struct PrivateTag {};
+
   public:
     static constexpr const char* kIdentifier = "FolderPickerTablelViewCell";
 
     // The cell as its interface file lays it out.
-    FolderPickerTablelViewCell();
+    static std::shared_ptr<FolderPickerTablelViewCell> make();
+    explicit FolderPickerTablelViewCell(PrivateTag);
 
     const std::shared_ptr<platform::ui::ImageView>& folderImageView() const {
         return folderImageView_;
@@ -84,6 +87,8 @@ class FolderPickerViewController : public platform::ui::ViewController,
     void viewWillAppear(bool animated) override;
     platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override;
+    void willRotateToInterfaceOrientationDuration(platform::ui::InterfaceOrientation,
+                                                  double) override;
 
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView&, std::size_t) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
