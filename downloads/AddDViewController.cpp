@@ -5,6 +5,7 @@
 #include "core/filestore/FolderItem.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadNotices.h"
+#include "downloads/TableScreen.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
@@ -74,11 +75,7 @@ std::string AddDViewController::fixedAddress(const std::string& text) {
 // ---- Screen life -----------------------------------------------------------------------------
 
 void AddDViewController::loadView() {
-    ui::ViewController::loadView();
-    mainTableView_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
-    mainTableView_->setDataSource(this);
-    mainTableView_->setDelegate(this);
-    view()->addSubview(mainTableView_);
+    mainTableView_ = loadTableScreenView(*this, this, this, ui::TableViewStyle::Grouped);
 }
 
 void AddDViewController::viewDidLoad() {
@@ -101,6 +98,12 @@ void AddDViewController::viewWillAppear(bool) {
     }
     tempNameEditingEnabled_ = tempNameString_ != kDataEncodedImage;
     mainTableView_->reloadData();
+}
+
+// The first field takes the keyboard once its row is on screen.
+void AddDViewController::viewDidAppear(bool) {
+    const auto& first = namingEnabledFlag_ ? nameTextField_ : urlTextField_;
+    if (first) first->becomeFirstResponder();
 }
 
 ui::InterfaceOrientationMask AddDViewController::supportedInterfaceOrientations() const {
@@ -143,7 +146,6 @@ std::shared_ptr<ui::TableViewCell> AddDViewController::tableViewCellForRowAtInde
         field->setKeyboardType(ui::KeyboardType::Default);
         nameTextField_ = field;
         field->setText(nameString_);
-        field->becomeFirstResponder();
     } else if (addressRow) {
         field->setKeyboardType(ui::KeyboardType::URL);
         urlTextField_ = field;
@@ -153,7 +155,6 @@ std::shared_ptr<ui::TableViewCell> AddDViewController::tableViewCellForRowAtInde
                                                     : ui::Color::lightGrayColor());
         field->setClearButtonMode(tempNameEditingEnabled_ ? ui::TextFieldViewMode::Always
                                                           : ui::TextFieldViewMode::Never);
-        if (!namingEnabledFlag_) field->becomeFirstResponder();
     } else {
         field->setText(folderItem_->name().value_or(""));
         field->setUserInteractionEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadItem.h"
+#include "downloads/TableScreen.h"
 #include "platform/foundation/Path.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/TableView.h"
@@ -42,11 +43,7 @@ DownloadInfoViewController::~DownloadInfoViewController() {
 }
 
 void DownloadInfoViewController::loadView() {
-    ui::ViewController::loadView();
-    mainTableView_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
-    mainTableView_->setDataSource(this);
-    mainTableView_->setDelegate(this);
-    view()->addSubview(mainTableView_);
+    mainTableView_ = loadTableScreenView(*this, this, this, ui::TableViewStyle::Grouped);
 }
 
 void DownloadInfoViewController::viewWillAppear(bool) {

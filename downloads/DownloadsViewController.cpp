@@ -8,6 +8,7 @@
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadNotices.h"
 #include "downloads/DownloadsManager.h"
+#include "downloads/TableScreen.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -58,11 +59,7 @@ bool DownloadsViewController::isTablet() const {
 // ---- Screen life -----------------------------------------------------------------------------
 
 void DownloadsViewController::loadView() {
-    ui::ViewController::loadView();
-    mainTableView_ = std::make_shared<ui::TableView>(view()->bounds());
-    mainTableView_->setDataSource(this);
-    mainTableView_->setDelegate(this);
-    view()->addSubview(mainTableView_);
+    mainTableView_ = loadTableScreenView(*this, this, this);
     addButton_ = ui::BarButtonItem::withSystemItem(
         ui::BarButtonSystemItem::Add, [this](ui::BarButtonItem&) { addButtonTapped(); });
     clearButton_ =

@@ -2,6 +2,7 @@
 
 #include "core/filestore/FileManager.h"
 #include "core/filestore/FolderItem.h"
+#include "downloads/TableScreen.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ImageView.h"
@@ -46,11 +47,7 @@ FolderPickerViewController::~FolderPickerViewController() {
 }
 
 void FolderPickerViewController::loadView() {
-    ui::ViewController::loadView();
-    mainTableView_ = std::make_shared<ui::TableView>(view()->bounds());
-    mainTableView_->setDataSource(this);
-    mainTableView_->setDelegate(this);
-    view()->addSubview(mainTableView_);
+    mainTableView_ = loadTableScreenView(*this, this, this);
 }
 
 void FolderPickerViewController::viewDidLoad() {
