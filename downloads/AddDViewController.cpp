@@ -102,6 +102,7 @@ void AddDViewController::viewWillAppear(bool) {
 
 // The first field takes the keyboard once its row is on screen.
 void AddDViewController::viewDidAppear(bool) {
+    mainTableView_->layoutIfNeeded();
     const auto& first = namingEnabledFlag_ ? nameTextField_ : urlTextField_;
     if (first) first->becomeFirstResponder();
 }

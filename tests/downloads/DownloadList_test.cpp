@@ -4,6 +4,7 @@
 
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadItem.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TempHome.h"
 
@@ -126,6 +127,14 @@ TEST_F(DownloadList, AFileThatIsNoArrayGivesNothing) {
     EXPECT_FALSE(readDownloadList(path));
     write(fnd::Value::Dictionary{{"fileName", "a"}});
     EXPECT_FALSE(readDownloadList(path));
+}
+
+TEST_F(DownloadList, TheShippedSeedIsAnEmptyList) {
+    const auto seed = fnd::Bundle::mainBundle().pathForResource("downloads", "plist");
+    ASSERT_TRUE(seed);
+    const auto items = readDownloadList(*seed);
+    ASSERT_TRUE(items);
+    EXPECT_TRUE(items->empty());
 }
 
 }  // namespace

@@ -131,10 +131,12 @@ TEST_F(Transfer, TheRateIsTheAverageOverTheWindowUpdatedEverySecond) {
     }
 
     // The 900th computation (the one at the first data counts too) starts a new window: no
-    // bytes have come since, so the rate drops to 0. (Which second that is depends on whether
-    // the first data came before the first tick.)
-    ASSERT_TRUE(time.runUntil([&] { return item->downloadRate() == 0; }, 1000));
-    EXPECT_NEAR(time.now() - start, 900.0, 1.0);
+    // bytes have come since, so the rate drops to 0 (in second 899 or 900, as the first data
+    // came before or after the first tick).
+    time.runFor(start + 897 - time.now());
+    EXPECT_GT(item->downloadRate(), 0);
+    time.runFor(4);
+    EXPECT_EQ(item->downloadRate(), 0);
 }
 
 TEST_F(Transfer, AcceptRangesNoneInAnyCaseMakesADownloadUnresumable) {
