@@ -406,6 +406,12 @@ void URLCacheConnection::connectionDidFinishLoading(fnd::URLConnection&) {
 
 void URLCacheConnection::finish(DownloadItem& item) {
     if (item.fileItem()->fileHandle()) {
+        // The last bytes would go into a file that is no longer there.
+        const auto path = downloadFilePath(*item.fileItem());
+        if (!path || !regularFileSize(*path)) {
+            failBecauseFileIsMissing();
+            return;
+        }
         if (auto failure = writeReceivedData(item)) {
             fail(item, *failure);
             return;

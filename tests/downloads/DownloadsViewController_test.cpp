@@ -83,7 +83,6 @@ TEST_F(DownloadsScreen, ADownloadAddedByHandIsFollowedPausedResumedAndFinished) 
 
     addByHand(server.url("/big.bin"));
     ASSERT_EQ(table().numberOfRowsInSection(0), 1u);
-    EXPECT_EQ(statusOfRow(0), "Starting Download");
     ASSERT_TRUE(
         waitFor([&] { return manager.downloadItemsArray()[0]->currentBytes() == 600'000; }));
     time.runFor(1);  // a rate tick

@@ -302,6 +302,18 @@ TEST_F(Transfer, AFileDeletedWhileDownloadingFailsTheTransfer) {
     EXPECT_TRUE(documentsNames().empty());
 }
 
+TEST_F(Transfer, AFileDeletedJustBeforeTheEndFailsTooAndNothingIsRenamed) {
+    server.route("/e.bin", HttpReply::bytes(patternBytes(2000)).stallAfter(1000));
+    const auto item = makeItem("/e.bin");
+    item->startDownload();
+    ASSERT_TRUE(waitFor([&] { return item->currentBytes() == 1000; }));
+    std::filesystem::remove(documentsPath("e.bin.download"));
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed));
+    EXPECT_EQ(delegate->finishes, 0);
+    EXPECT_TRUE(documentsNames().empty());
+}
+
 TEST_F(Transfer, AFailureInTheBackgroundPresentsOneLocalNotification) {
     auto& application = ui::Application::sharedApplication();
     server.route("/gone.zip", HttpReply::status(404));
