@@ -204,10 +204,10 @@ ParsedLine parseCommandLine(std::string_view line) {
     for (const auto& grammar : kGrammar)
         if (grammar.name == name)
             return parseArguments(grammar, std::vector<Token>(tokens.begin() + 1, tokens.end()));
-    return failure("unknown command " + quoted(name));
+    return failure("unknown command " + quoteText(name));
 }
 
-std::string quoted(std::string_view text) {
+std::string quoteText(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {

@@ -54,6 +54,6 @@ ParsedLine parseCommandLine(std::string_view line);
 
 // `text` in double quotes, escaped so that the parser reads it back unchanged; control
 // characters are escaped too, so printed text cannot steer a terminal.
-std::string quoted(std::string_view text);
+std::string quoteText(std::string_view text);
 
 }  // namespace corvanella::console

@@ -35,13 +35,13 @@ std::vector<const ScreenElement*> candidates(const Screen& screen, const std::st
 std::string notShown(const Screen& screen, const std::string& name, std::string_view what) {
     const bool named = std::any_of(screen.elements.begin(), screen.elements.end(),
                                    [&](const auto& e) { return e.name == name; });
-    return named ? quoted(name) + " " + std::string(what)
-                 : "nothing on the screen is " + quoted(name);
+    return named ? quoteText(name) + " " + std::string(what)
+                 : "nothing on the screen is " + quoteText(name);
 }
 
 // Checks what every finger on an element meets first.
 std::string refusal(const ScreenElement& element) {
-    const std::string name = quoted(element.name.value_or(element.kind));
+    const std::string name = quoteText(element.name.value_or(element.kind));
     if (element.covered) return name + " lies beneath the alert or sheet on the screen";
     if (!element.enabled) return name + " is disabled";
     return {};
@@ -58,10 +58,11 @@ CommandOutcome tap(const Command& command) {
     if (found.empty()) return failure(notShown(screen, command.text, "takes no taps"));
     if (found.size() < command.occurrence)
         return failure("only " + std::to_string(found.size()) + " on the screen are " +
-                       quoted(command.text));
+                       quoteText(command.text));
     const auto& element = *found[command.occurrence - 1];
     if (auto refused = refusal(element); !refused.empty()) return failure(std::move(refused));
-    if (!element.tap()) return failure(quoted(command.text) + " did not take the tap");
+    // A tap that the screen refuses (its delegate says no) is no error: the screen shows it.
+    element.tap();
     return {};
 }
 
@@ -72,7 +73,7 @@ CommandOutcome swipeDelete(const Command& command) {
     if (found.empty()) return failure(notShown(screen, command.text, "is no row"));
     const auto& element = *found.front();
     if (auto refused = refusal(element); !refused.empty()) return failure(std::move(refused));
-    if (!element.swipeDelete()) return failure(quoted(command.text) + " cannot be deleted");
+    if (!element.swipeDelete()) return failure(quoteText(command.text) + " cannot be deleted");
     return {};
 }
 

@@ -236,7 +236,7 @@ class Walker {
             const auto& item = items[i];
             auto& tab = add("tab", itemName(*item), depth);
             if (item == bar.selectedItem()) tab.details = " selected";
-            if (item->badgeValue()) tab.details += " badge " + quoted(*item->badgeValue());
+            if (item->badgeValue()) tab.details += " badge " + quoteText(*item->badgeValue());
             tab.enabled = item->enabled();
             if (tabs)
                 tab.tap = [weak = weakOf(*tabs), i] {
@@ -319,7 +319,7 @@ class Walker {
 
         auto& row = add("row", name, depth);
         if (detailLabel && !detailLabel->text().empty())
-            row.details += " detail " + quoted(detailLabel->text());
+            row.details += " detail " + quoteText(detailLabel->text());
         row.details +=
             accessoryWord(table.editing() ? cell->editingAccessoryType() : cell->accessoryType());
         if (cell->selected()) row.details += " selected";
@@ -395,9 +395,9 @@ class Walker {
         if (field.secureTextEntry()) element.details = " secure";
         if (!field.text().empty())
             element.details +=
-                " text " + quoted(field.secureTextEntry()
-                                      ? std::string(ui::utf8::codePointCount(field.text()), '*')
-                                      : field.text());
+                " text " + quoteText(field.secureTextEntry()
+                                         ? std::string(ui::utf8::codePointCount(field.text()), '*')
+                                         : field.text());
         element.enabled = field.enabled();
         takesTyping(element, field, [](ui::TextField& f) { f.simulateReturnKey(); });
     }
@@ -422,7 +422,7 @@ class Walker {
     void textView(ui::TextView& textView, int depth, const std::string& fallbackName) {
         auto& element =
             add("text-view", firstNonEmpty({textView.accessibilityLabel(), fallbackName}), depth);
-        if (!textView.text().empty()) element.details = " text " + quoted(textView.text());
+        if (!textView.text().empty()) element.details = " text " + quoteText(textView.text());
         takesTyping(element, textView, [](ui::TextView& v) { v.simulateTyping("\n"); });
         if (!textView.editable()) element.tap = nullptr;
     }
@@ -431,7 +431,7 @@ class Walker {
         const auto barOf = [weak = weakOf(bar)] { return weak.lock(); };
         auto& field =
             add("search", firstNonEmpty({bar.accessibilityLabel(), bar.placeholder()}), depth);
-        if (!bar.text().empty()) field.details = " text " + quoted(bar.text());
+        if (!bar.text().empty()) field.details = " text " + quoteText(bar.text());
         takesTyping(field, bar, [](ui::SearchBar& b) { b.simulateSearchButtonTap(); });
         if (bar.showsCancelButton())
             add("button", "Cancel", depth + 1).tap = [barOf] {
@@ -486,7 +486,7 @@ class Walker {
 std::string ScreenElement::line() const {
     std::string text(std::size_t(depth) * 2, ' ');
     text += kind;
-    if (name) text += " " + quoted(*name);
+    if (name) text += " " + quoteText(*name);
     text += details;
     if (focused) text += " focused";
     if (!enabled) text += " disabled";
