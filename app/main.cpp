@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/console/ApplicationHome.h"
 #include "app/console/Console.h"
 #include "app/console/ProgramOptions.h"
+#include "core/MainWindow.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -39,9 +41,18 @@ int main(int argc, char** argv) {
     }
 
     if (options.home) platform::fnd::setHomeDirectory(*options.home);
+    if (const auto failed = console::prepareApplicationHome(platform::fnd::homeDirectory());
+        !failed.empty()) {
+        std::cerr << "corvanella: " << failed << "\n";
+        return 1;
+    }
     platform::ui::Device::currentDevice().setUserInterfaceIdiom(options.device);
     platform::fnd::RunLoop::main().makeCurrentThreadMain();
-    platform::ui::Application::sharedApplication().launch();
+    // As the platform starts an application: the main interface file makes the delegate, the
+    // window and the screens, then the application launches.
+    corvanella::registerMainInterfaceFile();
+    platform::ui::Application::sharedApplication().startWithMainInterfaceFile(
+        corvanella::kMainInterfaceFile);
     console::runConsole(options.script ? script : std::cin, std::cout);
     return 0;
 }
