@@ -39,7 +39,7 @@ std::string notShown(const Screen& screen, const std::string& name, std::string_
                  : "nothing on the screen is " + quoteText(name);
 }
 
-// Checks what every finger on an element meets first.
+// Why a finger on the element does nothing; empty when it does something.
 std::string refusal(const ScreenElement& element) {
     const std::string name = quoteText(element.name.value_or(element.kind));
     if (element.covered) return name + " lies beneath the alert or sheet on the screen";

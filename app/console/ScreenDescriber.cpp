@@ -1,7 +1,7 @@
 #include "app/console/ScreenDescriber.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <memory>
 
 #include "app/console/CommandParser.h"
@@ -12,7 +12,6 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Device.h"
-#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
@@ -48,8 +47,9 @@ std::string firstNonEmpty(std::initializer_list<std::string_view> names) {
 
 std::string fraction(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+    return std::string(text, end);
 }
 
 std::string header() {

@@ -106,6 +106,24 @@ TEST_F(ConsoleTest, TypingGoesToTheFocusedFieldAndNewlineIsTheReturnKey) {
     EXPECT_THAT(screen(), HasSubstr("field \"Name\" text \"Best of ever!\"\n"));
 }
 
+TEST_F(ConsoleTest, TheSearchBarAndTheTextViewTakeTyping) {
+    run("tap \"Search\"");
+    EXPECT_THAT(run("type \"be\\n\""), HasSubstr("search \"Search\" text \"be\" focused\n"));
+    EXPECT_THAT(log, ElementsAre("launched", "search be"));
+    run("tap \"Settings\"");
+    run("tap \"Notes\"");
+    // In a text view the return key is a line break.
+    EXPECT_THAT(run("type \" there\\nyou\""),
+                HasSubstr("text-view \"Notes\" text \"Hi there\\nyou\" focused\n"));
+}
+
+TEST_F(ConsoleTest, AViewWithATapGestureIsTappedThroughTheGesture) {
+    run("tap \"Settings\"");
+    run("tap \"Artwork\"");
+    EXPECT_THAT(log, ElementsAre("launched", "selected Settings", "artwork"));
+    EXPECT_EQ(run("tap \"Volume\""), "error: \"Volume\" takes no taps\n");
+}
+
 TEST_F(ConsoleTest, SwipeDeleteCommitsThroughTheDataSource) {
     EXPECT_THAT(run("swipe-delete \"Beta\""), Not(HasSubstr("\"Beta\"")));
     EXPECT_THAT(app.delegate.songs->songs, ElementsAre("Alpha", "Gamma"));

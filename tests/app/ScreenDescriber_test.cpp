@@ -10,6 +10,7 @@
 namespace corvanella::test {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -21,6 +22,7 @@ TEST_F(ConsoleTest, TheFirstScreenShowsTabsNavigationBarAndRows) {
               "tab \"Store\"\n"
               "title \"Songs\"\n"
               "bar-button \"Add\"\n"
+              "search \"Search\"\n"
               "header \"All songs\"\n"
               "row \"Alpha\" detail \"3 MB\" disclosure\n"
               "row \"Beta\" detail \"3 MB\" disclosure\n"
@@ -62,15 +64,21 @@ TEST_F(ConsoleTest, OnlyTheRowsOnTheTablesPageShow) {
     EXPECT_THAT(shown, Not(HasSubstr("footer")));
 }
 
-TEST_F(ConsoleTest, ASwitchInARowIsNamedAfterTheRow) {
+TEST_F(ConsoleTest, ControlsShowTheirStateAndASwitchInARowIsNamedAfterTheRow) {
     run("tap \"Settings\"");
-    EXPECT_THAT(screen(), HasSubstr("title \"Settings\"\n"
-                                    "bar-button \"Compose\"\n"
-                                    "row \"Sounds\"\n"
-                                    "  switch \"Sounds\" off\n"
-                                    "label \"Version 1\"\n"
-                                    "segment \"List\" selected\n"
-                                    "segment \"Grid\"\n"));
+    EXPECT_THAT(screen(), EndsWith("title \"Settings\"\n"
+                                   "bar-button \"Compose\"\n"
+                                   "row \"Sounds\"\n"
+                                   "  switch \"Sounds\" off\n"
+                                   "label \"Version 1\"\n"
+                                   "segment \"List\" selected\n"
+                                   "segment \"Grid\"\n"
+                                   "slider \"Volume\" 0.50\n"
+                                   "progress 0.25\n"
+                                   "spinner\n"
+                                   "view \"Artwork\"\n"
+                                   "text-view \"Notes\" text \"Hi\"\n"
+                                   "\n"));
 }
 
 TEST_F(ConsoleTest, APresentedScreenCoversTheTabs) {

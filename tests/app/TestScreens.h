@@ -1,9 +1,10 @@
 #pragma once
 // Small screens for the console's tests, made of the platform stand-in's classes and launched
 // as an application would be: a tab bar with "Library" (a navigation stack over a table of
-// songs), "Settings" (labels, a switch in a row, a segmented control) and "Store" (which the
-// tab bar's delegate refuses). A song's page has fields, buttons that show an alert and an
-// action sheet, a delayed step, a hidden, a disabled and an image-only button and a label that
+// songs with a search bar), "Settings" (a switch in a row, a label, a segmented control, a
+// slider, a progress bar, spinners, an image with a tap gesture, a text view) and "Store"
+// (which the tab bar's delegate refuses). A song's page has fields, buttons that show an alert and
+// an action sheet, a delayed step, a hidden, a disabled and an image-only button and a label that
 // lies outside the window. Everything the screens and the application are told goes to `log`.
 
 #include <gtest/gtest.h>
@@ -16,20 +17,27 @@
 #include "app/console/Console.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ActionSheet.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/ProgressView.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/SearchBar.h"
 #include "platform/uikit/SegmentedControl.h"
+#include "platform/uikit/Slider.h"
 #include "platform/uikit/Switch.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TabBarItem.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TextField.h"
+#include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
 #include "tests/support/VirtualTime.h"
 
@@ -155,7 +163,10 @@ class SongController : public ui::ViewController, ui::TextFieldDelegate {
     std::shared_ptr<ui::TextField> name_;
 };
 
-class SongsController : public ui::ViewController, ui::TableViewDataSource, ui::TableViewDelegate {
+class SongsController : public ui::ViewController,
+                        ui::TableViewDataSource,
+                        ui::TableViewDelegate,
+                        ui::SearchBarDelegate {
   public:
     explicit SongsController(Log& log) : log_(log) {
         setTitle("Songs");
@@ -173,6 +184,10 @@ class SongsController : public ui::ViewController, ui::TableViewDataSource, ui::
                                     ui::kViewAutoresizingFlexibleHeight);
         table_->setDataSource(this);
         table_->setDelegate(this);
+        auto search = std::make_shared<ui::SearchBar>();
+        search->setPlaceholder("Search");
+        search->setDelegate(this);
+        table_->setTableHeaderView(search);
         view->addSubview(table_);
         setView(std::move(view));
     }
@@ -211,6 +226,10 @@ class SongsController : public ui::ViewController, ui::TableViewDataSource, ui::
         table.deselectRowAtIndexPathAnimated(indexPath, true);
         navigationController()->pushViewControllerAnimated(
             std::make_shared<SongController>(songs[indexPath.row], log_), true);
+    }
+
+    void searchBarSearchButtonClicked(ui::SearchBar& bar) override {
+        log_.push_back("search " + bar.text());
     }
 
     std::vector<std::string> songs{"Alpha", "Beta", "Gamma"};
@@ -258,6 +277,27 @@ class SettingsController : public ui::ViewController,
             },
             ui::kControlEventValueChanged);
         view->addSubview(layout);
+        auto volume = std::make_shared<ui::Slider>(ui::Rect{{10, 140}, {300, 20}});
+        volume->setAccessibilityLabel("Volume");
+        volume->setValue(0.5);
+        view->addSubview(volume);
+        auto progress = std::make_shared<ui::ProgressView>();
+        progress->setProgress(0.25);
+        view->addSubview(progress);
+        auto turning = std::make_shared<ui::ActivityIndicatorView>();
+        turning->startAnimating();
+        view->addSubview(turning);
+        view->addSubview(std::make_shared<ui::ActivityIndicatorView>());  // stopped: hidden
+        auto artwork = std::make_shared<ui::ImageView>(ui::Rect{{10, 200}, {100, 100}});
+        artwork->setAccessibilityLabel("Artwork");
+        artwork->setUserInteractionEnabled(true);
+        artwork->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+            [this](ui::GestureRecognizer&) { log_.push_back("artwork"); }));
+        view->addSubview(artwork);
+        auto notes = std::make_shared<ui::TextView>(ui::Rect{{10, 310}, {300, 60}});
+        notes->setAccessibilityLabel("Notes");
+        notes->setText("Hi");
+        view->addSubview(notes);
         setView(std::move(view));
     }
 
