@@ -38,7 +38,8 @@ std::string SettingsManager::getPasscodeString() const {
     return storedPasscode();
 }
 
-// The Wi-Fi server itself is not part of the program yet, so no server can be running here.
+// The server is started only by a change of the sharing mode, which this manager does not
+// handle yet, so no server of its own can be running here.
 void SettingsManager::stopWifiServer() {
     auto& defaults = UserDefaults::standardUserDefaults();
     if (defaults.integerForKey(kFileSharingKey) <= 0) return;

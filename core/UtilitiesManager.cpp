@@ -15,7 +15,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Built from pieces, so that the entries never stand in the program as whole texts.
+// Joined at run time from short texts, so that no entry stands whole in the program.
 std::vector<std::string> builtInRestrictedSites() {
     const std::string domain = std::string("restr") + "icted." + "exam" + "ple";
     return {std::string("vid") + "eo." + domain + "/", std::string("str") + "eam." + domain + "/",

@@ -46,35 +46,22 @@ std::optional<std::string> UtilitiesManager::fixAndEscapeURLByReplacingRFC3875Pe
 }
 
 std::string UtilitiesManager::prepareStringForHTTPQuery(std::string_view text) {
-    std::string unescaped = replacingEntityAmpersands(text);
-    // The URL escaping leaves '%' alone; a '%' typed into a search must reach the server as
-    // itself, not as the start of an escape ("%26" would otherwise become a delimiter there).
-    std::string percentEscaped;
-    for (const char c : unescaped)
-        percentEscaped += c == '%' ? std::string("%25") : std::string(1, c);
-    std::string result;
-    for (const char c : fnd::stringByAddingPercentEscapes(percentEscaped)) {
-        switch (c) {
-            case '&':
-                result += "%26";
-                break;
-            case '+':
-                result += "%2B";
-                break;
-            case '#':
-                result += "%23";
-                break;
-            case '!':
-                result += "%21";
-                break;
-            case '@':
-                result += "%40";
-                break;
-            default:
-                result += c;
+    // The URL escaping leaves these alone, yet inside one query value they would read as
+    // delimiters, a space or the start of an escape. Escaping them first gives what escaping
+    // them afterwards would, since the URL escaping leaves '%' and hex digits alone; '%' is
+    // among them so that a typed "%26" reaches the server as typed.
+    constexpr std::string_view kQueryDelimiters = "%&+#!@";
+    constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+    std::string prepared;
+    for (const char c : replacingEntityAmpersands(text)) {
+        if (kQueryDelimiters.find(c) == std::string_view::npos) {
+            prepared += c;
+            continue;
         }
+        const auto byte = static_cast<unsigned char>(c);
+        prepared += {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
     }
-    return result;
+    return fnd::stringByAddingPercentEscapes(prepared);
 }
 
 bool UtilitiesManager::setBackupAttributeToItemAtURLBackup(const fnd::URL& url, bool backup) {

@@ -71,14 +71,14 @@ bool VLAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
         ShareConfiguration::sharedInstance().configurationValue("facebookAppId");
     if (facebookAppId && startsWith(url->scheme(), "fb" + *facebookAppId))
         return FacebookSharer::handleOpenURL(url->absoluteString());
-    if (url->scheme() == "file") {
+    const std::string scheme = fnd::lowercaseString(url->scheme());
+    if (scheme == "file") {
         skipTabBarIndexSelectionFlag_ = true;
         selectTabWithTag(kFilesTabTag);
         FileManagerSeam::executeFileAtURL(*url);
         return true;
     }
-    if (startsWith(fnd::lowercaseString(url->scheme()), kApplicationSchemePrefix))
-        handleApplicationURL(url->absoluteString());
+    if (startsWith(scheme, kApplicationSchemePrefix)) handleApplicationURL(url->absoluteString());
     return true;
 }
 

@@ -37,8 +37,7 @@ Device& Device::currentDevice() {
     return device;
 }
 
-const std::string& Device::identifierForVendor() {
-    if (!identifierForVendor_.empty()) return identifierForVendor_;
+Device::Device() {
     const std::string seed = machineIdentity() + "/" + fnd::Bundle::mainBundle().bundleIdentifier();
     const std::uint64_t high = fnv1a(seed, 0xcbf29ce484222325ULL);
     const std::uint64_t low = fnv1a(seed, high);
@@ -47,15 +46,15 @@ const std::string& Device::identifierForVendor() {
                   unsigned((high >> 16) & 0xFFFF), unsigned(high & 0xFFFF), unsigned(low >> 48),
                   static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFULL));
     identifierForVendor_ = text;
-    return identifierForVendor_;
 }
 
 void Device::simulateOrientationChange(DeviceOrientation orientation) {
     if (orientation == orientation_) return;
     orientation_ = orientation;
+    // The interface turns first, so that observers read the new status bar orientation.
+    Application::sharedApplication().deviceOrientationDidChange(orientation);
     fnd::NotificationCenter::defaultCenter().postNotificationName(
         kDeviceOrientationDidChangeNotification);
-    Application::sharedApplication().deviceOrientationDidChange(orientation);
 }
 
 }  // namespace platform::ui

@@ -1,8 +1,8 @@
 #pragma once
 // Stands in for the platform's device: phone or tablet (chosen at start, before any screen is
 // made), system version 9.0, names, a vendor identifier and the physical orientation. A change
-// of orientation (simulated) posts kDeviceOrientationDidChangeNotification and lets the
-// application turn its interface when the screen on top allows the new orientation.
+// of orientation (simulated) lets the application turn its interface when the screen on top
+// allows the new orientation, then posts kDeviceOrientationDidChangeNotification.
 
 #include <string>
 
@@ -26,14 +26,14 @@ class Device {
     std::string name() const { return "Corvanella"; }
     std::string model() const { return idiom_ == UserInterfaceIdiom::Tablet ? "Tablet" : "Phone"; }
     // The same on every run of the program on this machine: derived from the machine's
-    // identity and the application's, formatted as a UUID.
-    const std::string& identifierForVendor();
+    // identity and the application's, formatted as a UUID. Any thread.
+    const std::string& identifierForVendor() const { return identifierForVendor_; }
 
     DeviceOrientation orientation() const { return orientation_; }
     void simulateOrientationChange(DeviceOrientation orientation);
 
   private:
-    Device() = default;
+    Device();
 
     UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Phone;
     DeviceOrientation orientation_ = DeviceOrientation::Portrait;

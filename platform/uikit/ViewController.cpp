@@ -66,7 +66,6 @@ ViewController::~ViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
     if (view_ && view_->viewController() == this) view_->setViewController(nullptr);
     if (presented_) presented_->presenting_ = nullptr;
-    if (presenting_ && presenting_->presented_.get() == this) presenting_->presented_.reset();
 }
 
 std::shared_ptr<View> ViewController::view() {

@@ -218,7 +218,7 @@ class OutlineCell : public ui::TableViewCell {
   public:
     using TableViewCell::TableViewCell;
 };
-class SpecialOutlineCell : public OutlineCell {
+class FolderOutlineCell : public OutlineCell {
   public:
     using OutlineCell::OutlineCell;
 };
@@ -226,12 +226,12 @@ class SpecialOutlineCell : public OutlineCell {
 TEST(UtilitiesManager, ACellComesFromItsInterfaceFileBySubclassAndIdentifier) {
     ui::Nib::registerFactory("OutlineCell", [](platform::fnd::Object*) -> ui::Nib::Objects {
         return {std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Outline"),
-                std::make_shared<SpecialOutlineCell>(ui::TableViewCellStyle::Default, "Outline")};
+                std::make_shared<FolderOutlineCell>(ui::TableViewCellStyle::Default, "Outline")};
     });
     const auto cell =
         UtilitiesManager::createNewCellFromNibWithIdentifierAndNibNamedWithClass<OutlineCell>(
             "Outline", "OutlineCell");
-    EXPECT_TRUE(std::dynamic_pointer_cast<SpecialOutlineCell>(cell));
+    EXPECT_TRUE(std::dynamic_pointer_cast<FolderOutlineCell>(cell));
     EXPECT_FALSE(
         UtilitiesManager::createNewCellFromNibWithIdentifierAndNibNamedWithClass<OutlineCell>(
             "Other", "OutlineCell"));

@@ -246,8 +246,14 @@ TEST_F(ApplicationTest, TheInterfaceTurnsOnlyToOrientationsTheTopControllerAndDe
     EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
 
     delegate.allowed = std::nullopt;
+    std::optional<InterfaceOrientation> seenByObserver;
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        &seenByObserver, kDeviceOrientationDidChangeNotification,
+        [&](const fnd::Notification&) { seenByObserver = app.statusBarOrientation(); });
     device.simulateOrientationChange(DeviceOrientation::LandscapeRight);
     EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(seenByObserver, InterfaceOrientation::LandscapeLeft) << "observers see it turned";
+    fnd::NotificationCenter::defaultCenter().removeObserver(&seenByObserver);
     EXPECT_EQ(root->seen, (Calls{"will 4", "did from 1"}));
     EXPECT_EQ(window->bounds().size, (Size{568, 320}));
     EXPECT_EQ(root->view()->frame().size, (Size{568, 320}));

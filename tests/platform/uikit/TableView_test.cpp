@@ -154,6 +154,13 @@ TEST_F(TableTest, RowHeightsAndSectionHeadersPlaceTheRows) {
     EXPECT_EQ(table->indexPathForRowAtPoint({5, 200}), (IndexPath{1, 0}));
     EXPECT_EQ(table->indexPathForRowAtPoint({5, 10}), std::nullopt) << "a header";
     EXPECT_EQ(table->indexPathsForVisibleRows(), (std::vector<IndexPath>{{0, 0}, {0, 1}, {1, 0}}));
+
+    table->setTableHeaderView(std::make_shared<View>(Rect{{0, 0}, {0, 44}}));
+    table->setTableFooterView(std::make_shared<View>(Rect{{0, 0}, {0, 30}}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).minY(), 44 + 22);
+    EXPECT_EQ(table->tableFooterView()->frame(), (Rect{{0, 44 + 22 + 144 + 22 + 44}, {320, 30}}));
+    EXPECT_EQ(table->contentSize().height, 44 + 22 + 144 + 22 + 44 + 30);
+    EXPECT_EQ(table->indexPathsForVisibleRows(), (std::vector<IndexPath>{{0, 0}, {0, 1}}));
 }
 
 TEST_F(TableTest, TapsSelectThroughTheDelegate) {
