@@ -181,8 +181,8 @@ class Walker {
         if (!visible(view)) return;
         if (const auto* owner = view.viewController(); owner && !controllerShown(*owner)) return;
         if (describeWhole(view, depth, fallbackName)) return;
-        if (!view.accessibilityLabel().empty() && view.userInteractionEnabled() &&
-            !view.gestureRecognizers().empty())
+        // A touchable view the screen named for accessibility (an image-only tap area).
+        if (!view.accessibilityLabel().empty() && view.userInteractionEnabled())
             add("view", view.accessibilityLabel(), depth).tap = [weak = weakOf(view)] {
                 const auto v = weak.lock();
                 return v && ui::simulateTap(*v, v->bounds().center()) != nullptr;

@@ -30,7 +30,7 @@
 //   slider "Volume" 0.50
 //   progress 0.40
 //   spinner                             a turning activity indicator
-//   view "Artwork"                      a view with gestures, by its accessibility label
+//   view "Artwork"                      a touchable view, by its accessibility label
 //   bar-button "Trash"                  a toolbar's buttons
 //   sheet "Sort by"                     the visible action sheet: title, then its buttons
 //   sheet-button "Delete" destructive
