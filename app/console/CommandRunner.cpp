@@ -98,7 +98,7 @@ CommandOutcome type(const Command& command) {
                          [](const auto& e) { return e.focused && e.type && !e.covered; });
         if (focused == screen.elements.end()) return failure("no field has the focus");
         const auto newline = rest.find('\n');
-        if (const auto piece = rest.substr(0, newline); !piece.empty()) focused->type(piece);
+        if (const auto typed = rest.substr(0, newline); !typed.empty()) focused->type(typed);
         if (newline == std::string_view::npos) return {};
         focused->pressReturn();
         rest.remove_prefix(newline + 1);
