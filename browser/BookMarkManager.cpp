@@ -1,0 +1,10 @@
+#include "browser/BookMarkManager.h"
+
+namespace corvanella {
+
+BookMarkManager& BookMarkManager::sharedManager() {
+    static BookMarkManager* const instance = new BookMarkManager();
+    return *instance;
+}
+
+}  // namespace corvanella

@@ -1,0 +1,37 @@
+#include "core/DownloadsSeam.h"
+
+namespace corvanella {
+
+namespace {
+
+DownloadsSeam::Receiver* receiver = nullptr;
+
+}  // namespace
+
+void DownloadsSeam::install(Receiver* newReceiver) {
+    receiver = newReceiver;
+}
+
+void DownloadsSeam::setDownloadsViewController(
+    std::shared_ptr<platform::ui::ViewController> controller) {
+    if (receiver) receiver->setDownloadsViewController(std::move(controller));
+}
+
+void DownloadsSeam::setTabBarController(
+    std::shared_ptr<platform::ui::TabBarController> controller) {
+    if (receiver) receiver->setTabBarController(std::move(controller));
+}
+
+void DownloadsSeam::refreshDownloadTabBadges() {
+    if (receiver) receiver->refreshDownloadTabBadges();
+}
+
+void DownloadsSeam::savePlistsToDisk() {
+    if (receiver) receiver->savePlistsToDisk();
+}
+
+void DownloadsSeam::pauseAllActiveDownloads() {
+    if (receiver) receiver->pauseAllActiveDownloads();
+}
+
+}  // namespace corvanella

@@ -1,0 +1,193 @@
+#include "platform/uikit/ImageContext.h"
+
+#include <png.h>
+// jpeglib.h needs the standard types declared first.
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace platform::ui {
+
+namespace {
+
+// 8-bit RGBA, rows top to bottom.
+struct Bitmap {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+bool fitsLimit(std::uint64_t width, std::uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaximumBitmapPixels &&
+           height <= kMaximumBitmapPixels / width;
+}
+
+class PngImage {
+  public:
+    PngImage() { image_.version = PNG_IMAGE_VERSION; }
+    ~PngImage() { png_image_free(&image_); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+    png_image* get() { return &image_; }
+
+  private:
+    png_image image_{};
+};
+
+bool decodePng(const std::vector<std::uint8_t>& bytes, Bitmap& bitmap) {
+    PngImage png;
+    if (!png_image_begin_read_from_memory(png.get(), bytes.data(), bytes.size())) return false;
+    if (!fitsLimit(png.get()->width, png.get()->height)) return false;
+    png.get()->format = PNG_FORMAT_RGBA;
+    bitmap.width = png.get()->width;
+    bitmap.height = png.get()->height;
+    bitmap.rgba.resize(PNG_IMAGE_SIZE(*png.get()));
+    return png_image_finish_read(png.get(), nullptr, bitmap.rgba.data(), 0, nullptr) != 0;
+}
+
+struct JpegErrorManager {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr) {}
+
+// libjpeg reports errors by a jump back here; no object with a destructor lives in this frame,
+// so the jump skips nothing that needs cleaning up.
+bool decodeJpeg(const std::vector<std::uint8_t>& bytes, Bitmap& bitmap) {
+    jpeg_decompress_struct info{};
+    JpegErrorManager errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegErrorExit;
+    errors.manager.output_message = jpegQuiet;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (!fitsLimit(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    bitmap.width = info.output_width;
+    bitmap.height = info.output_height;
+    bitmap.rgba.resize(bitmap.width * bitmap.height * 4);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = bitmap.rgba.data() + std::size_t{info.output_scanline} * bitmap.width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+std::optional<Bitmap> decode(const Image& image) {
+    Bitmap bitmap;
+    if (decodePng(image.data(), bitmap) || decodeJpeg(image.data(), bitmap)) return bitmap;
+    return std::nullopt;
+}
+
+// Which source pixels one new pixel covers along an axis, and by how much.
+struct Span {
+    std::size_t first = 0;
+    std::vector<double> weights;  // summing to 1
+};
+
+std::vector<Span> spans(std::size_t from, std::size_t to) {
+    std::vector<Span> result(to);
+    const double step = double(from) / double(to);
+    for (std::size_t i = 0; i < to; ++i) {
+        const double begin = double(i) * step;
+        const double end = std::min(double(from), begin + step);
+        Span& span = result[i];
+        span.first = std::size_t(begin);
+        for (std::size_t s = span.first; s < from && double(s) < end; ++s)
+            span.weights.push_back((std::min(end, double(s + 1)) - std::max(begin, double(s))) /
+                                   step);
+    }
+    return result;
+}
+
+// Averaged with premultiplied alpha, so transparent pixels lend no colour.
+Bitmap scale(const Bitmap& source, std::size_t width, std::size_t height) {
+    Bitmap result{width, height, std::vector<std::uint8_t>(width * height * 4)};
+    const auto columns = spans(source.width, width);
+    const auto rows = spans(source.height, height);
+    std::vector<double> line(source.width * 4);
+    for (std::size_t y = 0; y < height; ++y) {
+        std::fill(line.begin(), line.end(), 0.0);
+        const Span& row = rows[y];
+        for (std::size_t k = 0; k < row.weights.size(); ++k) {
+            const std::uint8_t* pixel = source.rgba.data() + (row.first + k) * source.width * 4;
+            for (std::size_t x = 0; x < source.width; ++x, pixel += 4) {
+                const double alpha = pixel[3] / 255.0 * row.weights[k];
+                line[x * 4 + 0] += pixel[0] * alpha;
+                line[x * 4 + 1] += pixel[1] * alpha;
+                line[x * 4 + 2] += pixel[2] * alpha;
+                line[x * 4 + 3] += alpha;
+            }
+        }
+        std::uint8_t* out = result.rgba.data() + y * width * 4;
+        for (std::size_t x = 0; x < width; ++x, out += 4) {
+            double sum[4] = {0, 0, 0, 0};
+            const Span& column = columns[x];
+            for (std::size_t k = 0; k < column.weights.size(); ++k)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += line[(column.first + k) * 4 + c] * column.weights[k];
+            const double alpha = sum[3];
+            for (int c = 0; c < 3; ++c)
+                out[c] = alpha > 0
+                             ? std::uint8_t(std::lround(std::clamp(sum[c] / alpha, 0.0, 255.0)))
+                             : 0;
+            out[3] = std::uint8_t(std::lround(std::clamp(alpha * 255.0, 0.0, 255.0)));
+        }
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
+    PngImage png;
+    png.get()->width = png_uint_32(bitmap.width);
+    png.get()->height = png_uint_32(bitmap.height);
+    png.get()->format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(png.get(), nullptr, &size, 0, bitmap.rgba.data(), 0, nullptr))
+        return {};
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(png.get(), bytes.data(), &size, 0, bitmap.rgba.data(), 0,
+                                   nullptr))
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+// A size a hair above a whole number is that number, not the next one.
+std::uint64_t wholePixels(double value) {
+    return value > 0 ? std::uint64_t(std::ceil(value - 1e-6)) : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Size size) {
+    const std::uint64_t width = wholePixels(size.width);
+    const std::uint64_t height = wholePixels(size.height);
+    if (!fitsLimit(width, height)) return nullptr;
+    const auto source = decode(image);
+    if (!source) return nullptr;
+    return Image::imageWithData(encodePng(scale(*source, width, height)));
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,22 @@
+#pragma once
+// Stands in for drawing an image into an off-screen bitmap context and taking the context's
+// image: the image's pixels (PNG or JPEG, decoded with libpng and libjpeg) fill a new bitmap of
+// `size` pixels at scale 1 (fractions of a pixel round up), each new pixel the area average of
+// the source pixels it covers, and the result is encoded as PNG. Any thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/Image.h"
+
+namespace platform::ui {
+
+// Neither the decoded image nor the new bitmap may hold more pixels than this (images come from
+// outside; a few bytes of PNG can claim a huge size).
+constexpr std::uint64_t kMaximumBitmapPixels = 50'000'000;
+
+// nullptr when the image cannot be decoded, the size is empty, or a bitmap would be too large.
+std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Size size);
+
+}  // namespace platform::ui
