@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "core/UtilitiesManager.h"
+#include "core/VLActivityIndicator.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "downloads/DownloadFiles.h"
@@ -35,6 +37,8 @@ namespace {
 
 constexpr std::int32_t kMP3FileType = 7;
 constexpr const char* kDataEncodedImageName = "Data Encoded Image";
+constexpr double kNoticeSeconds = 2.0;
+constexpr double kSavedFileNoticeDelay = 0.5;
 
 std::int64_t simultaneousDownloadsLimit() {
     const std::int64_t limit =
@@ -46,9 +50,8 @@ bool userDefault(const char* key) {
     return fnd::UserDefaults::standardUserDefaults().boolForKey(key);
 }
 
-// Addresses handed to the engine are fixed and escaped by the shared utilities.
 std::string fixedAddress(const std::string& url) {
-    return url;
+    return UtilitiesManager::fixAndEscapeURLByReplacingRFC3875PercentEscapes(url).value_or(url);
 }
 
 // Remote option 8 keeps completion notices out of the notification centre.
@@ -255,7 +258,8 @@ std::weak_ptr<URLCacheConnectionDelegate> DownloadsManager::screenDelegate() con
 
 void DownloadsManager::downloadStartedForDownloadItem(const ItemRef& item) {
     if (!userDefault("kDownloadNotKey")) return;
-    showActivityNotice("Started", *item, 0);
+    const FileItem& file = *item->fileItem();
+    showActivityNotice("Started", fnd::stringByDeletingPathExtension(file.name()), file.type(), 0);
 }
 
 void DownloadsManager::downloadCompletedForDownloadItem(const ItemRef& item) {
@@ -300,7 +304,7 @@ void DownloadsManager::finishWithFinalName(DownloadItem& item) {
 void DownloadsManager::tellUserOfCompletion(const DownloadItem& item) {
     const FileItem& file = *item.fileItem();
     if (!isApplicationInBackground()) {
-        showActivityNotice("Completed", item, 0);
+        showActivityNotice("Completed", file.name(), file.type(), 0);
         return;
     }
     if (remoteOptionSilencesCompletionNotices()) return;
@@ -309,13 +313,23 @@ void DownloadsManager::tellUserOfCompletion(const DownloadItem& item) {
         {{"name", file.name()}, {"folderPath", file.folderPath().value_or("")}});
 }
 
-// The activity indicator shows the message with the file's name and icon for 2 s.
-void DownloadsManager::showActivityNotice(const std::string& message, const DownloadItem& item,
-                                          double delay) {
-    const std::string name = item.fileItem()->name();
-    fnd::RunLoop::main().performAfterDelay(this, "showActivityNotice", delay, [message, name] {
-        fnd::logLine(message + ": " + name);
-    });
+// The activity indicator shows the message with the name and the icon of the file's type for
+// 2 s, `delay` from now.
+void DownloadsManager::showActivityNotice(const std::string& message, const std::string& name,
+                                          std::int32_t fileType, double delay) {
+    const auto indicator = VLActivityIndicator::currentIndicator();
+    indicator->setCenterMessage(ui::localizedString(message));
+    indicator->setSubMessage(name);
+    indicator->setFileIconImage(FileManager::sharedInstance().getIconImageForFileType(fileType));
+    const auto show = [indicator] {
+        indicator->show();
+        indicator->hideAfterDelay(kNoticeSeconds);
+    };
+    if (delay <= 0) {
+        show();
+    } else {
+        fnd::RunLoop::main().performAfterDelay(this, "showActivityNotice", delay, show);
+    }
 }
 
 // ---- Saved pages and images ----------------------------------------------------------------
@@ -376,7 +390,8 @@ void DownloadsManager::addSavedFile(const ItemRef& item) {
     item->updateProgress();
     item->setDownloadStatusValue(DownloadStatus::Completed);
     postFileAdded(*item->fileItem());
-    showActivityNotice("Completed", *item, 0.5);
+    showActivityNotice("Completed", item->fileItem()->name(), item->fileItem()->type(),
+                       kSavedFileNoticeDelay);
     addDownLoadItem(item);
     canSavePlistFlag_ = true;
 }

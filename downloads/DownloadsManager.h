@@ -101,7 +101,8 @@ class DownloadsManager {
     void finishWithFinalName(DownloadItem& item);
     void tellUserOfCompletion(const DownloadItem& item);
     void addSavedFile(const ItemRef& item);
-    void showActivityNotice(const std::string& message, const DownloadItem& item, double delay);
+    void showActivityNotice(const std::string& message, const std::string& name,
+                            std::int32_t fileType, double delay);
 
     std::shared_ptr<DownloadsViewController> downloadsViewController_;
     std::shared_ptr<platform::ui::TabBarController> tabBarController_;

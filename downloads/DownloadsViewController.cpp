@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/FileManagerSeam.h"
+#include "core/SettingsManager.h"
+#include "core/VLTabBarController.h"
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadFiles.h"
 #include "downloads/DownloadInfoViewController.h"
@@ -10,7 +13,6 @@
 #include "downloads/DownloadsManager.h"
 #include "downloads/TableScreen.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -33,6 +35,7 @@ namespace {
 
 constexpr const char* kClearAllDownloads = "Clear all downloads";
 constexpr double kRevealDelay = 0.25;
+constexpr long kFilesTabTag = 2;
 
 }  // namespace
 
@@ -245,18 +248,26 @@ void DownloadsViewController::actionSheetDidDismissWithButtonIndex(ui::ActionShe
 
 // The Files tab shows the file, unless it is gone.
 void DownloadsViewController::revealSelectedFile() {
-    const auto& items = DownloadsManager::sharedManager().downloadItemsArray();
+    DownloadsManager& manager = DownloadsManager::sharedManager();
+    const auto& items = manager.downloadItemsArray();
     if (selectedItemIndex_ < 0 || static_cast<std::size_t>(selectedItemIndex_) >= items.size())
         return;
-    const FileItem& file = *items[static_cast<std::size_t>(selectedItemIndex_)]->fileItem();
-    const auto path = downloadFilePath(file);
+    const auto file = items[static_cast<std::size_t>(selectedItemIndex_)]->fileItem();
+    if (auto* tabs = dynamic_cast<VLTabBarController*>(tabBarController());
+        tabs && tabs->tabBarHidden())
+        tabs->hideTabBarAnimated(false, true);
+    const auto path = downloadFilePath(*file);
     if (!path || !fnd::FileManager::fileExistsAtPath(*path)) {
         showOkAlert("Error",
                     ui::localizedString(
                         "File does not exist anymore or has been moved to another location"));
         return;
     }
-    fnd::logLine("Reveal in File Manager: " + file.getFilePath());
+    if (const auto& tabs = manager.tabBarController())
+        SettingsManager::sharedManager().gotoTabBarItemWithTabBarController(kFilesTabTag, *tabs);
+    fnd::RunLoop::main().performAfterDelay(
+        this, "revealInFilesTabAfterDelay", kRevealDelay,
+        [file] { FileManagerSeam::revealItemShouldPopOut(file, true); });
 }
 
 void DownloadsViewController::deleteSelectedItem() {

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
+#include "core/VLActivityIndicator.h"
 #include "downloads/DownloadList.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Window.h"
 #include "tests/downloads/DownloadTestKit.h"
 #include "tests/downloads/MP3Bytes.h"
 
@@ -311,6 +314,38 @@ TEST_F(Manager, ACompletionInTheBackgroundIsAnnouncedByALocalNotification) {
     EXPECT_EQ(application.presentedLocalNotifications().size(), 1u);
 }
 
+TEST_F(Manager, StartAndCompletionAreNoticedForTwoSecondsInTheForeground) {
+    const auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    defaults().setBoolForKey(true, "kDownloadNotKey");
+    server.route("/notes.txt", HttpReply::bytes("notes").stallAfter(2));
+    const Items items = queue({"/notes.txt"});
+    ASSERT_TRUE(runUntilStatus(items[0], DownloadStatus::Downloading));
+    auto indicator = VLActivityIndicator::currentIndicator();
+    EXPECT_EQ(indicator->centerMessageLabel()->text(), "Started");
+    EXPECT_EQ(indicator->subMessageLabel()->text(), "notes.txt");  // without ".download"
+    EXPECT_NE(indicator->fileIconImageView()->image(), nullptr);
+    EXPECT_EQ(indicator->superview(), window);
+
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilStatus(items[0], DownloadStatus::Completed));
+    indicator = VLActivityIndicator::currentIndicator();
+    EXPECT_EQ(indicator->centerMessageLabel()->text(), "Completed");
+    EXPECT_EQ(indicator->subMessageLabel()->text(), "notes.txt");
+    time.runFor(1.9);
+    EXPECT_EQ(indicator->superview(), window);
+    time.runFor(0.6);  // hidden after 2 s, faded out 0.4 s later
+    EXPECT_EQ(indicator->superview(), nullptr);
+}
+
+TEST_F(Manager, AddressesAreEscapedBeforeTheyAreFetched) {
+    server.route("/with%20space.txt", HttpReply::bytes("spaced"));
+    const Items items = queue({"/with space.txt"});
+    EXPECT_EQ(items[0]->urlString(), server.url("/with%20space.txt"));
+    ASSERT_TRUE(runUntilStatus(items[0], DownloadStatus::Completed));
+    EXPECT_EQ(documentsFile("with space.txt"), "spaced");
+}
+
 TEST_F(Manager, ABareAddressIsQueuedIntoTheDocumentsFolder) {
     server.route("/bare.txt", HttpReply::bytes("bare"));
     manager().stopDownloading(server.url("/bare.txt"));
@@ -342,6 +377,12 @@ TEST_F(Manager, ASavedPageIsNamedAfterTheAddressAndNeverReplacesAFile) {
     EXPECT_EQ(items[1]->fileItem()->name(), "page.php (1).webarchive");
     EXPECT_EQ(postedNamed("FileAdded").size(), 2u);
     EXPECT_EQ(refreshes, 2);
+    // "Completed" half a second later, whatever the notice setting.
+    const auto indicator = VLActivityIndicator::currentIndicator();
+    EXPECT_EQ(indicator->centerMessageLabel()->text(), "Completed");
+    EXPECT_NE(indicator->alpha(), 1);
+    time.runFor(0.5);
+    EXPECT_EQ(indicator->alpha(), 1);
     manager().savePlistsToDisk();
     EXPECT_EQ(readDownloadList(downloadListPath())->size(), 2u);
 }

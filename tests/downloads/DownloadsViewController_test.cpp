@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/FileManagerSeam.h"
+#include "core/filestore/FileItem.h"
 #include "downloads/AddDViewController.h"
 #include "downloads/DownloadInfoViewController.h"
 #include "downloads/DownloadList.h"
@@ -173,6 +175,32 @@ TEST_F(DownloadsScreen, RevealingAFileThatIsGoneSaysSo) {
     EXPECT_EQ(ui::AlertView::visibleAlert()->message(),
               "File does not exist anymore or has been moved to another location");
     EXPECT_EQ(shell.tabs->selectedViewController(), shell.navigation);
+}
+
+TEST_F(DownloadsScreen, RevealShowsTheFileInTheFilesTab) {
+    struct FilesScreen : FileManagerSeam::Receiver {
+        std::vector<std::string> revealed;
+        void setAudioPlayerViewController(std::shared_ptr<AudioPlayerViewController>) override {}
+        void revealItemShouldPopOut(std::shared_ptr<FileItem> item, bool popOut) override {
+            revealed.push_back(item->getFilePath() + (popOut ? " popped out" : ""));
+        }
+        void executeFileAtURL(const fnd::URL&) override {}
+    } files;
+    FileManagerSeam::install(&files);
+    auto filesTab = std::make_shared<ui::ViewController>();
+    filesTab->setTabBarItem(std::make_shared<ui::TabBarItem>("Files", "files", 2));
+    shell.tabs->setViewControllers({shell.navigation, filesTab});
+
+    server.route("/shown.txt", HttpReply::bytes("here"));
+    addByHand(server.url("/shown.txt"));
+    ASSERT_TRUE(runUntilStatus(manager.downloadItemsArray()[0], DownloadStatus::Completed));
+    chooseForRow(0, "Reveal in File Manager");
+    time.runFor(0.25);
+    EXPECT_EQ(shell.tabs->selectedViewController(), filesTab);
+    EXPECT_TRUE(files.revealed.empty());
+    time.runFor(0.25);
+    EXPECT_EQ(files.revealed, std::vector<std::string>{"shown.txt popped out"});
+    FileManagerSeam::install(nullptr);
 }
 
 TEST_F(DownloadsScreen, DeleteSwipeAndClearTakeDownloadsOutOfTheListButLeaveTheirFiles) {
