@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,6 @@ constexpr int kSmallFiles = 10;
 
 fs::path root;           // the home on tmpfs
 std::string baseURL;     // the child's server
-double curlSeconds = 0;  // the last curl run, for the ratio
 
 void writePatternFile(const fs::path& path, std::int64_t size) {
     std::vector<char> chunk(kMiB);
@@ -118,28 +118,22 @@ void report(benchmark::State& state, std::int64_t bytes, double seconds, double 
     state.counters["peak_MiB_above_idle"] = statusMiB("VmHWM") - idle;
 }
 
-void BM_CurlOneGiB(benchmark::State& state) {
-    for (auto _ : state) {
-        const std::string target = (root / "Documents" / "curl.bin").string();
-        const std::string url = baseURL + "/big.bin";
-        std::vector<char*> argv{const_cast<char*>("curl"),      const_cast<char*>("-s"),
-                                const_cast<char*>("-o"),        const_cast<char*>(target.c_str()),
-                                const_cast<char*>(url.c_str()), nullptr};
-        const double start = now();
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("curl cannot be started");
-            return;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        curlSeconds = now() - start;
-        state.SetIterationTime(curlSeconds);
-        state.counters["MiB/s"] = kBigFile / curlSeconds / kMiB;
-        if (fs::file_size(target) != static_cast<std::uintmax_t>(kBigFile))
-            state.SkipWithError("curl fetched a short file");
-        clearDocuments();
-    }
+// `curl -o` fetching the big file; answers its wall time, or a negative number on failure.
+double curlOnce() {
+    const std::string target = (root / "Documents" / "curl.bin").string();
+    const std::string url = baseURL + "/big.bin";
+    std::vector<char*> argv{const_cast<char*>("curl"),      const_cast<char*>("-s"),
+                            const_cast<char*>("-o"),        const_cast<char*>(target.c_str()),
+                            const_cast<char*>(url.c_str()), nullptr};
+    const double start = now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = now() - start;
+    const bool whole = fs::file_size(target) == static_cast<std::uintmax_t>(kBigFile);
+    clearDocuments();
+    return whole ? seconds : -1;
 }
 
 // Queues `count` downloads of `path` and runs the main loop until all are complete.
@@ -168,22 +162,45 @@ bool downloadAll(const std::string& path, int count) {
            });
 }
 
-void BM_EngineOneGiB(benchmark::State& state) {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// curl and the engine by turns, three times each, so that both meet the same machine load;
+// the medians are reported.
+void BM_OneGiBEngineVersusCurl(benchmark::State& state) {
+    constexpr int kRounds = 3;
     for (auto _ : state) {
-        resetPeakMemory();
-        const double idle = statusMiB("VmHWM");
-        const double cpu = cpuSeconds();
-        const double start = now();
-        if (!downloadAll("/big.bin", 1)) {
-            state.SkipWithError("the download failed");
-            return;
+        std::vector<double> curlTimes, engineTimes, ratios, cpuTimes;
+        double peak = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const double curl = curlOnce();
+            resetPeakMemory();
+            const double idle = statusMiB("VmHWM");
+            const double cpu = cpuSeconds();
+            const double start = now();
+            const bool done = downloadAll("/big.bin", 1);
+            const double seconds = now() - start;
+            if (curl < 0 || !done ||
+                fs::file_size(root / "Documents" / "big.bin") !=
+                    static_cast<std::uintmax_t>(kBigFile)) {
+                state.SkipWithError("a transfer failed");
+                return;
+            }
+            cpuTimes.push_back(cpuSeconds() - cpu);
+            peak = std::max(peak, statusMiB("VmHWM") - idle);
+            curlTimes.push_back(curl);
+            engineTimes.push_back(seconds);
+            ratios.push_back(curl / seconds);
+            clearDocuments();
         }
-        const double seconds = now() - start;
-        report(state, kBigFile, seconds, cpuSeconds() - cpu, idle);
-        if (curlSeconds > 0) state.counters["vs_curl"] = curlSeconds / seconds;
-        if (fs::file_size(root / "Documents" / "big.bin") != static_cast<std::uintmax_t>(kBigFile))
-            state.SkipWithError("a short file");
-        clearDocuments();
+        state.SetIterationTime(median(engineTimes));
+        state.counters["MiB/s"] = kBigFile / median(engineTimes) / kMiB;
+        state.counters["curl_MiB/s"] = kBigFile / median(curlTimes) / kMiB;
+        state.counters["vs_curl"] = median(ratios);
+        state.counters["cpu_s"] = median(cpuTimes);
+        state.counters["peak_MiB_above_idle"] = peak;
     }
 }
 
@@ -205,10 +222,7 @@ void BM_EngineTenFiles(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CurlOneGiB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineOneGiB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlOneGiB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineOneGiB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneGiBEngineVersusCurl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineTenFiles)
     ->Arg(1)
     ->Arg(2)
