@@ -19,7 +19,6 @@ namespace platform::ui {
 class BarButtonItem;
 class NavigationController;
 class PopoverController;
-class TabBarController;
 class TableView;
 }  // namespace platform::ui
 
