@@ -42,8 +42,8 @@ constexpr std::int64_t kBigFile = 1024 * kMiB;
 constexpr std::int64_t kSmallFile = 100 * kMiB;
 constexpr int kSmallFiles = 10;
 
-fs::path root;           // the home on tmpfs
-std::string baseURL;     // the child's server
+fs::path root;        // the home on tmpfs
+std::string baseURL;  // the child's server
 
 void writePatternFile(const fs::path& path, std::int64_t size) {
     std::vector<char> chunk(kMiB);
@@ -52,11 +52,15 @@ void writePatternFile(const fs::path& path, std::int64_t size) {
     for (std::int64_t written = 0; written < size; written += kMiB) out.write(chunk.data(), kMiB);
 }
 
+double cpuOf(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
+    return cpuOf(usage);
 }
 
 // VmHWM or VmRSS of this process, in MiB.
@@ -118,8 +122,13 @@ void report(benchmark::State& state, std::int64_t bytes, double seconds, double 
     state.counters["peak_MiB_above_idle"] = statusMiB("VmHWM") - idle;
 }
 
-// `curl -o` fetching the big file; answers its wall time, or a negative number on failure.
-double curlOnce() {
+struct CurlRun {
+    double seconds = -1;  // negative when it failed
+    double cpuSeconds = 0;
+};
+
+// `curl -o` fetching the big file.
+CurlRun curlOnce() {
     const std::string target = (root / "Documents" / "curl.bin").string();
     const std::string url = baseURL + "/big.bin";
     std::vector<char*> argv{const_cast<char*>("curl"),      const_cast<char*>("-s"),
@@ -127,13 +136,14 @@ double curlOnce() {
                             const_cast<char*>(url.c_str()), nullptr};
     const double start = now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return {};
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const double seconds = now() - start;
     const bool whole = fs::file_size(target) == static_cast<std::uintmax_t>(kBigFile);
     clearDocuments();
-    return whole ? seconds : -1;
+    return whole ? CurlRun{seconds, cpuOf(usage)} : CurlRun{};
 }
 
 // Queues `count` downloads of `path` and runs the main loop until all are complete.
@@ -172,17 +182,17 @@ double median(std::vector<double> values) {
 void BM_OneGiBEngineVersusCurl(benchmark::State& state) {
     constexpr int kRounds = 3;
     for (auto _ : state) {
-        std::vector<double> curlTimes, engineTimes, ratios, cpuTimes;
+        std::vector<double> curlTimes, curlCpuTimes, engineTimes, ratios, cpuTimes;
         double peak = 0;
         for (int round = 0; round < kRounds; ++round) {
-            const double curl = curlOnce();
+            const CurlRun curl = curlOnce();
             resetPeakMemory();
             const double idle = statusMiB("VmHWM");
             const double cpu = cpuSeconds();
             const double start = now();
             const bool done = downloadAll("/big.bin", 1);
             const double seconds = now() - start;
-            if (curl < 0 || !done ||
+            if (curl.seconds < 0 || !done ||
                 fs::file_size(root / "Documents" / "big.bin") !=
                     static_cast<std::uintmax_t>(kBigFile)) {
                 state.SkipWithError("a transfer failed");
@@ -190,9 +200,10 @@ void BM_OneGiBEngineVersusCurl(benchmark::State& state) {
             }
             cpuTimes.push_back(cpuSeconds() - cpu);
             peak = std::max(peak, statusMiB("VmHWM") - idle);
-            curlTimes.push_back(curl);
+            curlTimes.push_back(curl.seconds);
+            curlCpuTimes.push_back(curl.cpuSeconds);
             engineTimes.push_back(seconds);
-            ratios.push_back(curl / seconds);
+            ratios.push_back(curl.seconds / seconds);
             clearDocuments();
         }
         state.SetIterationTime(median(engineTimes));
@@ -200,6 +211,7 @@ void BM_OneGiBEngineVersusCurl(benchmark::State& state) {
         state.counters["curl_MiB/s"] = kBigFile / median(curlTimes) / kMiB;
         state.counters["vs_curl"] = median(ratios);
         state.counters["cpu_s"] = median(cpuTimes);
+        state.counters["curl_cpu_s"] = median(curlCpuTimes);
         state.counters["peak_MiB_above_idle"] = peak;
     }
 }
