@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DownloadsReceiver.h"
 #include "app/console/ApplicationHome.h"
 #include "app/console/Console.h"
 #include "app/console/ProgramOptions.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     platform::fnd::RunLoop::main().makeCurrentThreadMain();
     // As the platform starts an application: the main interface file makes the delegate, the
     // window and the screens, then the application launches.
+    static corvanella::DownloadsReceiver downloads;
+    corvanella::DownloadsSeam::install(&downloads);
     corvanella::registerMainInterfaceFile();
     platform::ui::Application::sharedApplication().startWithMainInterfaceFile(
         corvanella::kMainInterfaceFile);

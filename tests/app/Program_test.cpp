@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella::test {
@@ -112,6 +113,25 @@ TEST_F(ProgramTest, FirstStartSeedsQuitSavesAndASecondStartIsOrdinary) {
     EXPECT_EQ(TempHome::readFile(changed), "kept");
     // The end of the input ended it as quit does.
     EXPECT_EQ(preferences()["_SelectedIndex"].integerValue(), 1);
+}
+
+TEST_F(ProgramTest, ADownloadAddedByHandArrivesWholeAndIsListedAfterARestart) {
+    std::string body(700000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 % 251);
+    HttpTestServer server;
+    server.route("/files/blob.bin", HttpReply::bytes(body, "application/octet-stream"));
+
+    const auto first = start("tap \"Downloads\"\ntap \"Add\"\ntap \"Address\"\ntype \"" +
+                             server.url("/files/blob.bin") + "\"\ntap \"Done\"\nwait 3\nquit\n");
+    EXPECT_EQ(TempHome::readFile(home / "Documents/blob.bin"), body) << first.err;
+    EXPECT_FALSE(std::filesystem::exists(home / "Documents/blob.bin.download"));
+    const auto list =
+        platform::fnd::readArrayFromFile((home / "Library/Settings/downloads.plist").string());
+    ASSERT_TRUE(list && list->size() == 1);
+    EXPECT_EQ((*list)[0]["downloadStatus"].integerValue(), 7);
+
+    const auto second = start("tap \"Downloads\"\nquit\n");
+    EXPECT_THAT(lastScreen(second.out), HasSubstr("row \"blob.bin\""));
 }
 
 TEST_F(ProgramTest, ATabletShowsTheSameTabsAndBadLinesDoNotStopIt) {
