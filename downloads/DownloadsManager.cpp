@@ -24,6 +24,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageContext.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBarItem.h"
@@ -57,10 +58,6 @@ std::string fixedAddress(const std::string& url) {
 // Remote option 8 keeps completion notices out of the notification centre.
 bool remoteOptionSilencesCompletionNotices() {
     return false;
-}
-
-bool isJPEG(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() > 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
 
 void reportSaveFailure(const fnd::Error& error) {
@@ -365,14 +362,14 @@ void DownloadsManager::saveImageWithDownloadItem(const std::shared_ptr<ui::Image
         reportSaveFailure(fnd::Error::posix(EACCES, "The folder lies outside Documents."));
         return;
     }
-    if (!image || !isJPEG(image->data())) {
+    const auto bytes = image ? ui::jpegRepresentation(*image, 1.0) : std::vector<std::uint8_t>();
+    if (bytes.empty()) {
         reportSaveFailure(fnd::Error::posix(EINVAL, "The image cannot be stored as JPEG."));
         return;
     }
     // A saved image never replaces a file that is there.
     file.setName(FileManager::getValidFileNameForFileNamePath(file.name(), *folder));
     file.setType(FileManager::getFileTypeForExtension(fnd::pathExtension(file.name())));
-    const auto& bytes = image->data();
     if (auto error = fnd::writeFileAtomically(*folder + "/" + file.name(),
                                               std::span(bytes.data(), bytes.size()))) {
         reportSaveFailure(*error);

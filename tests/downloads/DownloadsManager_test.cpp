@@ -388,10 +388,7 @@ TEST_F(Manager, ASavedPageIsNamedAfterTheAddressAndNeverReplacesAFile) {
 }
 
 TEST_F(Manager, ASavedImageIsAJPEGThatNeverReplacesAFile) {
-    const std::vector<std::uint8_t> jpeg{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00,
-                                         0x10, 0x00, 0x20, 0x03, 0x01, 0x22, 0x00, 0x02,
-                                         0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9};
-    const auto image = ui::Image::imageWithData(jpeg);
+    const auto image = ui::Image::imageNamed("mp3_icon.png");
     ASSERT_NE(image, nullptr);
     home.writeFile("Documents/Pictures/image.jpeg", "older");
     const auto item = std::make_shared<DownloadItem>();
@@ -400,31 +397,37 @@ TEST_F(Manager, ASavedImageIsAJPEGThatNeverReplacesAFile) {
     manager().saveImageWithDownloadItem(image, item);
     EXPECT_EQ(item->fileItem()->name(), "image (1).jpeg");
     EXPECT_EQ(documentsFile("Pictures/image.jpeg"), "older");
-    EXPECT_EQ(documentsFile("Pictures/image (1).jpeg"), std::string(jpeg.begin(), jpeg.end()));
+    const std::string saved = documentsFile("Pictures/image (1).jpeg");
+    ASSERT_GT(saved.size(), 3u);
+    EXPECT_EQ(saved.substr(0, 3), "\xFF\xD8\xFF");
+    const auto reread =
+        ui::Image::imageWithData(std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->size(), image->size());
     EXPECT_EQ(item->downloadStatus(), DownloadStatus::Completed);
-    EXPECT_EQ(item->totalBytes(), static_cast<std::int64_t>(jpeg.size()));
+    EXPECT_EQ(item->totalBytes(), static_cast<std::int64_t>(saved.size()));
     EXPECT_EQ(item->fileItem()->type(), 4);
     EXPECT_EQ(manager().downloadItemsArray().size(), 1u);
 }
 
 TEST_F(Manager, AnImageThatCannotBeWrittenIsReportedAndNotListed) {
-    const auto png = ui::Image::imageNamed("mp3_icon.png");
-    ASSERT_NE(png, nullptr);
+    // A JPEG header with no picture data behind it cannot be turned into a JPEG again.
+    const auto broken = ui::Image::imageWithData({0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00,
+                                                  0x10, 0x00, 0x20, 0x03, 0x01, 0x22, 0x00, 0x02,
+                                                  0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9});
+    ASSERT_NE(broken, nullptr);
     const auto item = std::make_shared<DownloadItem>();
     item->fileItem()->setName("icon.jpg");
     item->fileItem()->setFolderPath("");
-    manager().saveImageWithDownloadItem(png, item);
+    manager().saveImageWithDownloadItem(broken, item);
     ASSERT_NE(ui::AlertView::visibleAlert(), nullptr);
     EXPECT_EQ(ui::AlertView::visibleAlert()->message(),
               "Error! The image cannot be stored as JPEG. ");
 
-    const auto jpeg = ui::Image::imageWithData({0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00,
-                                                0x10, 0x00, 0x20, 0x03, 0x01, 0x22, 0x00, 0x02,
-                                                0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9});
     const auto missingFolder = std::make_shared<DownloadItem>();
     missingFolder->fileItem()->setName("a.jpg");
     missingFolder->fileItem()->setFolderPath("No Such Folder");
-    manager().saveImageWithDownloadItem(jpeg, missingFolder);
+    manager().saveImageWithDownloadItem(ui::Image::imageNamed("mp3_icon.png"), missingFolder);
     EXPECT_TRUE(manager().downloadItemsArray().empty());
     EXPECT_TRUE(documentsNames().empty());
 }
