@@ -1,17 +1,61 @@
-// The program. Until the console exists it answers --version and --help and stops.
-#include <cstring>
+// The program: chooses the home and the device, launches the application and hands the
+// terminal (or a script) to the console.
+#include <fstream>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
+#include "app/DownloadsReceiver.h"
+#include "app/console/ApplicationHome.h"
+#include "app/console/Console.h"
+#include "app/console/ProgramOptions.h"
+#include "core/MainWindow.h"
+#include "platform/foundation/Home.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Device.h"
 
 int main(int argc, char** argv) {
-    platform::fnd::RunLoop::main().makeCurrentThreadMain();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::cout << "corvanella " << CORVANELLA_VERSION << "\n";
-            return 0;
+    namespace console = corvanella::console;
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const auto parsed = console::parseProgramOptions(arguments);
+    if (!parsed.options) {
+        std::cerr << "corvanella: " << parsed.error << "\n" << console::kUsage << "\n";
+        return 2;
+    }
+    const auto& options = *parsed.options;
+    if (options.help) {
+        std::cout << console::kUsage << "\n";
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "corvanella " << CORVANELLA_VERSION << "\n";
+        return 0;
+    }
+    std::ifstream script;
+    if (options.script) {
+        script.open(*options.script);
+        if (!script) {
+            std::cerr << "corvanella: cannot read the script " << *options.script << "\n";
+            return 1;
         }
     }
-    std::cout << "usage: corvanella [--version] [--help]\n";
+
+    if (options.home) platform::fnd::setHomeDirectory(*options.home);
+    if (const auto failed = console::prepareApplicationHome(platform::fnd::homeDirectory());
+        !failed.empty()) {
+        std::cerr << "corvanella: " << failed << "\n";
+        return 1;
+    }
+    platform::ui::Device::currentDevice().setUserInterfaceIdiom(options.device);
+    platform::fnd::RunLoop::main().makeCurrentThreadMain();
+    // As the platform starts an application: the main interface file makes the delegate, the
+    // window and the screens, then the application launches.
+    static corvanella::DownloadsReceiver downloads;
+    corvanella::DownloadsSeam::install(&downloads);
+    corvanella::registerMainInterfaceFile();
+    platform::ui::Application::sharedApplication().startWithMainInterfaceFile(
+        corvanella::kMainInterfaceFile);
+    console::runConsole(options.script ? script : std::cin, std::cout);
     return 0;
 }

@@ -12,6 +12,10 @@ void DownloadsSeam::install(Receiver* newReceiver) {
     receiver = newReceiver;
 }
 
+std::shared_ptr<platform::ui::ViewController> DownloadsSeam::makeDownloadsViewController() {
+    return receiver ? receiver->makeDownloadsViewController() : nullptr;
+}
+
 void DownloadsSeam::setDownloadsViewController(
     std::shared_ptr<platform::ui::ViewController> controller) {
     if (receiver) receiver->setDownloadsViewController(std::move(controller));

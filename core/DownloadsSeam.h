@@ -1,7 +1,8 @@
 #pragma once
-// The shell's calls into the download engine, gathered in one place while the engine is not
-// part of the program: the engine (or a test) installs itself as the receiver, and with none
-// installed the calls do nothing. Main thread only.
+// The shell's calls into the download engine, gathered in one place so that the core stays
+// below the engine: the program installs the engine as the receiver before the main interface
+// file is loaded (a test may install a recorder); with none installed the calls do nothing.
+// Main thread only.
 
 #include <memory>
 
@@ -18,6 +19,10 @@ class DownloadsSeam {
     class Receiver {
       public:
         virtual ~Receiver() = default;
+        // The Downloads screen of the main interface.
+        virtual std::shared_ptr<platform::ui::ViewController> makeDownloadsViewController() {
+            return nullptr;
+        }
         virtual void setDownloadsViewController(
             std::shared_ptr<platform::ui::ViewController> controller) = 0;
         virtual void setTabBarController(
@@ -31,6 +36,9 @@ class DownloadsSeam {
 
     // Not owned; nullptr removes the receiver.
     static void install(Receiver* receiver);
+
+    // The engine's Downloads screen, or nullptr when no engine is installed.
+    static std::shared_ptr<platform::ui::ViewController> makeDownloadsViewController();
 
     static void setDownloadsViewController(
         std::shared_ptr<platform::ui::ViewController> controller);

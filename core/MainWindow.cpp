@@ -1,6 +1,7 @@
 #include "core/MainWindow.h"
 
 #include "browser/BrowserViewController.h"
+#include "core/DownloadsSeam.h"
 #include "core/OPTNAppSettingsViewController.h"
 #include "core/PlaceholderViewController.h"
 #include "core/RootViewController.h"
@@ -29,9 +30,9 @@ std::shared_ptr<VLAppDelegate>& applicationDelegate() {
 
 // A tab whose screen sits in a navigation controller of its own.
 std::shared_ptr<ui::NavigationController> navigationTab(
-    const std::shared_ptr<ui::ViewController>& screen, long tag) {
+    const std::shared_ptr<ui::ViewController>& screen, const std::string& title, long tag) {
     auto navigation = std::make_shared<ui::NavigationController>(screen);
-    navigation->setTabBarItem(std::make_shared<ui::TabBarItem>(screen->title(), "", tag));
+    navigation->setTabBarItem(std::make_shared<ui::TabBarItem>(title, "", tag));
     return navigation;
 }
 
@@ -44,14 +45,15 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
 
     auto browser = std::make_shared<BrowserViewController>();
     browser->setTabBarItem(std::make_shared<ui::TabBarItem>(browser->title(), "", 0));
-    // The Downloads and Files screens come with their subsystems.
-    auto downloads = std::make_shared<PlaceholderViewController>("Downloads");
+    // The Files screen comes with its subsystem.
+    std::shared_ptr<ui::ViewController> downloads = DownloadsSeam::makeDownloadsViewController();
+    if (!downloads) downloads = std::make_shared<PlaceholderViewController>("Downloads");
     auto files = std::make_shared<PlaceholderViewController>("Files");
     auto settings = std::make_shared<OPTNAppSettingsViewController>();
     settings->setTitle("Settings");
-    auto downloadsTab = navigationTab(downloads, 1);
-    auto filesTab = navigationTab(files, 2);
-    auto settingsTab = navigationTab(settings, 6);
+    auto downloadsTab = navigationTab(downloads, "Downloads", 1);
+    auto filesTab = navigationTab(files, "Files", 2);
+    auto settingsTab = navigationTab(settings, "Settings", 6);
 
     auto tabBarController = std::make_shared<VLTabBarController>();
     tabBarController->setViewControllers({browser, downloadsTab, filesTab, settingsTab});

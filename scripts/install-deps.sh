@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev libcurl4-openssl-dev libxml2-dev nlohmann-json3-dev
-  libicu-dev libidn2-dev zlib1g-dev libmicrohttpd-dev libavahi-client-dev
+  libicu-dev libidn2-dev zlib1g-dev libmicrohttpd-dev libavahi-client-dev libtag1-dev
   libpng-dev libjpeg62-turbo-dev
   curl
   # WebDAV and browser clients that the file-server tests drive

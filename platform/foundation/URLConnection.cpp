@@ -528,7 +528,11 @@ size_t URLConnection::Transfer::pushData(const char* data, size_t size) {
     if (last && last->size() < kLargestPiece) {
         last->insert(last->end(), data, data + size);
     } else {
-        push(Value::Data(data, data + size), lock);
+        // Room for the pieces that follow, so that joining them never moves the bytes again.
+        Value::Data piece;
+        piece.reserve(std::max(size, kLargestPiece));
+        piece.assign(data, data + size);
+        push(std::move(piece), lock);
     }
     return size;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -174,6 +175,41 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
     return bytes;
 }
 
+// libjpeg reports errors by a jump back here, as in decodeJpeg.
+bool encodeJpeg(const Bitmap& bitmap, int quality, std::vector<std::uint8_t>& bytes) {
+    jpeg_compress_struct info{};
+    JpegErrorManager errors{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegErrorExit;
+    errors.manager.output_message = jpegQuiet;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(bitmap.width);
+    info.image_height = JDIMENSION(bitmap.height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBA;  // the alpha channel is dropped: JPEG has none
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(bitmap.rgba.data()) +
+                       std::size_t{info.next_scanline} * bitmap.width * 4;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    bytes.assign(buffer, buffer + size);
+    std::free(buffer);
+    return true;
+}
+
 // A size a hair above a whole number is that number, not the next one.
 std::uint64_t wholePixels(double value) {
     return value > 0 ? std::uint64_t(std::ceil(value - 1e-6)) : 0;
@@ -188,6 +224,15 @@ std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Si
     const auto source = decode(image);
     if (!source) return nullptr;
     return Image::imageWithData(encodePng(scale(*source, width, height)));
+}
+
+std::vector<std::uint8_t> jpegRepresentation(const Image& image, double quality) {
+    const auto source = decode(image);
+    if (!source) return {};
+    const int libjpegQuality = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    std::vector<std::uint8_t> bytes;
+    if (!encodeJpeg(*source, std::max(libjpegQuality, 1), bytes)) return {};
+    return bytes;
 }
 
 }  // namespace platform::ui

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/Image.h"
@@ -18,5 +19,9 @@ constexpr std::uint64_t kMaximumBitmapPixels = 50'000'000;
 
 // nullptr when the image cannot be decoded, the size is empty, or a bitmap would be too large.
 std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Size size);
+
+// The image's JPEG representation; quality 0 to 1 maps to libjpeg's 1 to 100. Empty when the
+// image cannot be decoded.
+std::vector<std::uint8_t> jpegRepresentation(const Image& image, double quality);
 
 }  // namespace platform::ui

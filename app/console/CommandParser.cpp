@@ -1,0 +1,241 @@
+#include "app/console/CommandParser.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <variant>
+#include <vector>
+
+namespace corvanella::console {
+
+namespace {
+
+using Verb = Command::Verb;
+
+constexpr double kLongestWait = 86400;
+
+struct Token {
+    bool quoted = false;
+    std::string text;
+};
+
+struct Tokens {
+    std::vector<Token> tokens;
+    std::string error;
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::optional<unsigned char> hexByte(std::string_view digits) {
+    unsigned value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.size() != 2 || error != std::errc() || end != digits.data() + 2) return std::nullopt;
+    return static_cast<unsigned char>(value);
+}
+
+// Reads the quoted text that starts at line[at] (the opening quote); answers the position
+// after the closing quote, or an error.
+std::variant<std::size_t, std::string> readQuoted(std::string_view line, std::size_t at,
+                                                  std::string& text) {
+    for (std::size_t i = at + 1; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') return i + 1;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++i == line.size()) break;
+        switch (line[i]) {
+            case '"':
+            case '\\':
+                text += line[i];
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            case 'x':
+                if (const auto byte = hexByte(line.substr(i + 1, 2))) {
+                    text += char(*byte);
+                    i += 2;
+                    break;
+                }
+                return std::string("\\x takes two hexadecimal digits");
+            default:
+                return "unknown escape \\" + std::string(1, line[i]) + " in text";
+        }
+    }
+    return std::string("text without its closing quote");
+}
+
+Tokens tokenize(std::string_view line) {
+    Tokens result;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (isBlank(line[i])) {
+            ++i;
+            continue;
+        }
+        Token token;
+        if (line[i] == '"') {
+            token.quoted = true;
+            const auto end = readQuoted(line, i, token.text);
+            if (const auto* error = std::get_if<std::string>(&end)) {
+                result.error = *error;
+                return result;
+            }
+            i = std::get<std::size_t>(end);
+            if (i < line.size() && !isBlank(line[i])) {
+                result.error = "text must be followed by a blank";
+                return result;
+            }
+        } else {
+            while (i < line.size() && !isBlank(line[i])) {
+                if (line[i] == '"') {
+                    result.error = "a quote inside a word";
+                    return result;
+                }
+                token.text += line[i++];
+            }
+        }
+        result.tokens.push_back(std::move(token));
+    }
+    return result;
+}
+
+// What a verb takes after its name.
+enum class Arguments { None, Text, TextAndOccurrence, Orientation, Seconds };
+
+struct Grammar {
+    std::string_view name;
+    Verb verb;
+    Arguments arguments;
+};
+
+constexpr std::array kGrammar{
+    Grammar{"screen", Verb::Screen, Arguments::None},
+    Grammar{"tap", Verb::Tap, Arguments::TextAndOccurrence},
+    Grammar{"type", Verb::Type, Arguments::Text},
+    Grammar{"swipe-delete", Verb::SwipeDelete, Arguments::Text},
+    Grammar{"back", Verb::Back, Arguments::None},
+    Grammar{"rotate", Verb::Rotate, Arguments::Orientation},
+    Grammar{"background", Verb::Background, Arguments::None},
+    Grammar{"foreground", Verb::Foreground, Arguments::None},
+    Grammar{"open-url", Verb::OpenURL, Arguments::Text},
+    Grammar{"wait", Verb::Wait, Arguments::Seconds},
+    Grammar{"quit", Verb::Quit, Arguments::None},
+};
+
+ParsedLine failure(std::string error) {
+    return ParsedLine{std::nullopt, std::move(error)};
+}
+
+std::optional<std::size_t> wholeNumberFromOne(const std::string& word) {
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || value == 0) return std::nullopt;
+    return value;
+}
+
+std::optional<double> seconds(const std::string& word) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value) ||
+        value < 0 || value > kLongestWait)
+        return std::nullopt;
+    return value;
+}
+
+ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& arguments) {
+    const std::string name(grammar.name);
+    Command command;
+    command.verb = grammar.verb;
+    switch (grammar.arguments) {
+        case Arguments::None:
+            if (!arguments.empty()) return failure(name + " takes nothing after it");
+            break;
+        case Arguments::Text:
+            if (arguments.size() != 1 || !arguments[0].quoted)
+                return failure(name + " takes one text in double quotes");
+            command.text = arguments[0].text;
+            break;
+        case Arguments::TextAndOccurrence:
+            if (arguments.empty() || arguments.size() > 2 || !arguments[0].quoted)
+                return failure(name + " takes one text in double quotes and an optional number");
+            command.text = arguments[0].text;
+            if (arguments.size() == 2) {
+                const auto n =
+                    arguments[1].quoted ? std::nullopt : wholeNumberFromOne(arguments[1].text);
+                if (!n) return failure(name + ": the number counts from 1");
+                command.occurrence = *n;
+            }
+            break;
+        case Arguments::Orientation:
+            if (arguments.size() != 1 || arguments[0].quoted ||
+                (arguments[0].text != "portrait" && arguments[0].text != "landscape"))
+                return failure(name + " takes portrait or landscape");
+            command.landscape = arguments[0].text == "landscape";
+            break;
+        case Arguments::Seconds: {
+            const auto value = arguments.size() == 1 && !arguments[0].quoted
+                                   ? seconds(arguments[0].text)
+                                   : std::nullopt;
+            if (!value) return failure(name + " takes seconds from 0 to 86400");
+            command.seconds = *value;
+            break;
+        }
+    }
+    return ParsedLine{std::move(command), {}};
+}
+
+}  // namespace
+
+ParsedLine parseCommandLine(std::string_view line) {
+    auto [tokens, error] = tokenize(line);
+    if (!error.empty()) return failure(std::move(error));
+    if (tokens.empty() || (!tokens[0].quoted && tokens[0].text.starts_with('#'))) return {};
+    if (tokens[0].quoted) return failure("a line starts with a command, not with text");
+    const auto& name = tokens[0].text;
+    for (const auto& grammar : kGrammar)
+        if (grammar.name == name)
+            return parseArguments(grammar, std::vector<Token>(tokens.begin() + 1, tokens.end()));
+    return failure("unknown command " + quoteText(name));
+}
+
+std::string quoteText(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                // Other control characters would steer a terminal.
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                    constexpr std::string_view kHex = "0123456789abcdef";
+                    out += "\\x";
+                    out += kHex[static_cast<unsigned char>(c) >> 4];
+                    out += kHex[static_cast<unsigned char>(c) & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace corvanella::console

@@ -1,0 +1,514 @@
+#include "app/console/ScreenDescriber.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+#include "app/console/CommandParser.h"
+#include "platform/uikit/ActionSheet.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationBar.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/ProgressView.h"
+#include "platform/uikit/SearchBar.h"
+#include "platform/uikit/SegmentedControl.h"
+#include "platform/uikit/Slider.h"
+#include "platform/uikit/Switch.h"
+#include "platform/uikit/TabBar.h"
+#include "platform/uikit/TabBarController.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/TextView.h"
+#include "platform/uikit/Toolbar.h"
+#include "platform/uikit/TouchSimulation.h"
+#include "platform/uikit/Utf8.h"
+#include "platform/uikit/Window.h"
+
+namespace corvanella::console {
+
+namespace {
+
+namespace ui = platform::ui;
+
+// The platform's hit test passes over views this transparent.
+constexpr double kLeastVisibleAlpha = 0.01;
+
+std::string firstNonEmpty(std::initializer_list<std::string_view> names) {
+    for (const auto name : names)
+        if (!name.empty()) return std::string(name);
+    return {};
+}
+
+std::string fraction(double value) {
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+    return std::string(text, end);
+}
+
+std::string header() {
+    const auto& app = ui::Application::sharedApplication();
+    std::string text = "screen ";
+    text += ui::Device::currentDevice().userInterfaceIdiom() == ui::UserInterfaceIdiom::Tablet
+                ? "tablet"
+                : "phone";
+    switch (app.statusBarOrientation()) {
+        case ui::InterfaceOrientation::Portrait:
+            text += " portrait";
+            break;
+        case ui::InterfaceOrientation::PortraitUpsideDown:
+            text += " upside-down";
+            break;
+        default:
+            text += " landscape";
+    }
+    switch (app.applicationState()) {
+        case ui::ApplicationState::Active:
+            return text + " active";
+        case ui::ApplicationState::Inactive:
+            return text + " inactive";
+        case ui::ApplicationState::Background:
+            return text + " background";
+    }
+    return text;
+}
+
+// A controller's view shows while the controller is its container's shown child (the top of a
+// navigation stack, the selected tab); a leaving top keeps its view until its transition ends.
+bool controllerShown(const ui::ViewController& controller) {
+    const auto* parent = controller.parentViewController();
+    if (!parent) return true;
+    const auto shown = parent->childViewControllersForAppearance();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const auto& c) { return c.get() == &controller; });
+}
+
+template <class Item>
+std::string itemName(const Item& item) {
+    return firstNonEmpty({item.title(), item.accessibilityLabel(), item.imageName()});
+}
+
+class Walker {
+  public:
+    explicit Walker(Screen& screen) : screen_(screen) {}
+
+    void window(ui::Window& window) {
+        windowBounds_ = window.bounds();
+        auto top = window.rootViewController();
+        while (top && top->presentedViewController()) top = top->presentedViewController();
+        for (const auto& subview : ordered(window)) {
+            const auto* owner = subview->viewController();
+            if (!owner || owner == top.get()) view(*subview, 0);
+        }
+    }
+
+    void sheet(ui::ActionSheet& sheet) {
+        coverAll();
+        add("sheet", sheet.title(), 0);
+        for (long i = 0; i < sheet.numberOfButtons(); ++i) {
+            auto& button = add("sheet-button", sheet.buttonTitleAtIndex(i), 0);
+            if (i == sheet.destructiveButtonIndex()) button.details = " destructive";
+            if (i == sheet.cancelButtonIndex()) button.details = " cancel";
+            button.tap = [weak = weakOf(sheet), i] {
+                const auto s = weak.lock();
+                return s && s->simulateButtonTap(i);
+            };
+        }
+    }
+
+    void alert(ui::AlertView& alert) {
+        coverAll();
+        add("alert", alert.title(), 0);
+        if (!alert.message().empty()) add("message", alert.message(), 0);
+        for (std::size_t i = 0; const auto field = alert.textFieldAtIndex(i); ++i)
+            textField(*field, 0, {});
+        const bool firstOtherEnabled =
+            !alert.delegate() || alert.delegate()->alertViewShouldEnableFirstOtherButton(alert);
+        for (long i = 0; i < alert.numberOfButtons(); ++i) {
+            auto& button = add("alert-button", alert.buttonTitleAtIndex(i), 0);
+            if (i == alert.cancelButtonIndex()) button.details = " cancel";
+            button.enabled = i != alert.firstOtherButtonIndex() || firstOtherEnabled;
+            button.tap = [weak = weakOf(alert), i] {
+                const auto a = weak.lock();
+                return a && a->simulateButtonTap(i);
+            };
+        }
+    }
+
+  private:
+    // Taps run after the walk: they hold what they act on weakly.
+    template <class T>
+    static std::weak_ptr<T> weakOf(T& object) {
+        return std::static_pointer_cast<T>(object.shared_from_this());
+    }
+
+    // The new element; the reference lasts until the next one is added.
+    ScreenElement& add(std::string kind, std::optional<std::string> name, int depth) {
+        auto& element = screen_.elements.emplace_back();
+        element.kind = std::move(kind);
+        element.name = std::move(name);
+        element.depth = depth;
+        return element;
+    }
+
+    void coverAll() {
+        for (auto& element : screen_.elements) element.covered = true;
+    }
+
+    // A view's subviews, its tab bar and navigation bar first (they lead the screen).
+    static std::vector<std::shared_ptr<ui::View>> ordered(const ui::View& view) {
+        auto subviews = view.subviews();
+        std::stable_partition(subviews.begin(), subviews.end(), [](const auto& v) {
+            return dynamic_cast<ui::TabBar*>(v.get()) || dynamic_cast<ui::NavigationBar*>(v.get());
+        });
+        return subviews;
+    }
+
+    bool visible(const ui::View& view) const {
+        if (view.hidden() || view.alpha() < kLeastVisibleAlpha) return false;
+        const auto inWindow = view.convertRectToView(view.bounds(), nullptr);
+        return inWindow.isEmpty() || inWindow.intersectsRect(windowBounds_);
+    }
+
+    // `fallbackName` names a control that names itself nothing (a switch in a row).
+    void view(ui::View& view, int depth, const std::string& fallbackName = {}) {
+        if (!visible(view)) return;
+        if (const auto* owner = view.viewController(); owner && !controllerShown(*owner)) return;
+        if (describeWhole(view, depth, fallbackName)) return;
+        // A touchable view the screen named for accessibility (an image-only tap area).
+        if (!view.accessibilityLabel().empty() && view.userInteractionEnabled())
+            add("view", view.accessibilityLabel(), depth).tap = [weak = weakOf(view)] {
+                const auto v = weak.lock();
+                return v && ui::simulateTap(*v, v->bounds().center()) != nullptr;
+            };
+        for (const auto& subview : ordered(view)) this->view(*subview, depth, fallbackName);
+    }
+
+    // Describes a view whose content shows as a whole; answers whether it was one.
+    bool describeWhole(ui::View& view, int depth, const std::string& fallbackName) {
+        if (auto* v = dynamic_cast<ui::TabBar*>(&view)) {
+            tabBar(*v, depth);
+        } else if (auto* v = dynamic_cast<ui::NavigationBar*>(&view)) {
+            navigationBar(*v, depth);
+        } else if (auto* v = dynamic_cast<ui::Toolbar*>(&view)) {
+            for (const auto& item : v->items()) barButton(item, depth);
+        } else if (auto* v = dynamic_cast<ui::TableView*>(&view)) {
+            table(*v, depth);
+        } else if (auto* v = dynamic_cast<ui::Label*>(&view)) {
+            if (!v->text().empty()) add("label", v->text(), depth);
+        } else if (auto* v = dynamic_cast<ui::Button*>(&view)) {
+            button(*v, depth, fallbackName);
+        } else if (auto* v = dynamic_cast<ui::TextField*>(&view)) {
+            textField(*v, depth, fallbackName);
+        } else if (auto* v = dynamic_cast<ui::TextView*>(&view)) {
+            textView(*v, depth, fallbackName);
+        } else if (auto* v = dynamic_cast<ui::SearchBar*>(&view)) {
+            searchBar(*v, depth);
+        } else if (auto* v = dynamic_cast<ui::Switch*>(&view)) {
+            switchControl(*v, depth, fallbackName);
+        } else if (auto* v = dynamic_cast<ui::SegmentedControl*>(&view)) {
+            segments(*v, depth);
+        } else if (auto* v = dynamic_cast<ui::Slider*>(&view)) {
+            add("slider", firstNonEmpty({v->accessibilityLabel(), fallbackName}), depth).details =
+                " " + fraction(v->value());
+        } else if (auto* v = dynamic_cast<ui::ProgressView*>(&view)) {
+            add("progress", std::nullopt, depth).details = " " + fraction(v->progress());
+        } else if (dynamic_cast<ui::ActivityIndicatorView*>(&view)) {
+            add("spinner", std::nullopt, depth);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void tabBar(ui::TabBar& bar, int depth) {
+        const auto superview = bar.superview();
+        auto* tabs =
+            superview ? dynamic_cast<ui::TabBarController*>(superview->viewController()) : nullptr;
+        const auto& items = bar.items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto& item = items[i];
+            auto& tab = add("tab", itemName(*item), depth);
+            if (item == bar.selectedItem()) tab.details = " selected";
+            if (item->badgeValue()) tab.details += " badge " + quoteText(*item->badgeValue());
+            tab.enabled = item->enabled();
+            if (tabs)
+                tab.tap = [weak = weakOf(*tabs), i] {
+                    const auto c = weak.lock();
+                    return c && c->simulateTabTap(i);
+                };
+        }
+    }
+
+    void navigationBar(ui::NavigationBar& bar, int depth) {
+        const auto top = bar.topItem();
+        if (!top) return;
+        if (const auto& titleView = top->titleView())
+            view(*titleView, depth);
+        else if (!top->title().empty())
+            add("title", top->title(), depth);
+        // A left item takes the back button's place.
+        if (const auto back = bar.backItem();
+            back && !top->hidesBackButton() && top->leftBarButtonItems().empty()) {
+            const std::string title =
+                back->backBarButtonItem() ? back->backBarButtonItem()->title() : back->title();
+            auto& button = add("back", title.empty() ? "Back" : title, depth);
+            const auto superview = bar.superview();
+            if (auto* navigation =
+                    superview ? dynamic_cast<ui::NavigationController*>(superview->viewController())
+                              : nullptr)
+                button.tap = [weak = weakOf(*navigation)] {
+                    const auto c = weak.lock();
+                    return c && c->simulateBackButtonTap();
+                };
+        }
+        for (const auto& item : top->leftBarButtonItems()) barButton(item, depth);
+        for (const auto& item : top->rightBarButtonItems()) barButton(item, depth);
+    }
+
+    void barButton(const std::shared_ptr<ui::BarButtonItem>& item, int depth) {
+        if (item->isSpace()) return;
+        if (const auto& custom = item->customView()) return view(*custom, depth);
+        auto& button =
+            add("bar-button",
+                item->systemItem()
+                    ? std::string(ui::BarButtonItem::nameOfSystemItem(*item->systemItem()))
+                    : itemName(*item),
+                depth);
+        button.enabled = item->enabled();
+        button.tap = [weak = std::weak_ptr(item)] {
+            const auto i = weak.lock();
+            return i && i->simulateTap();
+        };
+    }
+
+    // Section titles show with the first and after the last row of their section.
+    void table(ui::TableView& table, int depth) {
+        if (const auto& header = table.tableHeaderView()) view(*header, depth);
+        for (const auto& indexPath : table.indexPathsForVisibleRows()) {
+            if (indexPath.row == 0)
+                if (const auto title = table.titleForHeaderInSection(indexPath.section))
+                    add("header", *title, depth);
+            row(table, indexPath, depth);
+            if (indexPath.row + 1 == table.numberOfRowsInSection(indexPath.section))
+                if (const auto title = table.titleForFooterInSection(indexPath.section))
+                    add("footer", *title, depth);
+        }
+        if (const auto& footer = table.tableFooterView()) view(*footer, depth);
+    }
+
+    void row(ui::TableView& table, const ui::IndexPath& indexPath, int depth) {
+        const auto cell = table.cellForRowAtIndexPath(indexPath);
+        if (!cell || !visible(*cell)) return;
+        const auto& textLabel = cell->textLabel();
+        const auto detailLabel = cell->detailTextLabel();
+        std::vector<const ui::View*> described{textLabel.get(), detailLabel.get(),
+                                               cell->imageView().get()};
+        std::string name = textLabel->text();
+        if (name.empty())
+            if (const auto* label = firstLabel(*cell->contentView(), described)) {
+                name = label->text();
+                described.push_back(label);
+            }
+
+        auto& row = add("row", name, depth);
+        if (detailLabel && !detailLabel->text().empty())
+            row.details += " detail " + quoteText(detailLabel->text());
+        row.details +=
+            accessoryWord(table.editing() ? cell->editingAccessoryType() : cell->accessoryType());
+        if (cell->selected()) row.details += " selected";
+        const auto tableOf = [weak = weakOf(table)] { return weak.lock(); };
+        row.tap = [tableOf, indexPath] {
+            const auto t = tableOf();
+            return t && t->simulateTapOnRowAtIndexPath(indexPath);
+        };
+        row.swipeDelete = [tableOf, indexPath] {
+            const auto t = tableOf();
+            return t && t->simulateSwipeToDeleteRowAtIndexPath(indexPath) &&
+                   t->simulateDeleteConfirmationTap();
+        };
+
+        for (const auto& subview : ordered(*cell->contentView()))
+            if (std::find(described.begin(), described.end(), subview.get()) == described.end())
+                view(*subview, depth + 1, name);
+        if (const auto& accessory = cell->accessoryView()) view(*accessory, depth + 1, name);
+    }
+
+    static std::string accessoryWord(ui::TableViewCellAccessoryType type) {
+        switch (type) {
+            case ui::TableViewCellAccessoryType::DisclosureIndicator:
+                return " disclosure";
+            case ui::TableViewCellAccessoryType::DetailDisclosureButton:
+                return " detail-disclosure";
+            case ui::TableViewCellAccessoryType::Checkmark:
+                return " checkmark";
+            case ui::TableViewCellAccessoryType::DetailButton:
+                return " detail-button";
+            case ui::TableViewCellAccessoryType::None:
+                break;
+        }
+        return {};
+    }
+
+    // The first visible label with text, depth first, that is not yet described.
+    const ui::Label* firstLabel(const ui::View& view,
+                                const std::vector<const ui::View*>& described) const {
+        for (const auto& subview : view.subviews()) {
+            if (!visible(*subview)) continue;
+            const auto* label = dynamic_cast<const ui::Label*>(subview.get());
+            if (label && !label->text().empty() &&
+                std::find(described.begin(), described.end(), label) == described.end())
+                return label;
+            if (const auto* found = firstLabel(*subview, described)) return found;
+        }
+        return nullptr;
+    }
+
+    void button(ui::Button& button, int depth, const std::string& fallbackName) {
+        const auto image = button.currentImage();
+        const std::string name = firstNonEmpty(
+            {button.currentTitle(), button.accessibilityLabel(),
+             image ? std::string_view(image->name()) : std::string_view(), fallbackName});
+        if (name.empty()) return;
+        auto& element = add("button", name, depth);
+        if (button.selected()) element.details = " selected";
+        element.enabled = button.enabled();
+        element.tap = [weak = weakOf(button)] {
+            const auto b = weak.lock();
+            if (!b) return false;
+            b->sendActionsForControlEvents(ui::kControlEventTouchDown);
+            b->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+            return true;
+        };
+    }
+
+    void textField(ui::TextField& field, int depth, const std::string& fallbackName) {
+        auto& element = add(
+            "field", firstNonEmpty({field.accessibilityLabel(), field.placeholder(), fallbackName}),
+            depth);
+        if (field.secureTextEntry()) element.details = " secure";
+        if (!field.text().empty())
+            element.details +=
+                " text " + quoteText(field.secureTextEntry()
+                                         ? std::string(ui::utf8::codePointCount(field.text()), '*')
+                                         : field.text());
+        element.enabled = field.enabled();
+        takesTyping(element, field, [](ui::TextField& f) { f.simulateReturnKey(); });
+    }
+
+    // A tap focuses the input; keystrokes reach it while it has the focus.
+    template <class Input, class ReturnKey>
+    static void takesTyping(ScreenElement& element, Input& input, ReturnKey returnKey) {
+        element.focused = input.isFirstResponder();
+        const auto weak = weakOf(input);
+        element.tap = [weak] {
+            const auto i = weak.lock();
+            return i && (i->isFirstResponder() || i->becomeFirstResponder());
+        };
+        element.type = [weak](std::string_view text) {
+            if (const auto i = weak.lock()) i->simulateTyping(text);
+        };
+        element.pressReturn = [weak, returnKey = std::move(returnKey)] {
+            if (const auto i = weak.lock()) returnKey(*i);
+        };
+    }
+
+    void textView(ui::TextView& textView, int depth, const std::string& fallbackName) {
+        auto& element =
+            add("text-view", firstNonEmpty({textView.accessibilityLabel(), fallbackName}), depth);
+        if (!textView.text().empty()) element.details = " text " + quoteText(textView.text());
+        takesTyping(element, textView, [](ui::TextView& v) { v.simulateTyping("\n"); });
+        if (!textView.editable()) element.tap = nullptr;
+    }
+
+    void searchBar(ui::SearchBar& bar, int depth) {
+        const auto barOf = [weak = weakOf(bar)] { return weak.lock(); };
+        auto& field =
+            add("search", firstNonEmpty({bar.accessibilityLabel(), bar.placeholder()}), depth);
+        if (!bar.text().empty()) field.details = " text " + quoteText(bar.text());
+        takesTyping(field, bar, [](ui::SearchBar& b) { b.simulateSearchButtonTap(); });
+        if (bar.showsCancelButton())
+            add("button", "Cancel", depth + 1).tap = [barOf] {
+                const auto b = barOf();
+                return b && b->simulateCancelButtonTap();
+            };
+        if (!bar.showsScopeBar()) return;
+        const auto& titles = bar.scopeButtonTitles();
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            auto& scope = add("segment", titles[i], depth + 1);
+            if (long(i) == bar.selectedScopeButtonIndex()) scope.details = " selected";
+            scope.tap = [barOf, i] {
+                const auto b = barOf();
+                return b && b->simulateScopeButtonTap(long(i));
+            };
+        }
+    }
+
+    void switchControl(ui::Switch& control, int depth, const std::string& fallbackName) {
+        auto& element =
+            add("switch", firstNonEmpty({control.accessibilityLabel(), fallbackName}), depth);
+        element.details = control.on() ? " on" : " off";
+        element.enabled = control.enabled();
+        element.tap = [weak = weakOf(control)] {
+            const auto s = weak.lock();
+            if (!s) return false;
+            // A finger flips it; the change is reported as the user's.
+            s->setOn(!s->on());
+            s->sendActionsForControlEvents(ui::kControlEventValueChanged);
+            return true;
+        };
+    }
+
+    void segments(ui::SegmentedControl& control, int depth) {
+        for (std::size_t i = 0; i < control.numberOfSegments(); ++i) {
+            auto& segment = add("segment", control.titleForSegmentAtIndex(i), depth);
+            if (long(i) == control.selectedSegmentIndex()) segment.details = " selected";
+            segment.enabled = control.enabled() && control.isEnabledForSegmentAtIndex(i);
+            segment.tap = [weak = weakOf(control), i] {
+                const auto c = weak.lock();
+                return c && c->simulateTapOnSegment(i);
+            };
+        }
+    }
+
+    Screen& screen_;
+    ui::Rect windowBounds_;
+};
+
+}  // namespace
+
+std::string ScreenElement::line() const {
+    std::string text(std::size_t(depth) * 2, ' ');
+    text += kind;
+    if (name) text += " " + quoteText(*name);
+    text += details;
+    if (focused) text += " focused";
+    if (!enabled) text += " disabled";
+    return text;
+}
+
+std::string Screen::text() const {
+    std::string text = header + "\n";
+    for (const auto& element : elements) text += element.line() + "\n";
+    return text + "\n";
+}
+
+Screen describeScreen() {
+    Screen screen;
+    screen.header = header();
+    Walker walker(screen);
+    if (const auto window = ui::Application::sharedApplication().keyWindow();
+        window && !window->hidden())
+        walker.window(*window);
+    if (const auto sheet = ui::ActionSheet::visibleSheet()) walker.sheet(*sheet);
+    if (const auto alert = ui::AlertView::visibleAlert()) walker.alert(*alert);
+    return screen;
+}
+
+}  // namespace corvanella::console

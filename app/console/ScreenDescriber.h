@@ -1,0 +1,79 @@
+#pragma once
+// What the console shows: the visible screen as lines of plain text, each line one thing on it,
+// with what a finger on that thing does. Walked from the key window: the controller on top of
+// the presentation chain (what it covers is not shown), then the visible action sheet, then the
+// visible alert. Hidden views, views of controllers not on screen (the pages of a navigation
+// stack below its top, the tabs not selected) and views lying wholly outside the window are
+// not shown, so they cannot be tapped.
+//
+// Layout, one element per line; names and texts are quoted and escaped as commands take them
+// (CommandParser.h), so a name can be copied from the screen into a command:
+//
+//   screen phone portrait active        device, interface orientation, application state
+//   tab "Files" selected badge "3"      the tab bar, left to right
+//   title "Downloads"                   a navigation bar: its title (or its title view's content),
+//   back "Browser"                        the back button, the left and the right bar buttons;
+//   bar-button "Add"                      system items by name (Add, Done, Edit, Trash, ...),
+//                                         image-only ones by accessibility label, else image name
+//   header "Today"                      a table: section header titles,
+//   row "a.mp3" detail "3 MB" disclosure  rows (their text, detail, accessory, selected),
+//     label "Paused"                      further content of a row, indented by two blanks,
+//   footer "2 files"                      section footer titles
+//   label "Free space"                  the views of the screen, back to front
+//   button "Upload"
+//   field "Name" text "abc" focused     a text field by label (accessibility), else placeholder;
+//   field "Password" secure text "***"    a secure field's text is masked
+//   text-view "Notes" text "..."
+//   search "Search" text "x"            a search bar; its cancel button and scope buttons follow
+//   switch "Block ads" on               a switch in a row is named after the row
+//   segment "List" selected             one line per segment
+//   slider "Volume" 0.50
+//   progress 0.40
+//   spinner                             a turning activity indicator
+//   view "Artwork"                      a touchable view, by its accessibility label
+//   bar-button "Trash"                  a toolbar's buttons
+//   sheet "Sort by"                     the visible action sheet: title, then its buttons
+//   sheet-button "Delete" destructive
+//   alert "Error"                       the visible alert: title, message, fields, buttons
+//   message "The file is gone."
+//   alert-button "OK" cancel
+//                                       a blank line ends the screen
+//
+// " focused" ends the line of the field that takes typing, " disabled" that of a control that
+// takes no taps. While an alert or a sheet is shown, only its own lines take taps.
+// Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvanella::console {
+
+struct ScreenElement {
+    std::string kind;
+    std::optional<std::string> name;  // the text it is shown and tapped by; none: no name slot
+    std::string details;              // the rest of the line
+    int depth = 0;
+    bool enabled = true;
+    bool covered = false;  // beneath the shown alert or sheet
+    bool focused = false;
+    std::function<bool()> tap;  // answers whether the tap was taken; none: takes no taps
+    std::function<bool()> swipeDelete;
+    std::function<void(std::string_view)> type;  // while focused
+    std::function<void()> pressReturn;           // the return key, while focused
+
+    std::string line() const;
+};
+
+struct Screen {
+    std::string header;
+    std::vector<ScreenElement> elements;
+
+    std::string text() const;
+};
+
+Screen describeScreen();
+
+}  // namespace corvanella::console

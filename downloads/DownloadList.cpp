@@ -1,0 +1,73 @@
+#include "downloads/DownloadList.h"
+
+#include "core/filestore/FileItem.h"
+#include "core/filestore/FileManager.h"
+#include "downloads/DownloadItem.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace corvanella {
+
+namespace fnd = platform::fnd;
+
+namespace {
+
+std::shared_ptr<DownloadItem> itemFromEntry(const fnd::Value& entry) {
+    auto item = std::make_shared<DownloadItem>();
+    FileItem& file = *item->fileItem();
+    file.setName(entry["fileName"].stringValue());
+    if (const auto* folder = entry["folderPath"].string()) file.setFolderPath(*folder);
+    file.setType(static_cast<std::int32_t>(entry["fileType"].integerValue()));
+    item->setCanResumeFlag(entry["canResumeFlag"].boolValue());
+    item->setUrlString(entry["urlString"].stringValue());
+    item->setCurrentBytes(entry["currentBytes"].integerValue());
+    item->setTotalBytes(entry["totalBytes"].integerValue());
+    item->setProgress(static_cast<float>(entry["progress"].doubleValue()));
+    item->setErrorID(static_cast<std::int16_t>(entry["errorID"].integerValue()));
+    item->setIsCloudDownloadaValue(entry["isCloudDownload"].boolValue());
+
+    auto status = static_cast<DownloadStatus>(entry["downloadStatus"].integerValue());
+    if (isTransferUnderWay(status)) status = DownloadStatus::Paused;
+    if (item->progress() >= 1) status = DownloadStatus::Completed;
+    item->setDownloadStatusValue(status);
+    return item;
+}
+
+}  // namespace
+
+std::string downloadListPath() {
+    return FileManager::getSettingsFolderPath() + "/downloads.plist";
+}
+
+fnd::Value::Dictionary downloadListEntry(const DownloadItem& item) {
+    const FileItem& file = *item.fileItem();
+    const DownloadStatus status = item.downloadStatus() == DownloadStatus::Downloading
+                                      ? DownloadStatus::Paused
+                                      : item.downloadStatus();
+    fnd::Value::Dictionary entry{
+        {"fileName", file.name()},
+        {"fileType", file.type()},
+        {"canResumeFlag", item.canResumeFlag()},
+        {"urlString", item.urlString()},
+        {"currentBytes", static_cast<long long>(item.currentBytes())},
+        {"totalBytes", static_cast<long long>(item.totalBytes())},
+        {"progress", static_cast<double>(item.progress())},
+        {"downloadStatus", static_cast<int>(status)},
+        {"errorID", static_cast<int>(item.errorID())},
+        {"isCloudDownload", item.isCloudDownload()},
+    };
+    if (file.folderPath()) entry.emplace("folderPath", *file.folderPath());
+    return entry;
+}
+
+std::optional<std::vector<std::shared_ptr<DownloadItem>>> readDownloadList(
+    const std::string& path) {
+    const auto array = fnd::readArrayFromFile(path);
+    if (!array) return std::nullopt;
+    std::vector<std::shared_ptr<DownloadItem>> items;
+    for (const fnd::Value& entry : *array) {
+        if (entry.isDictionary()) items.push_back(itemFromEntry(entry));
+    }
+    return items;
+}
+
+}  // namespace corvanella

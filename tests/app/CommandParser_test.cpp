@@ -1,0 +1,117 @@
+#include "app/console/CommandParser.h"
+
+#include <gtest/gtest.h>
+
+namespace corvanella::console {
+namespace {
+
+using Verb = Command::Verb;
+
+struct Case {
+    std::string line;
+    Verb verb;
+    std::string text = {};
+    std::size_t occurrence = 1;
+    bool landscape = false;
+    double seconds = 0;
+};
+
+TEST(CommandParser, ReadsEveryCommand) {
+    const std::vector<Case> cases{
+        {"screen", Verb::Screen},
+        {"tap \"Files\"", Verb::Tap, "Files"},
+        {"  tap\t\"Two words\"   3 ", Verb::Tap, "Two words", 3},
+        {"tap \"\"", Verb::Tap, ""},
+        {"type \"a \\\"b\\\" \\\\ c\\n\\td\"", Verb::Type, "a \"b\" \\ c\n\td"},
+        {"type \"\\x1b\\x7F\"", Verb::Type, "\x1b\x7f"},
+        {"type \"grüße\"", Verb::Type, "grüße"},
+        {"swipe-delete \"a.mp3\"", Verb::SwipeDelete, "a.mp3"},
+        {"back", Verb::Back},
+        {"rotate landscape", Verb::Rotate, "", 1, true},
+        {"rotate portrait\r", Verb::Rotate, "", 1, false},
+        {"background", Verb::Background},
+        {"foreground", Verb::Foreground},
+        {"open-url \"corvanella://x?y=1\"", Verb::OpenURL, "corvanella://x?y=1"},
+        {"wait 0.25", Verb::Wait, "", 1, false, 0.25},
+        {"wait 0", Verb::Wait},
+        {"quit", Verb::Quit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto parsed = parseCommandLine(c.line);
+        ASSERT_TRUE(parsed.command) << parsed.error;
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.command->verb, c.verb);
+        EXPECT_EQ(parsed.command->text, c.text);
+        EXPECT_EQ(parsed.command->occurrence, c.occurrence);
+        EXPECT_EQ(parsed.command->landscape, c.landscape);
+        EXPECT_EQ(parsed.command->seconds, c.seconds);
+    }
+}
+
+TEST(CommandParser, BlankLinesAndCommentsHoldNothing) {
+    for (const std::string line : {"", "   ", "\t\r", "# a comment", "  #tap \"x\""}) {
+        const auto parsed = parseCommandLine(line);
+        EXPECT_FALSE(parsed.command) << line;
+        EXPECT_EQ(parsed.error, "") << line;
+    }
+}
+
+TEST(CommandParser, RefusesMalformedLinesWithOneLine) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"dance", "unknown command \"dance\""},
+        {"Tap \"x\"", "unknown command \"Tap\""},
+        {"\"Files\"", "a line starts with a command, not with text"},
+        {"tap Files", "tap takes one text in double quotes and an optional number"},
+        {"tap", "tap takes one text in double quotes and an optional number"},
+        {"tap \"a\" 1 2", "tap takes one text in double quotes and an optional number"},
+        {"tap \"a\" 0", "tap: the number counts from 1"},
+        {"tap \"a\" -1", "tap: the number counts from 1"},
+        {"tap \"a\" 2x", "tap: the number counts from 1"},
+        {"tap \"a\" \"2\"", "tap: the number counts from 1"},
+        {"tap \"open", "text without its closing quote"},
+        {"tap \"ends in backslash\\", "text without its closing quote"},
+        {"tap \"a\"b", "text must be followed by a blank"},
+        {"tap a\"b\"", "a quote inside a word"},
+        {"type \"\\q\"", "unknown escape \\q in text"},
+        {"type \"\\x4\"", "\\x takes two hexadecimal digits"},
+        {"type \"\\xg0\"", "\\x takes two hexadecimal digits"},
+        {"type \"a\" \"b\"", "type takes one text in double quotes"},
+        {"screen now", "screen takes nothing after it"},
+        {"quit \"x\"", "quit takes nothing after it"},
+        {"rotate sideways", "rotate takes portrait or landscape"},
+        {"rotate \"portrait\"", "rotate takes portrait or landscape"},
+        {"wait", "wait takes seconds from 0 to 86400"},
+        {"wait -1", "wait takes seconds from 0 to 86400"},
+        {"wait 86401", "wait takes seconds from 0 to 86400"},
+        {"wait nan", "wait takes seconds from 0 to 86400"},
+        {"wait inf", "wait takes seconds from 0 to 86400"},
+        {"wait 1s", "wait takes seconds from 0 to 86400"},
+    };
+    for (const auto& [line, error] : cases) {
+        const auto parsed = parseCommandLine(line);
+        EXPECT_FALSE(parsed.command) << line;
+        EXPECT_EQ(parsed.error, error) << line;
+    }
+}
+
+TEST(CommandParser, QuotedTextReadsBackUnchanged) {
+    for (const std::string& text :
+         {std::string(), std::string("plain"), std::string("\"quoted\" and \\"),
+          std::string("line\nbreak\ttab"), std::string("\x1b[31mred\x1b[0m\r\x7f"),
+          std::string("nul\0inside", 10), std::string("日本語")}) {
+        const auto line = "type " + quoteText(text);
+        const auto parsed = parseCommandLine(line);
+        ASSERT_TRUE(parsed.command) << parsed.error;
+        EXPECT_EQ(parsed.command->text, text);
+    }
+}
+
+TEST(CommandParser, QuotedTextHoldsNoControlCharacters) {
+    const auto text = quoteText("\x1b]0;title\x07\r\n");
+    EXPECT_EQ(text, "\"\\x1b]0;title\\x07\\x0d\\n\"");
+    for (const char c : text) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+}
+
+}  // namespace
+}  // namespace corvanella::console

@@ -1,0 +1,185 @@
+#include "app/console/CommandRunner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "tests/app/TestScreens.h"
+
+namespace corvanella::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+TEST_F(ConsoleTest, TabsAreSelectedThroughTheTabBarControllersDelegate) {
+    EXPECT_THAT(run("tap \"Settings\""), HasSubstr("tab \"Settings\" selected"));
+    EXPECT_THAT(run("tap \"Store\""), HasSubstr("tab \"Settings\" selected"));  // refused
+    EXPECT_THAT(log, ElementsAre("launched", "selected Settings"));
+    EXPECT_EQ(app.delegate.tabs->selectedIndex(), 1u);
+}
+
+TEST_F(ConsoleTest, ARowTapSelectsThroughTheDelegateAndBackPops) {
+    EXPECT_THAT(run("tap \"Beta\""), HasSubstr("title \"Beta\""));
+    time.runFor(1);
+    EXPECT_THAT(run("back"), HasSubstr("title \"Songs\""));
+    time.runFor(1);
+    EXPECT_THAT(run("tap \"Gamma\""), HasSubstr("title \"Gamma\""));
+    time.runFor(1);
+    EXPECT_THAT(run("tap \"Songs\""), HasSubstr("title \"Songs\""));  // the back button by name
+    EXPECT_EQ(run("back"), "error: no back button on the screen\n");
+}
+
+TEST_F(ConsoleTest, TheNthOfSeveralIsTapped) {
+    auto& songs = app.delegate.songs->songs;
+    songs = {"Twin", "Twin", "Other"};
+    run("tap \"Add\"");
+    EXPECT_THAT(run("tap \"Twin\" 2"), HasSubstr("title \"Twin\""));
+    time.runFor(1);
+    run("back");
+    EXPECT_EQ(run("tap \"Twin\" 3"), "error: only 2 on the screen are \"Twin\"\n");
+}
+
+TEST_F(ConsoleTest, WhatCannotBeTappedSaysSoInOneLine) {
+    run("tap \"Alpha\"");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"tap \"Nowhere\"", "error: nothing on the screen is \"Nowhere\"\n"},
+        {"tap \"Hidden\"", "error: nothing on the screen is \"Hidden\"\n"},
+        {"tap \"Offscreen\"", "error: nothing on the screen is \"Offscreen\"\n"},
+        {"tap \"Song: Alpha\"", "error: \"Song: Alpha\" takes no taps\n"},
+        {"tap \"Locked\"", "error: \"Locked\" is disabled\n"},
+        {"tap \"Songs\" 2", "error: only 1 on the screen are \"Songs\"\n"},
+        {"swipe-delete \"Rename\"", "error: \"Rename\" is no row\n"},
+    };
+    for (const auto& [line, printed] : cases) EXPECT_EQ(run(line), printed) << line;
+    EXPECT_THAT(log, Not(testing::Contains("locked tapped")));
+    EXPECT_TRUE(running);
+}
+
+TEST_F(ConsoleTest, ButtonsSendTheirActions) {
+    run("tap \"Alpha\"");
+    run("tap \"Play\"");
+    run("tap \"Options\"");
+    run("tap \"Copy\"");
+    EXPECT_THAT(log, ElementsAre("launched", "play", "sheet Copy"));
+}
+
+TEST_F(ConsoleTest, WhileAnAlertIsShownOnlyItTakesTaps) {
+    run("tap \"Alpha\"");
+    run("tap \"Rename\"");
+    EXPECT_EQ(run("tap \"Play\""),
+              "error: \"Play\" lies beneath the alert or sheet on the screen\n");
+    EXPECT_EQ(run("back"), "error: \"Songs\" lies beneath the alert or sheet on the screen\n");
+    run("type \"Omega\"");
+    const auto shown = run("tap \"OK\"");
+    EXPECT_THAT(shown, Not(HasSubstr("alert")));
+    EXPECT_THAT(shown, HasSubstr("label \"Renamed to Omega\""));
+    EXPECT_THAT(log, ElementsAre("launched"));
+}
+
+TEST_F(ConsoleTest, AButtonOfTheAlertWinsOverOneBeneathWithTheSameTitle) {
+    run("tap \"Alpha\"");
+    run("tap \"Options\"");  // the sheet has "Cancel"; nothing beneath it has
+    auto alert = std::make_shared<platform::ui::AlertView>("Sure?", "", nullptr, "Cancel");
+    alert->show();
+    EXPECT_THAT(run("tap \"Cancel\""), HasSubstr("sheet \"Options\""));
+    EXPECT_FALSE(alert->visible());
+    run("tap \"Cancel\"");
+    EXPECT_THAT(log, ElementsAre("launched", "sheet Cancel"));
+}
+
+TEST_F(ConsoleTest, TypingGoesToTheFocusedFieldAndNewlineIsTheReturnKey) {
+    run("tap \"Alpha\"");
+    EXPECT_EQ(run("type \"x\""), "error: no field has the focus\n");
+    EXPECT_THAT(run("tap \"Name\""), HasSubstr("field \"Name\" focused"));
+    EXPECT_THAT(run("type \"Best of\""), HasSubstr("field \"Name\" text \"Best of\" focused"));
+    const auto shown = run("type \" ever\\n\"");
+    EXPECT_THAT(shown, HasSubstr("field \"Name\" text \"Best of ever\"\n"));
+    EXPECT_THAT(log, ElementsAre("launched", "return in Name with Best of ever"));
+    // The return key gave the focus up: what follows it has nowhere to go.
+    run("tap \"Name\"");
+    EXPECT_EQ(run("type \"!\\nlost\""), "error: no field has the focus\n");
+    EXPECT_THAT(screen(), HasSubstr("field \"Name\" text \"Best of ever!\"\n"));
+}
+
+TEST_F(ConsoleTest, TheSearchBarAndTheTextViewTakeTyping) {
+    run("tap \"Search\"");
+    EXPECT_THAT(run("type \"be\\n\""), HasSubstr("search \"Search\" text \"be\" focused\n"));
+    EXPECT_THAT(log, ElementsAre("launched", "search be"));
+    run("tap \"Settings\"");
+    run("tap \"Notes\"");
+    // In a text view the return key is a line break.
+    EXPECT_THAT(run("type \" there\\nyou\""),
+                HasSubstr("text-view \"Notes\" text \"Hi there\\nyou\" focused\n"));
+}
+
+TEST_F(ConsoleTest, AViewWithATapGestureIsTappedThroughTheGesture) {
+    run("tap \"Settings\"");
+    run("tap \"Artwork\"");
+    EXPECT_THAT(log, ElementsAre("launched", "selected Settings", "artwork"));
+    EXPECT_EQ(run("tap \"Volume\""), "error: \"Volume\" takes no taps\n");
+}
+
+TEST_F(ConsoleTest, SwipeDeleteCommitsThroughTheDataSource) {
+    EXPECT_THAT(run("swipe-delete \"Beta\""), Not(HasSubstr("\"Beta\"")));
+    EXPECT_THAT(app.delegate.songs->songs, ElementsAre("Alpha", "Gamma"));
+    EXPECT_THAT(log, ElementsAre("launched", "delete Beta"));
+    EXPECT_THAT(screen(), HasSubstr("footer \"2 songs\""));
+}
+
+TEST_F(ConsoleTest, SwitchesAndSegmentsReportAsTheUsersChanges) {
+    run("tap \"Settings\"");
+    EXPECT_THAT(run("tap \"Sounds\""),
+                HasSubstr("row \"Sounds\" selected\n  switch \"Sounds\" off"));
+    EXPECT_THAT(run("tap \"Sounds\" 2"), HasSubstr("switch \"Sounds\" on"));
+    EXPECT_THAT(run("tap \"Grid\""), HasSubstr("segment \"Grid\" selected"));
+    EXPECT_THAT(log, ElementsAre("launched", "selected Settings", "sounds on", "layout 1"));
+}
+
+TEST_F(ConsoleTest, PostedWorkRunsBeforeTheScreenIsPrinted) {
+    run("tap \"Alpha\"");
+    EXPECT_THAT(run("tap \"Post\""), HasSubstr("label \"Posted\""));
+}
+
+TEST_F(ConsoleTest, WaitRunsDelayedStepsWhenTheirTimeComes) {
+    run("tap \"Alpha\"");
+    run("tap \"Later\"");
+    EXPECT_THAT(run("wait 0.5"), HasSubstr("label \"Song: Alpha\""));
+    EXPECT_THAT(run("wait 0.5"), HasSubstr("label \"Done later\""));
+    EXPECT_DOUBLE_EQ(time.now(), 1.0);
+}
+
+TEST_F(ConsoleTest, TheLifeCycleGoesThroughTheApplicationDelegate) {
+    run("background");
+    EXPECT_THAT(run("tap \"Beta\""), StartsWith("error: the application is in the background"));
+    run("foreground");
+    EXPECT_THAT(log, ElementsAre("launched", "background", "foreground"));
+    EXPECT_EQ(run("quit"), "");
+    EXPECT_FALSE(running);
+    EXPECT_THAT(log, ElementsAre("launched", "background", "foreground", "terminate"));
+}
+
+TEST_F(ConsoleTest, HandedOverTextIsNeverRunAsACommand) {
+    const auto shown = run("open-url \"corvanella-test://x\\nquit\\ntap \\\"Beta\\\"\"");
+    EXPECT_THAT(shown, HasSubstr("title \"Songs\""));
+    EXPECT_TRUE(running);
+    EXPECT_THAT(log, ElementsAre("launched", "open corvanella-test://x\nquit\ntap \"Beta\""));
+}
+
+TEST_F(ConsoleTest, LinesThatAreNoCommandsPrintOneErrorLineAndChangeNothing) {
+    const auto before = screen();
+    EXPECT_EQ(run("fly \"away\""), "error: unknown command \"fly\"\n");
+    EXPECT_EQ(run("tap \"Beta"), "error: text without its closing quote\n");
+    EXPECT_EQ(run("# just a note"), "");
+    EXPECT_EQ(run(""), "");
+    EXPECT_EQ(screen(), before);
+    EXPECT_TRUE(running);
+    EXPECT_THAT(log, ElementsAre("launched"));
+}
+
+}  // namespace
+}  // namespace corvanella::test

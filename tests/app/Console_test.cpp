@@ -1,0 +1,62 @@
+#include "app/console/Console.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/app/TestScreens.h"
+
+namespace corvanella::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// runConsole with a script; answers everything it printed.
+std::string runScript(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    console::runConsole(in, out);
+    return out.str();
+}
+
+std::size_t screensIn(const std::string& printed) {
+    std::size_t count = 0;
+    for (std::size_t at = printed.find("screen "); at != std::string::npos;
+         at = printed.find("screen ", at + 1))
+        if (at == 0 || printed[at - 1] == '\n') ++count;
+    return count;
+}
+
+TEST_F(ConsoleTest, AScriptRunsLineByLineFromTheFirstScreenToQuit) {
+    const auto printed = runScript(
+        "# a song's page\n"
+        "tap \"Beta\"\n"
+        "dance\n"
+        "\n"
+        "tap \"Name\"\n"
+        "type \"Mine\\n\"\n"
+        "quit\n"
+        "tap \"Gamma\"\n");
+    EXPECT_EQ(screensIn(printed), 4u);  // the first, then one per command that ran
+    EXPECT_TRUE(printed.starts_with("screen phone portrait active\n"));
+    EXPECT_THAT(printed, HasSubstr("\nerror: unknown command \"dance\"\n"));
+    EXPECT_THAT(printed, HasSubstr("field \"Name\" text \"Mine\"\n"));
+    // Nothing is read after quit.
+    EXPECT_THAT(log, ElementsAre("launched", "return in Name with Mine", "terminate"));
+}
+
+TEST_F(ConsoleTest, TheEndOfTheInputTerminatesTheApplication) {
+    const auto printed = runScript("tap \"Settings\"");
+    EXPECT_EQ(screensIn(printed), 2u);
+    EXPECT_THAT(log, ElementsAre("launched", "selected Settings", "terminate"));
+}
+
+TEST_F(ConsoleTest, AnEmptyInputShowsTheFirstScreenAndEnds) {
+    EXPECT_EQ(screensIn(runScript("")), 1u);
+    EXPECT_THAT(log, ElementsAre("launched", "terminate"));
+}
+
+}  // namespace
+}  // namespace corvanella::test

@@ -1,0 +1,64 @@
+#include "app/console/ProgramOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace corvanella::console {
+namespace {
+
+using platform::ui::UserInterfaceIdiom;
+
+ParsedOptions parse(std::vector<std::string_view> arguments) {
+    return parseProgramOptions(arguments);
+}
+
+TEST(ProgramOptions, NoArgumentsMeanAPhoneOnStandardInputWithTheEnvironmentsHome) {
+    const auto parsed = parse({});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_FALSE(parsed.options->home);
+    EXPECT_FALSE(parsed.options->script);
+    EXPECT_EQ(parsed.options->device, UserInterfaceIdiom::Phone);
+    EXPECT_FALSE(parsed.options->version);
+    EXPECT_FALSE(parsed.options->help);
+}
+
+TEST(ProgramOptions, ReadsEveryOption) {
+    const auto parsed =
+        parse({"--device", "tablet", "--home", "/tmp/x/../home/", "--script", "s.txt", "--help"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->device, UserInterfaceIdiom::Tablet);
+    EXPECT_EQ(parsed.options->home, "/tmp/home/");
+    EXPECT_EQ(parsed.options->script, "s.txt");
+    EXPECT_TRUE(parsed.options->help);
+    EXPECT_TRUE(parse({"--version"}).options->version);
+}
+
+TEST(ProgramOptions, ARelativeHomeBecomesAbsolute) {
+    const auto parsed = parse({"--home", "data"});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(*parsed.options->home, (std::filesystem::current_path() / "data").string());
+}
+
+TEST(ProgramOptions, RefusesWrongArguments) {
+    const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases{
+        {{"--home"}, "--home needs a value"},
+        {{"--home", ""}, "--home needs a value"},
+        {{"--script"}, "--script needs a value"},
+        {{"--device", "watch"}, "--device takes phone or tablet"},
+        {{"--device", "phone", "--device", "tablet"}, "--device given twice"},
+        {{"--home", "a", "--home", "b"}, "--home given twice"},
+        {{"--script", "a", "--script", "b"}, "--script given twice"},
+        {{"--colour"}, "unknown option --colour"},
+        {{"script.txt"}, "unknown option script.txt"},
+    };
+    for (const auto& [arguments, error] : cases) {
+        const auto parsed = parse(arguments);
+        EXPECT_FALSE(parsed.options) << error;
+        EXPECT_EQ(parsed.error, error);
+    }
+}
+
+}  // namespace
+}  // namespace corvanella::console

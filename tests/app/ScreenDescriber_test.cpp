@@ -1,0 +1,141 @@
+#include "app/console/ScreenDescriber.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Device.h"
+#include "tests/app/TestScreens.h"
+
+namespace corvanella::test {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST_F(ConsoleTest, TheFirstScreenShowsTabsNavigationBarAndRows) {
+    EXPECT_EQ(screen(),
+              "screen phone portrait active\n"
+              "tab \"Library\" selected\n"
+              "tab \"Settings\" badge \"2\"\n"
+              "tab \"Store\"\n"
+              "title \"Songs\"\n"
+              "bar-button \"Add\"\n"
+              "search \"Search\"\n"
+              "header \"All songs\"\n"
+              "row \"Alpha\" detail \"3 MB\" disclosure\n"
+              "row \"Beta\" detail \"3 MB\" disclosure\n"
+              "row \"Gamma\" detail \"3 MB\" disclosure\n"
+              "footer \"3 songs\"\n"
+              "\n");
+}
+
+TEST_F(ConsoleTest, APushedPageReplacesThePageBelowAtOnce) {
+    // The push animates; the page below is gone from the screen before the animation ends.
+    EXPECT_EQ(run("tap \"Beta\""),
+              "screen phone portrait active\n"
+              "tab \"Library\" selected\n"
+              "tab \"Settings\" badge \"2\"\n"
+              "tab \"Store\"\n"
+              "title \"Beta\"\n"
+              "back \"Songs\"\n"
+              "label \"Song: Beta\"\n"
+              "field \"Name\"\n"
+              "field \"Password\" secure\n"
+              "button \"Rename\"\n"
+              "button \"Options\"\n"
+              "button \"Later\"\n"
+              "button \"Post\"\n"
+              "button \"Locked\" disabled\n"
+              "button \"Play\"\n"
+              "\n");
+    time.runFor(1);
+    EXPECT_THAT(screen(), Not(HasSubstr("row ")));
+}
+
+TEST_F(ConsoleTest, OnlyTheRowsOnTheTablesPageShow) {
+    auto& songs = app.delegate.songs->songs;
+    for (int i = 4; i <= 40; ++i) songs.push_back("Song " + std::to_string(i));
+    run("tap \"Add\"");  // reloads the table
+    const auto shown = screen();
+    EXPECT_THAT(shown, HasSubstr("row \"Song 4\""));
+    EXPECT_THAT(shown, Not(HasSubstr("row \"Song 40\"")));
+    EXPECT_THAT(shown, Not(HasSubstr("footer")));
+}
+
+TEST_F(ConsoleTest, ControlsShowTheirStateAndASwitchInARowIsNamedAfterTheRow) {
+    run("tap \"Settings\"");
+    EXPECT_THAT(screen(), EndsWith("title \"Settings\"\n"
+                                   "bar-button \"Compose\"\n"
+                                   "row \"Sounds\"\n"
+                                   "  switch \"Sounds\" off\n"
+                                   "label \"Version 1\"\n"
+                                   "segment \"List\" selected\n"
+                                   "segment \"Grid\"\n"
+                                   "slider \"Volume\" 0.50\n"
+                                   "progress 0.25\n"
+                                   "spinner\n"
+                                   "view \"Artwork\"\n"
+                                   "text-view \"Notes\" text \"Hi\"\n"
+                                   "\n"));
+}
+
+TEST_F(ConsoleTest, APresentedScreenCoversTheTabs) {
+    run("tap \"Settings\"");
+    EXPECT_EQ(run("tap \"Compose\""),
+              "screen phone portrait active\n"
+              "title \"Composer\"\n"
+              "bar-button \"Cancel\"\n"
+              "\n");
+    EXPECT_THAT(run("tap \"Cancel\""), HasSubstr("tab \"Settings\" selected badge \"2\"\n"));
+}
+
+TEST_F(ConsoleTest, TheAlertComesLastWithItsFocusedField) {
+    run("tap \"Gamma\"");
+    const auto shown = run("tap \"Rename\"");
+    EXPECT_THAT(shown, HasSubstr("button \"Play\"\n"
+                                 "alert \"Rename\"\n"
+                                 "message \"Give the song a new name\"\n"
+                                 "field \"\" focused\n"
+                                 "alert-button \"Cancel\" cancel\n"
+                                 "alert-button \"OK\"\n\n"));
+    const auto elements = console::describeScreen().elements;
+    const auto alert = std::find_if(elements.begin(), elements.end(),
+                                    [](const auto& e) { return e.kind == "alert"; });
+    ASSERT_NE(alert, elements.end());
+    EXPECT_TRUE(std::all_of(elements.begin(), alert, [](const auto& e) { return e.covered; }));
+    EXPECT_TRUE(std::none_of(alert, elements.end(), [](const auto& e) { return e.covered; }));
+}
+
+TEST_F(ConsoleTest, TheSheetShowsItsButtonsInOrder) {
+    run("tap \"Alpha\"");
+    EXPECT_THAT(run("tap \"Options\""), HasSubstr("sheet \"Options\"\n"
+                                                  "sheet-button \"Erase\" destructive\n"
+                                                  "sheet-button \"Copy\"\n"
+                                                  "sheet-button \"Cancel\" cancel\n\n"));
+}
+
+TEST_F(ConsoleTest, ASecureFieldsTextIsMasked) {
+    run("tap \"Alpha\"");
+    run("tap \"Password\"");
+    const auto shown = run("type \"hünter2\"");
+    EXPECT_THAT(shown, HasSubstr("field \"Password\" secure text \"*******\" focused\n"));
+    EXPECT_THAT(shown, Not(HasSubstr("nter2")));
+}
+
+TEST_F(ConsoleTest, TextThatWouldSteerATerminalIsEscaped) {
+    run("tap \"Alpha\"");
+    run("tap \"Name\"");
+    EXPECT_THAT(run("type \"\\x1b[2J\""), HasSubstr("field \"Name\" text \"\\x1b[2J\" focused\n"));
+}
+
+TEST_F(ConsoleTest, TheFirstLineTellsDeviceOrientationAndState) {
+    EXPECT_THAT(run("rotate landscape"), HasSubstr("screen phone landscape active\n"));
+    EXPECT_THAT(run("background"), HasSubstr("screen phone landscape background\n"));
+    EXPECT_THAT(run("foreground"), HasSubstr("screen phone landscape active\n"));
+    EXPECT_THAT(run("rotate portrait"), HasSubstr("screen phone portrait active\n"));
+}
+
+}  // namespace
+}  // namespace corvanella::test

@@ -1,0 +1,583 @@
+#include "downloads/URLCacheConnection.h"
+
+#include <gtest/gtest.h>
+
+#include "downloads/DownloadList.h"
+#include "downloads/DownloadsManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "tests/downloads/DownloadTestKit.h"
+
+namespace corvanella {
+namespace {
+
+namespace fnd = platform::fnd;
+namespace ui = platform::ui;
+using test::HttpReply;
+using test::patternBytes;
+
+class Transfer : public test::DownloadTest {
+  protected:
+    // Starts `item` and runs until its transfer has received `bytes` (or ended).
+    void startAndReceive(const std::shared_ptr<DownloadItem>& item, std::int64_t bytes) {
+        item->startDownload();
+        receive(item, bytes);
+    }
+    void receive(const std::shared_ptr<DownloadItem>& item, std::int64_t bytes) {
+        ASSERT_TRUE(waitFor([&] { return item->currentBytes() == bytes; }))
+            << "received " << item->currentBytes();
+    }
+    static std::string lastAlertMessage() {
+        const auto alert = ui::AlertView::visibleAlert();
+        return alert ? alert->title() + " / " + alert->message() : "";
+    }
+    std::optional<std::string> rangeOfLastRequest(const std::string& path) const {
+        const auto request = server.lastRequest(path);
+        return request ? request->header("Range") : std::nullopt;
+    }
+};
+
+// ---- A new download ------------------------------------------------------------------------
+
+TEST_F(Transfer, NamesTheFileFromTheServerAndGivesItsFinalNameWhenWhole) {
+    const std::string body = patternBytes(1'500'000);
+    server.route("/files/get.php",
+                 HttpReply::bytes(body, "application/zip")
+                     .header("Content-Disposition", "attachment; filename=\"report.zip\""));
+    const auto item = makeItem("/files/get.php", {}, "Work");
+    item->startDownload();
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Starting);
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+
+    EXPECT_EQ(documentsNames("Work"), std::vector<std::string>{"report.zip"});
+    EXPECT_EQ(documentsFile("Work/report.zip"), body);
+    EXPECT_EQ(item->fileItem()->name(), "report.zip");
+    EXPECT_EQ(item->fileItem()->type(), 23);
+    EXPECT_EQ(item->currentBytes(), 1'500'000);
+    EXPECT_EQ(item->totalBytes(), 1'500'000);
+    EXPECT_FLOAT_EQ(item->progress(), 1.0f);
+    EXPECT_EQ(item->fileItem()->fileHandle(), nullptr);
+    EXPECT_EQ(delegate->accepted, 1);
+    EXPECT_EQ(delegate->finishes, 1);
+    EXPECT_EQ(delegate->failures, 0);
+
+    const auto added = postedNamed("FileAdded");
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].object, (fnd::Value::Array{"", "Work", "Work/report.zip.download"}));
+    const auto modified = postedNamed("FileModified_String");
+    ASSERT_GE(modified.size(), 3u);  // two buffer writes, then the final name
+    EXPECT_EQ(modified.front().object,
+              (fnd::Value::Array{"Work", "report.zip.download", "report.zip.download"}));
+    EXPECT_EQ(modified.back().object,
+              (fnd::Value::Array{"Work", "report.zip.download", "report.zip"}));
+}
+
+TEST_F(Transfer, BuffersUpToTheThresholdAndWritesWhenItIsPassed) {
+    const std::string body = patternBytes(600'000);
+    const std::int64_t threshold = URLCacheConnection::kWriteThreshold;
+    server.route("/a.bin", HttpReply::bytes(body).stallAfter(threshold));
+    const auto item = makeItem("/a.bin");
+    startAndReceive(item, threshold);
+    // Exactly 524,288 bytes wait for the next piece.
+    EXPECT_EQ(std::filesystem::file_size(documentsPath("a.bin.download")), 0u);
+    EXPECT_TRUE(postedNamed("FileModified_String").empty());
+    EXPECT_EQ(item->connection()->receivedData().size(), URLCacheConnection::kWriteThreshold);
+
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(documentsFile("a.bin"), body);
+    EXPECT_EQ(postedNamed("FileModified_String").size(), 2u);  // one write, then the rename
+}
+
+TEST_F(Transfer, SavesTheListAtEachWrite) {
+    const std::string body = patternBytes(900'000);
+    server.route("/a.bin", HttpReply::bytes(body).stallAfter(600'000));
+    const auto item = makeItem("/a.bin");
+    item->setDownloadStatusValue(DownloadStatus::WaitingToStart);
+    DownloadsManager::sharedManager().addDownLoadItem(item);  // the list the manager writes
+    receive(item, 600'000);
+    // One write, when the buffer passed the threshold; the rest waits in the buffer.
+    const auto written =
+        static_cast<std::int64_t>(std::filesystem::file_size(documentsPath("a.bin.download")));
+    EXPECT_GT(written, static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold));
+    EXPECT_EQ(written + static_cast<std::int64_t>(item->connection()->receivedData().size()),
+              600'000);
+    const auto list = fnd::readArrayFromFile(downloadListPath());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->at(0)["currentBytes"].integerValue(), written);
+    EXPECT_EQ(list->at(0)["downloadStatus"].integerValue(), 3);  // running is stored as paused
+    EXPECT_EQ(list->at(0)["fileName"].stringValue(), "a.bin.download");
+}
+
+TEST_F(Transfer, TheRateIsTheAverageOverTheWindowUpdatedEverySecond) {
+    constexpr std::int64_t kStall = 50'000;
+    server.route("/r.bin", HttpReply::bytes(patternBytes(100'000)).stallAfter(kStall));
+    const auto item = makeItem("/r.bin");
+    startAndReceive(item, kStall);
+    ASSERT_TRUE(delegate->firstResponseTime);
+    const double start = *delegate->firstResponseTime;
+
+    delegate->shown.clear();
+    time.runFor(3.0);
+    ASSERT_EQ(delegate->shown.size(), 3u);  // one tick a second, nothing else
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& tick = delegate->shown[i];
+        if (i > 0) {
+            EXPECT_DOUBLE_EQ(tick.time - delegate->shown[i - 1].time, 1.0);
+        }
+        EXPECT_FLOAT_EQ(tick.rate, static_cast<float>(kStall / (tick.time - start)));
+    }
+
+    // The 900th computation (the one at the first data counts too) starts a new window: no
+    // bytes have come since, so the rate drops to 0 (in second 899 or 900, as the first data
+    // came before or after the first tick).
+    time.runFor(start + 897 - time.now());
+    EXPECT_GT(item->downloadRate(), 0);
+    time.runFor(4);
+    EXPECT_EQ(item->downloadRate(), 0);
+}
+
+TEST_F(Transfer, AcceptRangesNoneInAnyCaseMakesADownloadUnresumable) {
+    const struct {
+        std::optional<std::string> acceptRanges;
+        bool resumable;
+    } cases[] = {{std::nullopt, true}, {"bytes", true}, {"none", false}, {"NoNe", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = "/f" + std::to_string(n++) + ".bin";
+        auto reply = HttpReply::bytes("content");
+        if (c.acceptRanges) reply.header("Accept-Ranges", *c.acceptRanges);
+        server.route(path, reply);
+        const auto item = makeItem(path);
+        item->startDownload();
+        ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+        EXPECT_EQ(item->canResumeFlag(), c.resumable) << c.acceptRanges.value_or("(absent)");
+    }
+}
+
+TEST_F(Transfer, NamesFromTheTypedNameTheServerAndThePageType) {
+    const struct {
+        std::string path;
+        std::string contentType;
+        std::string typedName;  // empty: the server's name wins
+        std::string expected;
+    } cases[] = {
+        {"/index.php", "text/html; charset=utf-8", "", "index.html"},
+        {"/page.HTML", "TEXT/HTML", "", "page.HTML"},
+        {"/x.mp3", "audio/mpeg", "song.mp3", "song.mp3"},
+        {"/y.MP3", "audio/mpeg", "Other.Song.mp3", "Other.Song.mp3"},
+        {"/a.pdf", "application/pdf", "notes", "notes.pdf"},
+        {"/b.txt", "text/plain", "dir/typed", "typed.txt"},
+    };
+    for (const auto& c : cases) {
+        server.route(c.path, HttpReply::bytes("body", c.contentType));
+        const auto item = makeItem(c.path, c.typedName);
+        item->setCanNotOverRideFileNameFlag(!c.typedName.empty());
+        item->startDownload();
+        ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed)) << c.path;
+        EXPECT_EQ(item->fileItem()->name(), c.expected) << c.path;
+        EXPECT_EQ(documentsFile(c.expected), "body");
+    }
+}
+
+TEST_F(Transfer, ANullNameFromTheServerGivesTheRecordsNameUnescaped) {
+    server.route("/dl", HttpReply::bytes("body", "application/octet-stream")
+                            .header("Content-Disposition", "attachment; filename=\"NULL\""));
+    const auto item = makeItem("/dl", "My%20File.bin");
+    item->startDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(item->fileItem()->name(), "My File.bin");
+}
+
+TEST_F(Transfer, ServerNamesStayOneNameInsideTheChosenFolder) {
+    server.route("/evil", HttpReply::bytes("body").header(
+                              "Content-Disposition", "attachment; filename=\"../../evil.sh\""));
+    const auto item = makeItem("/evil", {}, "Sub");
+    item->startDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    const auto names = documentsNames("Sub");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].ends_with("evil.sh")) << names[0];
+    EXPECT_EQ(documentsNames(), std::vector<std::string>{"Sub"});
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "evil.sh"));
+}
+
+TEST_F(Transfer, AFolderOutsideDocumentsIsRefused) {
+    server.route("/a.bin", HttpReply::bytes("body"));
+    const auto item = makeItem("/a.bin");
+    item->fileItem()->setFolderPath("../Library");
+    item->startDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Library" / "a.bin.download"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Library" / "a.bin"));
+}
+
+TEST_F(Transfer, TwoDownloadsOfOneNameGetTwoFiles) {
+    server.route("/a.zip", HttpReply::bytes(patternBytes(1000)).stallAfter(10));
+    const auto first = makeItem("/a.zip");
+    const auto second = makeItem("/a.zip");
+    first->startDownload();
+    receive(first, 10);
+    second->startDownload();
+    receive(second, 10);
+    EXPECT_EQ(first->fileItem()->name(), "a.zip.download");
+    EXPECT_EQ(second->fileItem()->name(), "a (1).zip.download");
+}
+
+TEST_F(Transfer, RedirectsAreFollowedAndTheFinalAddressNamesTheFile) {
+    server.route("/go", HttpReply::redirect("/files/final.pdf"));
+    server.route("/files/final.pdf", HttpReply::bytes("%PDF", "application/pdf"));
+    const auto item = makeItem("/go");
+    item->startDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(item->fileItem()->name(), "final.pdf");
+    EXPECT_EQ(documentsFile("final.pdf"), "%PDF");
+}
+
+TEST_F(Transfer, AChunkedBodyOfUnknownLengthIsWholeAtItsEnd) {
+    const std::string body = patternBytes(700'000);
+    server.route("/c.bin", HttpReply::bytes(body).chunked().stallAfter(100'000));
+    const auto item = makeItem("/c.bin");
+    startAndReceive(item, 100'000);
+    EXPECT_EQ(item->totalBytes(), -1);
+    EXPECT_FLOAT_EQ(item->progress(), 0.0f);
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(item->totalBytes(), 700'000);
+    EXPECT_EQ(documentsFile("c.bin"), body);
+}
+
+// ---- Failures --------------------------------------------------------------------------------
+
+TEST_F(Transfer, AnErrorStatusOnANewDownloadIsAFailureWithoutAFile) {
+    for (const int status : {404, 500}) {
+        const std::string path = "/missing" + std::to_string(status) + ".zip";
+        server.route(path, HttpReply::status(status, "<html>not here</html>"));
+        const auto item = makeItem(path);
+        item->startDownload();
+        ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed)) << status;
+        EXPECT_EQ(lastAlertMessage(), "Download Error / Error! The server answered with status " +
+                                          std::to_string(status) + ". ");
+    }
+    EXPECT_TRUE(documentsNames().empty());
+    EXPECT_EQ(delegate->failures, 2);
+    EXPECT_EQ(delegate->accepted, 0);
+}
+
+TEST_F(Transfer, ACutOffBodyFailsKeepingThePartialFileAndAResumeCompletesIt) {
+    const std::string body = patternBytes(1'200'000);
+    server.route("/cut.bin", HttpReply::bytes(body).withRanges().cutAfter(700'000));
+    const auto item = makeItem("/cut.bin");
+    item->startDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed));
+    EXPECT_EQ(item->currentBytes(), 700'000);
+    EXPECT_EQ(documentsFile("cut.bin.download"), body.substr(0, 700'000));
+    EXPECT_NE(lastAlertMessage().find("Download Error / Error! The network connection was lost."),
+              std::string::npos);
+
+    server.route("/cut.bin", HttpReply::bytes(body).withRanges());
+    item->resumeDownload();
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Resuming);
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(rangeOfLastRequest("/cut.bin"), "bytes=700000-");
+    EXPECT_EQ(documentsFile("cut.bin"), body);
+}
+
+TEST_F(Transfer, AFileDeletedWhileDownloadingFailsTheTransfer) {
+    const std::string body = patternBytes(2'000'000);
+    server.route("/d.bin", HttpReply::bytes(body).stallAfter(600'000));
+    const auto item = makeItem("/d.bin");
+    startAndReceive(item, 600'000);
+    std::filesystem::remove(documentsPath("d.bin.download"));
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed));
+    EXPECT_EQ(item->currentBytes(), 0);
+    EXPECT_EQ(item->fileItem()->fileHandle(), nullptr);
+    EXPECT_EQ(item->connection()->connection(), nullptr);
+    EXPECT_EQ(lastAlertMessage(),
+              "Download Error / Cannot find download file.\n(Hint: The download file may have "
+              "been deleted, moved or renamed in the \"Files\" tab )");
+    EXPECT_TRUE(documentsNames().empty());
+}
+
+TEST_F(Transfer, AFileDeletedJustBeforeTheEndFailsTooAndNothingIsRenamed) {
+    server.route("/e.bin", HttpReply::bytes(patternBytes(2000)).stallAfter(1000));
+    const auto item = makeItem("/e.bin");
+    item->startDownload();
+    ASSERT_TRUE(waitFor([&] { return item->currentBytes() == 1000; }));
+    std::filesystem::remove(documentsPath("e.bin.download"));
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed));
+    EXPECT_EQ(delegate->finishes, 0);
+    EXPECT_TRUE(documentsNames().empty());
+}
+
+TEST_F(Transfer, AFailureInTheBackgroundPresentsOneLocalNotification) {
+    auto& application = ui::Application::sharedApplication();
+    server.route("/gone.zip", HttpReply::status(404));
+    defaults().setBoolForKey(true, "kDownloadErroNotfKey");
+
+    const auto inForeground = makeItem("/gone.zip");
+    inForeground->startDownload();
+    ASSERT_TRUE(runUntilStatus(inForeground, DownloadStatus::Failed));
+    EXPECT_TRUE(application.presentedLocalNotifications().empty());
+
+    application.enterBackground();
+    const auto inBackground = makeItem("/gone.zip", "gone.zip");
+    inBackground->startDownload();
+    ASSERT_TRUE(runUntilStatus(inBackground, DownloadStatus::Failed));
+    ASSERT_EQ(application.presentedLocalNotifications().size(), 1u);
+    const auto& notice = application.presentedLocalNotifications().front();
+    EXPECT_EQ(notice.alertBody(), "Error Occured while downloading \"gone.zip\"");
+    EXPECT_EQ(notice.alertAction(), "View");
+    EXPECT_EQ(notice.soundName(), ui::kLocalNotificationDefaultSoundName);
+    EXPECT_EQ(notice.userInfo(), (fnd::Value::Dictionary{{"Error", ""}}));
+
+    defaults().setBoolForKey(false, "kDownloadErroNotfKey");
+    const auto switchedOff = makeItem("/gone.zip");
+    switchedOff->startDownload();
+    ASSERT_TRUE(runUntilStatus(switchedOff, DownloadStatus::Failed));
+    EXPECT_EQ(application.presentedLocalNotifications().size(), 1u);
+}
+
+// ---- Pause, stop, wait -----------------------------------------------------------------------
+
+TEST_F(Transfer, PauseWritesTheBufferAndAResumeAppendsTheRange) {
+    const std::string body = patternBytes(2'000'000);
+    server.route("/p.bin", HttpReply::bytes(body).withRanges().stallAfter(300'000));
+    const auto item = makeItem("/p.bin");
+    startAndReceive(item, 300'000);
+    item->pauseDownload();
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Paused);
+    EXPECT_EQ(item->connection()->connection(), nullptr);
+    EXPECT_NE(item->fileItem()->fileHandle(), nullptr);  // kept open after the last byte
+    EXPECT_EQ(documentsFile("p.bin.download"), body.substr(0, 300'000));
+    time.runFor(5);
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Paused);
+
+    server.route("/p.bin", HttpReply::bytes(body).withRanges());
+    item->resumeDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(rangeOfLastRequest("/p.bin"), "bytes=300000-");
+    EXPECT_EQ(item->totalBytes(), 2'000'000);
+    EXPECT_EQ(documentsFile("p.bin"), body);
+    EXPECT_EQ(postedNamed("FileAdded").size(), 1u);
+}
+
+TEST_F(Transfer, AResumeAnsweredWithTheWholeFileStartsItOver) {
+    const std::string body = patternBytes(1'000'000);
+    server.route("/w.bin", HttpReply::bytes(body).stallAfter(400'000));
+    const auto item = makeItem("/w.bin");
+    startAndReceive(item, 400'000);
+    item->pauseDownload();
+    server.route("/w.bin", HttpReply::bytes(body));  // ranges ignored: 200 with everything
+    item->resumeDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(rangeOfLastRequest("/w.bin"), "bytes=400000-");
+    EXPECT_EQ(item->currentBytes(), 1'000'000);
+    EXPECT_EQ(documentsFile("w.bin"), body);
+}
+
+TEST_F(Transfer, AResumeContinuesOnlyWhatTheServerProvesToContinue) {
+    const std::string body = patternBytes(1'000'000);
+    const struct {
+        const char* what;
+        HttpReply reply;
+        DownloadStatus expected;
+    } cases[] = {
+        {"416 for the bytes on disk",
+         HttpReply::status(416).header("Content-Range", "bytes */400000"),
+         DownloadStatus::Completed},
+        {"416 for another length", HttpReply::status(416).header("Content-Range", "bytes */999"),
+         DownloadStatus::Failed},
+        {"500", HttpReply::status(500), DownloadStatus::Failed},
+        {"206 from another byte",
+         HttpReply::status(206, "xxxxxxxxxx").header("Content-Range", "bytes 0-9/1000000"),
+         DownloadStatus::Failed},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = "/r" + std::to_string(n++) + ".bin";
+        server.route(path, HttpReply::bytes(body).withRanges().stallAfter(400'000));
+        const auto item = makeItem(path);
+        startAndReceive(item, 400'000);
+        item->pauseDownload();
+        server.route(path, c.reply);
+        item->resumeDownload();
+        ASSERT_TRUE(runUntilStatus(item, c.expected)) << c.what;
+        EXPECT_EQ(rangeOfLastRequest(path), "bytes=400000-") << c.what;
+        const std::string name = path.substr(1);
+        if (c.expected == DownloadStatus::Completed) {
+            EXPECT_EQ(documentsFile(name), body.substr(0, 400'000)) << c.what;
+        } else {
+            // The partial file stays for a later try.
+            EXPECT_EQ(documentsFile(name + ".download"), body.substr(0, 400'000)) << c.what;
+            EXPECT_EQ(item->currentBytes(), 400'000) << c.what;
+        }
+    }
+}
+
+TEST_F(Transfer, AResumeStartsFromTheBytesReallyOnDisk) {
+    const std::string body = patternBytes(800'000);
+    server.route("/big.bin", HttpReply::bytes(body).withRanges());
+    home.writeFile("Documents/big.bin.download", body.substr(0, 300'000));
+    // As read back from the list after a restart, with a count the disk does not hold.
+    const auto item = makeItem("/big.bin", "big.bin.download");
+    item->setDownloadStatusValue(DownloadStatus::Paused);
+    item->setCurrentBytes(500'000);
+    item->setTotalBytes(800'000);
+    item->resumeDownload();
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Resuming);
+    EXPECT_EQ(item->currentBytes(), 300'000);
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(rangeOfLastRequest("/big.bin"), "bytes=300000-");
+    EXPECT_EQ(documentsFile("big.bin"), body);
+}
+
+TEST_F(Transfer, AVanishedPartialFileIsDownloadedAgainFromTheStart) {
+    const std::string body = patternBytes(900'000);
+    server.route("/v.bin", HttpReply::bytes(body).withRanges().stallAfter(600'000));
+    const auto item = makeItem("/v.bin");
+    startAndReceive(item, 600'000);
+    item->pauseDownload();
+    std::filesystem::remove(documentsPath("v.bin.download"));
+    server.route("/v.bin", HttpReply::bytes(body).withRanges());
+    item->resumeDownload();
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Resuming);
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(rangeOfLastRequest("/v.bin"), std::nullopt);
+    EXPECT_EQ(documentsFile("v.bin"), body);
+    EXPECT_EQ(postedNamed("FileAdded").size(), 2u);
+}
+
+TEST_F(Transfer, AResumeNeverWritesIntoAFileThatIsNotItsOwnPartialFile) {
+    home.writeFile("Documents/user.bin", "precious");
+    server.route("/user.bin", HttpReply::bytes("downloaded").withRanges());
+    // A failed new download keeps the name the dialog gave it, which a user's file may have.
+    const auto item = makeItem("/user.bin", "user.bin");
+    item->setDownloadStatusValue(DownloadStatus::Failed);
+    item->resumeDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(rangeOfLastRequest("/user.bin"), std::nullopt);
+    EXPECT_EQ(documentsFile("user.bin"), "precious");
+    EXPECT_EQ(item->fileItem()->name(), "user (1).bin");
+    EXPECT_EQ(documentsFile("user (1).bin"), "downloaded");
+}
+
+TEST_F(Transfer, AStalledBodyCanBeStoppedAndThePartialFileStays) {
+    const std::string body = patternBytes(1'000'000);
+    server.route("/s.bin", HttpReply::bytes(body).stallAfter(100'000));
+    const auto item = makeItem("/s.bin");
+    startAndReceive(item, 100'000);
+    time.runFor(30);  // stalled: nothing more comes, nothing fails
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Downloading);
+    item->stopDownload();
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Cancelled);
+    EXPECT_EQ(item->currentBytes(), 0);
+    EXPECT_FLOAT_EQ(item->progress(), 0.0f);
+    EXPECT_EQ(item->fileItem()->fileHandle(), nullptr);
+    EXPECT_EQ(documentsFile("s.bin.download"), body.substr(0, 100'000));
+    server.releaseStalls();
+    time.runFor(5);
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Cancelled);
+}
+
+TEST_F(Transfer, WaitingInTheQueueRemembersWhetherDataHadCome) {
+    server.route("/q.bin", HttpReply::bytes(patternBytes(100'000)).stallAfter(1000));
+    const auto running = makeItem("/q.bin");
+    startAndReceive(running, 1000);
+    running->waitInQueue();
+    EXPECT_EQ(running->downloadStatus(), DownloadStatus::WaitingToResume);
+    EXPECT_EQ(running->connection()->connection(), nullptr);
+
+    const auto starting = makeItem("/q.bin");
+    starting->startDownload();
+    starting->waitInQueue();  // before any answer
+    EXPECT_EQ(starting->downloadStatus(), DownloadStatus::WaitingToStart);
+}
+
+// ---- The delegate and the request ------------------------------------------------------------
+
+TEST_F(Transfer, ADelegateDecidesOnTheResponse) {
+    struct Silent : URLCacheConnectionDelegate {};
+    server.route("/a.bin", HttpReply::bytes("body"));
+
+    delegate->acceptsResponses = false;
+    const auto refused = makeItem("/a.bin");
+    refused->startDownload();
+    ASSERT_TRUE(waitFor([&] { return delegate->responses == 1; }));
+    time.runFor(1);
+    EXPECT_EQ(refused->downloadStatus(), DownloadStatus::Starting);
+    EXPECT_EQ(refused->connection()->connection(), nullptr);
+
+    const auto silent = std::make_shared<Silent>();
+    const auto unanswered = makeItem("/a.bin");
+    unanswered->setDownloadDelegate(silent);
+    unanswered->startDownload();
+    time.runFor(2);
+    EXPECT_EQ(unanswered->downloadStatus(), DownloadStatus::Starting);
+    EXPECT_TRUE(documentsNames().empty());
+
+    const auto alone = makeItem("/a.bin");
+    alone->setDownloadDelegate({});
+    alone->startDownload();
+    ASSERT_TRUE(runUntilStatus(alone, DownloadStatus::Completed));
+    EXPECT_EQ(documentsFile("a.bin"), "body");
+}
+
+TEST_F(Transfer, TheRequestCarriesTheBrowserIdentityButNoRangeForANewFile) {
+    server.route("/a.bin", HttpReply::bytes("body"));
+    defaults().setStringForKey("Corvanella Test Agent", "UserAgent");
+    const auto item = makeItem("/a.bin");
+    item->startDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    const auto request = server.lastRequest("/a.bin");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->header("User-Agent"), "Corvanella Test Agent");
+    EXPECT_EQ(request->header("Range"), std::nullopt);
+
+    defaults().setStringForKey("", "UserAgent");
+    const auto without = makeItem("/a.bin");
+    without->startDownload();
+    ASSERT_TRUE(runUntilStatus(without, DownloadStatus::Completed));
+    EXPECT_EQ(server.lastRequest("/a.bin")->header("User-Agent"), std::nullopt);
+}
+
+TEST_F(Transfer, TheBrowsersProbeSendsAnEmptyRefererAndLetsItsDelegateDecide) {
+    struct Probe : URLCacheConnectionDelegate {
+        std::shared_ptr<DownloadItem> built;
+        std::shared_ptr<test::RecordingDelegate> screen;
+        bool URLCacheConnectionConnectionDidReceiveResponse(
+            URLCacheConnection& transfer, fnd::URLConnection&,
+            const fnd::URLResponse& response) override {
+            built = std::make_shared<DownloadItem>();
+            built->setUrlString(response.URL());
+            built->fileItem()->setName("movie.mp4");
+            built->fileItem()->setFolderPath("");
+            built->setDownloadStatusValue(DownloadStatus::Starting);
+            built->setConnection(transfer.shared_from_this());
+            transfer.setDownloadItem(built);
+            transfer.setDelegate(screen);
+            return true;
+        }
+    };
+    defaults().setStringForKey("Corvanella Test Agent", "UserAgent");
+    server.route("/movie.mp4", HttpReply::bytes(patternBytes(5000), "video/mp4"));
+    const auto probe = std::make_shared<Probe>();
+    probe->screen = delegate;
+    auto transfer = URLCacheConnection::initWithRequestDelegateWithDownloadItem(
+        fnd::URLRequest(server.url("/movie.mp4")), probe, nullptr);
+    ASSERT_TRUE(waitFor([&] { return probe->built != nullptr; }));
+    transfer.reset();  // the item owns its transfer now
+    ASSERT_TRUE(runUntilStatus(probe->built, DownloadStatus::Completed));
+    EXPECT_EQ(documentsFile("movie.mp4"), patternBytes(5000));
+    EXPECT_EQ(delegate->finishes, 1);
+    const auto request = server.lastRequest("/movie.mp4");
+    EXPECT_EQ(request->header("Referer"), "");
+    EXPECT_EQ(request->header("User-Agent"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvanella
