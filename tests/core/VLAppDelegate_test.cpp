@@ -40,8 +40,8 @@ TEST_F(FirstStartTest, SeedsTheSettingsFolderAndStoresTheVersion) {
         EXPECT_EQ(TempHome::readFile(copy), TempHome::readFile(*seed)) << name;
     }
     EXPECT_EQ(defaults().stringForKey(kAppVersionKey), kRunningVersion);
-    for (const char* key : {kMovieSwipeKey, kBlockAdsKey, kAudioCtrlSeekKey, kDownloadErroNotfKey})
-        EXPECT_FALSE(defaults().hasValueForKey(key)) << key;
+    // The upgrade step, which would have stored "SkipAppUpdate", did not run.
+    EXPECT_FALSE(defaults().hasValueForKey(kSkipAppUpdateKey));
 }
 
 TEST_F(FirstStartTest, MissingSeedsAreSkippedAndTheOthersCopied) {
