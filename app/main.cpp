@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/DownloadsReceiver.h"
+#include "app/SharingStart.h"
 #include "app/console/ApplicationHome.h"
 #include "app/console/Console.h"
 #include "app/console/ProgramOptions.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     corvanella::registerMainInterfaceFile();
     platform::ui::Application::sharedApplication().startWithMainInterfaceFile(
         corvanella::kMainInterfaceFile);
+    if (options.sharing)
+        corvanella::turnOnSharingAfterStartUp(*options.sharing, options.port, std::cout);
     console::runConsole(options.script ? script : std::cin, std::cout);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "core/SettingsManager.h"
 #include "core/UtilitiesManager.h"
 #include "core/VLActivityIndicator.h"
 #include "core/filestore/FileItem.h"
@@ -53,11 +54,6 @@ bool userDefault(const char* key) {
 
 std::string fixedAddress(const std::string& url) {
     return UtilitiesManager::fixAndEscapeURLByReplacingRFC3875PercentEscapes(url).value_or(url);
-}
-
-// Remote option 8 keeps completion notices out of the notification centre.
-bool remoteOptionSilencesCompletionNotices() {
-    return false;
 }
 
 void reportSaveFailure(const fnd::Error& error) {
@@ -304,7 +300,8 @@ void DownloadsManager::tellUserOfCompletion(const DownloadItem& item) {
         showActivityNotice("Completed", file.name(), file.type(), 0);
         return;
     }
-    if (remoteOptionSilencesCompletionNotices()) return;
+    // Remote option 8 keeps completion notices out of the notification centre.
+    if (SettingsManager::logevent(8)) return;
     presentDownloadNotification(
         ui::localizedString("Download completed for ") + "\"" + file.name() + "\"",
         {{"name", file.name()}, {"folderPath", file.folderPath().value_or("")}});

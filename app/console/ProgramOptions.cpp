@@ -1,5 +1,6 @@
 #include "app/console/ProgramOptions.h"
 
+#include <charconv>
 #include <filesystem>
 
 namespace corvanella::console {
@@ -25,7 +26,8 @@ ParsedOptions parseProgramOptions(std::span<const std::string_view> arguments) {
             options.help = true;
             continue;
         }
-        if (option != "--home" && option != "--device" && option != "--script")
+        if (option != "--home" && option != "--device" && option != "--script" &&
+            option != "--sharing" && option != "--port")
             return failure("unknown option " + std::string(option));
         if (i + 1 == arguments.size() || arguments[i + 1].empty())
             return failure(std::string(option) + " needs a value");
@@ -36,6 +38,19 @@ ParsedOptions parseProgramOptions(std::span<const std::string_view> arguments) {
         } else if (option == "--script") {
             if (options.script) return failure("--script given twice");
             options.script = value;
+        } else if (option == "--sharing") {
+            if (options.sharing) return failure("--sharing given twice");
+            if (value != "web" && value != "webdav")
+                return failure("--sharing takes web or webdav");
+            options.sharing = value == "web" ? "1" : "2";
+        } else if (option == "--port") {
+            if (options.port) return failure("--port given twice");
+            unsigned port = 0;
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), port);
+            if (error != std::errc() || end != value.data() + value.size() || port > 65535)
+                return failure("--port takes a number from 0 to 65535");
+            options.port = static_cast<std::uint16_t>(port);
         } else {
             if (deviceGiven) return failure("--device given twice");
             if (value != "phone" && value != "tablet")

@@ -1,9 +1,13 @@
 #pragma once
 // The program's command line:
-//   corvanella [--home DIR] [--device phone|tablet] [--script FILE] [--version] [--help]
+//   corvanella [--home DIR] [--device phone|tablet] [--script FILE]
+//              [--sharing web|webdav] [--port N] [--version] [--help]
+// --sharing turns the Wi-Fi file server on after the start-up steps, as a user would in the
+// settings; --port chooses its port (8080 unless given; 0 takes a free one).
 // Without --home the home comes from the environment (platform/foundation/Home.h); without
 // --script the commands come from standard input.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,12 +18,15 @@
 namespace corvanella::console {
 
 inline constexpr std::string_view kUsage =
-    "usage: corvanella [--home DIR] [--device phone|tablet] [--script FILE] [--version] [--help]";
+    "usage: corvanella [--home DIR] [--device phone|tablet] [--script FILE]\n"
+    "                  [--sharing web|webdav] [--port N] [--version] [--help]";
 
 struct ProgramOptions {
     std::optional<std::string> home;  // absolute
     platform::ui::UserInterfaceIdiom device = platform::ui::UserInterfaceIdiom::Phone;
     std::optional<std::string> script;
+    std::optional<std::string> sharing;  // the sharing mode to turn on: "1" web page, "2" WebDAV
+    std::optional<std::uint16_t> port;
     bool version = false;
     bool help = false;
 };

@@ -33,6 +33,14 @@ TEST(ProgramOptions, ReadsEveryOption) {
     EXPECT_EQ(parsed.options->script, "s.txt");
     EXPECT_TRUE(parsed.options->help);
     EXPECT_TRUE(parse({"--version"}).options->version);
+    EXPECT_FALSE(parsed.options->sharing);
+
+    const auto sharing = parse({"--sharing", "webdav", "--port", "0"});
+    ASSERT_TRUE(sharing.options) << sharing.error;
+    EXPECT_EQ(sharing.options->sharing, "2");
+    EXPECT_EQ(sharing.options->port, 0);
+    EXPECT_EQ(parse({"--sharing", "web"}).options->sharing, "1");
+    EXPECT_EQ(parse({"--port", "65535"}).options->port, 65535);
 }
 
 TEST(ProgramOptions, ARelativeHomeBecomesAbsolute) {
@@ -50,6 +58,11 @@ TEST(ProgramOptions, RefusesWrongArguments) {
         {{"--device", "phone", "--device", "tablet"}, "--device given twice"},
         {{"--home", "a", "--home", "b"}, "--home given twice"},
         {{"--script", "a", "--script", "b"}, "--script given twice"},
+        {{"--sharing", "ftp"}, "--sharing takes web or webdav"},
+        {{"--sharing", "web", "--sharing", "web"}, "--sharing given twice"},
+        {{"--port", "65536"}, "--port takes a number from 0 to 65535"},
+        {{"--port", "80a"}, "--port takes a number from 0 to 65535"},
+        {{"--port", "-1"}, "--port takes a number from 0 to 65535"},
         {{"--colour"}, "unknown option --colour"},
         {{"script.txt"}, "unknown option script.txt"},
     };
