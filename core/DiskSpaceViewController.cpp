@@ -53,7 +53,7 @@ void DiskSpaceViewController::viewDidLoad() {
     const std::int64_t free = FileManager::getTotalFreeDiskSpaceInBytes();
     showFigures(total, free);
     drawChart(kPlaceholderAppShare, double(free) / double(total));
-    startCounting();
+    // The count starts as the screen appears, which always follows.
 }
 
 void DiskSpaceViewController::viewWillAppear(bool animated) {

@@ -85,6 +85,9 @@ class ShellTest : public ::testing::Test {
         DownloadsSeam::install(&downloads);
         FileManagerSeam::install(&filesScreen);
         registerMainInterfaceFile();
+        // A home with a settings folder belongs to an installation that ran before, whose
+        // settings were seeded then.
+        if (settings == TempHome::Settings::Present) defaults().setBoolForKey(false, kPrivacyKey);
     }
     ~ShellTest() override {
         DownloadsSeam::install(nullptr);

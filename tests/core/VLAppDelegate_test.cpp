@@ -31,6 +31,14 @@ class FirstStartTest : public ShellTest {
 };
 
 TEST_F(FirstStartTest, SeedsTheSettingsFolderAndStoresTheVersion) {
+    // The seed lists without a settings schema, so that the settings keep no value but what
+    // this step gives them.
+    const auto resources = home.path() / "resources";
+    fs::create_directories(resources);
+    for (const char* name : {"bookmarks", "downloads", "history"})
+        fs::copy_file(*Bundle::mainBundle().pathForResource(name, "plist"),
+                      resources / (std::string(name) + ".plist"));
+    Bundle::mainBundle().setResourcePath(resources.string());
     launch();
     for (const char* name : {"bookmarks", "downloads", "history"}) {
         const auto seed = Bundle::mainBundle().pathForResource(name, "plist");
