@@ -79,9 +79,6 @@ class RecordingFilesScreen : public FileManagerSeam::Receiver {
 class ShellTest : public ::testing::Test {
   protected:
     explicit ShellTest(TempHome::Settings settings = TempHome::Settings::Present) : home(settings) {
-        // A home the program has run in before holds the settings it seeded then.
-        if (settings == TempHome::Settings::Present)
-            platform::fnd::UserDefaults::standardUserDefaults().setBoolForKey(false, kPrivacyKey);
         DownloadsSeam::install(&downloads);
         FileManagerSeam::install(&filesScreen);
         registerMainInterfaceFile();

@@ -48,8 +48,8 @@ TEST_F(FirstStartTest, SeedsTheSettingsFolderAndStoresTheVersion) {
         EXPECT_EQ(TempHome::readFile(copy), TempHome::readFile(*seed)) << name;
     }
     EXPECT_EQ(defaults().stringForKey(kAppVersionKey), kRunningVersion);
-    // The upgrade step, which would have stored "SkipAppUpdate", did not run.
-    EXPECT_FALSE(defaults().hasValueForKey(kSkipAppUpdateKey));
+    for (const char* key : {kMovieSwipeKey, kBlockAdsKey, kAudioCtrlSeekKey, kDownloadErroNotfKey})
+        EXPECT_FALSE(defaults().hasValueForKey(key)) << key;
 }
 
 TEST_F(FirstStartTest, MissingSeedsAreSkippedAndTheOthersCopied) {
