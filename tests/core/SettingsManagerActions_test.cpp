@@ -23,6 +23,14 @@ namespace {
 namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 
+fnd::HTTPCookie cookie(std::string name, std::string value) {
+    fnd::HTTPCookie cookie;
+    cookie.name = std::move(name);
+    cookie.value = std::move(value);
+    cookie.domain = "example.org";
+    return cookie;
+}
+
 class ActionRowTest : public SettingsScreenFixture {
   protected:
     ActionRowTest() {
@@ -59,7 +67,7 @@ class ActionRowTest : public SettingsScreenFixture {
 
 TEST_F(ActionRowTest, ClearingCookiesDeletesThemWithoutWritingThemAnywhere) {
     auto& cookies = fnd::CookieStorage::sharedHTTPCookieStorage();
-    ASSERT_TRUE(cookies.setCookie({"session", "secret-token", "example.org"}));
+    ASSERT_TRUE(cookies.setCookie(cookie("session", "secret-token")));
     tap(kClearCookiesKey);
     const auto sheet = ui::ActionSheet::visibleSheet();
     ASSERT_TRUE(sheet);
@@ -73,7 +81,7 @@ TEST_F(ActionRowTest, ClearingCookiesDeletesThemWithoutWritingThemAnywhere) {
 
 TEST_F(ActionRowTest, ACancelledSheetDoesNothing) {
     auto& cookies = fnd::CookieStorage::sharedHTTPCookieStorage();
-    ASSERT_TRUE(cookies.setCookie({"kept", "1", "example.org"}));
+    ASSERT_TRUE(cookies.setCookie(cookie("kept", "1")));
     tap(kClearCookiesKey);
     ASSERT_TRUE(tapSheetButton("Cancel"));
     tap(kClearCookiesKey);

@@ -93,7 +93,7 @@ TEST_F(UpdateServiceTest, OnlyStatusOneCountsAndAnythingElseTakesTheAllOptionsMo
     EXPECT_EQ(settings().wifiMode(), 72);
     EXPECT_EQ(settings().otherPromtionsMode(), 5);
 
-    for (const std::string reply :
+    for (const std::string& reply :
          {xmlResponse("<status>2</status><options>1</options><poptions_2>5</poptions_2>"),
           xmlResponse("<status></status><options>1</options>"), std::string("<Other/>"),
           std::string("garbage")}) {
