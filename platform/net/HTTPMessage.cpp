@@ -89,12 +89,12 @@ ByteRangeAnswer evaluateRange(std::string_view rangeField, std::uint64_t length)
     constexpr std::string_view kUnit = "bytes=";
     if (rangeField.size() < kUnit.size() || !equalsIgnoringCase(rangeField.substr(0, 6), kUnit))
         return ignore;
-    const std::string_view spec = trimmed(rangeField.substr(kUnit.size()));
-    if (spec.find(',') != std::string_view::npos) return ignore;
-    const std::size_t dash = spec.find('-');
+    const std::string_view rangeText = trimmed(rangeField.substr(kUnit.size()));
+    if (rangeText.find(',') != std::string_view::npos) return ignore;
+    const std::size_t dash = rangeText.find('-');
     if (dash == std::string_view::npos) return ignore;
-    const auto firstText = trimmed(spec.substr(0, dash));
-    const auto lastText = trimmed(spec.substr(dash + 1));
+    const auto firstText = trimmed(rangeText.substr(0, dash));
+    const auto lastText = trimmed(rangeText.substr(dash + 1));
     const auto unsatisfiable = ByteRangeAnswer{ByteRangeAnswer::Kind::Unsatisfiable};
     if (firstText.empty()) {  // a suffix: the last N bytes
         const auto suffix = number(lastText);

@@ -74,12 +74,12 @@ std::optional<std::int64_t> parseCount(std::string_view text) {
 std::optional<ByteRange> parseRange(std::string_view header, std::int64_t total) {
     constexpr std::string_view prefix = "bytes=";
     if (header.substr(0, prefix.size()) != prefix) return std::nullopt;
-    const std::string_view spec = header.substr(prefix.size());
-    const auto dash = spec.find('-');
-    if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos)
+    const std::string_view rangeText = header.substr(prefix.size());
+    const auto dash = rangeText.find('-');
+    if (rangeText.find(',') != std::string_view::npos || dash == std::string_view::npos)
         return std::nullopt;
-    const std::string_view firstText = spec.substr(0, dash);
-    const std::string_view lastText = spec.substr(dash + 1);
+    const std::string_view firstText = rangeText.substr(0, dash);
+    const std::string_view lastText = rangeText.substr(dash + 1);
     if (firstText.empty()) {
         const auto suffix = parseCount(lastText);
         if (!suffix) return std::nullopt;
