@@ -9,12 +9,14 @@ packages=(
   libplist-dev libcurl4-openssl-dev libxml2-dev nlohmann-json3-dev
   libicu-dev libidn2-dev zlib1g-dev libmicrohttpd-dev libavahi-client-dev libtag1-dev
   libpng-dev libjpeg62-turbo-dev
-  curl
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev libmpg123-dev
+  libasound2-dev libminizip-dev libsqlite3-dev libssl-dev
+  curl openssl
   # WebDAV and browser clients that the file-server tests drive
   litmus cadaver chromium
 )
 # Packages only found in Debian's non-free component.
-nonfree_packages=()
+nonfree_packages=(libunrar-dev)
 
 missing=()
 for p in "${packages[@]}" "${nonfree_packages[@]}"; do
