@@ -6,8 +6,19 @@
 #include <limits>
 #include <vector>
 
+#include "platform/foundation/Log.h"
+
 namespace platform::fnd {
 namespace {
+
+// Outside text in a log line cannot steer the terminal that shows the log.
+TEST(Strings, LogLinesEscapeControlCharacters) {
+    ::testing::internal::CaptureStderr();
+    logLine("urlString = http://h/\x1b[2J\x1b]0;owned\x07\r\nforged line\t\x7f\xc2\x9b\xc3\xa9\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "corvanella: urlString = http://h/\\x1b[2J\\x1b]0;owned\\x07\\r\\nforged "
+              "line\\t\\x7f\\u009b\xc3\xa9\n");
+}
 
 TEST(Strings, AddingPercentEscapesLeavesURLDelimiters) {
     const std::pair<std::string_view, std::string_view> cases[] = {
