@@ -53,10 +53,16 @@ std::optional<fnd::URLRequest> MakerWebService::request(std::string_view path,
     const auto address = MakerSite::addressForPath(path);
     if (!address) return std::nullopt;
     fnd::URLRequest request(*address, kTimeout);
+    limitReply(request);
     request.setHTTPMethod("POST");
     const std::string body = requestBody(fields);
     request.setHTTPBody(fnd::Value::Data(body.begin(), body.end()));
     return request;
+}
+
+void MakerWebService::limitReply(fnd::URLRequest& request) {
+    request.setMaximumBodyLength(kLongestReply);
+    request.setDeadlineInterval(kDeadline);
 }
 
 std::optional<fnd::Value::Dictionary> MakerWebService::send(const fnd::URLRequest& request) {

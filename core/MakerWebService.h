@@ -1,14 +1,16 @@
 #pragma once
 // The envelope of the maker's web service, shared by the update check and the passcode
-// recovery: one blocking HTTP POST (60 s idle timeout, no header of the application's own) whose
-// body is the form field "xml_data" holding an "XMLRequest" document, one element per field in
-// the order given; the reply is an "XMLResponse" document read into nested dictionaries.
+// recovery: one blocking HTTP POST (60 s idle timeout, a reply of at most 1 MiB within 120 s,
+// no header of the application's own) whose body is the form field "xml_data" holding an
+// "XMLRequest" document, one element per field in the order given; the reply is an
+// "XMLResponse" document read into nested dictionaries.
 //
 // Values are untrusted text: each is XML-escaped inside its element, and the whole document is
 // percent-encoded as the form field's value, so no value can change the document or the form.
 // The document travels as ISO Latin-1; a value that Latin-1 cannot hold leaves the request
 // without a body.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,13 @@ class MakerWebService {
     static constexpr const char* kUpdateCenterPath = "services/updatecenter/main.php";
     static constexpr const char* kRecoverPath = "services/recover/main.php";
     static constexpr double kTimeout = 60.0;
+    // A reply is a few lines of XML: a longer one is refused, and a server that trickles its
+    // reply cannot hold the worker beyond the deadline.
+    static constexpr std::int64_t kLongestReply = 1 << 20;
+    static constexpr double kDeadline = 120.0;
+
+    // Puts the reply limits above on a request to the service.
+    static void limitReply(platform::fnd::URLRequest& request);
 
     // "\n<XMLRequest>\n<name>value</name>...</XMLRequest>" with the values escaped.
     static std::string requestDocument(const Fields& fields);

@@ -1,6 +1,7 @@
 #include "core/UpdateService.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -168,7 +169,9 @@ void UpdateService::offerNewVersion(const fnd::Value& response) {
 }
 
 void UpdateService::_updateNotificationDone(const std::string& uTime) {
-    const double interval = std::clamp(fnd::Value(uTime).doubleValue(), 0.0, kMaximumCheckInterval);
+    // "nan" and "inf" read as numbers; a non-finite interval would put the next check nowhere.
+    const double read = fnd::Value(uTime).doubleValue();
+    const double interval = std::isfinite(read) ? std::clamp(read, 0.0, kMaximumCheckInterval) : 0;
     auto& defaults = fnd::UserDefaults::standardUserDefaults();
     defaults.setDoubleForKey(fnd::Date::now().timeIntervalSinceReferenceDate, kLastUpdateTimeKey);
     defaults.setDoubleForKey(interval, kNextUpdateIntervalKey);
@@ -289,8 +292,10 @@ std::string UpdateService::registrationPathForToken(const fnd::Value::Data& toke
 void UpdateService::_registerTokenInThread(const std::string& address) {
     try {
         fnd::logLine("Register URL: " + address);
+        fnd::URLRequest request(address);
+        MakerWebService::limitReply(request);
         const fnd::Value::Data reply =
-            fnd::URLConnection::sendSynchronousRequest(fnd::URLRequest(address), nullptr, nullptr);
+            fnd::URLConnection::sendSynchronousRequest(request, nullptr, nullptr);
         fnd::logLine("responseString: " + MakerWebService::replyText(reply));
     } catch (const std::exception&) {
         // A failed registration waits for the platform to report the token again.

@@ -18,6 +18,7 @@ struct Error {
     static constexpr long kURLErrorHTTPTooManyRedirects = -1007;
     static constexpr long kURLErrorNotConnectedToInternet = -1009;
     static constexpr long kURLErrorBadServerResponse = -1011;
+    static constexpr long kURLErrorDataLengthExceedsMaximum = -1103;
     static constexpr long kURLErrorSecureConnectionFailed = -1200;
     // The file-operation domain.
     static constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";

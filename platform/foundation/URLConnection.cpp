@@ -71,6 +71,9 @@ Error urlError(long code) {
         case Error::kURLErrorBadServerResponse:
             description = "bad server response";
             break;
+        case Error::kURLErrorDataLengthExceedsMaximum:
+            description = "The resource exceeds the maximum size.";
+            break;
         case Error::kURLErrorSecureConnectionFailed:
             description =
                 "An SSL error has occurred and a secure connection to the server cannot be made.";
@@ -199,6 +202,10 @@ std::optional<Error> CurlRequest::prepare(const URLRequest& request) {
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
     }
 
+    if (const double deadline = request.deadlineInterval(); deadline > 0)
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::min(std::ceil(deadline * 1000), 1e9)));
+
     body = request.HTTPBody();
     if (method == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
@@ -294,6 +301,8 @@ struct SynchronousLoad {
     CURL* easy;
     ResponseReader reader;
     Value::Data body;
+    std::int64_t maximumBodyLength = 0;  // 0: no limit
+    bool tooLong = false;
 };
 
 size_t synchronousHeader(char* data, size_t size, size_t count, void* user) {
@@ -303,9 +312,15 @@ size_t synchronousHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 size_t synchronousWrite(char* data, size_t size, size_t count, void* user) {
-    auto& body = static_cast<SynchronousLoad*>(user)->body;
-    body.insert(body.end(), data, data + size * count);
-    return size * count;
+    auto& load = *static_cast<SynchronousLoad*>(user);
+    const size_t length = size * count;
+    if (load.maximumBodyLength > 0 &&
+        static_cast<std::int64_t>(load.body.size() + length) > load.maximumBodyLength) {
+        load.tooLong = true;
+        return 0;  // curl stops the transfer
+    }
+    load.body.insert(load.body.end(), data, data + length);
+    return length;
 }
 
 }  // namespace
@@ -318,14 +333,16 @@ Value::Data URLConnection::sendSynchronousRequest(const URLRequest& request, URL
         if (error) *error = *failure;
         return {};
     }
-    SynchronousLoad load{curl.easy.get(), {}, {}};
+    SynchronousLoad load{curl.easy.get(), {}, {}, request.maximumBodyLength()};
     curl_easy_setopt(load.easy, CURLOPT_HEADERFUNCTION, synchronousHeader);
     curl_easy_setopt(load.easy, CURLOPT_HEADERDATA, &load);
     curl_easy_setopt(load.easy, CURLOPT_WRITEFUNCTION, synchronousWrite);
     curl_easy_setopt(load.easy, CURLOPT_WRITEDATA, &load);
     const CURLcode result = curl_easy_perform(load.easy);
     if (result != CURLE_OK) {
-        if (error) *error = errorForResult(load.easy, result);
+        if (error)
+            *error = load.tooLong ? urlError(Error::kURLErrorDataLengthExceedsMaximum)
+                                  : errorForResult(load.easy, result);
         return {};
     }
     if (response) *response = load.reader.response(load.easy);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,16 @@ class URLRequest {
     double timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
 
+    // Limits of our own (the platform has none) for replies that are read whole: a blocking
+    // request whose body grows past `maximumBodyLength` bytes fails with
+    // kURLErrorDataLengthExceedsMaximum, and any request fails as timed out once
+    // `deadlineInterval` seconds have passed, however steadily bytes arrive. Zero or less
+    // means no limit.
+    std::int64_t maximumBodyLength() const { return maximumBodyLength_; }
+    void setMaximumBodyLength(std::int64_t bytes) { maximumBodyLength_ = bytes; }
+    double deadlineInterval() const { return deadlineInterval_; }
+    void setDeadlineInterval(double seconds) { deadlineInterval_ = seconds; }
+
   private:
     HTTPHeaderFields::iterator find(std::string_view field) {
         return std::find_if(headerFields_.begin(), headerFields_.end(),
@@ -77,6 +88,8 @@ class URLRequest {
     HTTPHeaderFields headerFields_;
     Value::Data HTTPBody_;
     double timeoutInterval_ = 60;
+    std::int64_t maximumBodyLength_ = 0;
+    double deadlineInterval_ = 0;
 };
 
 }  // namespace platform::fnd

@@ -66,6 +66,19 @@ TEST_F(MakerWebServiceTest, PostsTheFormToThePathOfTheConfiguredSite) {
     EXPECT_FALSE(received->header("User-Agent"));
 }
 
+TEST_F(MakerWebServiceTest, AReplyLongerThanAServiceSendsIsRefused) {
+    const auto request = MakerWebService::request(MakerWebService::kRecoverPath, {});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->maximumBodyLength(), MakerWebService::kLongestReply);
+    EXPECT_EQ(request->deadlineInterval(), MakerWebService::kDeadline);
+    const std::string padded =
+        xmlResponse("<reason>" + std::string(MakerWebService::kLongestReply, 'r') + "</reason>");
+    service.route("/services/recover/main.php", HttpReply::bytes(padded, "text/xml"));
+    std::optional<fnd::Value::Dictionary> reply = fnd::Value::Dictionary{};
+    ASSERT_TRUE(runOnWorker([&] { reply = MakerWebService::send(*request); }));
+    EXPECT_FALSE(reply);
+}
+
 TEST_F(MakerWebServiceTest, NothingComesBackFromAnUnreadableReplyOrAMissingSite) {
     service.route("/services/recover/main.php", HttpReply::bytes("<html>not a reply", "text/html"));
     const auto request = MakerWebService::request(MakerWebService::kRecoverPath, {});

@@ -336,4 +336,32 @@ TEST_F(URLConnectionTest, BlockingRequestsFromAWorker) {
     EXPECT_EQ(error.code, Error::kURLErrorNetworkConnectionLost);
 }
 
+TEST_F(URLConnectionTest, ABlockingRequestCanCapTheReplyAndTheWholeExchange) {
+    server.route("/long", HttpReply::bytes(std::string(5000, 'x')));
+    // Never idle for a second, yet far from done within one.
+    server.route("/trickle", HttpReply::bytes(std::string(100, 't')).throttle(20));
+    struct Case {
+        const char* path;
+        std::int64_t longest;
+        double deadline;
+        long error;
+    };
+    for (const Case c :
+         {Case{"/long", 4999, 0, Error::kURLErrorDataLengthExceedsMaximum},
+          Case{"/long", 5000, 0, 0}, Case{"/trickle", 0, 0.5, Error::kURLErrorTimedOut}}) {
+        SCOPED_TRACE(c.path);
+        URLRequest request(server.url(c.path));
+        request.setMaximumBodyLength(c.longest);
+        request.setDeadlineInterval(c.deadline);
+        Value::Data body;
+        Error error;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(runOnWorker(
+            [&] { body = URLConnection::sendSynchronousRequest(request, nullptr, &error); }));
+        EXPECT_EQ(error.code, c.error);
+        EXPECT_EQ(body.size(), c.error ? 0u : 5000u);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    }
+}
+
 }  // namespace
