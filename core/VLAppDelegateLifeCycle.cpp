@@ -1,6 +1,8 @@
 // The application delegate's activation, resign, background, foreground and termination, and
 // the free-space check that each handled activation schedules.
 
+#include <cmath>
+
 #include "browser/BookMarkManager.h"
 #include "browser/BrowserViewController.h"
 #include "browser/HistoryManager.h"
@@ -69,7 +71,8 @@ void VLAppDelegate::applicationDidBecomeActive(ui::Application& application) {
     } else {
         const double due = defaults.doubleForKey(kNextUpdateIntervalKey) +
                            defaults.doubleForKey(kLastUpdateTimeKey);
-        if (due <= fnd::Date::now().timeIntervalSinceReferenceDate)
+        // A stored time that is no number is no reason never to check again.
+        if (!std::isfinite(due) || due <= fnd::Date::now().timeIntervalSinceReferenceDate)
             loop.performAfterDelay(this, kCheckForVersionUpdate, kLaterUpdateCheckDelay,
                                    [this] { checkForVersionUpdate(); });
         if (passcodeIsSet()) {

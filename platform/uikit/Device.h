@@ -23,7 +23,9 @@ class Device {
     // At start only.
     void setUserInterfaceIdiom(UserInterfaceIdiom idiom) { idiom_ = idiom; }
     std::string systemVersion() const { return "9.0"; }
-    std::string name() const { return "Corvanella"; }
+    // The name the owner gave the device; the program's name unless set (at start only).
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
     std::string model() const { return idiom_ == UserInterfaceIdiom::Tablet ? "Tablet" : "Phone"; }
     // The same on every run of the program on this machine: derived from the machine's
     // identity and the application's, formatted as a UUID. Any thread.
@@ -36,6 +38,7 @@ class Device {
     Device();
 
     UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Phone;
+    std::string name_ = "Corvanella";
     DeviceOrientation orientation_ = DeviceOrientation::Portrait;
     std::string identifierForVendor_;
 };

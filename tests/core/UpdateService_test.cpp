@@ -73,8 +73,10 @@ TEST_F(UpdateServiceTest, AValidReplyStoresTheClampedIntervalTheMaskAndTheMode) 
         const char* uTime;
         double stored;
     };
-    for (const Case c : {Case{"<u_time>-5</u_time>", 0}, Case{"<u_time>100000</u_time>", 86400},
-                         Case{"", 0}, Case{"<u_time> 3600 </u_time>", 3600}}) {
+    for (const Case c :
+         {Case{"<u_time>-5</u_time>", 0}, Case{"<u_time>100000</u_time>", 86400}, Case{"", 0},
+          Case{"<u_time> 3600 </u_time>", 3600}, Case{"<u_time>nan</u_time>", 0},
+          Case{"<u_time>inf</u_time>", 0}, Case{"<u_time>-Infinity</u_time>", 0}}) {
         const double before = fnd::Date::now().timeIntervalSinceReferenceDate;
         check(xmlResponse(std::string("<status>1</status><options>33024</options>") +
                           "<poptions_2>73519</poptions_2>" + c.uTime));
@@ -284,12 +286,26 @@ TEST_F(UpdateServiceTest, TheTokenIsRegisteredOnlyWhileOption64Allows) {
     EXPECT_NE(log.find("Register URL: " + service.url("/services/apns/apns.php?" + query)),
               std::string::npos);
     EXPECT_NE(log.find("responseString: registered\n"), std::string::npos);
+
+    // A reply far longer than a service sends is not read.
+    service.route("/services/apns/apns.php",
+                  HttpReply::bytes(std::string(MakerWebService::kLongestReply + 1, 'r')));
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(runOnWorker([&] { UpdateService::_registerTokenInThread(*address); }));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("responseString: \n"),
+              std::string::npos);
 }
 
 TEST(UpdateServiceRegistration, EachQueryValueIsEscapedOnItsOwn) {
+    auto& device = ui::Device::currentDevice();
+    device.setName("Ann's phone #2 & <x>=y");
     const std::string path = UpdateService::registrationPathForToken({0x00});
+    device.setName("Corvanella");
     EXPECT_EQ(path.rfind("services/apns/apns.php?task=register&", 0), 0u);
-    // No value may add a parameter or a fragment of its own.
+    // No value may add a parameter or a fragment of its own; blanks go as %20.
+    EXPECT_NE(path.find("&devicename=Ann%27s%20phone%20%232%20%26%20%3Cx%3E%3Dy&devicemodel="),
+              std::string::npos)
+        << path;
     for (const char* separator : {"#", " ", "<", ">"})
         EXPECT_EQ(path.find(separator), std::string::npos);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/AppDefaultsKeys.h"
 #include "core/NotificationNames.h"
 #include "core/PassCodeViewController.h"
@@ -107,6 +109,12 @@ TEST_F(LifeCycleTest, ALaterActivationChecksForUpdatesOnlyOnceTheIntervalHasPass
     calls.clear();
     time.runFor(0.5);
     EXPECT_EQ(calls, (Calls{"refresh badges"}));
+
+    // An interval that is no number (stored by an older run) leaves the check due.
+    application().enterBackground();
+    defaults().setDoubleForKey(std::nan(""), kNextUpdateIntervalKey);
+    application().enterForeground();
+    EXPECT_TRUE(pending("checkForVersionUpdate"));
 }
 
 TEST_F(LifeCycleTest, AnActivationClearsAPendingUpdateMark) {
