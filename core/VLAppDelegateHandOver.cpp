@@ -64,9 +64,12 @@ bool VLAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
                                                                   const std::string& urlString,
                                                                   const std::string&,
                                                                   const fnd::Value&) {
-    const auto url = fnd::URL::fromString(urlString);
-    if (!url || url->scheme().empty()) return false;
+    if (urlString.empty()) return false;
     ShareActionSheet::initSelf();
+    // An address without a scheme is taken, like any other address this application does not
+    // handle, and ignored.
+    const auto url = fnd::URL::fromString(urlString);
+    if (!url || url->scheme().empty()) return true;
     const auto facebookAppId =
         ShareConfiguration::sharedInstance().configurationValue("facebookAppId");
     if (facebookAppId && startsWith(url->scheme(), "fb" + *facebookAppId))

@@ -92,10 +92,16 @@ TEST_F(ShellTest, AURLOfAnotherSchemeIsTakenButIgnored) {
     EXPECT_EQ(browserText(*delegate), "");
 }
 
-TEST_F(ShellTest, NoURLAnswersNo) {
+TEST_F(ShellTest, OnlyAMissingURLAnswersNoAndOneWithoutASchemeIsIgnored) {
     launch();
+    time.runFor(1);
+    tabs->setSelectedIndex(3);
     EXPECT_FALSE(application().simulateOpenURL(""));
-    EXPECT_FALSE(application().simulateOpenURL("no scheme here"));
+    for (const char* url : {"no scheme here", ":corvanella://x", "//example.com/a"})
+        EXPECT_TRUE(application().simulateOpenURL(url)) << url;
+    time.runFor(1);
+    EXPECT_EQ(selectedTag(), 6);
+    EXPECT_EQ(browserText(*delegate), "");
 }
 
 TEST_F(ShellTest, TheSharingKitsLoginCallbackGetsTheKitsAnswer) {
