@@ -1,5 +1,8 @@
 #include "core/OPTNSpecifier.h"
 
+#include <charconv>
+#include <optional>
+
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/TextField.h"
 
@@ -12,8 +15,27 @@ namespace ui = platform::ui;
 
 }  // namespace
 
+namespace {
+
+// A number, or text that is wholly a decimal number, as the user defaults read it.
+std::optional<double> settingNumber(const Value& v) {
+    if (v.isNumber()) return v.doubleValue();
+    const auto* text = v.string();
+    if (!text || text->empty()) return std::nullopt;
+    double number = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
 bool isSameSettingValue(const Value& a, const Value& b) {
-    if (a.isNumber() && b.isNumber()) return a.doubleValue() == b.doubleValue();
+    if (a.isString() && b.isString()) return a == b;
+    // The store keeps "1" where the schema says 1 (a tablet's identity, values typed in).
+    const auto x = settingNumber(a);
+    const auto y = settingNumber(b);
+    if (x && y) return *x == *y;
     return a == b;
 }
 

@@ -120,6 +120,30 @@ TEST_F(SettingsScreen, AValueListStoresThePickedValueAndIgnoresTheCheckedOne) {
     EXPECT_EQ(cell(0, 0)->detailTextLabel()->text(), "WebDAV");
 }
 
+// A tablet's first start stores its identity as the text "1"; the schema lists numbers.
+TEST_F(SettingsScreen, AStoredNumberInTextMatchesTheSchemasNumber) {
+    writeSchema("Root", {group("G"), Dict{{"Type", "PSMultiValueSpecifier"},
+                                          {"Key", "identity"},
+                                          {"Title", "Browser Identity"},
+                                          {"DefaultValue", 0},
+                                          {"Titles", fnd::Value::Array{"iPhone", "iPad"}},
+                                          {"Values", fnd::Value::Array{0, 1}}}});
+    fnd::UserDefaults::standardUserDefaults().setStringForKey("1", "identity");
+    show();
+    EXPECT_EQ(cell(0, 0)->detailTextLabel()->text(), "iPad");
+    ASSERT_TRUE(tapRow(0, 0));
+    time.runFor(1);
+    const auto list = std::dynamic_pointer_cast<OPTNSpecifierValuesViewController>(
+        navigation->topViewController());
+    ASSERT_TRUE(list);
+    list->tableView()->layoutIfNeeded();
+    EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({0, 1})->accessoryType(),
+              ui::TableViewCellAccessoryType::Checkmark);
+    EXPECT_TRUE(isSameSettingValue(fnd::Value("2"), fnd::Value(2.0)));
+    EXPECT_FALSE(isSameSettingValue(fnd::Value("1x"), fnd::Value(1)));
+    EXPECT_FALSE(isSameSettingValue(fnd::Value("01"), fnd::Value("1")));  // text is text
+}
+
 TEST_F(SettingsScreen, ATextFieldAnnouncesEveryEditAndTheReturnKeyEndsEditing) {
     writeSchema("Root", {group("G"), Dict{{"Type", "PSTextFieldSpecifier"},
                                           {"Key", "home"},
