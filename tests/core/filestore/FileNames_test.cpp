@@ -47,6 +47,25 @@ TEST_F(FileNames, DownloadNameAvoidsTheFinalAndTheTemporaryName) {
               "song (1).download");
 }
 
+TEST_F(FileNames, NamesTooLongForTheFileSystemKeepTheirExtensionsAndGiveUpTheirStem) {
+    const std::string stem(252, 's');
+    EXPECT_EQ(FileManager::getValidFileNameForFileNamePath(stem + ".webarchive", folder),
+              std::string(244, 's') + ".webarchive");
+    // "é" takes two bytes: the stem is never cut inside a character.
+    std::string accents;
+    for (int i = 0; i < 124; ++i) accents += "\xc3\xa9";
+    const std::string temporary =
+        FileManager::getValidDownloadFileNameForFileNamePath(accents + ".txt.download", folder);
+    EXPECT_EQ(temporary, accents.substr(0, 242) + ".txt.download");
+    touch(temporary.substr(0, temporary.size() - 9));
+    const std::string numbered =
+        FileManager::getValidDownloadFileNameForFileNamePath(accents + ".txt.download", folder);
+    EXPECT_EQ(numbered, accents.substr(0, 238) + " (1).txt.download");
+    touch(numbered);  // the file system takes it
+    EXPECT_TRUE(std::filesystem::exists(home.documents() / numbered));
+    EXPECT_EQ(FileManager::getValidFileNameForFileNamePath("short.txt", folder), "short.txt");
+}
+
 TEST_F(FileNames, OutsideNamesStayInsideTheirFolder) {
     touch("x.mp3");
     const std::pair<std::string, std::string> cases[] = {
