@@ -32,4 +32,8 @@ void DownloadsReceiver::pauseAllActiveDownloads() {
     DownloadsManager::sharedManager().pauseAllActiveDownloads();
 }
 
+bool DownloadsReceiver::isDownloadingInProgress() const {
+    return DownloadsManager::sharedManager().isDownloadingInProgress();
+}
+
 }  // namespace corvanella

@@ -14,6 +14,7 @@ class DownloadsReceiver final : public DownloadsSeam::Receiver {
     void refreshDownloadTabBadges() override;
     void savePlistsToDisk() override;
     void pauseAllActiveDownloads() override;
+    bool isDownloadingInProgress() const override;
 };
 
 }  // namespace corvanella
