@@ -97,11 +97,13 @@ void AddDViewController::viewWillAppear(bool) {
         fnd::FileManager::createDirectoryAtPath(FileManager::getDocumentsFolderPath(), true);
     }
     tempNameEditingEnabled_ = tempNameString_ != kDataEncodedImage;
-    mainTableView_->reloadData();
+    reloadForm();
 }
 
-// The first field takes the keyboard once its row is on screen.
-void AddDViewController::viewDidAppear(bool) {
+// The rows are built at once, and the first field takes the keyboard as the dialog comes up,
+// so typing can follow straight away.
+void AddDViewController::reloadForm() {
+    mainTableView_->reloadData();
     mainTableView_->layoutIfNeeded();
     const auto& first = namingEnabledFlag_ ? nameTextField_ : urlTextField_;
     if (first) first->becomeFirstResponder();
@@ -194,7 +196,7 @@ void AddDViewController::folderPickerViewControllerFolderItemSelected(
     folderItem_->replaceDataByDataFromItem(*folder);
     // The picker calls the root "Documents"; the dialog shows it as the Files tab does.
     if (folderItem_->folderPath().value_or("").empty()) folderItem_->setName(kRootFolderName);
-    if (mainTableView_) mainTableView_->reloadData();
+    if (mainTableView_) reloadForm();
 }
 
 bool AddDViewController::textFieldShouldReturn(ui::TextField& field) {

@@ -91,7 +91,6 @@ class AddDViewController : public platform::ui::ViewController,
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
     platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override {
         return true;
@@ -118,6 +117,7 @@ class AddDViewController : public platform::ui::ViewController,
 
   private:
     bool isPhone() const;
+    void reloadForm();
     void dismissOnPhone();
     std::shared_ptr<AddDownloadsTableViewCell> textRow(platform::ui::TableView& table,
                                                        const std::string& placeholder);

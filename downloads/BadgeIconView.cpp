@@ -4,6 +4,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/StretchableImage.h"
 #include "platform/uikit/TextMetrics.h"
 
 namespace corvanella {
@@ -49,8 +50,15 @@ BadgeIconView::~BadgeIconView() {
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
+// The badge image stretches between caps of half its width and half its height, so its rounded
+// ends keep their shape however wide the text makes the badge.
 void BadgeIconView::initialize() {
-    backgroundImageView_->setImage(ui::Image::imageNamed(kBadgeImageName));
+    const auto image = ui::Image::imageNamed(kBadgeImageName);
+    if (!image) return;
+    const auto size = image->size();
+    backgroundImageView_->setImage(
+        ui::StretchableImage::stretchableImageWithLeftCapWidthTopCapHeight(
+            image, static_cast<long>(size.width / 2), static_cast<long>(size.height / 2)));
 }
 
 void BadgeIconView::setBadgeText(const std::optional<std::string>& text) {

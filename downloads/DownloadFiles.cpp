@@ -18,6 +18,34 @@ std::string temporarySuffix() {
 
 }  // namespace
 
+std::size_t controlCharacterLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x20 || first == 0x7f) return 1;
+    if (first == 0xc2 && text.size() > 1) {
+        const auto second = static_cast<unsigned char>(text[1]);
+        if (second >= 0x80 && second <= 0x9f) return 2;
+    }
+    return 0;
+}
+
+std::string downloadFileName(std::string_view name) {
+    std::string clean;
+    bool pendingBlank = false;
+    while (!name.empty()) {
+        if (const std::size_t n = controlCharacterLength(name)) {
+            pendingBlank = !clean.empty();
+            name.remove_prefix(n);
+            continue;
+        }
+        if (pendingBlank) clean += ' ';
+        pendingBlank = false;
+        clean += name.front();
+        name.remove_prefix(1);
+    }
+    return clean;
+}
+
 bool hasTemporaryDownloadExtension(std::string_view name) {
     const std::string suffix = temporarySuffix();
     return name.size() > suffix.size() && name.ends_with(suffix);

@@ -15,6 +15,14 @@ class FileItem;
 
 inline constexpr std::string_view kTemporaryDownloadExtension = "download";
 
+// The length of the control character (C0, DEL or C1, in UTF-8) at the front of `text`; 0 when
+// it starts with another character.
+std::size_t controlCharacterLength(std::string_view text);
+
+// The one rule for every name the engine writes into the store: no control character reaches
+// a file name. Each run of them inside a name becomes one blank; those at both ends go.
+std::string downloadFileName(std::string_view name);
+
 bool hasTemporaryDownloadExtension(std::string_view name);
 // The name without one trailing ".download"; other names unchanged.
 std::string nameWithoutTemporaryDownloadExtension(std::string_view name);

@@ -11,6 +11,16 @@ namespace fnd = platform::fnd;
 
 namespace {
 
+// An entry without a status says nothing about a transfer: it is shown as failed, with its file
+// kept, and waits for the user rather than being resumed at launch.
+DownloadStatus statusOfEntry(const fnd::Value& entry, float progress) {
+    if (progress >= 1) return DownloadStatus::Completed;
+    const fnd::Value& stored = entry["downloadStatus"];
+    if (!stored.isNumber()) return DownloadStatus::Failed;
+    const auto status = static_cast<DownloadStatus>(stored.integerValue());
+    return isTransferUnderWay(status) ? DownloadStatus::Paused : status;
+}
+
 std::shared_ptr<DownloadItem> itemFromEntry(const fnd::Value& entry) {
     auto item = std::make_shared<DownloadItem>();
     FileItem& file = *item->fileItem();
@@ -25,10 +35,7 @@ std::shared_ptr<DownloadItem> itemFromEntry(const fnd::Value& entry) {
     item->setErrorID(static_cast<std::int16_t>(entry["errorID"].integerValue()));
     item->setIsCloudDownloadaValue(entry["isCloudDownload"].boolValue());
 
-    auto status = static_cast<DownloadStatus>(entry["downloadStatus"].integerValue());
-    if (isTransferUnderWay(status)) status = DownloadStatus::Paused;
-    if (item->progress() >= 1) status = DownloadStatus::Completed;
-    item->setDownloadStatusValue(status);
+    item->setDownloadStatusValue(statusOfEntry(entry, item->progress()));
     return item;
 }
 
@@ -65,7 +72,12 @@ std::optional<std::vector<std::shared_ptr<DownloadItem>>> readDownloadList(
     if (!array) return std::nullopt;
     std::vector<std::shared_ptr<DownloadItem>> items;
     for (const fnd::Value& entry : *array) {
-        if (entry.isDictionary()) items.push_back(itemFromEntry(entry));
+        if (!entry.isDictionary()) continue;
+        auto item = itemFromEntry(entry);
+        // Without an address nothing can be fetched; a finished download needs none.
+        if (item->urlString().empty() && item->downloadStatus() != DownloadStatus::Completed)
+            continue;
+        items.push_back(std::move(item));
     }
     return items;
 }

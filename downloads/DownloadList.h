@@ -21,7 +21,8 @@ platform::fnd::Value::Dictionary downloadListEntry(const DownloadItem& item);
 
 // The items of a list read back: one per dictionary, in order; nothing when the file cannot be
 // read as an array. An item whose progress reached 1 comes back completed, and one whose
-// transfer was under way comes back paused, since no transfer survives a restart.
+// transfer was under way comes back paused, since no transfer survives a restart. One without
+// a status comes back failed; one without an address that is not complete is dropped.
 std::optional<std::vector<std::shared_ptr<DownloadItem>>> readDownloadList(const std::string& path);
 
 }  // namespace corvanella

@@ -170,6 +170,16 @@ void DownloadsManager::stopDownloadForDownloadItem(const ItemRef& item) {
     refreshDownloadQueue();
 }
 
+void DownloadsManager::pauseAllDownloads() {
+    canSavePlistFlag_ = true;
+    for (const ItemRef& item : std::vector(downloadItemsArray_)) item->pauseDownload();
+}
+
+void DownloadsManager::stopAllDownloads() {
+    canSavePlistFlag_ = true;
+    for (const ItemRef& item : std::vector(downloadItemsArray_)) item->stopDownload();
+}
+
 void DownloadsManager::pauseAllActiveDownloads() {
     canSavePlistFlag_ = true;
     for (const ItemRef& item : std::vector(downloadItemsArray_)) {
@@ -243,6 +253,18 @@ int DownloadsManager::refreshDownloadTabBadges() {
     return downloading;
 }
 
+void DownloadsManager::setDownloadsViewController(
+    std::shared_ptr<DownloadsViewController> controller) {
+    downloadsViewController_ = std::move(controller);
+    if (!downloadsViewController_) return;
+    const auto screen = screenDelegate();
+    for (const ItemRef& item : downloadItemsArray_) {
+        if (!item->downloadDelegate()) item->setDownloadDelegate(screen);
+        if (const auto& transfer = item->connection(); transfer && !transfer->delegate())
+            transfer->setDelegate(screen);
+    }
+}
+
 std::weak_ptr<URLCacheConnectionDelegate> DownloadsManager::screenDelegate() const {
     return std::static_pointer_cast<URLCacheConnectionDelegate>(downloadsViewController_);
 }
@@ -281,7 +303,7 @@ void DownloadsManager::finishWithFinalName(DownloadItem& item) {
     }
     if (!hasTemporaryDownloadExtension(file.name())) return;
     const std::string finalName =
-        title.empty() ? nameWithoutTemporaryDownloadExtension(file.name())
+        title.empty() ? downloadFileName(nameWithoutTemporaryDownloadExtension(file.name()))
                       : FileManager::getValidFileNameForFileNamePath(title + ".mp3", *folder);
     const auto target = FileManager::pathInFolder(*folder, finalName);
     fnd::Error error;
@@ -330,7 +352,7 @@ void DownloadsManager::showActivityNotice(const std::string& message, const std:
 
 void DownloadsManager::saveWebPageWithData(const std::string& url, const fnd::Value::Data& data) {
     const std::string address = fixedAddress(url);
-    std::string base = fnd::lastPathComponent(address);
+    std::string base = downloadFileName(fnd::lastPathComponent(address));
     if (const auto query = base.find('?'); query != std::string::npos && query > 0)
         base.resize(query);
     const std::string documents = FileManager::getDocumentsFolderPath();
@@ -353,6 +375,7 @@ void DownloadsManager::saveWebPageWithData(const std::string& url, const fnd::Va
 void DownloadsManager::saveImageWithDownloadItem(const std::shared_ptr<ui::Image>& image,
                                                  const ItemRef& item) {
     FileItem& file = *item->fileItem();
+    file.setName(downloadFileName(file.name()));
     if (file.name().empty() || file.name() == kDataEncodedImageName) file.setName("image.jpeg");
     const auto folder = downloadFolderPath(file);
     if (!folder) {

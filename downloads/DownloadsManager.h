@@ -55,6 +55,9 @@ class DownloadsManager {
     void stopDownloadForDownloadItem(const ItemRef& item);
     // On termination, before the list is saved.
     void pauseAllActiveDownloads();
+    // Every download at once.
+    void pauseAllDownloads();
+    void stopAllDownloads();
 
     void resumeAllDownloads();
     void refreshDownloadQueue();
@@ -74,9 +77,9 @@ class DownloadsManager {
     const std::shared_ptr<DownloadsViewController>& downloadsViewController() const {
         return downloadsViewController_;
     }
-    void setDownloadsViewController(std::shared_ptr<DownloadsViewController> controller) {
-        downloadsViewController_ = std::move(controller);
-    }
+    // The screen also becomes the delegate of every download and transfer that has none yet
+    // (those started before it was handed over).
+    void setDownloadsViewController(std::shared_ptr<DownloadsViewController> controller);
     const std::shared_ptr<platform::ui::TabBarController>& tabBarController() const {
         return tabBarController_;
     }

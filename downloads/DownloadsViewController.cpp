@@ -312,11 +312,12 @@ void DownloadsViewController::clearAllDownloads() {
     listChanged();
 }
 
+// A removed download may have held a slot of the queue: the next waiting one takes it.
 void DownloadsViewController::listChanged() {
     DownloadsManager& manager = DownloadsManager::sharedManager();
+    manager.refreshDownloadQueue();
     manager.setCanSavePlistFlag(true);
     manager.savePlistsToDisk();
-    manager.refreshDownloadTabBadges();
 }
 
 // ---- Transfers -------------------------------------------------------------------------------

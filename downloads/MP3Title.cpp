@@ -3,24 +3,12 @@
 #include <mpegfile.h>
 #include <tag.h>
 
+#include "downloads/DownloadFiles.h"
 #include "platform/foundation/Log.h"
 
 namespace corvanella {
 
 namespace {
-
-// The length of the control character (C0, DEL or C1, in UTF-8) at the front of `text`; 0 when
-// it starts with another character.
-std::size_t controlCharacterLength(std::string_view text) {
-    if (text.empty()) return 0;
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (first < 0x20 || first == 0x7f) return 1;
-    if (first == 0xc2 && text.size() > 1) {
-        const auto second = static_cast<unsigned char>(text[1]);
-        if (second >= 0x80 && second <= 0x9f) return 2;
-    }
-    return 0;
-}
 
 // The start of the last character of `text` (UTF-8).
 std::size_t lastCharacterStart(std::string_view text) {

@@ -157,6 +157,7 @@ void URLCacheConnection::startDownloadWithRequest(fnd::URLRequest request) {
 
 void URLCacheConnection::sendRequest(fnd::URLRequest request) {
     cancelRequest();
+    bytesOfThisRequest_ = 0;
     requestedOffset_ = 0;
     hasPartialFile_ = false;
     if (const auto item = downloadItem_.lock();
@@ -252,7 +253,7 @@ bool URLCacheConnection::takeResponse(DownloadItem& item, const fnd::URLResponse
 
 bool URLCacheConnection::createNewFile(DownloadItem& item, const fnd::URLResponse& response) {
     FileItem& file = *item.fileItem();
-    const std::string name = nameForNewFile(item, response);
+    const std::string name = downloadFileName(nameForNewFile(item, response));
     file.setType(FileManager::getFileTypeForExtension(fnd::pathExtension(name)));
     const auto folder = downloadFolderPath(file);
     if (!folder) {
@@ -359,6 +360,7 @@ void URLCacheConnection::connectionDidReceiveData(fnd::URLConnection&,
 
 void URLCacheConnection::takeData(DownloadItem& item, std::span<const std::uint8_t> data) {
     const auto length = static_cast<std::int64_t>(data.size());
+    bytesOfThisRequest_ += length;
     currentDataLenght_ += length;
     item.setCurrentBytes(item.currentBytes() + length);
     item.updateProgress();
@@ -416,6 +418,12 @@ void URLCacheConnection::finish(DownloadItem& item) {
             fail(item, *failure);
             return;
         }
+        // A body may end short of the file the server announced (a 206 for a part of it):
+        // only the whole file completes.
+        if (item.totalBytes() >= 0 && item.currentBytes() != item.totalBytes()) {
+            askForTheRest(item);
+            return;
+        }
         closeFile(item);
     }
     receivedData_ = {};
@@ -429,6 +437,24 @@ void URLCacheConnection::finish(DownloadItem& item) {
         delegate->connectionDidFinishWithDownloadItem(this, itemRef);
     DownloadsManager::sharedManager().downloadCompletedForDownloadItem(itemRef);
     showData(item);
+}
+
+// The body ended before the file is whole: the rest is asked for from the bytes on disk, as
+// long as each answer brings some; otherwise the transfer fails and keeps what it has.
+void URLCacheConnection::askForTheRest(DownloadItem& item) {
+    if (item.currentBytes() < item.totalBytes() && bytesOfThisRequest_ > 0 &&
+        item.canResumeFlag()) {
+        item.setDownloadStatusValue(DownloadStatus::Resuming);
+        stopDownloading(item.urlString());
+        showData(item);
+        return;
+    }
+    fail(item, {fnd::Error::kURLErrorDomain,
+                fnd::Error::kURLErrorNetworkConnectionLost,
+                fnd::formatString("The server sent %lld of %lld bytes.",
+                                  {static_cast<long long>(item.currentBytes()),
+                                   static_cast<long long>(item.totalBytes())}),
+                {}});
 }
 
 void URLCacheConnection::connectionDidFailWithError(fnd::URLConnection&, const fnd::Error& error) {

@@ -12,7 +12,9 @@
 // Resuming continues only what the server proves to continue: a 206 whose range starts at the
 // bytes on disk is appended; a 200 starts the file over; a 416 for exactly the bytes on disk
 // completes it; anything else fails and keeps the partial file. A partial file that vanished
-// is downloaded again from the start.
+// is downloaded again from the start. A transfer completes only when the bytes on disk are the
+// total the server announced: a body that ends short (a 206 for a part of the file) is
+// followed by a request for the rest, as long as each answer brings bytes.
 //
 // Main thread only: requests are made there, so callbacks and timer ticks arrive there.
 
@@ -126,6 +128,7 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     bool startPartialFileOver(DownloadItem& item, const platform::fnd::URLResponse& response);
     void takeData(DownloadItem& item, std::span<const std::uint8_t> data);
     void finish(DownloadItem& item);
+    void askForTheRest(DownloadItem& item);
     void fail(DownloadItem& item, const platform::fnd::Error& error);
     void failBecauseFileIsMissing();
 
@@ -152,6 +155,7 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     // body), and whether a partial file of this download exists to continue or start over.
     std::int64_t requestedOffset_ = 0;
     bool hasPartialFile_ = false;
+    std::int64_t bytesOfThisRequest_ = 0;  // body bytes since the request went out
 };
 
 }  // namespace corvanella

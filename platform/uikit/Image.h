@@ -13,6 +13,12 @@ namespace platform::ui {
 
 class Image {
   public:
+    Image() = default;
+    Image(const Image&) = default;
+    Image& operator=(const Image&) = default;
+    // Kinds of image (a stretchable one) are told apart at run time.
+    virtual ~Image() = default;
+
     // The resource `name` (with its extension, or a PNG when it has none); nullptr when the
     // application ships no such image.
     static std::shared_ptr<Image> imageNamed(const std::string& name);

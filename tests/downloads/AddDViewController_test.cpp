@@ -100,6 +100,25 @@ TEST_F(AddDialog, DoneHandsOverAnItemForTheTypedAddress) {
     EXPECT_EQ(presenter->presentedViewController(), nullptr);  // a phone's dialog goes by itself
 }
 
+// Typing can follow the tap that opens the dialog, before its animation has ended.
+TEST_F(AddDialog, TheFirstFieldTakesTheKeyboardAsTheDialogComesUp) {
+    time.runFor(1);  // the presenting screen is on view
+    for (const bool naming : {false, true}) {
+        auto shown = std::make_shared<AddDViewController>();
+        shown->setDelegate(caller);
+        shown->setTempNameString("");
+        shown->setNamingEnabledFlag(naming);
+        presenter->presentViewControllerAnimatedCompletion(
+            std::make_shared<ui::NavigationController>(shown), true);
+        const auto& field = naming ? shown->nameTextField() : shown->urlTextField();
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->isFirstResponder()) << naming;
+        time.runFor(1);
+        presenter->dismissViewControllerAnimatedCompletion(false);
+        time.runFor(1);
+    }
+}
+
 TEST_F(AddDialog, TheReturnKeyIsDone) {
     present("example.org/a.zip");
     ASSERT_TRUE(dialog->urlTextField()->simulateReturnKey());

@@ -8,6 +8,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/StretchableImage.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TextMetrics.h"
 #include "platform/uikit/TextView.h"
@@ -85,7 +86,14 @@ TEST_F(InfoScreen, ANestedFolderShowsItsOwnNameAndALongAddressWraps) {
 TEST(BadgeView, KeepsItsFirstWidthForShortTextsAndWidensForLongOnes) {
     const test::TempHome home;
     const auto badge = BadgeIconView::makeWithFrame({{0, 0}, {40, 20}});
-    EXPECT_NE(badge->backgroundImageView()->image(), nullptr);
+    // The badge image stretches between caps of half its size, in whole points.
+    const auto image =
+        std::dynamic_pointer_cast<ui::StretchableImage>(badge->backgroundImageView()->image());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->name(), "UIButtonBarBadge.png");
+    EXPECT_EQ(image->leftCapWidth(), static_cast<long>(image->size().width / 2));
+    EXPECT_EQ(image->topCapHeight(), static_cast<long>(image->size().height / 2));
+    EXPECT_GT(image->leftCapWidth(), 0);
     badge->setBadgeText("3");  // 10.2 points wide: narrower than 40 - 10
     EXPECT_EQ(badge->origWidth(), 40);
     EXPECT_EQ(badge->frame().width(), 40);

@@ -95,8 +95,8 @@ TEST_F(DownloadList, StatusesComeBackAsNoTransferSurvivedTheRestart) {
     };
     fnd::Value::Array list;
     for (const auto& c : cases)
-        list.push_back(
-            fnd::Value::Dictionary{{"downloadStatus", c.stored}, {"progress", c.progress}});
+        list.push_back(fnd::Value::Dictionary{
+            {"downloadStatus", c.stored}, {"progress", c.progress}, {"urlString", "http://h/f"}});
     write(list);
     const auto items = readDownloadList(path);
     ASSERT_TRUE(items);
@@ -106,19 +106,36 @@ TEST_F(DownloadList, StatusesComeBackAsNoTransferSurvivedTheRestart) {
 }
 
 TEST_F(DownloadList, MissingKeysReadAsEmptyAndOtherEntriesAreSkipped) {
-    write(fnd::Value::Array{"not a dictionary", fnd::Value::Dictionary{}, 17});
+    write(fnd::Value::Array{"not a dictionary", fnd::Value::Dictionary{{"urlString", "http://h/a"}},
+                            17});
     const auto items = readDownloadList(path);
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1u);
     const DownloadItem& item = *items->front();
     EXPECT_EQ(item.fileItem()->name(), "");
     EXPECT_FALSE(item.fileItem()->folderPath());
-    EXPECT_EQ(item.urlString(), "");
+    EXPECT_EQ(item.urlString(), "http://h/a");
     EXPECT_EQ(item.currentBytes(), 0);
     EXPECT_EQ(item.totalBytes(), 0);
     EXPECT_FALSE(item.canResumeFlag());
-    // A missing status reads as 0: a transfer that was starting, so it comes back paused.
-    EXPECT_EQ(item.downloadStatus(), DownloadStatus::Paused);
+    // No status says nothing of a transfer: the download waits for the user as a failed one.
+    EXPECT_EQ(item.downloadStatus(), DownloadStatus::Failed);
+}
+
+// Without an address nothing can be fetched: only a finished download keeps its row.
+TEST_F(DownloadList, EntriesWithoutAnAddressAreDroppedUnlessFinished) {
+    write(fnd::Value::Array{
+        fnd::Value::Dictionary{{"fileName", "paused.bin.download"}, {"downloadStatus", 3}},
+        fnd::Value::Dictionary{{"fileName", "nothing.bin"}},
+        fnd::Value::Dictionary{{"fileName", "done.jpeg"}, {"downloadStatus", 7}},
+        fnd::Value::Dictionary{{"fileName", "kept.bin"}, {"urlString", "http://h/kept.bin"}},
+    });
+    const auto items = readDownloadList(path);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0]->fileItem()->name(), "done.jpeg");
+    EXPECT_EQ((*items)[1]->fileItem()->name(), "kept.bin");
+    EXPECT_EQ((*items)[1]->downloadStatus(), DownloadStatus::Failed);
 }
 
 TEST_F(DownloadList, AFileThatIsNoArrayGivesNothing) {

@@ -15,11 +15,13 @@
 
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadItem.h"
+#include "downloads/DownloadsManager.h"
 #include "downloads/URLCacheConnection.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -79,15 +81,28 @@ struct RecordingDelegate : URLCacheConnectionDelegate {
     }
 };
 
+// Every case starts from an empty download list, fresh defaults and a foreground application,
+// also when a test program runs all its cases in one process.
 class DownloadTest : public ::testing::Test {
   protected:
     DownloadTest() {
+        platform::fnd::UserDefaults::resetStandardUserDefaults();
+        DownloadsManager::sharedManager();  // made in this home when it is the first case
         for (const char* name : {"FileAdded", "FileModified_String"}) {
             platform::fnd::NotificationCenter::defaultCenter().addObserver(
                 this, name, [this](const platform::fnd::Notification& n) { posted.push_back(n); });
         }
     }
     ~DownloadTest() override {
+        DownloadsManager& manager = DownloadsManager::sharedManager();
+        manager.stopAllDownloads();
+        manager.removeAllDownloadItems();
+        manager.setCanSavePlistFlag(false);
+        manager.setDownloadsViewController(nullptr);
+        manager.setTabBarController(nullptr);
+        auto& application = platform::ui::Application::sharedApplication();
+        if (application.applicationState() == platform::ui::ApplicationState::Background)
+            application.enterForeground();
         platform::fnd::NotificationCenter::defaultCenter().removeObserver(this);
         // What is left on screen goes, as a person would close it.
         for (const auto& alert : platform::ui::AlertView::shownAlerts())

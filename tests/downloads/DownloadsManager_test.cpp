@@ -64,9 +64,11 @@ class Manager : public test::DownloadTest {
         });
     }
 
-    // A list file as the previous run left it.
+    // A list file as the previous run left it, read as the manager reads it when it is made.
     void writeList(const fnd::Value::Array& entries) {
         ASSERT_FALSE(fnd::writePropertyListToFile(downloadListPath(), fnd::Value(entries)));
+        manager().loadPlistsFromDisk();
+        manager().resumeAllDownloads();
     }
     fnd::Value::Dictionary listEntry(const std::string& path, int status, std::int64_t bytes,
                                      std::int64_t total) {
@@ -185,6 +187,28 @@ TEST_F(Manager, DownloadsThatWaitOrEndedKeepTheirStatusBeyondTheLimit) {
     ASSERT_TRUE(runUntilStatus(resting[4], S::Completed));
     EXPECT_EQ(server.lastRequest("/w.bin")->header("Range"), "bytes=120-");
     EXPECT_EQ(documentsFile("w.bin"), patternBytes(300));
+}
+
+TEST_F(Manager, EveryDownloadCanBePausedOrStoppedAtOnce) {
+    setLimit(2);
+    const std::string body = patternBytes(5000);
+    for (const char* path : {"/p0.bin", "/p1.bin", "/p2.bin"})
+        server.route(path, HttpReply::bytes(body).withRanges().stallAfter(100));
+    const Items items = queue({"/p0.bin", "/p1.bin", "/p2.bin"});
+    ASSERT_TRUE(runUntilAll({items[0], items[1]}, DownloadStatus::Downloading));
+    manager().setCanSavePlistFlag(false);
+    manager().pauseAllDownloads();
+    using S = DownloadStatus;
+    EXPECT_EQ(statuses(items), (std::vector{S::Paused, S::Paused, S::WaitingToStart}));
+    EXPECT_TRUE(manager().canSavePlistFlag());
+    EXPECT_EQ(std::filesystem::file_size(documentsPath("p0.bin.download")), 100u);
+
+    manager().setCanSavePlistFlag(false);
+    manager().stopAllDownloads();
+    EXPECT_EQ(statuses(items), (std::vector{S::Cancelled, S::Cancelled, S::Cancelled}));
+    EXPECT_TRUE(manager().canSavePlistFlag());
+    manager().refreshDownloadQueue();  // nothing is left to start
+    EXPECT_EQ(underWay(items), 0);
 }
 
 TEST_F(Manager, TheIconBadgeAndTheBusyFlagCountReceivingDownloads) {

@@ -237,6 +237,43 @@ TEST_F(DownloadsScreen, DeleteSwipeAndClearTakeDownloadsOutOfTheListButLeaveThei
     EXPECT_EQ(documentsNames(), (std::vector<std::string>{"d0.txt", "d1.txt", "d2.txt"}));
 }
 
+TEST_F(DownloadsScreen, DeletingARunningDownloadLetsTheNextWaitingOneStart) {
+    defaults().setIntegerForKey(1, "kSimDownloadsKey");
+    for (const char* path : {"/first.bin", "/second.bin", "/third.bin"}) {
+        server.route(path, HttpReply::bytes(patternBytes(5000)).stallAfter(10));
+        addByHand(server.url(path));
+    }
+    const auto items = manager.downloadItemsArray();
+    ASSERT_TRUE(runUntilStatus(items[0], DownloadStatus::Downloading));
+    EXPECT_EQ(items[1]->downloadStatus(), DownloadStatus::WaitingToStart);
+
+    chooseForRow(0, "Delete");
+    ASSERT_TRUE(runUntilStatus(items[1], DownloadStatus::Downloading));
+    EXPECT_EQ(items[2]->downloadStatus(), DownloadStatus::WaitingToStart);
+    ASSERT_TRUE(table().simulateSwipeToDeleteRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(table().simulateDeleteConfirmationTap());
+    ASSERT_TRUE(runUntilStatus(items[2], DownloadStatus::Downloading));
+    EXPECT_EQ(statusOfRow(0).rfind("10 Bytes of 4.88 KB", 0), 0u) << statusOfRow(0);
+}
+
+// In the first tenth of a second after launch the engine has no screen yet.
+TEST_F(DownloadsScreen, ARestartBeforeTheScreenIsHandedOverStillUpdatesItsRow) {
+    server.route("/early.bin", HttpReply::bytes(patternBytes(3000)).stallAfter(10));
+    manager.setDownloadsViewController(nullptr);
+    auto item = std::make_shared<DownloadItem>();
+    item->setUrlString(server.url("/early.bin"));
+    item->fileItem()->setName("early.bin");
+    item->fileItem()->setFolderPath("");
+    item->setDownloadStatusValue(DownloadStatus::Cancelled);
+    manager.addDownLoadItem(item);
+    table().reloadData();
+    table().layoutIfNeeded();
+    ASSERT_TRUE(row(0)->stopButton()->simulateTap());  // restart
+    manager.setDownloadsViewController(shell.screen);
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Downloading));
+    EXPECT_EQ(statusOfRow(0).rfind("10 Bytes of 2.93 KB", 0), 0u) << statusOfRow(0);
+}
+
 TEST_F(DownloadsScreen, ClearStopsRunningTransfers) {
     server.route("/c.bin", HttpReply::bytes(patternBytes(100'000)).stallAfter(100));
     addByHand(server.url("/c.bin"));

@@ -191,6 +191,48 @@ TEST_F(Transfer, ANullNameFromTheServerGivesTheRecordsNameUnescaped) {
     EXPECT_EQ(item->fileItem()->name(), "My File.bin");
 }
 
+// One rule for every name the engine writes: no control character reaches the store.
+TEST_F(Transfer, ControlCharactersNeverReachAFileName) {
+    server.route("/null", HttpReply::bytes("body", "application/octet-stream")
+                              .header("Content-Disposition", "attachment; filename=\"null\""));
+    server.route("/typed.txt", HttpReply::bytes("body", "text/plain"));
+    const struct {
+        std::string path;
+        std::string recordName;
+        bool typed;
+        std::string expected;
+    } cases[] = {
+        {"/null", "%0D%0Aline%1B[2J%0Atwo.bin%07", false, "line [2J two.bin"},
+        {"/typed.txt", "\n\ttab\x7f\xc2\x85name", true, "tab name.txt"},
+    };
+    for (const auto& c : cases) {
+        const auto item = makeItem(c.path, c.recordName);
+        item->setCanNotOverRideFileNameFlag(c.typed);
+        item->startDownload();
+        ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed)) << c.expected;
+        EXPECT_EQ(item->fileItem()->name(), c.expected);
+        EXPECT_EQ(documentsFile(c.expected), "body");
+    }
+}
+
+// The temporary extension takes room of its own: a name near the limit is shortened to fit.
+TEST_F(Transfer, ANameNearTheFileSystemsLimitIsShortenedToFitWithItsTemporaryExtension) {
+    server.route("/long.pdf", HttpReply::bytes(patternBytes(1000)).stallAfter(10));
+    const std::string typed(250, 'n');
+    const auto first = makeItem("/long.pdf", typed + ".pdf");
+    first->setCanNotOverRideFileNameFlag(true);
+    const auto second = makeItem("/long.pdf", typed + ".pdf");
+    second->setCanNotOverRideFileNameFlag(true);
+    startAndReceive(first, 10);
+    startAndReceive(second, 10);
+    EXPECT_EQ(first->fileItem()->name(), std::string(242, 'n') + ".pdf.download");
+    EXPECT_EQ(second->fileItem()->name(), std::string(238, 'n') + " (1).pdf.download");
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilStatus(first, DownloadStatus::Completed));
+    ASSERT_TRUE(runUntilStatus(second, DownloadStatus::Completed));
+    EXPECT_EQ(documentsFile(std::string(242, 'n') + ".pdf"), patternBytes(1000));
+}
+
 TEST_F(Transfer, ServerNamesStayOneNameInsideTheChosenFolder) {
     server.route("/evil", HttpReply::bytes("body").header(
                               "Content-Disposition", "attachment; filename=\"../../evil.sh\""));
@@ -247,6 +289,33 @@ TEST_F(Transfer, AChunkedBodyOfUnknownLengthIsWholeAtItsEnd) {
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
     EXPECT_EQ(item->totalBytes(), 700'000);
     EXPECT_EQ(documentsFile("c.bin"), body);
+}
+
+// A transfer completes only when the bytes on disk are the file the server announced.
+TEST_F(Transfer, ABodyShortOfTheAnnouncedFileIsFollowedByARequestForTheRest) {
+    const std::string body = patternBytes(1000);
+    server.route("/parts.bin", HttpReply::bytes(body).rangesOfAtMost(300));
+    const auto parts = makeItem("/parts.bin");
+    parts->startDownload();
+    ASSERT_TRUE(runUntilStatus(parts, DownloadStatus::Completed));
+    EXPECT_EQ(documentsFile("parts.bin"), body);
+    std::vector<std::optional<std::string>> ranges;
+    for (const auto& request : server.requests())
+        if (request.target == "/parts.bin") ranges.push_back(request.header("Range"));
+    EXPECT_EQ(ranges, (std::vector<std::optional<std::string>>{std::nullopt, "bytes=300-",
+                                                               "bytes=600-", "bytes=900-"}));
+
+    // A fresh request answered "bytes 0-9/1000", and the same again for the rest.
+    server.route(
+        "/stuck.bin",
+        HttpReply::status(206, body.substr(0, 10)).header("Content-Range", "bytes 0-9/1000"));
+    const auto stuck = makeItem("/stuck.bin");
+    stuck->startDownload();
+    ASSERT_TRUE(runUntilStatus(stuck, DownloadStatus::Failed));
+    EXPECT_EQ(stuck->fileItem()->name(), "stuck.bin.download");
+    EXPECT_EQ(documentsFile("stuck.bin.download"), body.substr(0, 10));
+    EXPECT_FALSE(std::filesystem::exists(documentsPath("stuck.bin")));
+    EXPECT_EQ(delegate->finishes, 1);
 }
 
 // ---- Failures --------------------------------------------------------------------------------

@@ -215,6 +215,11 @@ HttpReply& HttpReply::header(std::string name, std::string value) {
     return *this;
 }
 
+HttpReply& HttpReply::rangesOfAtMost(std::int64_t bytes) {
+    longestRange_ = bytes;
+    return *this;
+}
+
 HttpReply& HttpReply::withRanges() {
     ranges_ = true;
     return *this;
@@ -311,8 +316,13 @@ MHD_Response* State::respond(const HttpReply& reply, const RecordedRequest& requ
     stream->length = total;
     std::string contentRange;
     const auto rangeHeader = request.header("Range");
-    if (reply.ranges_ && status == 200 && rangeHeader) {
-        if (const auto range = parseRange(*rangeHeader, total)) {
+    const bool ranged = reply.ranges_ || reply.longestRange_;
+    if (ranged && status == 200 && (rangeHeader || reply.longestRange_)) {
+        auto range = rangeHeader ? parseRange(*rangeHeader, total) : std::nullopt;
+        if (!range && reply.longestRange_) range = ByteRange{0, total - 1, total > 0};
+        if (range && reply.longestRange_)
+            range->last = std::min(range->last, range->first + *reply.longestRange_ - 1);
+        if (range) {
             if (!range->satisfiable) {
                 status = 416;
                 auto* response = textResponse("range not satisfiable");
@@ -339,7 +349,7 @@ MHD_Response* State::respond(const HttpReply& reply, const RecordedRequest& requ
         MHD_add_response_header(response, name.c_str(), value.c_str());
     if (!contentRange.empty())
         MHD_add_response_header(response, "Content-Range", contentRange.c_str());
-    if (reply.ranges_ && !hasHeader(reply.headers_, "Accept-Ranges"))
+    if (ranged && !hasHeader(reply.headers_, "Accept-Ranges"))
         MHD_add_response_header(response, "Accept-Ranges", "bytes");
     return response;
 }

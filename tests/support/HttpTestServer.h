@@ -41,6 +41,9 @@ class HttpReply {
     // when it lies past the end. Several ranges get the whole body. Adds Accept-Ranges: bytes
     // unless a header sets Accept-Ranges.
     HttpReply& withRanges();
+    // Every answer is a 206 for at most `bytes` bytes from the range's start (from the first
+    // byte when the request asks for no range), so the client must ask again for the rest.
+    HttpReply& rangesOfAtMost(std::int64_t bytes);
     // No Content-Length: the body goes out chunked.
     HttpReply& chunked();
     // At most `bytesPerSecond` body bytes a second.
@@ -57,6 +60,7 @@ class HttpReply {
     std::string body_;
     std::filesystem::path file_;
     bool ranges_ = false;
+    std::optional<std::int64_t> longestRange_;
     bool chunked_ = false;
     std::int64_t bytesPerSecond_ = 0;
     std::optional<std::int64_t> cutAfter_;
