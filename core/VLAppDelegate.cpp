@@ -163,16 +163,16 @@ void VLAppDelegate::presentPassCodeViewControllerAfterDelay() {
     try {
         std::shared_ptr<ui::ViewController> host =
             window_ ? window_->rootViewController() : nullptr;
-        if (host) {
-            if (auto presented = host->presentedViewController()) host = std::move(presented);
-            const auto* navigation = dynamic_cast<ui::NavigationController*>(host.get());
-            if (navigation &&
-                dynamic_cast<PassCodeViewController*>(navigation->topViewController().get()))
-                return;
-        } else {
-            host = tabBarController_;
-        }
+        if (!host) host = tabBarController_;
         if (!host) return;
+        // The lock goes on top of whatever shows. The passcode screens of the settings (set,
+        // turn off) are no lock: their Cancel would open the application without the code.
+        while (auto presented = host->presentedViewController()) host = std::move(presented);
+        auto* shown = dynamic_cast<ui::NavigationController*>(host.get());
+        const auto* top =
+            shown ? dynamic_cast<PassCodeViewController*>(shown->topViewController().get())
+                  : nullptr;
+        if (top && top->mode() == PassCodeViewController::kModeEnter) return;
         const auto lock = std::make_shared<PassCodeViewController>();
         const auto navigation = std::make_shared<ui::NavigationController>(lock);
         navigation->view();

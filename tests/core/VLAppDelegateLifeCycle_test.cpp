@@ -9,6 +9,7 @@
 #include "core/NotificationNames.h"
 #include "core/PassCodeViewController.h"
 #include "core/SettingsKeys.h"
+#include "core/SettingsManager.h"
 #include "core/VLAppDelegate.h"
 #include "core/filestore/FileManager.h"
 #include "platform/foundation/Date.h"
@@ -236,6 +237,52 @@ TEST_F(LifeCycleTest, ASecondLockRequestWhileTheLockIsUpShowsNothingNew) {
     delegate->presentPassCodeViewControllerAfterDelay();
     application().resignActive();
     EXPECT_EQ(shownLock(*delegate), lock);
+}
+
+// The passcode screen on top of everything the application presents.
+std::shared_ptr<PassCodeViewController> topPasscodeScreen(VLAppDelegate& delegate) {
+    std::shared_ptr<ui::ViewController> top = delegate.rootNavigationController();
+    while (auto presented = top->presentedViewController()) top = presented;
+    const auto* navigation = dynamic_cast<ui::NavigationController*>(top.get());
+    return navigation
+               ? std::dynamic_pointer_cast<PassCodeViewController>(navigation->topViewController())
+               : nullptr;
+}
+
+// Whatever shows when the application resigns or returns, the lock goes on top of it: the
+// screen that turns the passcode off is no lock, and its Cancel must not open the application.
+TEST_F(LifeCycleTest, TheLockCoversThePasscodeScreensOfTheSettings) {
+    launch();
+    time.runFor(1);
+    storePasscode("1234");
+    SettingsManager::sharedManager().gotoTabBarItemWithTabBarController(6, *tabs);
+    fnd::NotificationCenter::defaultCenter().postNotificationName(
+        kAppSettingChangedNotification, kPasscodeKey, {{kPasscodeKey, false}});
+    time.runFor(1);
+    const auto turnOff = topPasscodeScreen(*delegate);
+    ASSERT_TRUE(turnOff);
+    ASSERT_EQ(turnOff->mode(), PassCodeViewController::kModeTurnOff);
+
+    application().resignActive();
+    auto lock = topPasscodeScreen(*delegate);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->mode(), PassCodeViewController::kModeEnter);
+    lock->inputTextField()->simulateTyping("1234");
+    time.runFor(1);
+    EXPECT_EQ(topPasscodeScreen(*delegate), turnOff);
+
+    application().enterBackground();
+    application().enterForeground();
+    time.runFor(1);
+    lock = topPasscodeScreen(*delegate);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->mode(), PassCodeViewController::kModeEnter);
+    // Once, however often it is asked for.
+    delegate->presentPassCodeViewControllerAfterDelay();
+    EXPECT_EQ(topPasscodeScreen(*delegate), lock);
+    lock->inputTextField()->simulateTyping("1234");
+    time.runFor(1);
+    EXPECT_EQ(topPasscodeScreen(*delegate), turnOff);
 }
 
 TEST_F(LifeCycleTest, ResigningWithAPasscodeLocksAtOnceAndHidesTheSnapshot) {
