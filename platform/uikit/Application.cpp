@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ViewController.h"
@@ -167,24 +168,50 @@ void Application::deviceOrientationDidChange(DeviceOrientation orientation) {
     const auto window = keyWindow();
     if (!target || *target == statusBarOrientation_ || !window || !window->rootViewController())
         return;
+    const auto allowed = allowedOrientations(*window);
+    if (!allowed || !(*allowed & maskOfOrientation(*target))) return;
+    rotateInterface(*window, *target);
+}
+
+void Application::attemptRotationToAllowedOrientation() {
+    const auto window = keyWindow();
+    if (!window || !window->rootViewController()) return;
+    const auto allowed = allowedOrientations(*window);
+    if (!allowed || *allowed == 0 || (*allowed & maskOfOrientation(statusBarOrientation_))) return;
+    auto target = interfaceOrientationOfDevice(Device::currentDevice().orientation());
+    if (!target || !(*allowed & maskOfOrientation(*target))) {
+        for (const auto candidate :
+             {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
+              InterfaceOrientation::LandscapeRight, InterfaceOrientation::PortraitUpsideDown})
+            if (*allowed & maskOfOrientation(candidate)) {
+                target = candidate;
+                break;
+            }
+    }
+    rotateInterface(*window, *target);
+}
+
+std::optional<InterfaceOrientationMask> Application::allowedOrientations(Window& window) {
     // The controller on top decides, within what the application allows for the window.
-    auto top = window->rootViewController();
+    auto top = window.rootViewController();
     while (auto presented = top->presentedViewController()) top = presented;
+    if (!top->shouldAutorotate()) return std::nullopt;
     auto allowed = top->supportedInterfaceOrientations();
     if (delegate_)
-        allowed &=
-            delegate_->applicationSupportedInterfaceOrientationsForWindow(*this, window.get())
-                .value_or(kInterfaceOrientationMaskAll);
-    if (!top->shouldAutorotate() || !(allowed & maskOfOrientation(*target))) return;
+        allowed &= delegate_->applicationSupportedInterfaceOrientationsForWindow(*this, &window)
+                       .value_or(kInterfaceOrientationMaskAll);
+    return allowed;
+}
 
+void Application::rotateInterface(Window& window, InterfaceOrientation target) {
     constexpr double kRotationDuration = 0.4;
-    const auto root = window->rootViewController();
+    const auto root = window.rootViewController();
     root->forEachVisibleController([&](ViewController& c) {
-        c.willRotateToInterfaceOrientationDuration(*target, kRotationDuration);
+        c.willRotateToInterfaceOrientationDuration(target, kRotationDuration);
     });
     const auto old = statusBarOrientation_;
-    statusBarOrientation_ = *target;
-    window->setFrame(Screen::mainScreen().bounds());
+    statusBarOrientation_ = target;
+    window.setFrame(Screen::mainScreen().bounds());
     root->forEachVisibleController(
         [&](ViewController& c) { c.didRotateFromInterfaceOrientation(old); });
 }

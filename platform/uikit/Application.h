@@ -171,12 +171,20 @@ class Application : public Responder {
 
     // Called by Device: turns the interface when the screen on top allows the orientation.
     void deviceOrientationDidChange(DeviceOrientation orientation);
+    // Called when a full-screen controller comes or goes: the screen on top and the delegate are
+    // asked again which orientations they allow, and an interface in one they no longer allow
+    // turns to the device's orientation when that is allowed, else to the first allowed one.
+    void attemptRotationToAllowedOrientation();
 
   private:
     Application() = default;
     void post(const char* notification);
     void beginForeground();
     void backgroundTimeExpired();
+    // What the screen on top of `window` and the delegate allow; none when the top refuses to
+    // turn at all.
+    std::optional<InterfaceOrientationMask> allowedOrientations(Window& window);
+    void rotateInterface(Window& window, InterfaceOrientation target);
 
     ApplicationDelegate* delegate_ = nullptr;
     std::atomic<ApplicationState> state_{ApplicationState::Inactive};

@@ -1,5 +1,7 @@
 #include "platform/uikit/ViewController.h"
 
+#include <algorithm>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -174,8 +176,10 @@ void ViewController::presentViewControllerAnimatedCompletion(
         return;
     }
     Controllers leaving;
-    if (coversScreen(*controller)) leaving.push_back(sharedOf(host));
+    const bool fullScreen = coversScreen(*controller);
+    if (fullScreen) leaving.push_back(sharedOf(host));
     runTransition(std::move(leaving), {controller}, animated, std::move(completion));
+    if (fullScreen) Application::sharedApplication().attemptRotationToAllowedOrientation();
 }
 
 void ViewController::dismissViewControllerAnimatedCompletion(bool animated,
@@ -199,12 +203,15 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated,
     if (!leaving.empty() && presenterInWindow &&
         presenter->appearanceState_ == AppearanceState::Disappeared)
         coming.push_back(sharedOf(presenter));
+    const bool fullScreen =
+        std::any_of(chain.begin(), chain.end(), [](const auto& c) { return coversScreen(*c); });
     runTransition(std::move(leaving), std::move(coming), animated,
                   [chain, completion = std::move(completion)] {
                       for (const auto& c : chain)
                           if (c->view_) c->view_->removeFromSuperview();
                       if (completion) completion();
                   });
+    if (fullScreen) Application::sharedApplication().attemptRotationToAllowedOrientation();
 }
 
 std::shared_ptr<ViewController> ViewController::presentedViewController() const {

@@ -17,6 +17,8 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBarController.h"
@@ -252,10 +254,31 @@ TEST_F(SettingsManagerTest, TheMiniPlayerBarFollowsItsSwitch) {
     FileManagerSeam::setGlobalMusicPlayer(nullptr);
 }
 
+// The application answers portrait only, as it does with the lock set to 1.
+struct PortraitOnlyApplication : ui::ApplicationDelegate {
+    std::optional<ui::InterfaceOrientationMask> applicationSupportedInterfaceOrientationsForWindow(
+        ui::Application&, ui::Window*) override {
+        return portraitOnly ? ui::kInterfaceOrientationMaskPortrait
+                            : ui::kInterfaceOrientationMaskAll;
+    }
+    bool portraitOnly = false;
+};
+
 TEST_F(SettingsManagerTest, TheOrientationLockMakesAScreenComeAndGo) {
+    auto& application = ui::Application::sharedApplication();
+    auto* const launched = application.delegate();
+    PortraitOnlyApplication lockable;
+    application.setDelegate(&lockable);
     showSettingsScreen();
+    ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::LandscapeLeft);
+    ASSERT_TRUE(ui::isLandscape(application.statusBarOrientation()));
+    lockable.portraitOnly = true;
     announce(kOrientationLockKey, 1);
+    // The platform asked again and turned the interface into what is allowed now.
+    EXPECT_EQ(application.statusBarOrientation(), ui::InterfaceOrientation::Portrait);
     EXPECT_FALSE(screen->presentedViewController());
+    ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::Portrait);
+    application.setDelegate(launched);
 }
 
 // The passcode switch.
