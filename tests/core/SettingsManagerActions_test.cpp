@@ -16,6 +16,7 @@
 #include "platform/uikit/Application.h"
 #include "tests/core/SettingsScreenFixture.h"
 #include "transfer/share/ShareActionSheet.h"
+#include "transfer/share/ShareConfiguration.h"
 
 namespace corvanella::test {
 namespace {
@@ -155,7 +156,17 @@ TEST_F(ActionRowTest, SharingLogoutAsksFirst) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Logout");
     EXPECT_EQ(alert->message(), "Are you sure you want to logout of all share services?");
+    ASSERT_EQ(alert->numberOfButtons(), 2);
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), "Cancel");
+    EXPECT_EQ(alert->delegate(), &SettingsManager::sharedManager());
+    EXPECT_TRUE(tapAlertButton("Cancel"));
+    time.runFor(1);
+    EXPECT_FALSE(ui::AlertView::visibleAlert());
+    // Logging out installs the sharing kit's configuration first.
+    tap(kShareKey);
     EXPECT_TRUE(tapAlertButton("Logout"));
+    EXPECT_EQ(ShareConfiguration::sharedInstance().configurationValue("appName"),
+              "Corvanella PLUS");
 }
 
 TEST_F(ActionRowTest, FeedbackNeedsMailThatTheDeviceCannotSend) {
@@ -175,7 +186,12 @@ TEST_F(ActionRowTest, TellAFriendSharesTheStoreLinkWithItsMailBody) {
     EXPECT_EQ(item.text(),
               "Hey there!\n\nTake a minute and check out Corvanella PLUS in the iTunes "
               "AppStore.\n\nI am sure you will like it!");
-    EXPECT_EQ(item.customValueForKey("body"), SettingsManager::tellAFriendHTMLBody(item.url()));
+    // No application delegate here, so no store link.
+    EXPECT_EQ(item.url(), "");
+    EXPECT_EQ(item.customValueForKey("body"),
+              "<div>Hey there!<p>Take a minute and check out <a rel=\"nofollow\" "
+              "target=\"_blank\" href=\"\">Corvanella PLUS</a> in the iTunes "
+              "AppStore.<br><br>I am sure you will like it!</p>");
     EXPECT_EQ(ShareCenter::sharedCenter().rootViewController(), navigation.get());
     EXPECT_EQ(sheet->origin()->kind, ui::ActionSheet::Origin::Kind::Toolbar);  // no tab bar here
 }

@@ -16,6 +16,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
+#include "tests/support/ShownOnScreen.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -40,6 +41,7 @@ class SettingsScreenFixture : public ::testing::Test {
             [this](const platform::fnd::Notification& n) { changes.push_back(n); });
     }
     ~SettingsScreenFixture() override {
+        closeShownAlertsAndSheets();
         platform::fnd::NotificationCenter::defaultCenter().removeObserver(this);
         platform::fnd::Bundle::mainBundle().setResourcePath(originalResources_);
     }

@@ -9,7 +9,9 @@
 #include "core/SettingsManager.h"
 #include "core/VLWindow.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/ActionSheet.h"
 #include "tests/core/ShellFixture.h"
+#include "transfer/share/ShareActionSheet.h"
 
 namespace corvanella::test {
 namespace {
@@ -63,6 +65,28 @@ TEST_F(SettingsTabTest, TheTabShowsTheSchemaAndASwitchIsStoredAndAnnounced) {
     EXPECT_EQ(changes[0].object, fnd::Value(kBlockAdsKey));
     EXPECT_EQ(changes[0].userInfo.at(kBlockAdsKey), fnd::Value(false));
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(SettingsTabTest, TellAFriendCarriesTheProductsOwnStoreLink) {
+    launch();
+    time.runFor(1);
+    const auto screen = delegate->settingsViewController();
+    SettingsManager::sharedManager().gotoTabBarItemWithTabBarController(6, *tabs);
+    time.runFor(1);
+    SettingsManager::sharedManager().settingsViewControllerButtonTappedForKey(*screen,
+                                                                              kTellFriendKey);
+    const auto sheet = std::dynamic_pointer_cast<ShareActionSheet>(ui::ActionSheet::visibleSheet());
+    ASSERT_TRUE(sheet);
+    const std::string link = "https://store.corvanella.example/app/id1047118093";
+    EXPECT_EQ(sheet->item().url(), link);
+    EXPECT_EQ(sheet->item().customValueForKey("body"),
+              "<div>Hey there!<p>Take a minute and check out <a rel=\"nofollow\" "
+              "target=\"_blank\" href=\"" +
+                  link +
+                  "\">Corvanella PLUS</a> in the iTunes AppStore.<br><br>I am sure you will like "
+                  "it!</p>");
+    EXPECT_EQ(sheet->origin()->kind, ui::ActionSheet::Origin::Kind::TabBar);
+    sheet->dismissWithClickedButtonIndexAnimated(-1, false);
 }
 
 }  // namespace

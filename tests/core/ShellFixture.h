@@ -23,6 +23,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/TabBarItem.h"
+#include "tests/support/ShownOnScreen.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -87,6 +88,7 @@ class ShellTest : public ::testing::Test {
         if (settings == TempHome::Settings::Present) defaults().setBoolForKey(false, kPrivacyKey);
     }
     ~ShellTest() override {
+        closeShownAlertsAndSheets();
         DownloadsSeam::install(nullptr);
         FileManagerSeam::install(nullptr);
     }

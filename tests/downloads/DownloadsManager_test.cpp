@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/RemoteOptions.h"
+#include "core/SettingsManager.h"
 #include "core/VLActivityIndicator.h"
 #include "downloads/DownloadList.h"
 #include "platform/foundation/PropertyList.h"
@@ -331,6 +333,16 @@ TEST_F(Manager, ACompletionInTheBackgroundIsAnnouncedByALocalNotification) {
     EXPECT_EQ(notice.alertAction(), "View");
     EXPECT_EQ(notice.userInfo(),
               (fnd::Value::Dictionary{{"name", "n (1).bin"}, {"folderPath", ""}}));
+
+    // Remote option 8 keeps completions out of the notification centre.
+    auto& settings = SettingsManager::sharedManager();
+    settings.setWiFiMode(RemoteOptions::kNoBackgroundCompletionNotice);
+    ASSERT_TRUE(SettingsManager::logevent(RemoteOptions::kNoBackgroundCompletionNotice));
+    items = queue({"/n.bin"});
+    ASSERT_TRUE(runUntilStatus(items[0], DownloadStatus::Completed));
+    EXPECT_EQ(application.presentedLocalNotifications().size(), 1u);
+    settings.setWiFiMode(0);
+    ASSERT_FALSE(SettingsManager::logevent(RemoteOptions::kNoBackgroundCompletionNotice));
 
     defaults().setBoolForKey(false, "kDownloadNotKey");
     items = queue({"/n.bin"});
