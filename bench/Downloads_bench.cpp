@@ -1,10 +1,15 @@
-// The download engine against `curl -o` on loopback: a 1 GiB file and ten 100 MiB files served
-// by the test server (in a child process, so that the figures are the engine's own) into a
-// Documents folder on tmpfs (/dev/shm). Each run reports the throughput, the CPU time of the
-// engine's process, and its peak resident memory above the idle level before the transfer.
+// The download engine against curl, both fetching over loopback from nginx (the address in
+// CORVANELLA_BENCH_URL, which serves /big.bin of 1 GiB and /small.bin of 100 MiB) or, without
+// it, from the test server in a child process, so that the figures are the engine's own:
+//   - one 1 GiB file: the engine and `curl -o` by turns;
+//   - ten 100 MiB files at once: the engine with no limit and ten `curl -o` at once, by turns;
+//   - ten 100 MiB files under a limit of one and of two transfers.
+// The home lies in a new folder under CORVANELLA_BENCH_DIR (default /dev/shm, tmpfs; give a
+// folder on a disk to measure a disk). Each run reports the throughput, the ratio to curl, the
+// CPU time of the engine's process and its peak resident memory above the idle level.
 //
-// Build with -DCORVANELLA_BENCH=ON (a release build, no sanitizers) and run build/bench/bench/
-// Downloads_bench. It needs about 4 GiB of free space in /dev/shm.
+// bench/downloads_bench.sh builds it (a release build, no sanitizers), starts nginx and runs it
+// on tmpfs and on disk. It needs about 4 GiB of free space where the home lies.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -42,8 +47,8 @@ constexpr std::int64_t kBigFile = 1024 * kMiB;
 constexpr std::int64_t kSmallFile = 100 * kMiB;
 constexpr int kSmallFiles = 10;
 
-fs::path root;        // the home on tmpfs
-std::string baseURL;  // the child's server
+fs::path root;        // the home
+std::string baseURL;  // the server
 
 void writePatternFile(const fs::path& path, std::int64_t size) {
     std::vector<char> chunk(kMiB);
@@ -127,23 +132,35 @@ struct CurlRun {
     double cpuSeconds = 0;
 };
 
-// `curl -o` fetching the big file.
-CurlRun curlOnce() {
-    const std::string target = (root / "Documents" / "curl.bin").string();
-    const std::string url = baseURL + "/big.bin";
-    std::vector<char*> argv{const_cast<char*>("curl"),      const_cast<char*>("-s"),
-                            const_cast<char*>("-o"),        const_cast<char*>(target.c_str()),
-                            const_cast<char*>(url.c_str()), nullptr};
+// `count` runs of `curl -o` fetching `path` at once; the time until the last has ended.
+CurlRun curlAtOnce(const std::string& path, int count, std::int64_t size) {
+    const std::string url = baseURL + path;
+    std::vector<std::string> targets;
+    for (int i = 0; i < count; ++i)
+        targets.push_back((root / "Documents" / ("curl" + std::to_string(i) + ".bin")).string());
     const double start = now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return {};
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    std::vector<pid_t> children;
+    for (const auto& target : targets) {
+        std::vector<char*> argv{const_cast<char*>("curl"),          const_cast<char*>("-s"),
+                                const_cast<char*>("-o"),            const_cast<char*>(target.c_str()),
+                                const_cast<char*>(url.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return {};
+        children.push_back(pid);
+    }
+    double cpu = 0;
+    for (const pid_t pid : children) {
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        cpu += cpuOf(usage);
+    }
     const double seconds = now() - start;
-    const bool whole = fs::file_size(target) == static_cast<std::uintmax_t>(kBigFile);
+    bool whole = true;
+    for (const auto& target : targets)
+        whole = whole && fs::file_size(target) == static_cast<std::uintmax_t>(size);
     clearDocuments();
-    return whole ? CurlRun{seconds, cpuOf(usage)} : CurlRun{};
+    return whole ? CurlRun{seconds, cpu} : CurlRun{};
 }
 
 // Queues `count` downloads of `path` and runs the main loop until all are complete.
@@ -177,43 +194,56 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+struct Comparison {
+    std::vector<double> curlTimes, curlCpuTimes, engineTimes, ratios, cpuTimes;
+    double peak = 0;
+};
+
 // curl and the engine by turns, three times each, so that both meet the same machine load;
 // the medians are reported.
-void BM_OneGiBEngineVersusCurl(benchmark::State& state) {
+void compareWithCurl(benchmark::State& state, const std::string& path, int count,
+                     std::int64_t size) {
     constexpr int kRounds = 3;
+    platform::fnd::UserDefaults::standardUserDefaults().setIntegerForKey(0, "kSimDownloadsKey");
+    const std::int64_t bytes = count * size;
     for (auto _ : state) {
-        std::vector<double> curlTimes, curlCpuTimes, engineTimes, ratios, cpuTimes;
-        double peak = 0;
+        Comparison c;
         for (int round = 0; round < kRounds; ++round) {
-            const CurlRun curl = curlOnce();
+            const CurlRun curl = curlAtOnce(path, count, size);
             resetPeakMemory();
             const double idle = statusMiB("VmHWM");
             const double cpu = cpuSeconds();
             const double start = now();
-            const bool done = downloadAll("/big.bin", 1);
+            const bool done = downloadAll(path, count);
             const double seconds = now() - start;
-            if (curl.seconds < 0 || !done ||
-                fs::file_size(root / "Documents" / "big.bin") !=
-                    static_cast<std::uintmax_t>(kBigFile)) {
+            if (curl.seconds < 0 || !done) {
                 state.SkipWithError("a transfer failed");
                 return;
             }
-            cpuTimes.push_back(cpuSeconds() - cpu);
-            peak = std::max(peak, statusMiB("VmHWM") - idle);
-            curlTimes.push_back(curl.seconds);
-            curlCpuTimes.push_back(curl.cpuSeconds);
-            engineTimes.push_back(seconds);
-            ratios.push_back(curl.seconds / seconds);
+            c.cpuTimes.push_back(cpuSeconds() - cpu);
+            c.peak = std::max(c.peak, statusMiB("VmHWM") - idle);
+            c.curlTimes.push_back(curl.seconds);
+            c.curlCpuTimes.push_back(curl.cpuSeconds);
+            c.engineTimes.push_back(seconds);
+            c.ratios.push_back(curl.seconds / seconds);
             clearDocuments();
         }
-        state.SetIterationTime(median(engineTimes));
-        state.counters["MiB/s"] = kBigFile / median(engineTimes) / kMiB;
-        state.counters["curl_MiB/s"] = kBigFile / median(curlTimes) / kMiB;
-        state.counters["vs_curl"] = median(ratios);
-        state.counters["cpu_s"] = median(cpuTimes);
-        state.counters["curl_cpu_s"] = median(curlCpuTimes);
-        state.counters["peak_MiB_above_idle"] = peak;
+        state.SetIterationTime(median(c.engineTimes));
+        state.counters["MiB/s"] = bytes / median(c.engineTimes) / kMiB;
+        state.counters["curl_MiB/s"] = bytes / median(c.curlTimes) / kMiB;
+        state.counters["vs_curl"] = median(c.ratios);
+        state.counters["cpu_s"] = median(c.cpuTimes);
+        state.counters["curl_cpu_s"] = median(c.curlCpuTimes);
+        state.counters["peak_MiB_above_idle"] = c.peak;
     }
+}
+
+void BM_OneGiBEngineVersusCurl(benchmark::State& state) {
+    compareWithCurl(state, "/big.bin", 1, kBigFile);
+}
+
+void BM_TenFilesAtOnceEngineVersusTenCurls(benchmark::State& state) {
+    compareWithCurl(state, "/small.bin", kSmallFiles, kSmallFile);
 }
 
 // Ten downloads at once under the limit state.range(0) (0: none).
@@ -235,10 +265,13 @@ void BM_EngineTenFiles(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OneGiBEngineVersusCurl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenFilesAtOnceEngineVersusTenCurls)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineTenFiles)
     ->Arg(1)
     ->Arg(2)
-    ->Arg(0)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -246,23 +279,32 @@ BENCHMARK(BM_EngineTenFiles)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = "/dev/shm/corvanella-bench-XXXXXX";
+    const char* parent = std::getenv("CORVANELLA_BENCH_DIR");
+    std::string pattern = std::string(parent && *parent ? parent : "/dev/shm") +
+                          "/corvanella-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) return 1;
     root = pattern;
     for (const char* folder :
          {"Documents", "Library/Settings", "Library/Preferences", "tmp", "source"})
         fs::create_directories(root / folder);
     setenv("CORVANELLA_HOME", root.c_str(), 1);
-    writePatternFile(root / "source" / "big.bin", kBigFile);
-    writePatternFile(root / "source" / "small.bin", kSmallFile);
 
-    const pid_t server = startServer();
+    pid_t server = 0;
+    if (const char* url = std::getenv("CORVANELLA_BENCH_URL"); url && *url) {
+        baseURL = url;
+    } else {
+        writePatternFile(root / "source" / "big.bin", kBigFile);
+        writePatternFile(root / "source" / "small.bin", kSmallFile);
+        server = startServer();
+    }
     RunLoop::main().makeCurrentThreadMain();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    if (server) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
     fs::remove_all(root);
     // The manager lives to the end of the process and is never torn down.
     std::_Exit(0);

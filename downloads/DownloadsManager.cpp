@@ -41,6 +41,7 @@ constexpr std::int32_t kMP3FileType = 7;
 constexpr const char* kDataEncodedImageName = "Data Encoded Image";
 constexpr double kNoticeSeconds = 2.0;
 constexpr double kSavedFileNoticeDelay = 0.5;
+constexpr const char* kSaveWhileBytesFlow = "savePlistsToDiskWhileBytesFlow";
 
 std::int64_t simultaneousDownloadsLimit() {
     const std::int64_t limit =
@@ -97,6 +98,14 @@ void DownloadsManager::savePlistsToDisk() {
     if (auto error =
             fnd::writePropertyListToFile(downloadListPath(), fnd::Value(std::move(entries))))
         fnd::logLine("Unable to write the download list: " + error->localizedDescription);
+}
+
+void DownloadsManager::savePlistsToDiskWhileBytesFlow() {
+    canSavePlistFlag_ = true;
+    auto& loop = fnd::RunLoop::main();
+    if (loop.hasPendingPerformRequest(this, kSaveWhileBytesFlow)) return;
+    loop.performAfterDelay(this, kSaveWhileBytesFlow, kProgressSaveInterval,
+                           [this] { savePlistsToDisk(); });
 }
 
 void DownloadsManager::loadPlistsFromDisk() {

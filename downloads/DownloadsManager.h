@@ -38,8 +38,14 @@ class DownloadsManager {
 
     static DownloadsManager& sharedManager();
 
+    // While bytes flow the list is saved at most this often; a change of status saves it at once.
+    static constexpr double kProgressSaveInterval = 5.0;
+
     void savePlistsToDisk();
     void loadPlistsFromDisk();
+    // A transfer wrote bytes: the list is out of date and is saved kProgressSaveInterval later,
+    // together with whatever else flows meanwhile.
+    void savePlistsToDiskWhileBytesFlow();
 
     void addDownLoadItem(const ItemRef& item);
     void addDownLoadItemToQueue(const ItemRef& item);

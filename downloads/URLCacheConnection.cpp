@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <utility>
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "downloads/DownloadFiles.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadNotices.h"
+#include "downloads/DownloadWriter.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileHandle.h"
@@ -165,6 +167,8 @@ void URLCacheConnection::sendRequest(fnd::URLRequest request) {
         // Continue from the bytes really on disk, and only a temporary file of this download;
         // without one, the download starts again from the first byte.
         FileItem& file = *item->fileItem();
+        if (auto failure = flushWrites())
+            fnd::logLine("Unable to write download data: " + failure->localizedDescription);
         const auto path = downloadFilePath(file);
         const auto size = path && hasTemporaryDownloadExtension(file.name())
                               ? regularFileSize(*path)
@@ -219,7 +223,7 @@ void URLCacheConnection::connectionDidReceiveResponse(fnd::URLConnection& connec
 
 // Answers whether the body is to be received.
 bool URLCacheConnection::takeResponse(DownloadItem& item, const fnd::URLResponse& response) {
-    receivedData_.clear();
+    dropReceivedData();
     const auto acceptRanges = response.valueForHTTPHeaderField("Accept-Ranges");
     item.setCanResumeFlag(!acceptRanges || !equalsIgnoringCase(*acceptRanges, "none"));
     const long code = response.statusCode();
@@ -288,6 +292,10 @@ bool URLCacheConnection::createNewFile(DownloadItem& item, const fnd::URLRespons
 
 bool URLCacheConnection::continuePartialFile(DownloadItem& item, const fnd::URLResponse& response) {
     FileItem& file = *item.fileItem();
+    if (auto failure = flushWrites()) {
+        fail(item, *failure);
+        return false;
+    }
     const auto path = downloadFilePath(file);
     const auto size = path ? regularFileSize(*path) : std::nullopt;
     if (!size || *size < requestedOffset_) {
@@ -320,6 +328,10 @@ bool URLCacheConnection::startPartialFileOver(DownloadItem& item,
         fail(item, folderOutsideDocumentsError());
         return false;
     }
+    if (auto failure = flushWrites()) {
+        fail(item, *failure);
+        return false;
+    }
     const bool existed = regularFileSize(*path).has_value();
     fnd::Error error;
     if (!existed) {
@@ -343,8 +355,7 @@ bool URLCacheConnection::startPartialFileOver(DownloadItem& item,
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void URLCacheConnection::connectionDidReceiveData(fnd::URLConnection&,
-                                                  std::span<const std::uint8_t> data) {
+void URLCacheConnection::connectionDidReceiveOwnedData(fnd::URLConnection&, fnd::Value::Data data) {
     const auto self = shared_from_this();
     const auto item = downloadItem_.lock();
     if (!item) {
@@ -352,13 +363,13 @@ void URLCacheConnection::connectionDidReceiveData(fnd::URLConnection&,
         return;
     }
     try {
-        takeData(*item, data);
+        takeData(*item, std::move(data));
     } catch (const std::exception& exception) {
         reportException(exception);
     }
 }
 
-void URLCacheConnection::takeData(DownloadItem& item, std::span<const std::uint8_t> data) {
+void URLCacheConnection::takeData(DownloadItem& item, fnd::Value::Data data) {
     const auto length = static_cast<std::int64_t>(data.size());
     bytesOfThisRequest_ += length;
     currentDataLenght_ += length;
@@ -369,24 +380,27 @@ void URLCacheConnection::takeData(DownloadItem& item, std::span<const std::uint8
         currentDataLenght_ = length;
         calculateDownloadRate();
     }
-    receivedData_.insert(receivedData_.end(), data.begin(), data.end());
+    // Pieces are kept as they came, without a copy, and written together.
+    receivedDataLength_ += length;
+    receivedData_.push_back(std::move(data));
 
     FileItem& file = *item.fileItem();
     if (!file.fileHandle()) {
         failBecauseFileIsMissing();
         return;
     }
-    if (receivedData_.size() > kWriteThreshold) {
+    if (receivedDataLength_ > static_cast<std::int64_t>(kWriteThreshold)) {
         const auto path = downloadFilePath(file);
         if (!path || !regularFileSize(*path)) {
             failBecauseFileIsMissing();
             return;
         }
-        if (auto failure = writeReceivedData(item)) {
+        if (auto failure = writeReceivedDataInBackground(item)) {
             fail(item, *failure);
             return;
         }
-        saveDownloadList();
+        // Resume reads the bytes on disk: the list need not follow every buffer.
+        DownloadsManager::sharedManager().savePlistsToDiskWhileBytesFlow();
         postFileModified(file, file.name());
     }
     item.setDownloadStatusValue(DownloadStatus::Downloading);
@@ -426,7 +440,7 @@ void URLCacheConnection::finish(DownloadItem& item) {
         }
         closeFile(item);
     }
-    receivedData_ = {};
+    dropReceivedData();
     stopRateTimer();
     // A body of unknown length is whole now.
     if (item.totalBytes() < 0) item.setTotalBytes(item.currentBytes());
@@ -477,7 +491,7 @@ void URLCacheConnection::fail(DownloadItem& item, const fnd::Error& error) {
         "Error! %@ %@", {error.localizedDescription, error.localizedFailureReason}));
     if (auto failure = writeReceivedData(item))
         fnd::logLine("Unable to write download data: " + failure->localizedDescription);
-    receivedData_ = {};
+    dropReceivedData();
     item.setDownloadStatusValue(DownloadStatus::Failed);
     const auto itemRef = item.shared_from_this();
     if (const auto delegate = delegate_.lock())
@@ -526,7 +540,7 @@ void URLCacheConnection::pauseDownload() {
         // The handle stays open, after the last byte written.
         if (auto failure = writeReceivedData(*item))
             fnd::logLine("Unable to write download data: " + failure->localizedDescription);
-        receivedData_ = {};
+        dropReceivedData();
         showData(*item);
     } catch (const std::exception& exception) {
         reportException(exception);
@@ -556,7 +570,7 @@ void URLCacheConnection::stopDownload() {
         cancelRequest();
         if (auto failure = writeReceivedData(*item))
             fnd::logLine("Unable to write download data: " + failure->localizedDescription);
-        receivedData_ = {};
+        dropReceivedData();
         closeFile(*item);
         showData(*item);
     } catch (const std::exception& exception) {
@@ -572,7 +586,7 @@ void URLCacheConnection::stopDownloadBecauseOfError() {
     item->setProgress(0);
     item->setCurrentBytes(0);
     cancelRequest();
-    receivedData_ = {};
+    dropReceivedData();
     closeFile(*item);
     showData(*item);
     saveDownloadList();
@@ -621,16 +635,45 @@ void URLCacheConnection::cancelRequest() {
     connection_.reset();
 }
 
-std::optional<fnd::Error> URLCacheConnection::writeReceivedData(DownloadItem& item) {
-    const auto& handle = item.fileItem()->fileHandle();
-    if (!handle || receivedData_.empty()) return std::nullopt;
-    auto failure = handle->writeData(receivedData_);
+DownloadWriter::Pieces URLCacheConnection::takeReceivedData() {
+    receivedDataLength_ = 0;
+    return std::exchange(receivedData_, {});
+}
+
+void URLCacheConnection::dropReceivedData() {
     receivedData_.clear();
-    return failure;
+    receivedDataLength_ = 0;
+}
+
+DownloadWriter& URLCacheConnection::writerFor(FileItem& file) {
+    if (!writer_ || writer_->handle() != file.fileHandle()) {
+        if (auto failure = flushWrites())
+            fnd::logLine("Unable to write download data: " + failure->localizedDescription);
+        writer_ = std::make_unique<DownloadWriter>(file.fileHandle());
+    }
+    return *writer_;
+}
+
+std::optional<fnd::Error> URLCacheConnection::flushWrites() {
+    return writer_ ? writer_->flush() : std::nullopt;
+}
+
+std::optional<fnd::Error> URLCacheConnection::writeReceivedDataInBackground(DownloadItem& item) {
+    FileItem& file = *item.fileItem();
+    if (!file.fileHandle() || receivedData_.empty()) return std::nullopt;
+    return writerFor(file).write(takeReceivedData());
+}
+
+std::optional<fnd::Error> URLCacheConnection::writeReceivedData(DownloadItem& item) {
+    if (auto failure = writeReceivedDataInBackground(item)) return failure;
+    return flushWrites();
 }
 
 void URLCacheConnection::closeFile(DownloadItem& item) {
     FileItem& file = *item.fileItem();
+    if (auto failure = flushWrites())
+        fnd::logLine("Unable to write download data: " + failure->localizedDescription);
+    writer_.reset();
     if (!file.fileHandle()) return;
     if (auto failure = file.fileHandle()->closeFile())
         fnd::logLine("Unable to close download file: " + failure->localizedDescription);

@@ -5,9 +5,10 @@
 //
 // Life of a transfer: made by its item (start, or resume without one) or by the browser's probe
 // and owned by the item. Request → response (the file is named and created, or the partial
-// file reopened) → data (buffered, written in pieces just over 512 KiB, the download list saved
-// at each write) → finish (the manager renames the file) or failure. Pause, stop, wait and an
-// error stop end the request early. A rate timer ticks every second while data flows.
+// file reopened) → data (buffered, written in pieces just over 512 KiB; the download list is
+// saved every few seconds while bytes flow) → finish (the manager renames the file) or failure.
+// Pause, stop, wait and an error stop end the request early. A rate timer ticks every second while
+// data flows.
 //
 // Resuming continues only what the server proves to continue: a 206 whose range starts at the
 // bytes on disk is appended; a 200 starts the file over; a 416 for exactly the bytes on disk
@@ -16,7 +17,10 @@
 // total the server announced: a body that ends short (a 206 for a part of the file) is
 // followed by a request for the rest, as long as each answer brings bytes.
 //
-// Main thread only: requests are made there, so callbacks and timer ticks arrive there.
+// Main thread only: requests are made there, so callbacks and timer ticks arrive there. The
+// buffers go into the file through its writer (DownloadWriter.h), on a thread of its own, so
+// that downloads running at once write in parallel; before the main thread touches the file
+// itself (pause, stop, failure, the end, a resume) it waits until they are on disk.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "downloads/DownloadWriter.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/foundation/URLResponse.h"
@@ -36,6 +41,7 @@ class Timer;
 namespace corvanella {
 
 class DownloadItem;
+class FileItem;
 class URLCacheConnection;
 
 // Told about one download. Every message is optional; a cloud transfer sends them with no
@@ -108,14 +114,15 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     void setDownloadItem(std::weak_ptr<DownloadItem> item) { downloadItem_ = std::move(item); }
     // The running request; none after pause, stop, an error stop or a refused response.
     const std::shared_ptr<platform::fnd::URLConnection>& connection() const { return connection_; }
-    const std::vector<std::uint8_t>& receivedData() const { return receivedData_; }
+    // Bytes received and not yet handed to the file.
+    std::int64_t receivedDataLength() const { return receivedDataLength_; }
 
   private:
     // The platform connection's callbacks.
     void connectionDidReceiveResponse(platform::fnd::URLConnection&,
                                       const platform::fnd::URLResponse&) override;
-    void connectionDidReceiveData(platform::fnd::URLConnection&,
-                                  std::span<const std::uint8_t>) override;
+    void connectionDidReceiveOwnedData(platform::fnd::URLConnection&,
+                                       platform::fnd::Value::Data data) override;
     void connectionDidFinishLoading(platform::fnd::URLConnection&) override;
     void connectionDidFailWithError(platform::fnd::URLConnection&,
                                     const platform::fnd::Error&) override;
@@ -126,7 +133,7 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     bool createNewFile(DownloadItem& item, const platform::fnd::URLResponse& response);
     bool continuePartialFile(DownloadItem& item, const platform::fnd::URLResponse& response);
     bool startPartialFileOver(DownloadItem& item, const platform::fnd::URLResponse& response);
-    void takeData(DownloadItem& item, std::span<const std::uint8_t> data);
+    void takeData(DownloadItem& item, platform::fnd::Value::Data data);
     void finish(DownloadItem& item);
     void askForTheRest(DownloadItem& item);
     void fail(DownloadItem& item, const platform::fnd::Error& error);
@@ -135,13 +142,23 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     void cancelRequest();
     void stopRateTimer();
     void restartRateWindow();
+    // Hands the buffer to the file's writer; a failure of an earlier write is answered.
+    std::optional<platform::fnd::Error> writeReceivedDataInBackground(DownloadItem& item);
+    // Hands the buffer to the writer and waits until everything is on disk.
     std::optional<platform::fnd::Error> writeReceivedData(DownloadItem& item);
+    DownloadWriter::Pieces takeReceivedData();
+    void dropReceivedData();
+    DownloadWriter& writerFor(FileItem& file);
+    std::optional<platform::fnd::Error> flushWrites();
     void closeFile(DownloadItem& item);
     void showData(DownloadItem& item);
     void saveDownloadList();
     void reportException(const std::exception& exception);
 
-    std::vector<std::uint8_t> receivedData_;
+    DownloadWriter::Pieces receivedData_;
+    std::int64_t receivedDataLength_ = 0;
+    // Writes the buffers into the open file on a thread of its own.
+    std::unique_ptr<DownloadWriter> writer_;
     std::shared_ptr<platform::fnd::URLConnection> connection_;
     std::weak_ptr<DownloadItem> downloadItem_;
     std::shared_ptr<platform::fnd::Timer> downloadRateTimer_;

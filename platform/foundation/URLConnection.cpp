@@ -25,8 +25,9 @@ namespace {
 // on again; a slow main loop thus never makes the queue grow without bound.
 constexpr std::int64_t kPauseAbove = 4 << 20;
 constexpr std::int64_t kResumeBelow = 1 << 20;
-// Pieces of data queued back to back are handed to the delegate together up to this size.
-constexpr std::size_t kLargestPiece = 256 << 10;
+// Pieces of data queued back to back are handed to the delegate together up to this size,
+// which is also what curl reads from a socket at most at once.
+constexpr std::size_t kLargestPiece = 512 << 10;
 constexpr long kMaxRedirects = 20;
 
 struct EasyCleanup {
@@ -351,6 +352,8 @@ Value::Data URLConnection::sendSynchronousRequest(const URLRequest& request, URL
 
 // ---- Asynchronous connections ---------------------------------------------------------------
 
+class NetworkThread;
+
 // The shared state of one asynchronous connection. The network thread queues its events; a
 // task on the main loop hands them to the delegate in order.
 class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
@@ -373,6 +376,7 @@ class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
     ResponseReader reader;        // network thread
     bool responsePushed = false;  // network thread
     std::weak_ptr<URLConnection> connection;
+    NetworkThread* thread = nullptr;   // the one that runs it, chosen at start
     std::atomic<bool> stopped{false};  // set on the main thread: finished, failed or cancelled
 
   private:
@@ -387,34 +391,14 @@ class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
     bool resumeRequested_ = false;
 };
 
-namespace {
-
-// The one thread that runs every asynchronous transfer through curl's multi interface.
-// Others talk to it through commands and wake it with curl_multi_wakeup.
+// One thread that runs asynchronous transfers through curl's multi interface. Others talk to
+// it through commands and wake it with curl_multi_wakeup.
 class NetworkThread {
   public:
-    static NetworkThread& shared() {
-        static NetworkThread thread;
-        return thread;
+    NetworkThread() {
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { run(); });
     }
-
-    void add(std::shared_ptr<URLConnection::Transfer> transfer) {
-        command(Command::Add, std::move(transfer));
-    }
-    void remove(std::shared_ptr<URLConnection::Transfer> transfer) {
-        command(Command::Remove, std::move(transfer));
-    }
-    void resume(std::shared_ptr<URLConnection::Transfer> transfer) {
-        command(Command::Resume, std::move(transfer));
-    }
-
-    // Main thread: a connection stays alive from its start to its end or cancel, as on the
-    // platform.
-    void retain(std::shared_ptr<URLConnection> connection) {
-        loading_.emplace(connection.get(), std::move(connection));
-    }
-    void release(const URLConnection* connection) { loading_.erase(connection); }
-
     ~NetworkThread() {
         {
             std::lock_guard lock(mutex_);
@@ -424,15 +408,24 @@ class NetworkThread {
         thread_.join();
         curl_multi_cleanup(multi_);
     }
+    NetworkThread(const NetworkThread&) = delete;
+    NetworkThread& operator=(const NetworkThread&) = delete;
+
+    void add(std::shared_ptr<URLConnection::Transfer> transfer) {
+        running_.fetch_add(1);
+        command(Command::Add, std::move(transfer));
+    }
+    void remove(std::shared_ptr<URLConnection::Transfer> transfer) {
+        command(Command::Remove, std::move(transfer));
+    }
+    void resume(std::shared_ptr<URLConnection::Transfer> transfer) {
+        command(Command::Resume, std::move(transfer));
+    }
+    // Transfers added and not yet ended here.
+    int running() const { return running_.load(); }
 
   private:
     enum class Command { Add, Remove, Resume };
-
-    NetworkThread() {
-        RunLoop::main();  // made first, so that it outlives this thread at exit
-        multi_ = curl_multi_init();
-        thread_ = std::thread([this] { run(); });
-    }
 
     void command(Command kind, std::shared_ptr<URLConnection::Transfer> transfer) {
         {
@@ -462,6 +455,7 @@ class NetworkThread {
                 it->second->pushEnd(message->easy_handle, message->data.result);
                 curl_multi_remove_handle(multi_, message->easy_handle);
                 transfers_.erase(it);
+                running_.fetch_sub(1);
             }
             curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
@@ -474,7 +468,10 @@ class NetworkThread {
         const bool known = transfers_.count(easy) != 0;
         switch (kind) {
             case Command::Add:
-                if (transfer->stopped) return;
+                if (transfer->stopped) {
+                    running_.fetch_sub(1);
+                    return;
+                }
                 transfers_.emplace(easy, std::move(transfer));
                 curl_multi_add_handle(multi_, easy);
                 return;
@@ -482,6 +479,7 @@ class NetworkThread {
                 if (!known) return;
                 curl_multi_remove_handle(multi_, easy);
                 transfers_.erase(easy);
+                running_.fetch_sub(1);
                 return;
             case Command::Resume:
                 if (known && transfer->takeResumeRequest()) curl_easy_pause(easy, CURLPAUSE_CONT);
@@ -493,9 +491,48 @@ class NetworkThread {
     std::vector<std::pair<Command, std::shared_ptr<URLConnection::Transfer>>> commands_;
     bool stopping_ = false;
     CURLM* multi_ = nullptr;
-    std::map<CURL*, std::shared_ptr<URLConnection::Transfer>> transfers_;     // network thread
-    std::map<const URLConnection*, std::shared_ptr<URLConnection>> loading_;  // main thread
+    std::map<CURL*, std::shared_ptr<URLConnection::Transfer>> transfers_;  // network thread
+    std::atomic<int> running_{0};
     std::thread thread_;
+};
+
+namespace {
+
+// The network threads: transfers that run at once are spread over up to one thread per core,
+// so that they do not wait for one another's bytes; a thread is started when every one
+// already started is busy. Also the connections that keep themselves alive until they end.
+class NetworkThreads {
+  public:
+    static NetworkThreads& shared() {
+        static NetworkThreads threads;
+        return threads;
+    }
+
+    // Main thread.
+    NetworkThread& forNewTransfer() {
+        NetworkThread* idlest = nullptr;
+        for (const auto& thread : threads_)
+            if (!idlest || thread->running() < idlest->running()) idlest = thread.get();
+        if (idlest && (idlest->running() == 0 || threads_.size() >= limit_)) return *idlest;
+        threads_.push_back(std::make_unique<NetworkThread>());
+        return *threads_.back();
+    }
+
+    // Main thread: a connection stays alive from its start to its end or cancel, as on the
+    // platform.
+    void retain(std::shared_ptr<URLConnection> connection) {
+        loading_.emplace(connection.get(), std::move(connection));
+    }
+    void release(const URLConnection* connection) { loading_.erase(connection); }
+
+  private:
+    NetworkThreads() : limit_(std::max<std::size_t>(2, std::thread::hardware_concurrency())) {
+        RunLoop::main();  // made first, so that it outlives the threads at exit
+    }
+
+    std::size_t limit_;
+    std::vector<std::unique_ptr<NetworkThread>> threads_;                     // main thread
+    std::map<const URLConnection*, std::shared_ptr<URLConnection>> loading_;  // main thread
 };
 
 size_t transferHeader(char* data, size_t size, size_t count, void* user) {
@@ -588,7 +625,7 @@ void URLConnection::Transfer::deliverEvents() {
                 resumeRequested_ = resumeRequested_ || resume;
             }
         }
-        if (resume) NetworkThread::shared().resume(shared_from_this());
+        if (resume) thread->resume(shared_from_this());
         deliver(event);
     }
 }
@@ -601,14 +638,14 @@ void URLConnection::Transfer::deliver(Event& event) {
     if (auto* response = std::get_if<URLResponse>(&event)) {
         if (delegate) delegate->connectionDidReceiveResponse(*held, *response);
     } else if (auto* data = std::get_if<Value::Data>(&event)) {
-        if (delegate) delegate->connectionDidReceiveData(*held, *data);
+        if (delegate) delegate->connectionDidReceiveOwnedData(*held, std::move(*data));
     } else if (std::holds_alternative<Finished>(event)) {
         stopped = true;
-        NetworkThread::shared().release(held.get());
+        NetworkThreads::shared().release(held.get());
         if (delegate) delegate->connectionDidFinishLoading(*held);
     } else if (auto* error = std::get_if<Error>(&event)) {
         stopped = true;
-        NetworkThread::shared().release(held.get());
+        NetworkThreads::shared().release(held.get());
         if (delegate) delegate->connectionDidFailWithError(*held, *error);
     }
 }
@@ -626,7 +663,7 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request,
     auto transfer = std::make_shared<Transfer>();
     connection->transfer_ = transfer;
     transfer->connection = connection;
-    NetworkThread::shared().retain(connection);
+    NetworkThreads::shared().retain(connection);
     if (auto failure = transfer->curl.prepare(connection->request_)) {
         // Reported from the main loop like any failure, never from inside start().
         transfer->pushEvent(std::move(*failure));
@@ -637,16 +674,19 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request,
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, transferWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    NetworkThread::shared().add(std::move(transfer));
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kLargestPiece));
+    NetworkThread& thread = NetworkThreads::shared().forNewTransfer();
+    transfer->thread = &thread;
+    thread.add(std::move(transfer));
     return connection;
 }
 
 void URLConnection::cancel() {
     if (transfer_->stopped) return;  // finished, failed or cancelled before
     transfer_->stopped = true;
-    NetworkThread::shared().remove(transfer_);
+    if (transfer_->thread) transfer_->thread->remove(transfer_);
     // May drop the last reference to this connection: nothing touches it after.
-    NetworkThread::shared().release(this);
+    NetworkThreads::shared().release(this);
 }
 
 }  // namespace platform::fnd

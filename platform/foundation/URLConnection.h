@@ -12,8 +12,9 @@
 // (Error.h): host not found, cannot connect, timed out (no byte for the request's timeout),
 // connection lost (a body cut short) ...
 //
-// Threads: start, cancel and every callback belong to the main thread. One network thread
-// runs all transfers; when the main loop falls behind, a transfer pauses rather than queue
+// Threads: start, cancel and every callback belong to the main thread. Transfers run on
+// network threads, up to one per core, so that transfers running at once do not wait for one
+// another's bytes; when the main loop falls behind, a transfer pauses rather than queue
 // without bound (a few MiB at most wait for the main loop). sendSynchronousRequest blocks
 // the worker thread that calls it, never the main thread.
 
@@ -36,6 +37,11 @@ class URLConnectionDelegate {
     virtual ~URLConnectionDelegate() = default;
     virtual void connectionDidReceiveResponse(URLConnection&, const URLResponse&) {}
     virtual void connectionDidReceiveData(URLConnection&, std::span<const std::uint8_t>) {}
+    // The same piece of the body handed over to keep, so that a delegate that buffers the body
+    // takes it without a copy; by default it goes to connectionDidReceiveData.
+    virtual void connectionDidReceiveOwnedData(URLConnection& connection, Value::Data data) {
+        connectionDidReceiveData(connection, data);
+    }
     virtual void connectionDidFinishLoading(URLConnection&) {}
     virtual void connectionDidFailWithError(URLConnection&, const Error&) {}
 };

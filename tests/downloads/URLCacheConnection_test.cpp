@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "downloads/DownloadList.h"
+#include "downloads/DownloadWriter.h"
 #include "downloads/DownloadsManager.h"
+#include "platform/foundation/FileHandle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -66,7 +68,7 @@ TEST_F(Transfer, NamesTheFileFromTheServerAndGivesItsFinalNameWhenWhole) {
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].object, (fnd::Value::Array{"", "Work", "Work/report.zip.download"}));
     const auto modified = postedNamed("FileModified_String");
-    ASSERT_GE(modified.size(), 3u);  // two buffer writes, then the final name
+    ASSERT_GE(modified.size(), 2u);  // buffer writes, then the final name
     EXPECT_EQ(modified.front().object,
               (fnd::Value::Array{"Work", "report.zip.download", "report.zip.download"}));
     EXPECT_EQ(modified.back().object,
@@ -82,7 +84,8 @@ TEST_F(Transfer, BuffersUpToTheThresholdAndWritesWhenItIsPassed) {
     // Exactly 524,288 bytes wait for the next piece.
     EXPECT_EQ(std::filesystem::file_size(documentsPath("a.bin.download")), 0u);
     EXPECT_TRUE(postedNamed("FileModified_String").empty());
-    EXPECT_EQ(item->connection()->receivedData().size(), URLCacheConnection::kWriteThreshold);
+    EXPECT_EQ(item->connection()->receivedDataLength(),
+              static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold));
 
     server.releaseStalls();
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
@@ -90,25 +93,41 @@ TEST_F(Transfer, BuffersUpToTheThresholdAndWritesWhenItIsPassed) {
     EXPECT_EQ(postedNamed("FileModified_String").size(), 2u);  // one write, then the rename
 }
 
-TEST_F(Transfer, SavesTheListAtEachWrite) {
-    const std::string body = patternBytes(900'000);
-    server.route("/a.bin", HttpReply::bytes(body).stallAfter(600'000));
+// Resume reads the bytes on disk, so the list is not rewritten (and synced) for every buffer:
+// a change of status saves it at once, flowing bytes every few seconds.
+TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow) {
+    const std::string body = patternBytes(2'000'000);
+    server.route("/a.bin", HttpReply::bytes(body).stallAfter(1'800'000));
     const auto item = makeItem("/a.bin");
     item->setDownloadStatusValue(DownloadStatus::WaitingToStart);
     DownloadsManager::sharedManager().addDownLoadItem(item);  // the list the manager writes
-    receive(item, 600'000);
-    // One write, when the buffer passed the threshold; the rest waits in the buffer.
-    const auto written =
-        static_cast<std::int64_t>(std::filesystem::file_size(documentsPath("a.bin.download")));
-    EXPECT_GT(written, static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold));
-    EXPECT_EQ(written + static_cast<std::int64_t>(item->connection()->receivedData().size()),
-              600'000);
-    const auto list = fnd::readArrayFromFile(downloadListPath());
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ(list->at(0)["currentBytes"].integerValue(), written);
-    EXPECT_EQ(list->at(0)["downloadStatus"].integerValue(), 3);  // running is stored as paused
-    EXPECT_EQ(list->at(0)["fileName"].stringValue(), "a.bin.download");
+    receive(item, 1'800'000);
+    // Writes, each when the buffer passed the threshold (on the file's writer thread); the
+    // rest waits in the buffer.
+    const auto onDisk = [&] {
+        return static_cast<std::int64_t>(
+            std::filesystem::file_size(documentsPath("a.bin.download")));
+    };
+    ASSERT_TRUE(
+        waitFor([&] { return onDisk() + item->connection()->receivedDataLength() == 1'800'000; }));
+    EXPECT_GT(onDisk(), static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold));
+    const auto savedAtResponse = fnd::readArrayFromFile(downloadListPath());
+    ASSERT_TRUE(savedAtResponse);
+    ASSERT_EQ(savedAtResponse->size(), 1u);
+    EXPECT_EQ(savedAtResponse->at(0)["currentBytes"].integerValue(), 0);
+    EXPECT_EQ(savedAtResponse->at(0)["downloadStatus"].integerValue(), 3);  // running: paused
+    EXPECT_EQ(savedAtResponse->at(0)["fileName"].stringValue(), "a.bin.download");
+
+    time.runFor(DownloadsManager::kProgressSaveInterval);
+    const auto savedLater = fnd::readArrayFromFile(downloadListPath());
+    ASSERT_TRUE(savedLater);
+    EXPECT_EQ(savedLater->at(0)["currentBytes"].integerValue(), 1'800'000);
+
+    server.releaseStalls();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    const auto savedAtEnd = fnd::readArrayFromFile(downloadListPath());
+    EXPECT_EQ(savedAtEnd->at(0)["downloadStatus"].integerValue(), 7);
+    EXPECT_EQ(savedAtEnd->at(0)["fileName"].stringValue(), "a.bin");
 }
 
 TEST_F(Transfer, TheRateIsTheAverageOverTheWindowUpdatedEverySecond) {
@@ -316,6 +335,30 @@ TEST_F(Transfer, ABodyShortOfTheAnnouncedFileIsFollowedByARequestForTheRest) {
     EXPECT_EQ(documentsFile("stuck.bin.download"), body.substr(0, 10));
     EXPECT_FALSE(std::filesystem::exists(documentsPath("stuck.bin")));
     EXPECT_EQ(delegate->finishes, 1);
+}
+
+// ---- The file's writer -------------------------------------------------------------------------
+
+TEST(DownloadWriter, WritesPiecesInOrderAndAnswersAFailureOnce) {
+    const test::TempHome home;
+    const auto path = home.writeFile("Documents/w.bin", "");
+    DownloadWriter writer(fnd::FileHandle::fileHandleForUpdatingAtPath(path.string()));
+    const std::string body = patternBytes(3 * 300'000);
+    for (int i = 0; i < 3; ++i) {
+        const auto piece = body.substr(std::size_t(i) * 300'000, 300'000);
+        EXPECT_FALSE(writer.write({fnd::Value::Data(piece.begin(), piece.begin() + 100'000),
+                                   fnd::Value::Data(piece.begin() + 100'000, piece.end())}));
+    }
+    EXPECT_FALSE(writer.flush());
+    EXPECT_EQ(test::TempHome::readFile(path), body);
+
+    // A full disk: the failure comes back once, with the flush that follows the write.
+    DownloadWriter full(fnd::FileHandle::fileHandleForWritingAtPath("/dev/full"));
+    EXPECT_FALSE(full.write({fnd::Value::Data(10, 'x')}));
+    const auto failure = full.flush();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, ENOSPC);
+    EXPECT_FALSE(full.flush());
 }
 
 // ---- Failures --------------------------------------------------------------------------------
