@@ -59,6 +59,6 @@ int main(int argc, char** argv) {
         corvanella::kMainInterfaceFile);
     if (options.sharing)
         corvanella::turnOnSharingAfterStartUp(*options.sharing, options.port, std::cout);
-    console::runConsole(options.script ? script : std::cin, std::cout);
-    return 0;
+    return console::runConsole(options.script ? script : std::cin, std::cout,
+                               {options.script && !options.keepGoing});
 }

@@ -56,6 +56,9 @@ std::variant<std::size_t, std::string> readQuoted(std::string_view line, std::si
             case 'n':
                 text += '\n';
                 break;
+            case 'b':
+                text += '\b';
+                break;
             case 't':
                 text += '\t';
                 break;
@@ -109,7 +112,7 @@ Tokens tokenize(std::string_view line) {
 }
 
 // What a verb takes after its name.
-enum class Arguments { None, Text, TextAndOccurrence, Orientation, Seconds };
+enum class Arguments { None, Text, TextAndOccurrence, Orientation, Seconds, Scrolling };
 
 struct Grammar {
     std::string_view name;
@@ -121,13 +124,16 @@ constexpr std::array kGrammar{
     Grammar{"screen", Verb::Screen, Arguments::None},
     Grammar{"tap", Verb::Tap, Arguments::TextAndOccurrence},
     Grammar{"type", Verb::Type, Arguments::Text},
+    Grammar{"clear", Verb::Clear, Arguments::None},
     Grammar{"swipe-delete", Verb::SwipeDelete, Arguments::Text},
     Grammar{"back", Verb::Back, Arguments::None},
+    Grammar{"scroll", Verb::Scroll, Arguments::Scrolling},
     Grammar{"rotate", Verb::Rotate, Arguments::Orientation},
     Grammar{"background", Verb::Background, Arguments::None},
     Grammar{"foreground", Verb::Foreground, Arguments::None},
     Grammar{"open-url", Verb::OpenURL, Arguments::Text},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
+    Grammar{"help", Verb::Help, Arguments::None},
     Grammar{"quit", Verb::Quit, Arguments::None},
 };
 
@@ -181,6 +187,21 @@ ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& argu
                 return failure(name + " takes portrait or landscape");
             command.landscape = arguments[0].text == "landscape";
             break;
+        case Arguments::Scrolling: {
+            const auto word = [&](std::size_t i, std::string_view w) {
+                return arguments.size() > i && !arguments[i].quoted && arguments[i].text == w;
+            };
+            if (arguments.size() == 1 && (word(0, "up") || word(0, "down"))) {
+                command.scrolling =
+                    word(0, "up") ? Command::Scrolling::Up : Command::Scrolling::Down;
+            } else if (arguments.size() == 2 && word(0, "to") && arguments[1].quoted) {
+                command.scrolling = Command::Scrolling::ToText;
+                command.text = arguments[1].text;
+            } else {
+                return failure(name + " takes up, down, or to and a text in double quotes");
+            }
+            break;
+        }
         case Arguments::Seconds: {
             const auto value = arguments.size() == 1 && !arguments[0].quoted
                                    ? seconds(arguments[0].text)
@@ -222,6 +243,9 @@ std::string quoteText(std::string_view text) {
                 break;
             case '\t':
                 out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
                 break;
             default:
                 // Other control characters would steer a terminal.

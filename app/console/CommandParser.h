@@ -1,18 +1,8 @@
 #pragma once
 // The console's command language. One command per line; words are separated by blanks and
-// text goes in double quotes, with the escapes \" \\ \n \t and \xHH (one byte). A blank line,
-// or one whose first word starts with '#', holds no command.
-//
-//   screen                      print the screen again
-//   tap "TITLE" [N]             the Nth (from 1) tappable thing shown with that text
-//   type "TEXT"                 into the focused field; \n is the return key
-//   swipe-delete "ROW"          swipe the row and confirm its delete button
-//   back                        the navigation bar's back button
-//   rotate portrait|landscape
-//   background | foreground
-//   open-url "URL"              another application hands the URL over
-//   wait SECONDS                run the run loop for that long (0 to 86400)
-//   quit                        terminate as the platform would
+// text goes in double quotes, with the escapes \" \\ \n (the return key) \b (the delete key)
+// \t and \xHH (one byte). A blank line, or one whose first word starts with '#', holds no
+// command. The commands, as `help` lists them, are in kCommandHelp below.
 //
 // Text is taken as it stands: nothing in it is ever read as a command.
 
@@ -23,26 +13,50 @@
 
 namespace corvanella::console {
 
+inline constexpr std::string_view kCommandHelp =
+    "screen                     print the screen again\n"
+    "tap \"TEXT\" [N]             tap the Nth (from 1) thing shown with that text; a row that\n"
+    "                           lies off the table's page is scrolled to first\n"
+    "type \"TEXT\"                type into the field that has the keyboard; \\n is the return\n"
+    "                           key, \\b the delete key\n"
+    "clear                      empty the field that has the keyboard\n"
+    "swipe-delete \"ROW\"         swipe the row and confirm its delete button\n"
+    "back                       the navigation bar's back button\n"
+    "scroll up|down             scroll the table on the screen by a page\n"
+    "scroll to \"TEXT\"           scroll the table on the screen until that text shows\n"
+    "rotate portrait|landscape  turn the device\n"
+    "background | foreground    send the application to the background, bring it back\n"
+    "open-url \"URL\"             another application hands the URL over\n"
+    "wait SECONDS               let time pass (0 to 86400), printing the screen whenever it\n"
+    "                           changed, at most once a second\n"
+    "help                       this list\n"
+    "quit                       terminate as the platform would\n";
+
 struct Command {
     enum class Verb {
         Screen,
         Tap,
         Type,
+        Clear,
         SwipeDelete,
         Back,
+        Scroll,
         Rotate,
         Background,
         Foreground,
         OpenURL,
         Wait,
+        Help,
         Quit,
     };
+    enum class Scrolling { Up, Down, ToText };
 
     Verb verb = Verb::Screen;
-    std::string text;            // tap, type, swipe-delete, open-url
-    std::size_t occurrence = 1;  // tap: which of several with the same text, from 1
-    bool landscape = false;      // rotate
-    double seconds = 0;          // wait
+    std::string text;                       // tap, type, swipe-delete, open-url, scroll to
+    std::size_t occurrence = 1;             // tap: which of several with the same text, from 1
+    bool landscape = false;                 // rotate
+    Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)
+    double seconds = 0;                     // wait
 };
 
 struct ParsedLine {

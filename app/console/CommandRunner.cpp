@@ -1,11 +1,13 @@
 #include "app/console/CommandRunner.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/TableView.h"
 
 namespace corvanella::console {
 
@@ -13,6 +15,9 @@ namespace {
 
 namespace ui = platform::ui;
 using Verb = Command::Verb;
+
+// A page of scrolling keeps this much of the last page in view.
+constexpr double kRowOverlap = 44;
 
 CommandOutcome failure(std::string error) {
     return {std::move(error)};
@@ -32,11 +37,66 @@ std::vector<const ScreenElement*> candidates(const Screen& screen, const std::st
     return found;
 }
 
+std::string lowercased(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
 std::string notShown(const Screen& screen, const std::string& name, std::string_view what) {
     const bool named = std::any_of(screen.elements.begin(), screen.elements.end(),
                                    [&](const auto& e) { return e.name == name; });
-    return named ? quoteText(name) + " " + std::string(what)
-                 : "nothing on the screen is " + quoteText(name);
+    if (named) return quoteText(name) + " " + std::string(what);
+    std::string error = "nothing on the screen is " + quoteText(name);
+    // A name written in another case is most likely what was meant.
+    const auto alike = std::find_if(
+        screen.elements.begin(), screen.elements.end(),
+        [&](const auto& e) { return e.name && lowercased(*e.name) == lowercased(name); });
+    if (alike != screen.elements.end()) error += " (did you mean " + quoteText(*alike->name) + "?)";
+    return error;
+}
+
+bool namesSomething(const Screen& screen, const std::string& name) {
+    return std::any_of(screen.elements.begin(), screen.elements.end(),
+                       [&](const auto& e) { return e.name == name && !e.covered; });
+}
+
+// The table a finger scrolls: the one in front.
+std::shared_ptr<ui::TableView> frontTable(const Screen& screen) {
+    for (auto it = screen.tables.rbegin(); it != screen.tables.rend(); ++it)
+        if (auto table = it->lock()) return table;
+    return nullptr;
+}
+
+// Drags `table` by about a page (`pages` of them, up when negative); answers whether it moved.
+bool dragByPages(ui::TableView& table, double pages) {
+    const double page = std::max(table.bounds().height() - kRowOverlap, kRowOverlap);
+    const auto from = table.contentOffset();
+    const double top = -table.contentInset().top;
+    const double y = std::clamp(from.y + pages * page, top, table.maximumContentOffset().y);
+    if (y == from.y) return false;
+    table.simulateDragToContentOffset({from.x, y});
+    table.layoutIfNeeded();
+    return true;
+}
+
+// Scrolls the tables on the screen, front first, a page at a time from their top, as a person
+// looks for something, until a thing named `name` shows; a table that does not hold it goes
+// back to where it was. Answers whether it was found.
+bool scrollUntilShown(const Screen& screen, const std::string& name) {
+    for (auto it = screen.tables.rbegin(); it != screen.tables.rend(); ++it) {
+        const auto table = it->lock();
+        if (!table || !table->scrollEnabled()) continue;
+        const auto start = table->contentOffset();
+        table->simulateDragToContentOffset({start.x, -table->contentInset().top});
+        table->layoutIfNeeded();
+        for (bool moved = true; moved; moved = dragByPages(*table, 1))
+            if (namesSomething(describeScreen(), name)) return true;
+        table->simulateDragToContentOffset(start);
+        table->layoutIfNeeded();
+    }
+    return false;
 }
 
 // Why a finger on the element does nothing; empty when it does something.
@@ -53,8 +113,15 @@ bool inBackground() {
 }
 
 CommandOutcome tap(const Command& command) {
-    const auto screen = describeScreen();
-    const auto found = candidates(screen, command.text, [](const auto& e) { return bool(e.tap); });
+    const auto takesTaps = [](const auto& e) { return bool(e.tap); };
+    auto screen = describeScreen();
+    auto found = candidates(screen, command.text, takesTaps);
+    // A row that lies off the page is scrolled to, as a finger would.
+    if (found.empty() && !namesSomething(screen, command.text) &&
+        scrollUntilShown(screen, command.text)) {
+        screen = describeScreen();
+        found = candidates(screen, command.text, takesTaps);
+    }
     if (found.empty()) return failure(notShown(screen, command.text, "takes no taps"));
     if (found.size() < command.occurrence)
         return failure("only " + std::to_string(found.size()) + " on the screen are " +
@@ -87,23 +154,69 @@ CommandOutcome back() {
     return {};
 }
 
-// Text goes to the field with the focus; after each return key the focus is looked up again,
-// as the key may have moved it on.
+const ScreenElement* focusedInput(const Screen& screen) {
+    const auto it = std::find_if(screen.elements.begin(), screen.elements.end(),
+                                 [](const auto& e) { return e.focused && e.type && !e.covered; });
+    return it == screen.elements.end() ? nullptr : &*it;
+}
+
+// Text goes to the field that has the keyboard, wherever it lies; "\b" is the delete key.
+// After each return key the focus is looked up again, as the key may have moved it on.
 CommandOutcome type(const Command& command) {
     std::string_view rest = command.text;
     for (;;) {
         const auto screen = describeScreen();
-        const auto focused =
-            std::find_if(screen.elements.begin(), screen.elements.end(),
-                         [](const auto& e) { return e.focused && e.type && !e.covered; });
-        if (focused == screen.elements.end()) return failure("no field has the focus");
-        const auto newline = rest.find('\n');
-        if (const auto typed = rest.substr(0, newline); !typed.empty()) focused->type(typed);
-        if (newline == std::string_view::npos) return {};
+        const auto* focused = focusedInput(screen);
+        if (!focused) return failure("no field has the focus");
+        std::string run;
+        const auto flush = [&] {
+            if (!run.empty()) focused->type(run);
+            run.clear();
+        };
+        std::size_t at = 0;
+        for (; at < rest.size() && rest[at] != '\n'; ++at) {
+            if (rest[at] != '\b') {
+                run += rest[at];
+                continue;
+            }
+            flush();
+            focused->backspace();
+        }
+        flush();
+        if (at == rest.size()) return {};
         focused->pressReturn();
-        rest.remove_prefix(newline + 1);
+        rest.remove_prefix(at + 1);
         if (rest.empty()) return {};
     }
+}
+
+// The delete key, until the field is empty (or it takes no more).
+CommandOutcome clear() {
+    const auto screen = describeScreen();
+    const auto* focused = focusedInput(screen);
+    if (!focused) return failure("no field has the focus");
+    for (std::string text = focused->text(); !text.empty();) {
+        focused->backspace();
+        const std::string now = focused->text();
+        if (now == text) return failure("the field keeps its text");
+        text = now;
+    }
+    return {};
+}
+
+CommandOutcome scroll(const Command& command) {
+    const auto screen = describeScreen();
+    if (command.scrolling == Command::Scrolling::ToText) {
+        if (namesSomething(screen, command.text) || scrollUntilShown(screen, command.text))
+            return {};
+        return failure("no table on the screen shows " + quoteText(command.text));
+    }
+    const auto table = frontTable(screen);
+    if (!table) return failure("nothing on the screen scrolls");
+    const bool up = command.scrolling == Command::Scrolling::Up;
+    if (!dragByPages(*table, up ? -1 : 1))
+        return failure(up ? "the table is at its top" : "the table is at its bottom");
+    return {};
 }
 
 }  // namespace
@@ -111,7 +224,8 @@ CommandOutcome type(const Command& command) {
 CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
     const bool touches = command.verb == Verb::Tap || command.verb == Verb::Type ||
-                         command.verb == Verb::SwipeDelete || command.verb == Verb::Back;
+                         command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
+                         command.verb == Verb::Back || command.verb == Verb::Scroll;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -121,6 +235,10 @@ CommandOutcome runCommand(const Command& command) {
             return tap(command);
         case Verb::Type:
             return type(command);
+        case Verb::Clear:
+            return clear();
+        case Verb::Scroll:
+            return scroll(command);
         case Verb::SwipeDelete:
             return swipeDelete(command);
         case Verb::Back:
@@ -141,6 +259,8 @@ CommandOutcome runCommand(const Command& command) {
             return {};
         case Verb::Wait:
             platform::fnd::RunLoop::main().runFor(command.seconds);
+            return {};
+        case Verb::Help:
             return {};
         case Verb::Quit:
             app.terminate();

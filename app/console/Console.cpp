@@ -1,5 +1,6 @@
 #include "app/console/Console.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -12,43 +13,89 @@
 
 namespace corvanella::console {
 
+void Console::error(const std::string& message) {
+    lastLineFailed_ = true;
+    out_ << "error: " << message << std::endl;
+}
+
 bool Console::runLine(std::string_view line) {
+    lastLineFailed_ = false;
     const auto parsed = parseCommandLine(line);
     if (!parsed.error.empty()) {
-        out_ << "error: " << parsed.error << std::endl;
+        error(parsed.error);
         return true;
     }
     if (!parsed.command) return true;
-    const auto outcome = runCommand(*parsed.command);
-    if (outcome.quit) return false;
-    if (!outcome.error.empty()) {
-        out_ << "error: " << outcome.error << std::endl;
+    if (parsed.command->verb == Command::Verb::Help) {
+        out_ << kCommandHelp << std::flush;
         return true;
     }
-    platform::fnd::RunLoop::main().runPending();
+    if (parsed.command->verb == Command::Verb::Wait) {
+        watchFor(parsed.command->seconds);
+        printScreen();
+        return true;
+    }
+    const auto outcome = runCommand(*parsed.command);
+    if (outcome.quit) return false;
+    settle();
+    if (!outcome.error.empty()) {
+        error(outcome.error);
+        return true;
+    }
     printScreen();
     return true;
 }
 
 void Console::printScreen() {
-    out_ << describeScreen().text() << std::flush;
+    lastPrinted_ = describeScreen().text();
+    out_ << lastPrinted_ << std::flush;
 }
 
-void runConsole(std::istream& in, std::ostream& out) {
+void Console::settle() {
+    auto& loop = platform::fnd::RunLoop::main();
+    const double limit = loop.now() + kSettleLimit;
+    for (;;) {
+        loop.runPending();
+        const double now = loop.now();
+        const auto next = loop.nextOneShotFireTime();
+        if (!next || *next > now + kSettleBound || *next > limit) return;
+        loop.runFor(std::max(*next - now, 0.0));
+    }
+}
+
+void Console::watchFor(double seconds) {
+    auto& loop = platform::fnd::RunLoop::main();
+    for (double left = seconds; left > 0;) {
+        const double step = std::min(kWatchInterval, left);
+        loop.runFor(step);
+        left -= step;
+        if (left <= 0) return;  // the screen after the command follows
+        if (describeScreen().text() != lastPrinted_) printScreen();
+    }
+}
+
+int runConsole(std::istream& in, std::ostream& out, ConsoleOptions options) {
     auto& loop = platform::fnd::RunLoop::main();
     Console console(out);
-    loop.runPending();
+    Console::settle();
     console.printScreen();
+    bool stoppedAtError = false;
     // Joined only after the loop stopped, when the reader has nothing left to do.
     std::jthread reader([&] {
         bool running = true;
         std::string line;
-        while (running && std::getline(in, line))
-            loop.postAndWait([&] { running = console.runLine(line); });
+        while (running && std::getline(in, line)) {
+            loop.postAndWait([&] {
+                running = console.runLine(line);
+                stoppedAtError = running && options.stopAtFirstError && console.lastLineFailed();
+            });
+            if (stoppedAtError) break;
+        }
         if (running) loop.postAndWait([&] { console.runLine("quit"); });
         loop.stop();
     });
     loop.run();
+    return stoppedAtError ? 1 : 0;
 }
 
 }  // namespace corvanella::console

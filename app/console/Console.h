@@ -1,33 +1,62 @@
 #pragma once
 // The console: reads command lines (CommandParser.h), runs them (CommandRunner.h) and prints
 // the screen after each one (ScreenDescriber.h), or a one-line "error: ..." when the line is
-// no command or the command could not be done; blank lines and comments print nothing.
+// no command or the command could not be done; blank lines and comments print nothing, and
+// `help` prints the list of commands.
+//
+// After each command the run loop settles before the screen is printed and the next line is
+// read: what the command set going runs (posted work, and animations and delayed steps due
+// within kSettleBound, for at most kSettleLimit in all), so a script needs no `wait` for a
+// screen to come up, a pop to end or a field to take the keyboard. `wait N` lets time pass and
+// prints the screen whenever it changed, at most once a second.
 //
 // runConsole is the program's loop. It prints the screen once at the start; a reader thread
 // hands the lines of the input over one at a time, and each runs on the main run loop, which
 // keeps running between them: posted work and timers run as in real use while the next line
-// is awaited. After each command the loop first runs what is due, then the screen is printed.
-// `quit` and the end of the input both terminate the application as the platform would;
-// nothing is read after that.
+// is awaited. `quit` and the end of the input both terminate the application as the platform
+// would; nothing is read after that. A script can stop at its first error.
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace corvanella::console {
 
 class Console {
   public:
+    // Delays due within this much of a command are waited for before the screen is printed...
+    static constexpr double kSettleBound = 0.6;
+    // ...for at most this long after it.
+    static constexpr double kSettleLimit = 1.5;
+    // While time passes, the screen is printed at most this often.
+    static constexpr double kWatchInterval = 1.0;
+
     explicit Console(std::ostream& out) : out_(out) {}
 
     // Runs one line; answers false once the application has terminated.
     bool runLine(std::string_view line);
+    // Whether the last line was no command or its command could not be done.
+    bool lastLineFailed() const { return lastLineFailed_; }
     void printScreen();
+    // Runs what is due soon (see above).
+    static void settle();
 
   private:
+    void error(const std::string& message);
+    void watchFor(double seconds);
+
     std::ostream& out_;
+    std::string lastPrinted_;
+    bool lastLineFailed_ = false;
 };
 
-// Main thread; returns once the application has terminated.
-void runConsole(std::istream& in, std::ostream& out);
+struct ConsoleOptions {
+    // Stops at the first line that fails (terminating the application as `quit` does).
+    bool stopAtFirstError = false;
+};
+
+// Main thread; returns once the application has terminated, with the program's exit status:
+// 1 when it stopped at an error, else 0.
+int runConsole(std::istream& in, std::ostream& out, ConsoleOptions options = {});
 
 }  // namespace corvanella::console

@@ -26,6 +26,10 @@ ParsedOptions parseProgramOptions(std::span<const std::string_view> arguments) {
             options.help = true;
             continue;
         }
+        if (option == "--keep-going") {
+            options.keepGoing = true;
+            continue;
+        }
         if (option != "--home" && option != "--device" && option != "--script" &&
             option != "--sharing" && option != "--port")
             return failure("unknown option " + std::string(option));
@@ -60,6 +64,7 @@ ParsedOptions parseProgramOptions(std::span<const std::string_view> arguments) {
                                                : platform::ui::UserInterfaceIdiom::Phone;
         }
     }
+    if (options.keepGoing && !options.script) return failure("--keep-going needs --script");
     return {std::move(options), {}};
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The program's command line:
-//   corvanella [--home DIR] [--device phone|tablet] [--script FILE]
+//   corvanella [--home DIR] [--device phone|tablet] [--script FILE [--keep-going]]
 //              [--sharing web|webdav] [--port N] [--version] [--help]
 // --sharing turns the Wi-Fi file server on after the start-up steps, as a user would in the
 // settings; --port chooses its port (8080 unless given; 0 takes a free one).
 // Without --home the home comes from the environment (platform/foundation/Home.h); without
-// --script the commands come from standard input.
+// --script the commands come from standard input. A script stops at its first failing line
+// with exit status 1, unless --keep-going is given.
 
 #include <cstdint>
 #include <optional>
@@ -18,13 +19,17 @@
 namespace corvanella::console {
 
 inline constexpr std::string_view kUsage =
-    "usage: corvanella [--home DIR] [--device phone|tablet] [--script FILE]\n"
-    "                  [--sharing web|webdav] [--port N] [--version] [--help]";
+    "usage: corvanella [--home DIR] [--device phone|tablet] [--script FILE [--keep-going]]\n"
+    "                  [--sharing web|webdav] [--port N] [--version] [--help]\n"
+    "The program reads console commands (from FILE, else from standard input) and prints the\n"
+    "screen after each; type help for the list of commands. A script stops at its first\n"
+    "failing line (exit status 1) unless --keep-going is given.";
 
 struct ProgramOptions {
     std::optional<std::string> home;  // absolute
     platform::ui::UserInterfaceIdiom device = platform::ui::UserInterfaceIdiom::Phone;
     std::optional<std::string> script;
+    bool keepGoing = false;              // a script goes on after a failing line
     std::optional<std::string> sharing;  // the sharing mode to turn on: "1" web page, "2" WebDAV
     std::optional<std::uint16_t> port;
     bool version = false;

@@ -141,6 +141,28 @@ class Walker {
         }
     }
 
+    // The keyboard may be up for a field that is not on the screen (the passcode screen takes
+    // its digits through one): typing goes there as it would on the device.
+    void keyboard(ui::Window& window) {
+        if (std::any_of(screen_.elements.begin(), screen_.elements.end(),
+                        [](const auto& e) { return e.focused; }))
+            return;
+        const auto responder = window.firstResponder();
+        if (auto* field = dynamic_cast<ui::TextField*>(responder.get())) {
+            takesTyping(add("keyboard", std::nullopt, 0), *field,
+                        [](ui::TextField& f) { f.simulateReturnKey(); });
+        } else if (auto* textView = dynamic_cast<ui::TextView*>(responder.get())) {
+            takesTyping(add("keyboard", std::nullopt, 0), *textView,
+                        [](ui::TextView& v) { v.simulateTyping("\n"); });
+        } else if (auto* bar = dynamic_cast<ui::SearchBar*>(responder.get())) {
+            takesTyping(add("keyboard", std::nullopt, 0), *bar,
+                        [](ui::SearchBar& b) { b.simulateSearchButtonTap(); });
+        } else {
+            return;
+        }
+        screen_.elements.back().tap = nullptr;
+    }
+
   private:
     // Taps run after the walk: they hold what they act on weakly.
     template <class T>
@@ -159,6 +181,7 @@ class Walker {
 
     void coverAll() {
         for (auto& element : screen_.elements) element.covered = true;
+        screen_.tables.clear();
     }
 
     // A view's subviews, its tab bar and navigation bar first (they lead the screen).
@@ -288,10 +311,20 @@ class Walker {
         };
     }
 
-    // Section titles show with the first and after the last row of their section.
+    // Section titles show with the first and after the last row of their section; the rows
+    // outside the page are counted above and below it.
     void table(ui::TableView& table, int depth) {
+        screen_.tables.push_back(weakOf(table));
         if (const auto& header = table.tableHeaderView()) view(*header, depth);
-        for (const auto& indexPath : table.indexPathsForVisibleRows()) {
+        const auto visible = table.indexPathsForVisibleRows();
+        std::size_t total = 0;
+        for (std::size_t section = 0; section < table.numberOfSections(); ++section)
+            total += table.numberOfRowsInSection(section);
+        const std::size_t above = visible.empty() ? 0 : rowNumber(table, visible.front());
+        const std::size_t below =
+            visible.empty() ? total : total - 1 - rowNumber(table, visible.back());
+        if (above > 0) add("more", std::nullopt, depth).details = rowCount(above) + " above";
+        for (const auto& indexPath : visible) {
             if (indexPath.row == 0)
                 if (const auto title = table.titleForHeaderInSection(indexPath.section))
                     add("header", *title, depth);
@@ -300,7 +333,20 @@ class Walker {
                 if (const auto title = table.titleForFooterInSection(indexPath.section))
                     add("footer", *title, depth);
         }
+        if (below > 0) add("more", std::nullopt, depth).details = rowCount(below) + " below";
         if (const auto& footer = table.tableFooterView()) view(*footer, depth);
+    }
+
+    // The row's place among all rows of the table, from 0.
+    static std::size_t rowNumber(ui::TableView& table, const ui::IndexPath& indexPath) {
+        std::size_t number = indexPath.row;
+        for (std::size_t section = 0; section < indexPath.section; ++section)
+            number += table.numberOfRowsInSection(section);
+        return number;
+    }
+
+    static std::string rowCount(std::size_t rows) {
+        return " " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
     }
 
     void row(ui::TableView& table, const ui::IndexPath& indexPath, int depth) {
@@ -316,9 +362,13 @@ class Walker {
                 name = label->text();
                 described.push_back(label);
             }
+        // A row without text of its own still gets a name a person can tap.
+        const bool detailNames = name.empty() && detailLabel && !detailLabel->text().empty();
+        if (detailNames) name = detailLabel->text();
+        if (name.empty()) name = "row " + std::to_string(rowNumber(table, indexPath) + 1);
 
         auto& row = add("row", name, depth);
-        if (detailLabel && !detailLabel->text().empty())
+        if (detailLabel && !detailLabel->text().empty() && !detailNames)
             row.details += " detail " + quoteText(detailLabel->text());
         row.details +=
             accessoryWord(table.editing() ? cell->editingAccessoryType() : cell->accessoryType());
@@ -417,6 +467,13 @@ class Walker {
         element.pressReturn = [weak, returnKey = std::move(returnKey)] {
             if (const auto i = weak.lock()) returnKey(*i);
         };
+        element.backspace = [weak] {
+            if (const auto i = weak.lock()) i->simulateBackspace();
+        };
+        element.text = [weak] {
+            const auto i = weak.lock();
+            return i ? std::string(i->text()) : std::string();
+        };
     }
 
     void textView(ui::TextView& textView, int depth, const std::string& fallbackName) {
@@ -503,11 +560,13 @@ Screen describeScreen() {
     Screen screen;
     screen.header = header();
     Walker walker(screen);
-    if (const auto window = ui::Application::sharedApplication().keyWindow();
-        window && !window->hidden())
-        walker.window(*window);
-    if (const auto sheet = ui::ActionSheet::visibleSheet()) walker.sheet(*sheet);
-    if (const auto alert = ui::AlertView::visibleAlert()) walker.alert(*alert);
+    const auto window = ui::Application::sharedApplication().keyWindow();
+    if (window && !window->hidden()) walker.window(*window);
+    const auto sheet = ui::ActionSheet::visibleSheet();
+    const auto alert = ui::AlertView::visibleAlert();
+    if (sheet) walker.sheet(*sheet);
+    if (alert) walker.alert(*alert);
+    if (!sheet && !alert && window && !window->hidden()) walker.keyboard(*window);
     return screen;
 }
 

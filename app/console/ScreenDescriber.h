@@ -15,10 +15,14 @@
 //   back "Browser"                        the back button, the left and the right bar buttons;
 //   bar-button "Add"                      system items by name (Add, Done, Edit, Trash, ...),
 //                                         image-only ones by accessibility label, else image name
-//   header "Today"                      a table: section header titles,
-//   row "a.mp3" detail "3 MB" disclosure  rows (their text, detail, accessory, selected),
+//   more 3 rows above                   a table: rows above its page (scroll up to see them),
+//   header "Today"                        section header titles,
+//   row "a.mp3" detail "3 MB" disclosure  rows (their text, detail, accessory, selected; a row
+//                                         without text is named by its detail, else "row N",
+//                                         N counting the table's rows from 1),
 //     label "Paused"                      further content of a row, indented by two blanks,
-//   footer "2 files"                      section footer titles
+//   footer "2 files"                      section footer titles,
+//   more 12 rows below                    rows below its page
 //   label "Free space"                  the views of the screen, back to front
 //   button "Upload"
 //   field "Name" text "abc" focused     a text field by label (accessibility), else placeholder;
@@ -37,6 +41,8 @@
 //   alert "Error"                       the visible alert: title, message, fields, buttons
 //   message "The file is gone."
 //   alert-button "OK" cancel
+//   keyboard focused                    the keyboard is up for a field that is not shown (the
+//                                         passcode screen takes its digits so): typing goes there
 //                                       a blank line ends the screen
 //
 // " focused" ends the line of the field that takes typing, " disabled" that of a control that
@@ -44,10 +50,15 @@
 // Main thread only.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform::ui {
+class TableView;
+}
 
 namespace corvanella::console {
 
@@ -63,6 +74,8 @@ struct ScreenElement {
     std::function<bool()> swipeDelete;
     std::function<void(std::string_view)> type;  // while focused
     std::function<void()> pressReturn;           // the return key, while focused
+    std::function<void()> backspace;             // the delete key, while focused
+    std::function<std::string()> text;           // what a field holds
 
     std::string line() const;
 };
@@ -70,6 +83,9 @@ struct ScreenElement {
 struct Screen {
     std::string header;
     std::vector<ScreenElement> elements;
+    // The tables on the screen, back to front, that a finger can scroll (none while an alert or
+    // a sheet is shown).
+    std::vector<std::weak_ptr<platform::ui::TableView>> tables;
 
     std::string text() const;
 };

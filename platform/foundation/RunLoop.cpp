@@ -459,6 +459,13 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double limitSeconds) {
     }
 }
 
+std::optional<double> RunLoop::nextOneShotFireTime() const {
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& [key, timer] : impl_->timers)
+        if (!timer->repeats) return key.fireTime;
+    return std::nullopt;
+}
+
 void RunLoop::reset() {
     Released released;
     std::lock_guard lock(impl_->mutex);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Clock.h"
@@ -85,6 +86,10 @@ class RunLoop {
     // a worker's result arrives before a virtual time-out fires: 10 ms of quiet before the next
     // timer, 250 ms before the limit; and it gives up after 30 s of real time.
     bool runUntil(const std::function<bool()>& done, double limitSeconds);
+
+    // When the next timer that fires only once (a delayed call, an animation's end) is due, on
+    // the loop's clock; none when there is none. Repeating timers are left out.
+    std::optional<double> nextOneShotFireTime() const;
 
     // Tests: drop every queued call and timer, and go back to the steady clock.
     void reset();

@@ -148,9 +148,82 @@ TEST_F(ConsoleTest, PostedWorkRunsBeforeTheScreenIsPrinted) {
 TEST_F(ConsoleTest, WaitRunsDelayedStepsWhenTheirTimeComes) {
     run("tap \"Alpha\"");
     run("tap \"Later\"");
+    const double tapped = time.now();
     EXPECT_THAT(run("wait 0.5"), HasSubstr("label \"Song: Alpha\""));
     EXPECT_THAT(run("wait 0.5"), HasSubstr("label \"Done later\""));
-    EXPECT_DOUBLE_EQ(time.now(), 1.0);
+    EXPECT_DOUBLE_EQ(time.now(), tapped + 1.0);
+}
+
+// The run loop settles after each command: what is due soon has run before the screen is
+// printed, so a script needs no wait for it.
+TEST_F(ConsoleTest, WhatACommandSetsGoingSoonHasRunWhenTheScreenIsPrinted) {
+    run("tap \"Alpha\"");
+    EXPECT_THAT(run("tap \"Soon\""), HasSubstr("label \"Done soon\""));
+    // A push ends before the next command: back is ready at once.
+    EXPECT_THAT(run("back"), HasSubstr("title \"Songs\""));
+    EXPECT_THAT(run("tap \"Gamma\""), HasSubstr("title \"Gamma\""));
+}
+
+TEST_F(ConsoleTest, WaitPrintsTheScreenWhenItChangesAtMostOnceASecond) {
+    run("tap \"Alpha\"");
+    run("tap \"Later\"");  // changes the screen a second later
+    const auto printed = run("wait 3");
+    std::size_t screens = 0;
+    for (std::size_t at = printed.find("screen "); at != std::string::npos;
+         at = printed.find("screen ", at + 1))
+        ++screens;
+    EXPECT_EQ(screens, 2u);  // the change, then the screen after the wait
+    EXPECT_THAT(printed, StartsWith("screen phone portrait active\n"));
+    EXPECT_THAT(printed.substr(0, printed.find("\n\n")), HasSubstr("label \"Done later\""));
+}
+
+TEST_F(ConsoleTest, TypingReachesAFieldThatHasTheKeyboardWithoutBeingShown) {
+    run("tap \"Alpha\"");
+    EXPECT_THAT(run("tap \"PIN\""), HasSubstr("keyboard focused\n"));
+    run("type \"12\\b34\"");
+    EXPECT_THAT(log, ElementsAre("launched", "pin 1", "pin 2", "pin delete", "pin 3", "pin 4"));
+}
+
+TEST_F(ConsoleTest, TheDeleteKeyAndClearCorrectWhatWasTyped) {
+    run("tap \"Alpha\"");
+    run("tap \"Name\"");
+    EXPECT_THAT(run("type \"Mien\\b\\bne\""), HasSubstr("field \"Name\" text \"Mine\" focused"));
+    EXPECT_THAT(run("clear"), HasSubstr("field \"Name\" focused"));
+    EXPECT_THAT(run("type \"Ours\""), HasSubstr("field \"Name\" text \"Ours\" focused"));
+    run("tap \"Name\"");
+    run("type \"\\n\"");  // the return key ends the editing
+    EXPECT_EQ(run("clear"), "error: no field has the focus\n");
+}
+
+TEST_F(ConsoleTest, ARowBelowThePageIsScrolledToAndTapped) {
+    auto& songs = app.delegate.songs->songs;
+    for (int i = 4; i <= 40; ++i) songs.push_back("Song " + std::to_string(i));
+    const auto shown = run("tap \"Add\"");  // reloads the table
+    EXPECT_THAT(shown, HasSubstr("\nmore 32 rows below\n"));
+    EXPECT_THAT(shown, Not(HasSubstr("more 1 row above")));
+    EXPECT_THAT(run("tap \"Song 40\""), HasSubstr("title \"Song 40\""));
+    run("back");
+    const auto atTheEnd = screen();
+    EXPECT_THAT(atTheEnd, HasSubstr("row \"Song 41\""));
+    EXPECT_THAT(atTheEnd, HasSubstr("rows above\n"));
+    EXPECT_EQ(run("tap \"Song 99\""), "error: nothing on the screen is \"Song 99\"\n");
+    EXPECT_THAT(screen(), HasSubstr("row \"Song 41\""));  // left where it was
+
+    EXPECT_THAT(run("scroll up"), HasSubstr("row \"Song 30\""));
+    EXPECT_THAT(run("scroll to \"Alpha\""), HasSubstr("row \"Alpha\""));
+    EXPECT_EQ(run("scroll up"), "error: the table is at its top\n");
+    EXPECT_THAT(run("scroll down"), HasSubstr("rows above\n"));
+    EXPECT_EQ(run("scroll to \"Nowhere\""), "error: no table on the screen shows \"Nowhere\"\n");
+}
+
+TEST_F(ConsoleTest, RowsWithoutATitleAreNamedAndCaseSlipsAreHinted) {
+    app.delegate.songs->songs = {"Alpha", "", "-"};
+    const auto shown = run("tap \"Add\"");
+    EXPECT_THAT(shown, HasSubstr("row \"3 MB\" disclosure\nrow \"row 3\" disclosure\n"));
+    EXPECT_THAT(run("tap \"row 3\""), HasSubstr("title \"-\""));
+    run("back");
+    EXPECT_EQ(run("tap \"alpha\""),
+              "error: nothing on the screen is \"alpha\" (did you mean \"Alpha\"?)\n");
 }
 
 TEST_F(ConsoleTest, TheLifeCycleGoesThroughTheApplicationDelegate) {

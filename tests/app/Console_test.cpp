@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "app/console/CommandParser.h"
 #include "tests/app/TestScreens.h"
 
 namespace corvanella::test {
@@ -45,6 +46,23 @@ TEST_F(ConsoleTest, AScriptRunsLineByLineFromTheFirstScreenToQuit) {
     EXPECT_THAT(printed, HasSubstr("field \"Name\" text \"Mine\"\n"));
     // Nothing is read after quit.
     EXPECT_THAT(log, ElementsAre("launched", "return in Name with Mine", "terminate"));
+}
+
+TEST_F(ConsoleTest, HelpListsEveryCommandOnALineOfItsOwn) {
+    const auto printed = run("help");
+    EXPECT_EQ(printed, std::string(console::kCommandHelp));
+    for (const char* command : {"screen", "tap", "type", "clear", "swipe-delete", "back", "scroll",
+                                "rotate", "background", "open-url", "wait", "help", "quit"})
+        EXPECT_THAT("\n" + printed, HasSubstr("\n" + std::string(command) + " ")) << command;
+}
+
+TEST_F(ConsoleTest, AScriptCanStopAtItsFirstError) {
+    std::istringstream in("tap \"Beta\"\ntap \"Nowhere\"\ntap \"Name\"\n");
+    std::ostringstream out;
+    EXPECT_EQ(console::runConsole(in, out, {true}), 1);
+    EXPECT_THAT(out.str(), HasSubstr("error: nothing on the screen is \"Nowhere\"\n"));
+    EXPECT_EQ(screensIn(out.str()), 2u);  // the first screen and Beta's; nothing after the error
+    EXPECT_THAT(log, ElementsAre("launched", "terminate"));
 }
 
 TEST_F(ConsoleTest, TheEndOfTheInputTerminatesTheApplication) {

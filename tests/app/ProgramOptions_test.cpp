@@ -34,6 +34,8 @@ TEST(ProgramOptions, ReadsEveryOption) {
     EXPECT_TRUE(parsed.options->help);
     EXPECT_TRUE(parse({"--version"}).options->version);
     EXPECT_FALSE(parsed.options->sharing);
+    EXPECT_FALSE(parsed.options->keepGoing);
+    EXPECT_TRUE(parse({"--script", "s.txt", "--keep-going"}).options->keepGoing);
 
     const auto sharing = parse({"--sharing", "webdav", "--port", "0"});
     ASSERT_TRUE(sharing.options) << sharing.error;
@@ -65,6 +67,7 @@ TEST(ProgramOptions, RefusesWrongArguments) {
         {{"--port", "-1"}, "--port takes a number from 0 to 65535"},
         {{"--colour"}, "unknown option --colour"},
         {{"script.txt"}, "unknown option script.txt"},
+        {{"--keep-going"}, "--keep-going needs --script"},
     };
     for (const auto& [arguments, error] : cases) {
         const auto parsed = parse(arguments);

@@ -20,6 +20,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 struct Finished {
@@ -105,10 +106,11 @@ TEST_F(ProgramTest, FirstStartSeedsQuitSavesAndASecondStartIsOrdinary) {
     EXPECT_EQ(stored["_SelectedIndex"].integerValue(), 2);
     EXPECT_TRUE(stored["CorvanellaPlusVersion"].isString());
 
-    // A second start seeds nothing again, and its 1 s step selects the stored tab.
+    // A second start seeds nothing again, and its 1 s step selects the stored tab (the first
+    // screen is printed once the start-up steps have settled).
     const auto changed = scratch.writeFile("home/Library/Settings/bookmarks.plist", "kept");
     const auto second = start("wait 1.2\ntap \"Downloads\"\n");
-    EXPECT_THAT(second.out, StartsWith("screen phone portrait active\ntab \"Browser\" selected\n"));
+    EXPECT_THAT(second.out, StartsWith("screen phone portrait active\ntab \"Browser\"\n"));
     EXPECT_THAT(second.out, HasSubstr("tab \"Files\" selected\n"));
     EXPECT_EQ(TempHome::readFile(changed), "kept");
     // The end of the input ended it as quit does.
@@ -134,10 +136,69 @@ TEST_F(ProgramTest, ADownloadAddedByHandArrivesWholeAndIsListedAfterARestart) {
     EXPECT_THAT(lastScreen(second.out), HasSubstr("row \"blob.bin\""));
 }
 
+// A person who keeps a passcode, then gives it up and sets a home page of their own.
+TEST_F(ProgramTest, APasscodeIsSetUnlockedAndTurnedOffAndTheHomePageIsRetyped) {
+    start(
+        "tap \"Settings\"\n"
+        "tap \"Passcode Lock\" 2\n"  // the row's switch, below the first page
+        "type \"1234\"\n"
+        "type \"1234\"\n"
+        "quit\n");
+    EXPECT_TRUE(preferences()["kPasscodeKey"].boolValue());
+
+    const auto second = start(
+        "type \"4321\"\n"  // a wrong code leaves the lock up
+        "type \"1234\"\n"
+        "tap \"Settings\"\n"
+        "tap \"Passcode Lock\" 2\n"
+        "type \"1234\"\n"
+        "tap \"Home Page\" 2\n"
+        "clear\n"
+        "type \"example.orh\\bg/start\\n\"\n"
+        "quit\n");
+    EXPECT_THAT(second.out, StartsWith("screen phone portrait active\n"
+                                       "title \"Enter passcode\"\n"
+                                       "label \"Enter your passcode\"\n"
+                                       "keyboard focused\n"));
+    EXPECT_THAT(second.out, HasSubstr("label \"Passcodes did not match. Try again\"\n"));
+    EXPECT_THAT(second.out, HasSubstr("title \"Turn Off passcode\"\n"));
+    EXPECT_THAT(lastScreen(second.out),
+                HasSubstr("field \"Home Page\" text \"example.org/start\"\n"));
+    const auto stored = preferences();
+    EXPECT_FALSE(stored["kPasscodeKey"].boolValue());
+    EXPECT_EQ(stored["kHomePageKey"].stringValue(), "example.org/start");
+
+    // No lock any more.
+    const auto third = start("quit\n");
+    EXPECT_THAT(third.out, Not(HasSubstr("passcode")));
+    EXPECT_THAT(third.out, HasSubstr("tab \"Settings\" selected\n"));
+}
+
+TEST_F(ProgramTest, AScriptStopsAtItsFirstFailingLineUnlessToldToGoOn) {
+    const auto path =
+        scratch.writeFile("script.txt", "tap \"Files\"\ntap \"Nothing\"\ntap \"Downloads\"\n");
+    const auto stopped =
+        runProgram({"--home", home.string(), "--script", path.string()}, scratch.path());
+    EXPECT_EQ(stopped.exitStatus, 1);
+    EXPECT_THAT(stopped.out, EndsWith("error: nothing on the screen is \"Nothing\"\n"));
+    EXPECT_THAT(stopped.out, Not(HasSubstr("tab \"Downloads\" selected")));
+    EXPECT_EQ(preferences()["_SelectedIndex"].integerValue(), 2);  // terminated as quit does
+
+    const auto goneOn = runProgram(
+        {"--home", home.string(), "--script", path.string(), "--keep-going"}, scratch.path());
+    EXPECT_EQ(goneOn.exitStatus, 0);
+    EXPECT_THAT(lastScreen(goneOn.out), HasSubstr("tab \"Downloads\" selected"));
+
+    const auto help = runProgram({"--help"}, scratch.path());
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_THAT(help.out, HasSubstr("type help for the list of commands"));
+}
+
 TEST_F(ProgramTest, ATabletShowsTheSameTabsAndBadLinesDoNotStopIt) {
     const auto path = scratch.writeFile("script.txt", "jump\ntap \"Nothing\"\nscreen\nquit\n");
     const auto finished = runProgram(
-        {"--device", "tablet", "--home", home.string(), "--script", path.string()}, scratch.path());
+        {"--device", "tablet", "--home", home.string(), "--script", path.string(), "--keep-going"},
+        scratch.path());
     EXPECT_EQ(finished.exitStatus, 0);
     EXPECT_THAT(finished.out, HasSubstr("\nerror: unknown command \"jump\"\n"
                                         "error: nothing on the screen is \"Nothing\"\n"

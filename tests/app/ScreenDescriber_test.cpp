@@ -49,6 +49,8 @@ TEST_F(ConsoleTest, APushedPageReplacesThePageBelowAtOnce) {
               "button \"Post\"\n"
               "button \"Locked\" disabled\n"
               "button \"Play\"\n"
+              "button \"Soon\"\n"
+              "button \"PIN\"\n"
               "\n");
     time.runFor(1);
     EXPECT_THAT(screen(), Not(HasSubstr("row ")));
@@ -94,7 +96,7 @@ TEST_F(ConsoleTest, APresentedScreenCoversTheTabs) {
 TEST_F(ConsoleTest, TheAlertComesLastWithItsFocusedField) {
     run("tap \"Gamma\"");
     const auto shown = run("tap \"Rename\"");
-    EXPECT_THAT(shown, HasSubstr("button \"Play\"\n"
+    EXPECT_THAT(shown, HasSubstr("button \"PIN\"\n"
                                  "alert \"Rename\"\n"
                                  "message \"Give the song a new name\"\n"
                                  "field \"\" focused\n"

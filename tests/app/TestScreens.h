@@ -39,6 +39,7 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
+#include "tests/support/ShownOnScreen.h"
 #include "tests/support/VirtualTime.h"
 
 namespace corvanella::test {
@@ -126,7 +127,32 @@ class SongController : public ui::ViewController, ui::TextFieldDelegate {
             this, [this](ui::Control&) { log_.push_back("play"); }, ui::kControlEventTouchUpInside);
         view->addSubview(play);
         view->addSubview(makeLabel("Offscreen", {{10, 2000}, {300, 20}}));
+        auto soon = makeButton("Soon", {{120, 240}, {100, 30}});
+        soon->addTargetActionForControlEvents(
+            this,
+            [this](ui::Control&) {
+                platform::fnd::RunLoop::main().performAfterDelay(
+                    this, "finishSoon", 0.3, [this] { status_->setText("Done soon"); });
+            },
+            ui::kControlEventTouchUpInside);
+        view->addSubview(soon);
+        // A field that takes typing without being shown, as a passcode screen takes digits.
+        pin_ = std::make_shared<ui::TextField>(ui::Rect{{10, 3000}, {300, 30}});
+        pin_->setDelegate(this);
+        view->addSubview(pin_);
+        auto enterPin = makeButton("PIN", {{10, 240}, {100, 30}});
+        enterPin->addTargetActionForControlEvents(
+            this, [this](ui::Control&) { pin_->becomeFirstResponder(); },
+            ui::kControlEventTouchUpInside);
+        view->addSubview(enterPin);
         setView(std::move(view));
+    }
+
+    bool textFieldShouldChangeCharactersInRangeReplacementString(
+        ui::TextField& field, ui::TextRange, const std::string& replacement) override {
+        if (&field == pin_.get())
+            log_.push_back("pin " + (replacement.empty() ? std::string("delete") : replacement));
+        return true;
     }
 
     bool textFieldShouldReturn(ui::TextField& field) override {
@@ -161,6 +187,7 @@ class SongController : public ui::ViewController, ui::TextFieldDelegate {
     Log& log_;
     std::shared_ptr<ui::Label> status_;
     std::shared_ptr<ui::TextField> name_;
+    std::shared_ptr<ui::TextField> pin_;
 };
 
 class SongsController : public ui::ViewController,
@@ -200,8 +227,10 @@ class SongsController : public ui::ViewController,
         auto cell = table.dequeueReusableCellWithIdentifier("song");
         if (!cell)
             cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "song");
-        cell->textLabel()->setText(songs[indexPath.row]);
-        cell->detailTextLabel()->setText("3 MB");
+        // "" stands for a song without a title, "-" for one without a title or a size.
+        const auto& song = songs[indexPath.row];
+        cell->textLabel()->setText(song == "-" ? "" : song);
+        cell->detailTextLabel()->setText(song == "-" ? "" : "3 MB");
         cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
         return cell;
     }
@@ -384,7 +413,10 @@ class LaunchedTestApplication {
         app.setDelegate(&delegate);
         app.launch();
     }
-    ~LaunchedTestApplication() { ui::Application::sharedApplication().setDelegate(nullptr); }
+    ~LaunchedTestApplication() {
+        closeShownAlertsAndSheets();
+        ui::Application::sharedApplication().setDelegate(nullptr);
+    }
     LaunchedTestApplication(const LaunchedTestApplication&) = delete;
     LaunchedTestApplication& operator=(const LaunchedTestApplication&) = delete;
 

@@ -143,6 +143,23 @@ TEST(RunLoop, CancelledBlockDoesNotRun) {
     EXPECT_FALSE(kept->isCancelled());
 }
 
+TEST(RunLoop, TellsWhenTheNextOneShotTimerIsDueLeavingRepeatingOnesOut) {
+    VirtualTime time;
+    auto& loop = RunLoop::main();
+    EXPECT_FALSE(loop.nextOneShotFireTime());
+    const auto ticking = loop.scheduleTimer(0.2, true, [](Timer&) {});
+    EXPECT_FALSE(loop.nextOneShotFireTime());
+    int target = 0;
+    loop.performAfterDelay(&target, "later", 0.5, [] {});
+    loop.scheduleTimer(0.3, false, [](Timer&) {});
+    EXPECT_DOUBLE_EQ(*loop.nextOneShotFireTime(), 0.3);
+    time.runFor(0.35);
+    EXPECT_DOUBLE_EQ(*loop.nextOneShotFireTime(), 0.5);
+    time.runFor(0.2);
+    EXPECT_FALSE(loop.nextOneShotFireTime());
+    ticking->invalidate();
+}
+
 TEST(RunLoop, RepeatingTimerKeepsItsScheduleAndStopsWhenInvalidatedWhileFiring) {
     VirtualTime time;
     auto& loop = RunLoop::main();
