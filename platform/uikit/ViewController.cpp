@@ -165,7 +165,9 @@ void ViewController::presentViewControllerAnimatedCompletion(
         return;
     host->presented_ = controller;
     controller->presenting_ = host;
-    const bool onScreen = host->appearanceState_ == AppearanceState::Appeared;
+    // A host still coming back (the screen it presented is animating away) is on screen too.
+    const bool onScreen = host->appearanceState_ == AppearanceState::Appeared ||
+                          host->appearanceState_ == AppearanceState::Appearing;
     if (auto* window = host->view_ ? host->view_->window() : nullptr) {
         const auto view = controller->view();
         view->setFrame(presentedFrame(*controller, window->bounds()));

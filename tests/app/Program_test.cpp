@@ -136,6 +136,31 @@ TEST_F(ProgramTest, ADownloadAddedByHandArrivesWholeAndIsListedAfterARestart) {
     EXPECT_THAT(lastScreen(second.out), HasSubstr("row \"blob.bin\""));
 }
 
+// The first download's "Completed" notice comes up while the second is being typed: typing
+// follows each tap on "Add" at once, and the notice takes nothing away from the dialog.
+TEST_F(ProgramTest, TwoDownloadsTypedOneAfterTheOtherBothArrive) {
+    HttpTestServer server;
+    server.route("/one.txt", HttpReply::bytes("first"));
+    server.route("/two.txt", HttpReply::bytes("second"));
+    const auto finished = start(
+        "tap \"Downloads\"\n"
+        "tap \"Add\"\n"
+        "type \"" +
+        server.url("/one.txt") +
+        "\"\n"
+        "tap \"Done\"\n"
+        "tap \"Add\"\n"
+        "wait 0.5\n"
+        "type \"" +
+        server.url("/two.txt") +
+        "\\n\"\n"
+        "wait 1\n"
+        "quit\n");
+    EXPECT_EQ(TempHome::readFile(home / "Documents/one.txt"), "first");
+    EXPECT_EQ(TempHome::readFile(home / "Documents/two.txt"), "second");
+    EXPECT_THAT(finished.out, HasSubstr("label \"Completed\"\n"));
+}
+
 // A person who keeps a passcode, then gives it up and sets a home page of their own.
 TEST_F(ProgramTest, APasscodeIsSetUnlockedAndTurnedOffAndTheHomePageIsRetyped) {
     start(

@@ -104,6 +104,23 @@ TEST_F(ViewControllerTest, AnimatedModalPresentationEndsAfterTheTransitionOnTheC
     EXPECT_FALSE(modal->view()->superview());
 }
 
+// A screen presented while the one before is still animating away comes up all the same.
+TEST_F(ViewControllerTest, APresentationDuringADismissalStillAppears) {
+    auto root = std::make_shared<RecordingController>("root", log);
+    show(root);
+    auto first = std::make_shared<RecordingController>("first", log);
+    root->presentViewControllerAnimatedCompletion(first, false);
+    first->dismissViewControllerAnimatedCompletion(true);
+    log.clear();
+    auto second = std::make_shared<RecordingController>("second", log);
+    root->presentViewControllerAnimatedCompletion(second, true);
+    EXPECT_EQ(log, (Log{"second load", "root will disappear", "second will appear"}));
+    time.runFor(1);
+    EXPECT_EQ(second->appearanceState(), AppearanceState::Appeared);
+    EXPECT_EQ(root->appearanceState(), AppearanceState::Disappeared);
+    EXPECT_EQ(root->presentedViewController(), second);
+}
+
 TEST_F(ViewControllerTest, AControllerInAContainerPresentsFromTheContainerAndOnlyOnce) {
     auto top = std::make_shared<RecordingController>("top", log);
     auto navigation = std::make_shared<NavigationController>(top);
