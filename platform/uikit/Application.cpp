@@ -163,6 +163,36 @@ Rect Application::statusBarFrame() const {
     return {{0, 0}, {Screen::mainScreen().bounds().width(), kStatusBarHeight}};
 }
 
+void Application::reset() {
+    delegate_ = nullptr;
+    state_ = ApplicationState::Inactive;
+    keyWindow_.reset();
+    windows_.clear();
+    {
+        std::lock_guard lock(backgroundMutex_);
+        backgroundTasks_.clear();
+        nextBackgroundTask_ = 1;
+        backgroundEnteredAt_.reset();
+        grantedBackgroundTime_ = 180;
+    }
+    if (backgroundExpiry_) backgroundExpiry_->cancel();
+    backgroundExpiry_.reset();
+    applicationIconBadgeNumber_ = 0;
+    presentedLocalNotifications_.clear();
+    scheduledLocalNotifications_.clear();
+    userNotificationSettings_.reset();
+    registeredForRemoteNotifications_ = false;
+    deviceToken_.reset();
+    openedURLs_.clear();
+    receivingRemoteControlEvents_ = false;
+    networkActivityIndicatorVisible_ = false;
+    idleTimerDisabled_ = false;
+    snapshotIgnored_ = false;
+    statusBarHidden_ = false;
+    statusBarStyle_ = StatusBarStyle::Default;
+    statusBarOrientation_ = InterfaceOrientation::Portrait;
+}
+
 void Application::deviceOrientationDidChange(DeviceOrientation orientation) {
     const auto target = interfaceOrientationOfDevice(orientation);
     const auto window = keyWindow();

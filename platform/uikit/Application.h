@@ -71,6 +71,11 @@ class Application : public Responder {
   public:
     static Application& sharedApplication();
 
+    // Tests: the application as a fresh process has it (no delegate, windows, background
+    // tasks, notifications, badge or opened addresses; inactive, portrait), so that the cases of
+    // one test program do not see one another's traces.
+    void reset();
+
     ApplicationDelegate* delegate() const { return delegate_; }
     void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
     ApplicationState applicationState() const { return state_.load(); }

@@ -20,6 +20,7 @@ namespace ui = platform::ui;
 class KeepAliveTest : public ::testing::Test, public ui::ApplicationDelegate {
   protected:
     KeepAliveTest() {
+        application().reset();
         fnd::UserDefaults::resetStandardUserDefaults();
         fnd::UserDefaults::standardUserDefaults().setBoolForKey(true, kBackResumeKey);
         application().setDelegate(this);

@@ -80,6 +80,7 @@ class RecordingFilesScreen : public FileManagerSeam::Receiver {
 class ShellTest : public ::testing::Test {
   protected:
     explicit ShellTest(TempHome::Settings settings = TempHome::Settings::Present) : home(settings) {
+        application().reset();
         DownloadsSeam::install(&downloads);
         FileManagerSeam::install(&filesScreen);
         registerMainInterfaceFile();

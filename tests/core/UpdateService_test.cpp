@@ -13,6 +13,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "tests/core/UpdateServiceFixture.h"
+#include "tests/support/ShownOnScreen.h"
 #include "tests/support/Worker.h"
 
 namespace corvanella::test {
@@ -26,6 +27,9 @@ constexpr std::int64_t kAll = RemoteOptions::kAllOptionsMode;
 
 class UpdateServiceTest : public MakerServiceFixture {
   protected:
+    // The alerts go before the client that is their delegate.
+    ~UpdateServiceTest() override { closeShownAlertsAndSheets(); }
+
     // Answers the next check with `reply` and runs the check's worker part to its end while the
     // main loop serves it.
     void check(const std::string& reply) {

@@ -218,6 +218,9 @@ class TabletTest : public ShellTest {
     TabletTest() {
         ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Tablet);
     }
+    ~TabletTest() override {
+        ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Phone);
+    }
 };
 
 TEST_F(TabletTest, TheMoreListKeepsItsOwnDelegateAndTheLockIsLightGrey) {

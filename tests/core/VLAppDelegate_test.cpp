@@ -28,6 +28,11 @@ const std::string kRunningVersion = Bundle::mainBundle().version();
 class FirstStartTest : public ShellTest {
   protected:
     FirstStartTest() : ShellTest(TempHome::Settings::Absent) {}
+    // The cases that ship resources of their own give the shipped ones back.
+    ~FirstStartTest() override { Bundle::mainBundle().setResourcePath(shippedResources_); }
+
+  private:
+    std::string shippedResources_ = Bundle::mainBundle().resourcePath();
 };
 
 TEST_F(FirstStartTest, SeedsTheSettingsFolderAndStoresTheVersion) {
