@@ -8,7 +8,10 @@
 
 namespace platform::web {
 
-WebView::WebView(const ui::Rect& frame) : View(frame) {
+WebView::WebView(const ui::Rect& frame) : View(frame) {}
+
+void WebView::setUp() {
+    const auto frame = this->frame();
     scrollView_ = std::make_shared<ui::ScrollView>(ui::Rect{{0, 0}, frame.size});
     scrollView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
                                      ui::kViewAutoresizingFlexibleHeight);
@@ -19,7 +22,7 @@ WebView::WebView(const ui::Rect& frame) : View(frame) {
 }
 
 WebView::~WebView() {
-    scrollView_->setDelegate(nullptr);
+    if (scrollView_) scrollView_->setDelegate(nullptr);
     if (page_) page_->close();
 }
 

@@ -41,6 +41,13 @@ constexpr const char* kWebElementTitleKey = "WebElementTitle";
 
 class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDelegate {
   public:
+    // Views hold their subviews through shared pointers: a web view is made whole by make().
+    template <class T = WebView, class... Args>
+    static std::shared_ptr<T> make(const ui::Rect& frame, Args&&... args) {
+        auto view = std::make_shared<T>(frame, std::forward<Args>(args)...);
+        view->setUp();
+        return view;
+    }
     explicit WebView(const ui::Rect& frame = {});
     ~WebView() override;
 
@@ -86,6 +93,9 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     WebPage* page();
 
   protected:
+    // Builds the scroll and document views; subclasses extend it and call it first.
+    virtual void setUp();
+
     // The hooks, each with the platform's own behaviour.
     // Answers whether the response is shown; a stopLoading() meanwhile refuses it too.
     virtual bool decidePolicyForMIMEType(const std::optional<std::string>& mimeType,
