@@ -56,14 +56,14 @@ bool labelPassesDisplayPolicy(std::string_view label) {
     uspoof_setRestrictionLevel(checker.get(), USPOOF_HIGHLY_RESTRICTIVE);
     uspoof_setChecks(checker.get(),
                      USPOOF_RESTRICTION_LEVEL | USPOOF_INVISIBLE | USPOOF_MIXED_NUMBERS, &status);
-    const int32_t failed =
-        uspoof_checkUTF8(checker.get(), label.data(), static_cast<int32_t>(label.size()), nullptr, &status);
+    const int32_t failed = uspoof_checkUTF8(checker.get(), label.data(),
+                                            static_cast<int32_t>(label.size()), nullptr, &status);
     if (U_FAILURE(status) || failed != 0) return false;
     char skeleton[256];
     status = U_ZERO_ERROR;
-    const int32_t length = uspoof_getSkeletonUTF8(checker.get(), 0, label.data(),
-                                                  static_cast<int32_t>(label.size()), skeleton,
-                                                  sizeof skeleton, &status);
+    const int32_t length =
+        uspoof_getSkeletonUTF8(checker.get(), 0, label.data(), static_cast<int32_t>(label.size()),
+                               skeleton, sizeof skeleton, &status);
     if (U_FAILURE(status)) return false;
     // A whole-script look-alike of a plain name ("аррӏе" for "apple").
     for (int32_t k = 0; k < length; ++k) {

@@ -92,10 +92,11 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     // The engine's page; made on first use, none when the engine cannot start.
     WebPage* page();
 
-  protected:
-    // Builds the scroll and document views; subclasses extend it and call it first.
+    // Builds the scroll and document views (make() runs it); subclasses extend it and call it
+    // first.
     virtual void setUp();
 
+  protected:
     // The hooks, each with the platform's own behaviour.
     // Answers whether the response is shown; a stopLoading() meanwhile refuses it too.
     virtual bool decidePolicyForMIMEType(const std::optional<std::string>& mimeType,
