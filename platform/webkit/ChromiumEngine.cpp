@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/foundation/FileManager.h"
@@ -80,7 +81,9 @@ bool ChromiumEngine::start() {
         fnd::logLine("The web engine could not start: " + error.localizedDescription);
         return false;
     }
-    if (!connection_->callSync("Browser.getVersion", Json::object(), {}, options_.queryTimeout)) {
+    // The first answer can take long on a busy machine; it comes once per program.
+    if (!connection_->callSync("Browser.getVersion", Json::object(), {},
+                               std::max(options_.queryTimeout, 30.0))) {
         fnd::logLine("The web engine did not answer.");
         stop();
         return false;
