@@ -165,6 +165,7 @@ class BrowserWebView : public platform::ui::View,
     void loadEndBarStep();
     void backIntoContentBarStep();
     void tabSwitchBarStep();
+    void slideBarUpThenFinishLoad();
 
     std::shared_ptr<BrowserNavigationItem> navigationBarItem_;
     std::shared_ptr<BrowserTabItem> browserTabItem_;

@@ -51,17 +51,7 @@ void BrowserWebView::doScrollWasNotAtTopAnimation() {
     RunLoop::main().performAfterDelay(this, "doScrollWasNotAtTopAnimation_part2", 0.5, [weak] {
         auto self = std::static_pointer_cast<BrowserWebView>(weak.lock());
         if (!self || !self->navigationBarItem_) return;
-        auto bar = self->navigationBarItem_;
-        const auto size = bar->frame().size;
-        View::animateWithDuration(
-            0.25,
-            [&] {
-                bar->setFrame({{0, -size.height}, size});
-            },
-            [weak](bool) {
-                if (auto page = std::static_pointer_cast<BrowserWebView>(weak.lock()))
-                    page->webPageWasLoadedAnimationDidFinish();
-            });
+        self->slideBarUpThenFinishLoad();
     });
 }
 
@@ -78,6 +68,10 @@ void BrowserWebView::doWebPageLoadCompletedAnimation() {
     navigationBarItem_->removeFromSuperview();
     addSubview(navigationBarItem_);
     navBarIsAddedToWebViewFlag_ = false;
+    slideBarUpThenFinishLoad();
+}
+
+void BrowserWebView::slideBarUpThenFinishLoad() {
     auto bar = navigationBarItem_;
     const auto size = bar->frame().size;
     std::weak_ptr<ui::Responder> weak = weak_from_this();
