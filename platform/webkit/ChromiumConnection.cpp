@@ -8,6 +8,7 @@
 namespace platform::web {
 
 std::shared_ptr<ChromiumConnection> ChromiumConnection::start(const std::vector<std::string>& argv,
+                                                              const std::string& logPath,
                                                               EventHandler onEvent,
                                                               fnd::Error* error) {
     std::shared_ptr<ChromiumConnection> connection(new ChromiumConnection());
@@ -15,8 +16,8 @@ std::shared_ptr<ChromiumConnection> ChromiumConnection::start(const std::vector<
     // The pipe's handlers hold the connection weakly: the connection owns the pipe.
     auto* raw = connection.get();
     connection->pipe_ = DevToolsPipe::start(
-        argv, [raw](std::string text) { raw->received(std::move(text)); }, [raw] { raw->closed(); },
-        error);
+        argv, logPath, [raw](std::string text) { raw->received(std::move(text)); },
+        [raw] { raw->closed(); }, error);
     if (!connection->pipe_) return nullptr;
     connection->alive_ = true;
     return connection;

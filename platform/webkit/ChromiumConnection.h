@@ -32,6 +32,7 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
     using EventHandler = std::function<void(const Json& event)>;
 
     static std::shared_ptr<ChromiumConnection> start(const std::vector<std::string>& argv,
+                                                     const std::string& logPath,
                                                      EventHandler onEvent, fnd::Error* error);
     ~ChromiumConnection();
 

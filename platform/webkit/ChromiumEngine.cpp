@@ -76,7 +76,8 @@ bool ChromiumEngine::start() {
     argv.push_back("--user-data-dir=" + profileFolder_);
     fnd::Error error;
     connection_ = ChromiumConnection::start(
-        argv, [this](const Json& event) { handleEvent(event); }, &error);
+        argv, profileFolder_ + "/engine.log", [this](const Json& event) { handleEvent(event); },
+        &error);
     if (!connection_) {
         fnd::logLine("The web engine could not start: " + error.localizedDescription);
         return false;

@@ -20,6 +20,7 @@ constexpr int kAnswerFd = 4;
 constexpr int kFirstHighFd = 10;
 
 int moveHigh(int fd) {
+    if (fd < 0) return fd;
     const int high = fcntl(fd, F_DUPFD_CLOEXEC, kFirstHighFd);
     close(fd);
     return high;
@@ -38,6 +39,7 @@ bool waitForExit(pid_t pid, double seconds) {
 }  // namespace
 
 std::unique_ptr<DevToolsPipe> DevToolsPipe::start(const std::vector<std::string>& argv,
+                                                  const std::string& logPath,
                                                   MessageHandler onMessage, ClosedHandler onClosed,
                                                   fnd::Error* error) {
     int commands[2];
@@ -60,7 +62,13 @@ std::unique_ptr<DevToolsPipe> DevToolsPipe::start(const std::vector<std::string>
     args.reserve(argv.size() + 1);
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    // Above the standard descriptors too: when the runner left one of them closed, a dup2 onto
+    // the same number would keep its close-on-exec flag.
+    const int devNull = moveHigh(open("/dev/null", O_RDWR | O_CLOEXEC));
+    // The engine's output goes to a file: with its output on /dev/null the engine was seen not
+    // to answer at all under the test runner.
+    int log = moveHigh(open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (log < 0) log = devNull;
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -70,14 +78,15 @@ std::unique_ptr<DevToolsPipe> DevToolsPipe::start(const std::vector<std::string>
         dup2(answers[1], kAnswerFd);
         if (devNull >= 0) {
             dup2(devNull, STDIN_FILENO);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
         }
         close_range(kAnswerFd + 1, ~0U, 0);
         execvp(args[0], args.data());
         _exit(127);
     }
     const int forkErrno = errno;
+    if (log >= 0 && log != devNull) close(log);
     if (devNull >= 0) close(devNull);
     close(commands[0]);
     close(answers[1]);

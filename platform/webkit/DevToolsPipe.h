@@ -28,10 +28,10 @@ class DevToolsPipe {
     using ClosedHandler = std::function<void()>;
 
     // Starts `argv` (argv[0] is looked up in PATH) with the pipe on fds 3 and 4 and its output
-    // thrown away. Answers nullptr, with `error` filled, when the program cannot start.
+    // written to `logPath`. Answers nullptr, with `error` filled, when the program cannot start.
     static std::unique_ptr<DevToolsPipe> start(const std::vector<std::string>& argv,
-                                               MessageHandler onMessage, ClosedHandler onClosed,
-                                               fnd::Error* error);
+                                               const std::string& logPath, MessageHandler onMessage,
+                                               ClosedHandler onClosed, fnd::Error* error);
     ~DevToolsPipe();
     DevToolsPipe(const DevToolsPipe&) = delete;
     DevToolsPipe& operator=(const DevToolsPipe&) = delete;
