@@ -176,6 +176,10 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
 
 void ChromiumPage::targetInfoChanged(const Json& info) {
     if (closed_ || !client_) return;
+    // The browser's own record of the page's address; the page's navigation event is not
+    // always seen when the page changes process.
+    const std::string url = info.value("url", "");
+    if (commanded_ && !url.empty() && !url.starts_with("chrome-error:")) mainFrameURL_ = url;
     const std::string title = info.value("title", "");
     if (title == title_) return;
     title_ = title;
@@ -403,6 +407,7 @@ void ChromiumPage::loadingFailed(const Json& params) {
 
 void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
     if (closed_) return;
+    commanded_ = true;
     const auto url = fnd::URL::fromString(request.URL());
     const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
     if (scheme != "http" && scheme != "https" && scheme != "about" && scheme != "data") {
@@ -429,6 +434,7 @@ void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
 
 void ChromiumPage::loadHTMLString(const std::string& html, const std::string& baseURL) {
     if (closed_) return;
+    commanded_ = true;
     const auto url = fnd::URL::fromString(baseURL);
     const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
     if (scheme == "http" || scheme == "https") {

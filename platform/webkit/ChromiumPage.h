@@ -75,6 +75,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     const std::string sessionId_;
     const double queryTimeout_;
     bool closed_ = false;
+    bool commanded_ = false;  // the program asked for a load
 
     std::map<std::string, FrameLoad> frames_;
     // Document requests by request id: the frame and the address (for failures).

@@ -106,7 +106,9 @@ class ChromiumEngineTest : public ::testing::Test {
     void load(const std::string& url) {
         const auto before = client_.ended();
         page_->loadRequest(fnd::URLRequest(url));
-        ASSERT_TRUE(waitFor([&] { return client_.ended() > before && !page_->isLoading(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return client_.ended() > before && !page_->isLoading() && page_->mainFrameURL() == url;
+        }));
     }
 
     static TempHome* home_;
