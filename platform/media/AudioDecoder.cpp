@@ -110,9 +110,7 @@ struct AudioDecoder::Context {
         if (fd >= 0) ::close(fd);
     }
 
-    std::size_t pendingFrames() const {
-        return (pending.size() - pendingStart) / kOutputChannels;
-    }
+    std::size_t pendingFrames() const { return (pending.size() - pendingStart) / kOutputChannels; }
     void dropPending() {
         pending.clear();
         pendingStart = 0;
@@ -303,7 +301,8 @@ bool AudioDecoder::decodeMore() {
         }
         if (received == AVERROR_EOF) {
             endOfStream_ = true;
-            return false;
+            // The resampler still holds the last few samples.
+            return appendConverted(nullptr);
         }
         if (received != AVERROR(EAGAIN)) {
             failed_ = true;
@@ -329,62 +328,68 @@ bool AudioDecoder::decodeMore() {
     }
 }
 
-void AudioDecoder::appendConverted(AVFrame* frame) {
+// Converts a decoded frame (nullptr: what the resampler still holds at the end) and keeps the
+// samples from the decoder's position on; false when nothing was added.
+bool AudioDecoder::appendConverted(AVFrame* frame) {
     Context& c = *context_;
-    if (frame->nb_samples <= 0) return;
-    if (!c.resampler || frame->sample_rate != c.inputRate || frame->format != c.inputFormat ||
-        av_channel_layout_compare(&frame->ch_layout, &c.inputLayout) != 0) {
-        swr_free(&c.resampler);
-        av_channel_layout_uninit(&c.inputLayout);
-        av_channel_layout_copy(&c.inputLayout, &frame->ch_layout);
-        // Channels without names (raw PCM) are taken in the usual order for their count.
-        AVChannelLayout input{};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&input, frame->ch_layout.nb_channels);
-        else
-            av_channel_layout_copy(&input, &frame->ch_layout);
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        const bool made =
-            swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputSampleRate,
-                                &input, AVSampleFormat(frame->format), frame->sample_rate, 0,
-                                nullptr) >= 0 &&
-            swr_init(c.resampler) >= 0;
-        av_channel_layout_uninit(&input);
-        if (!made) {
-            swr_free(&c.resampler);
-            return;
-        }
-        c.inputRate = frame->sample_rate;
-        c.inputFormat = frame->format;
-    }
-    if (!c.nextFrameKnown) {
+    if (frame && !prepareResampler(frame)) return false;
+    if (!c.resampler) return false;
+    if (frame && !c.nextFrameKnown) {
         const std::int64_t pts = frame->best_effort_timestamp;
-        c.nextFrame = pts == AV_NOPTS_VALUE
-                          ? position_
-                          : av_rescale_q(pts - c.startTime, c.timeBase,
-                                         AVRational{1, kOutputSampleRate});
+        c.nextFrame = pts == AV_NOPTS_VALUE ? position_
+                                            : av_rescale_q(pts - c.startTime, c.timeBase,
+                                                           AVRational{1, kOutputSampleRate});
         c.nextFrameKnown = true;
     }
-
-    const int capacity = swr_get_out_samples(c.resampler, frame->nb_samples);
-    if (capacity <= 0) return;
+    const int inputCount = frame ? frame->nb_samples : 0;
+    const int capacity = swr_get_out_samples(c.resampler, inputCount);
+    if (capacity <= 0) return false;
     auto& converted = c.converted;
     converted.resize(std::size_t(capacity) * kOutputChannels);
     auto* target = reinterpret_cast<std::uint8_t*>(converted.data());
-    const int got =
-        swr_convert(c.resampler, &target, capacity,
-                    const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    if (got <= 0) return;
+    const std::uint8_t** input =
+        frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr;
+    const int got = swr_convert(c.resampler, &target, capacity, input, inputCount);
+    if (got <= 0) return false;
 
-    // After a seek the stream restarts at or before the frame asked for: the frames before it
-    // are dropped; a stream that can only restart later moves the position on.
+    // After a seek the stream restarts before the frame asked for: the frames before it are
+    // dropped; a stream that can only restart later moves the position on.
     const std::int64_t chunkStart = c.nextFrame;
     c.nextFrame += got;
     if (c.pendingFrames() == 0 && chunkStart > position_) position_ = chunkStart;
-    const std::int64_t skip = std::clamp<std::int64_t>(
-        position_ + std::int64_t(c.pendingFrames()) - chunkStart, 0, got);
+    const std::int64_t skip =
+        std::clamp<std::int64_t>(position_ + std::int64_t(c.pendingFrames()) - chunkStart, 0, got);
     c.pending.insert(c.pending.end(), converted.begin() + skip * kOutputChannels,
                      converted.begin() + std::int64_t(got) * kOutputChannels);
+    return skip < got;
+}
+
+// A resampler for the frame's format, made anew when the format changes.
+bool AudioDecoder::prepareResampler(const AVFrame* frame) {
+    Context& c = *context_;
+    if (frame->nb_samples <= 0) return false;
+    if (c.resampler && frame->sample_rate == c.inputRate && frame->format == c.inputFormat &&
+        av_channel_layout_compare(&frame->ch_layout, &c.inputLayout) == 0)
+        return true;
+    swr_free(&c.resampler);
+    av_channel_layout_uninit(&c.inputLayout);
+    av_channel_layout_copy(&c.inputLayout, &frame->ch_layout);
+    c.inputRate = frame->sample_rate;
+    c.inputFormat = frame->format;
+    // Channels without names (raw PCM) are taken in the usual order for their count.
+    AVChannelLayout input{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&input, frame->ch_layout.nb_channels);
+    else
+        av_channel_layout_copy(&input, &frame->ch_layout);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    const bool made =
+        swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputSampleRate, &input,
+                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) >= 0 &&
+        swr_init(c.resampler) >= 0;
+    av_channel_layout_uninit(&input);
+    if (!made) swr_free(&c.resampler);
+    return made;
 }
 
 }  // namespace platform::media

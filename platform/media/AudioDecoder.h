@@ -63,7 +63,8 @@ class AudioDecoder {
   private:
     AudioDecoder();
     bool decodeMore();
-    void appendConverted(AVFrame* frame);
+    bool appendConverted(AVFrame* frame);
+    bool prepareResampler(const AVFrame* frame);
 
     std::unique_ptr<Context> context_;
     double duration_ = 0;

@@ -26,12 +26,13 @@ SongTags readMP3SongTags(const std::string& path) {
     tags.artist = text(tag->artist());
     tags.album = text(tag->album());
     const auto& frames = tag->frameListMap();
-    if (const auto lyrics = frames.find("USLT"); lyrics != frames.end() && !lyrics->second.isEmpty())
+    if (const auto lyrics = frames.find("USLT");
+        lyrics != frames.end() && !lyrics->second.isEmpty())
         tags.lyrics = text(lyrics->second.front()->toString());
     if (const auto pictures = frames.find("APIC");
         pictures != frames.end() && !pictures->second.isEmpty()) {
-        if (const auto* picture =
-                dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(pictures->second.front())) {
+        if (const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(
+                pictures->second.front())) {
             const TagLib::ByteVector bytes = picture->picture();
             tags.artwork.assign(bytes.begin(), bytes.end());
         }

@@ -38,8 +38,8 @@ std::unique_ptr<AudioOutputDevice> AudioOutputDevice::open(const std::string& na
     silenceLibrary();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
-                           kOutputChannels, kOutputSampleRate, 1, kLatencyMicroseconds) < 0) {
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, kOutputChannels,
+                           kOutputSampleRate, 1, kLatencyMicroseconds) < 0) {
         snd_pcm_close(pcm);
         return nullptr;
     }
@@ -52,8 +52,7 @@ AudioOutputDevice::~AudioOutputDevice() {
 
 bool AudioOutputDevice::write(const std::int16_t* frames, std::int64_t count) {
     while (count > 0) {
-        const snd_pcm_sframes_t written =
-            snd_pcm_writei(pcm_, frames, snd_pcm_uframes_t(count));
+        const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, frames, snd_pcm_uframes_t(count));
         if (written < 0) {
             // An underrun or a suspend is recovered; a discard from another thread ends the
             // write, and the frames are not wanted any more.

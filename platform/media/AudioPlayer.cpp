@@ -93,8 +93,8 @@ AudioPlayer::Impl::~Impl() {
 std::int64_t AudioPlayer::Impl::renderLocked(std::int16_t* out, std::int64_t frames) {
     std::int64_t given = 0;
     while (given < frames) {
-        const std::int64_t got = decoder->read(out ? out + given * kOutputChannels : nullptr,
-                                               frames - given);
+        const std::int64_t got =
+            decoder->read(out ? out + given * kOutputChannels : nullptr, frames - given);
         given += got;
         if (given == frames || decoder->failed() || loopsLeft == 0) break;
         // The end of one pass: start the next one, unless the song gives nothing at all.
@@ -141,8 +141,8 @@ void AudioPlayer::Impl::stopOutputLocked() {
 void AudioPlayer::Impl::catchUpLocked() {
     if (!playing || device) return;
     const double elapsed = fnd::RunLoop::main().now() - anchorTime;
-    const std::int64_t due = std::int64_t(std::floor(elapsed * kOutputSampleRate + 1e-6)) -
-                             consumedSinceAnchor;
+    const std::int64_t due =
+        std::int64_t(std::floor(elapsed * kOutputSampleRate + 1e-6)) - consumedSinceAnchor;
     if (due <= 0) return;
     const std::int64_t got = renderLocked(nullptr, due);
     consumedSinceAnchor += got;
@@ -222,7 +222,8 @@ std::shared_ptr<AudioPlayer> AudioPlayer::initWithContentsOfURL(const fnd::URL& 
     if (const auto name = AudioOutputDevice::chosenDeviceName()) {
         impl->device = AudioOutputDevice::open(*name);
         // Without the device (busy, gone) the player plays on the clock.
-        if (impl->device) impl->deviceThread = std::thread([raw = impl.get()] { raw->deviceLoop(); });
+        if (impl->device)
+            impl->deviceThread = std::thread([raw = impl.get()] { raw->deviceLoop(); });
     }
     std::lock_guard lock(registryMutex());
     auto& players = registry();

@@ -116,8 +116,8 @@ class RemoteCommandCenter {
 
   private:
     RemoteCommandCenter() = default;
-    RemoteCommand play_, pause_, stop_, togglePlayPause_, nextTrack_, previousTrack_,
-        seekForward_, seekBackward_;
+    RemoteCommand play_, pause_, stop_, togglePlayPause_, nextTrack_, previousTrack_, seekForward_,
+        seekBackward_;
     SkipIntervalCommand skipForward_, skipBackward_;
     RemoteCommand changePlaybackPosition_;
 };

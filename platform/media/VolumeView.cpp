@@ -5,8 +5,14 @@
 
 namespace platform::media {
 
-VolumeView::VolumeView(const ui::Rect& frame) : View(frame) {
-    volumeSlider_ = std::make_shared<ui::Slider>(ui::Rect{{0, 0}, frame.size});
+std::shared_ptr<VolumeView> VolumeView::make(const ui::Rect& frame) {
+    auto view = std::make_shared<VolumeView>(frame);
+    view->addSubview(view->volumeSlider_);
+    return view;
+}
+
+VolumeView::VolumeView(const ui::Rect& frame)
+    : View(frame), volumeSlider_(std::make_shared<ui::Slider>(ui::Rect{{0, 0}, frame.size})) {
     volumeSlider_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
     volumeSlider_->setAccessibilityLabel("Volume");
     volumeSlider_->setValue(AudioSession::sharedInstance().outputVolume());
@@ -17,7 +23,6 @@ VolumeView::VolumeView(const ui::Rect& frame) : View(frame) {
                 static_cast<ui::Slider&>(slider).value());
         },
         ui::kControlEventValueChanged);
-    addSubview(volumeSlider_);
 }
 
 void VolumeView::layoutSubviews() {

@@ -15,7 +15,8 @@ namespace platform::media {
 
 class VolumeView : public ui::View {
   public:
-    explicit VolumeView(const ui::Rect& frame = {});
+    static std::shared_ptr<VolumeView> make(const ui::Rect& frame);
+    explicit VolumeView(const ui::Rect& frame);
     const std::shared_ptr<ui::Slider>& volumeSlider() const { return volumeSlider_; }
     // Shows the system volume again (it may have changed elsewhere).
     void layoutSubviews() override;

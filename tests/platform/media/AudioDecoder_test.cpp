@@ -41,8 +41,8 @@ std::int64_t drain(AudioDecoder& decoder) {
 // The largest difference between `part` and the samples of `whole` from `start` on. A decoder
 // that jumped may round a sample the other way (AAC keeps some state across a flush); a jump to
 // the wrong place differs by thousands.
-int largestDifference(const std::vector<std::int16_t>& part,
-                      const std::vector<std::int16_t>& whole, std::int64_t start) {
+int largestDifference(const std::vector<std::int16_t>& part, const std::vector<std::int16_t>& whole,
+                      std::int64_t start) {
     int largest = 0;
     for (std::size_t i = 0; i < part.size(); ++i)
         largest = std::max(largest, std::abs(part[i] - whole[std::size_t(start) + i]));
@@ -82,8 +82,7 @@ TEST(AudioDecoder, DecodesEveryFormatTheFileTableKnowsWithItsDuration) {
 }
 
 TEST(AudioDecoder, MP3WithoutXingHeaderGetsItsExactLength) {
-    const auto path =
-        makeFile("long.mp3", test::audioSpec(AudioFileKind::Mp3VbrNoXing, 36));
+    const auto path = makeFile("long.mp3", test::audioSpec(AudioFileKind::Mp3VbrNoXing, 36));
     const auto decoder = AudioDecoder::open(path);
     ASSERT_TRUE(decoder);
     EXPECT_EQ(decoder->formatName(), "mp3");
