@@ -2,6 +2,7 @@
 
 #include <attachedpictureframe.h>
 #include <id3v2tag.h>
+#include <mp4file.h>
 #include <mpegfile.h>
 #include <unsynchronizedlyricsframe.h>
 
@@ -38,6 +39,16 @@ SongTags readMP3SongTags(const std::string& path) {
         }
     }
     return tags;
+}
+
+std::vector<std::uint8_t> readMP4Artwork(const std::string& path) {
+    TagLib::MP4::File file(path.c_str(), false);
+    const TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
+    if (!tag || !tag->contains("covr")) return {};
+    const auto covers = tag->item("covr").toCoverArtList();
+    if (covers.isEmpty()) return {};
+    const TagLib::ByteVector bytes = covers.front().data();
+    return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace platform::media

@@ -1,8 +1,8 @@
 #pragma once
-// What an MP3 file's ID3v2 tag says of its song, as the players show it: title, artist, album,
-// lyrics and the front picture. Read with TagLib; a file without a tag (or not an MP3) gives
-// empty fields. Tags come from outside: text is taken as it stands and the picture is only
-// bytes until an image is made of them. Any thread.
+// What an audio file's tag says of its song, as the players show it: for an MP3 its ID3v2
+// title, artist, album, lyrics and front picture; for an MPEG-4 file its cover picture. Read with
+// TagLib; a file without a tag (or not an MP3) gives empty fields. Tags come from outside: text is
+// taken as it stands and the picture is only bytes until an image is made of them. Any thread.
 
 #include <cstdint>
 #include <optional>
@@ -20,5 +20,9 @@ struct SongTags {
 };
 
 SongTags readMP3SongTags(const std::string& path);
+
+// The cover picture of an MPEG-4 audio file (m4a, m4r); empty when it has none or is no such
+// file.
+std::vector<std::uint8_t> readMP4Artwork(const std::string& path);
 
 }  // namespace platform::media
