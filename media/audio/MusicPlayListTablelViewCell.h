@@ -17,6 +17,8 @@ class MusicPlayListTablelViewCell : public platform::ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "MusicPlayListTablelViewCell";
 
+    // As its interface file makes it.
+    static std::shared_ptr<MusicPlayListTablelViewCell> make();
     MusicPlayListTablelViewCell();
 
     const std::shared_ptr<platform::ui::ImageView>& playingImageView() const {

@@ -50,7 +50,7 @@ std::size_t MusicPlayListViewController::tableViewNumberOfRowsInSection(ui::Tabl
 
 std::shared_ptr<ui::TableViewCell> MusicPlayListViewController::tableViewCellForRowAtIndexPath(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    auto cell = std::make_shared<MusicPlayListTablelViewCell>();
+    auto cell = MusicPlayListTablelViewCell::make();
     const auto& item = (*filesListArray_)[indexPath.row];
     cell->numberLabel()->setText(std::to_string(indexPath.row + 1));
     cell->nameLabel()->setText(item->name());

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/foundation/UserDefaults.h"
+
 namespace corvanella::test {
 
 namespace {
@@ -29,12 +31,14 @@ MediaTestHome::MediaTestHome() {
 
 MediaTestHome& MediaTestHome::fresh() {
     static auto* const home = new MediaTestHome();
-    for (const auto& folder : {home->documents(), home->settings()}) {
+    platform::fnd::UserDefaults::resetStandardUserDefaults();
+    for (const auto& folder :
+         {home->documents(), home->settings(), home->root_ / "Library" / "Preferences"}) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         std::filesystem::create_directories(folder);
     }
-    for (const char* sub : {"Library/Preferences", "Library/Caches", "tmp"})
+    for (const char* sub : {"Library/Caches", "tmp"})
         std::filesystem::create_directories(home->root_ / sub);
     return *home;
 }

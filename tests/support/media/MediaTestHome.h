@@ -1,7 +1,7 @@
 #pragma once
 // One home folder for a whole media test program: the file store fixes the Documents path the
 // first time it is asked, so every test case of the process shares the home, and each case
-// starts from an empty Documents and settings folder.
+// starts from an empty Documents folder, settings folder and user defaults.
 
 #include <filesystem>
 #include <string>
@@ -10,7 +10,7 @@ namespace corvanella::test {
 
 class MediaTestHome {
   public:
-    // Empties Documents and Library/Settings and answers the home.
+    // Empties Documents, Library/Settings and the user defaults and answers the home.
     static MediaTestHome& fresh();
 
     const std::filesystem::path& path() const { return root_; }
