@@ -11,7 +11,9 @@ extern "C" {
 #include <unsynchronizedlyricsframe.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 
@@ -151,6 +153,25 @@ bool encode(const std::string& path, const AudioFileSpec& spec) {
 
 bool writeAudioFile(const std::string& path, const AudioFileSpec& spec) {
     return spec.kind == AudioFileKind::Wav ? writeWav(path, spec) : encode(path, spec);
+}
+
+bool writeRepeatedMP3(const std::string& path, double secondsEach, int copies) {
+    const std::string once = path + ".once";
+    if (!encode(once, audioSpec(AudioFileKind::Mp3VbrNoXing, secondsEach, 8000))) return false;
+    std::ifstream in(once, std::ios::binary);
+    std::string frames((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::remove(once.c_str());
+    // An ID3v2 tag: 10 header bytes and a size of four 7-bit bytes.
+    if (frames.size() > 10 && frames.compare(0, 3, "ID3") == 0) {
+        const auto byte = [&](std::size_t i) {
+            return std::size_t(std::uint8_t(frames[i]) & 0x7f);
+        };
+        frames.erase(0, 10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9)));
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < copies; ++i) out << frames;
+    return bool(out);
 }
 
 bool addMP3LyricsAndArtwork(const std::string& path, const std::string& lyrics,

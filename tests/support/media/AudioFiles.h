@@ -40,6 +40,10 @@ inline AudioFileSpec audioSpec(AudioFileKind kind, double seconds, int sampleRat
 // Writes the file at `path` (parents must exist); false when the encoder failed.
 bool writeAudioFile(const std::string& path, const AudioFileSpec& spec);
 
+// A long MP3 made quickly: `copies` copies, end to end, of the frames of one short MP3
+// without a Xing header (its ID3 tag left out).
+bool writeRepeatedMP3(const std::string& path, double secondsEach, int copies);
+
 // Adds lyrics (USLT) and a front picture (APIC, PNG bytes) to an MP3 file's ID3v2 tag.
 bool addMP3LyricsAndArtwork(const std::string& path, const std::string& lyrics,
                             const std::vector<std::uint8_t>& png);
