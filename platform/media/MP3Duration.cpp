@@ -4,28 +4,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform::media {
 
 namespace {
 
 // mpg123 reads through these, so the scan keeps its own offset and never moves the shared one.
+// It asks for a frame at a time; the reads are served from a buffer of 64 KiB, which takes the
+// scan of a 10 MB file from some 25,000 system calls to 160.
 struct Reader {
     int fd;
-    off_t offset = 0;
+    off_t offset = 0;  // what mpg123 reads next
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+    off_t bufferStart = 0;
+    std::size_t bufferFill = 0;
 };
 
-mpg123_ssize_t readAt(void* handle, void* buffer, size_t size) {
+mpg123_ssize_t readAt(void* handle, void* out, size_t size) {
     auto* reader = static_cast<Reader*>(handle);
-    ssize_t got;
-    do {
-        got = ::pread(reader->fd, buffer, size, reader->offset);
-    } while (got < 0 && errno == EINTR);
-    if (got > 0) reader->offset += got;
-    return got;
+    const bool buffered = reader->offset >= reader->bufferStart &&
+                          reader->offset < reader->bufferStart + off_t(reader->bufferFill);
+    if (!buffered) {
+        ssize_t got;
+        do {
+            got = ::pread(reader->fd, reader->buffer.data(), reader->buffer.size(), reader->offset);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return got;
+        reader->bufferStart = reader->offset;
+        reader->bufferFill = std::size_t(got);
+    }
+    const auto from = std::size_t(reader->offset - reader->bufferStart);
+    const std::size_t count = std::min(size, reader->bufferFill - from);
+    std::memcpy(out, reader->buffer.data() + from, count);
+    reader->offset += off_t(count);
+    return mpg123_ssize_t(count);
 }
 
 off_t seekTo(void* handle, off_t offset, int whence) {
