@@ -47,13 +47,13 @@ std::atomic<bool>& interruptionFlag() {
     return flag;
 }
 
-// "%02d:%02d": whole minutes (never reduced to hours) and seconds.
-std::string minutesAndSeconds(double seconds) {
+}  // namespace
+
+// Whole minutes (never turned into hours) and seconds.
+std::string AudioPlayerViewController::minutesAndSeconds(double seconds) {
     const auto whole = std::int64_t(seconds);
     return fnd::formatString("%02d:%02d", {std::int64_t(seconds / 60), whole % 60});
 }
-
-}  // namespace
 
 bool AudioPlayerViewController::interruptionInProgress() {
     return interruptionFlag().load();

@@ -43,10 +43,6 @@ constexpr double kDragSeekTick = 0.3;
 constexpr double kDragFadeDuration = 0.5;
 constexpr double kSkipInterval = 42;
 
-std::string minutesAndSeconds(double seconds) {
-    return fnd::formatString("%02d:%02d", {std::int64_t(seconds / 60), std::int64_t(seconds) % 60});
-}
-
 ui::Rect withWidth(ui::Rect rect, double width) {
     rect.size.width = width;
     return rect;

@@ -309,6 +309,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     void showNameOf(const FileItem& item);
 
     // Playback.
+    static std::string minutesAndSeconds(double seconds);  // "%02d:%02d"
     void setupClass();
     void showSongFailed();
     void writeNowPlayingInfo();

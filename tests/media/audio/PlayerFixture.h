@@ -46,6 +46,7 @@ class PlayerFixture : public ::testing::Test {
     ~PlayerFixture() override {
         for (const auto& alert : platform::ui::AlertView::shownAlerts())
             alert->dismissWithClickedButtonIndexAnimated(-1, false);
+        player->endInterruptionWithFlags(0);  // the mark of an interruption is process-wide
         player.reset();
         platform::media::AudioSession::sharedInstance().reset();
         platform::media::RemoteCommandCenter::reset();
