@@ -53,11 +53,10 @@ std::optional<std::string_view> localTarget(std::string_view target, std::string
     const std::size_t scheme = target.find("://");
     if (scheme == std::string_view::npos) return std::nullopt;
     const std::string_view name = target.substr(0, scheme);
-    if (strncasecmp(name.data(), "http", name.size()) != 0 || name.size() != 4)
-        return std::nullopt;
+    if (strncasecmp(name.data(), "http", name.size()) != 0 || name.size() != 4) return std::nullopt;
     const std::size_t slash = target.find('/', scheme + 3);
-    const std::string_view authority =
-        target.substr(scheme + 3, slash == std::string_view::npos ? target.npos : slash - scheme - 3);
+    const std::string_view authority = target.substr(
+        scheme + 3, slash == std::string_view::npos ? target.npos : slash - scheme - 3);
     if (authority.size() != host.size() ||
         strncasecmp(authority.data(), host.data(), host.size()) != 0)
         return std::nullopt;
@@ -293,8 +292,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::copyOrMoveResponse(const std::strin
     const auto destination = resourcePath(*destinationTarget);
     if (!destination) return status(403);
     // Onto itself, into itself or onto an ancestor: checked before anything is removed.
-    if (destination->empty() || isAtOrBelow(*destination, path) ||
-        isAtOrBelow(path, *destination))
+    if (destination->empty() || isAtOrBelow(*destination, path) || isAtOrBelow(path, *destination))
         return status(403);
     const std::string depth = request().headers.value("Depth").value_or("infinity");
     const bool folder = root().isFolder(path);
@@ -330,12 +328,11 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
     const auto attributes = root().attributes(path);
     if (!attributes) return status(404);
     const bool folder = attributes->type == fnd::FileAttributes::Type::Directory;
-    std::string first = multistatus::head() +
-                        multistatus::resource(hrefForPath(path, folder), *attributes, *propfind,
-                                              locks().locksCovering(path));
+    std::string first =
+        multistatus::head() + multistatus::resource(hrefForPath(path, folder), *attributes,
+                                                    *propfind, locks().locksCovering(path));
     auto reader = folder && depth == "1" ? root().readFolder(path) : std::nullopt;
-    if (!reader)
-        return xmlReply(first + multistatus::tail(), 207);
+    if (!reader) return xmlReply(first + multistatus::tail(), 207);
     // Entries are read while the client takes the reply, a few at a time.
     struct Listing {
         std::string first;
@@ -343,8 +340,8 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
         PropfindRequest request;
         std::string path;
     };
-    auto listing = std::make_shared<Listing>(
-        Listing{std::move(first), std::move(*reader), *propfind, path});
+    auto listing =
+        std::make_shared<Listing>(Listing{std::move(first), std::move(*reader), *propfind, path});
     auto table = config().locks;
     auto response = std::make_shared<HTTPStreamResponse>(
         [this, listing, table](std::string& piece) {
@@ -394,7 +391,8 @@ std::shared_ptr<HTTPResponse> DAVConnection::lockResponse(const std::string& pat
     if (depth != "0" && depth != "infinity") return status(400);
     const bool created = !root().exists(path);
     if (created && !root().isFolder(parentOf(path))) return status(409);
-    if (const auto refusal = conditionRefusal(path, {created ? std::vector{path} : std::vector<std::string>{}, {}}))
+    if (const auto refusal =
+            conditionRefusal(path, {created ? std::vector{path} : std::vector<std::string>{}, {}}))
         return status(*refusal);
     if (created) {
         // Locking an unmapped name makes an empty file there.

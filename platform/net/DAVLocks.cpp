@@ -66,12 +66,15 @@ std::optional<DAVLock> DAVLockTable::lock(const std::string& path, bool exclusiv
     std::lock_guard guard(mutex_);
     dropExpired();
     for (const auto& held : locks_) {
-        const bool overlaps =
-            covers(held, path) || (infiniteDepth && isAtOrBelow(held.root, path));
+        const bool overlaps = covers(held, path) || (infiniteDepth && isAtOrBelow(held.root, path));
         if (overlaps && (exclusive || held.exclusive)) return std::nullopt;
     }
-    DAVLock lock{newLockToken(), path,           exclusive,
-                 infiniteDepth,  std::move(ownerXML), timeoutSeconds,
+    DAVLock lock{newLockToken(),
+                 path,
+                 exclusive,
+                 infiniteDepth,
+                 std::move(ownerXML),
+                 timeoutSeconds,
                  std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds)};
     locks_.push_back(lock);
     return lock;

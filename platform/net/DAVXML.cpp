@@ -59,8 +59,8 @@ std::string escaped(std::string_view text) {
 // The live properties we keep, in the order allprop lists them.
 const std::vector<std::string_view>& liveProperties() {
     static const std::vector<std::string_view> names = {
-        "creationdate",  "displayname",   "getcontentlength", "getlastmodified", "getetag",
-        "resourcetype", "supportedlock", "lockdiscovery"};
+        "creationdate", "displayname",  "getcontentlength", "getlastmodified",
+        "getetag",      "resourcetype", "supportedlock",    "lockdiscovery"};
     return names;
 }
 
@@ -94,7 +94,8 @@ std::optional<std::string> propertyElement(const PropertyName& name, const std::
     if (local == "getcontentlength" && !isFolder) return element(std::to_string(attributes.size));
     if (local == "getlastmodified")
         return element(fnd::httpDateString(attributes.modificationDate));
-    if (local == "getetag" && !isFolder) return element(escaped(entityTag(attributes.size, attributes.modificationDate)));
+    if (local == "getetag" && !isFolder)
+        return element(escaped(entityTag(attributes.size, attributes.modificationDate)));
     if (local == "resourcetype") return element(isFolder ? "<D:collection/>" : "");
     if (local == "supportedlock")
         return element(
@@ -215,7 +216,8 @@ std::optional<LockRequest> parseLockRequest(std::string_view body) {
 }
 
 std::string lockDiscoveryBody(const DAVLock& lock) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:prop xmlns:D=\"DAV:\"><D:lockdiscovery>" +
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:prop "
+           "xmlns:D=\"DAV:\"><D:lockdiscovery>" +
            activeLock(lock) + "</D:lockdiscovery></D:prop>\n";
 }
 

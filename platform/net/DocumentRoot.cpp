@@ -44,8 +44,8 @@ fnd::Date dateFrom(const statx_timestamp& t) {
 // The entry `name` of `folder` itself; links and unreadable entries give nullopt.
 std::optional<fnd::FileAttributes> attributesAt(int folder, const char* name) {
     struct statx info {};
-    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH,
-                STATX_BASIC_STATS | STATX_BTIME, &info) != 0 ||
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME,
+                &info) != 0 ||
         S_ISLNK(info.stx_mode))
         return std::nullopt;
     return attributesFromStat(info);
@@ -146,8 +146,8 @@ int copyAt(int fromFolder, const std::string& fromName, int toFolder, const std:
 }
 
 int removeTemporariesIn(int folder) {
-    const Directory directory = directoryOf(
-        FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    const Directory directory =
+        directoryOf(FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
     if (!directory) return 0;
     int removed = 0;
     for (const auto& name : namesIn(directory.get())) {
@@ -280,7 +280,8 @@ bool DocumentRoot::exists(std::string_view path) const {
     return ::fstatat(place->folder.get(), place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-std::optional<std::vector<std::string>> DocumentRoot::contentsOfFolder(std::string_view path) const {
+std::optional<std::vector<std::string>> DocumentRoot::contentsOfFolder(
+    std::string_view path) const {
     auto reader = readFolder(path);
     if (!reader) return std::nullopt;
     std::vector<std::string> names;
@@ -341,8 +342,8 @@ bool DocumentRoot::copyItem(std::string_view from, std::string_view to, bool con
     if (!source) return fail(error, errno);
     const auto target = placeOf(to);
     if (!target) return fail(error, errno);
-    const int failed = copyAt(source->folder.get(), source->name, target->folder.get(),
-                              target->name, contents);
+    const int failed =
+        copyAt(source->folder.get(), source->name, target->folder.get(), target->name, contents);
     if (failed == 0) return true;
     // Nothing half-copied stays; what was there before (EEXIST) is not ours to remove.
     if (failed != EEXIST) removeAt(target->folder.get(), target->name);
@@ -360,8 +361,8 @@ bool DocumentRoot::replaceWithCopy(std::string_view from, std::string_view to, b
                                   std::to_string(std::uintptr_t(&temporary) & 0xFFFFFF);
     const int folder = target->folder.get();
     int failed = copyAt(source->folder.get(), source->name, folder, temporary, contents);
-    if (failed == 0 && ::renameat2(folder, temporary.c_str(), folder, target->name.c_str(),
-                                   RENAME_EXCHANGE) != 0)
+    if (failed == 0 &&
+        ::renameat2(folder, temporary.c_str(), folder, target->name.c_str(), RENAME_EXCHANGE) != 0)
         failed = errno;
     removeAt(folder, temporary);  // the old item after a swap, the unfinished copy otherwise
     return failed == 0 || fail(error, failed);

@@ -120,7 +120,8 @@ class DocumentRoot {
     int removeUploadTemporaries() const;
 
   private:
-    DocumentRoot(std::string path, FileDescriptor fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    DocumentRoot(std::string path, FileDescriptor fd)
+        : path_(std::move(path)), fd_(std::move(fd)) {}
     const std::string path_;
     const FileDescriptor fd_;
 };

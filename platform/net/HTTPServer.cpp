@@ -4,10 +4,9 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -145,7 +144,6 @@ ConnectionSlot* slotOf(MHD_Connection* connection) {
     return info ? static_cast<ConnectionSlot*>(info->socket_context) : nullptr;
 }
 
-
 MHD_Result collectHeader(void* context, MHD_ValueKind, const char* key, const char* value) {
     static_cast<HeaderFields*>(context)->add(key, value ? value : "");
     return MHD_YES;
@@ -209,8 +207,8 @@ MHD_Result sendReply(MHD_Connection* mhd, HTTPConnection& connection,
             data->body().size(), const_cast<char*>(data->body().data()), MHD_RESPMEM_MUST_COPY);
     } else if (auto stream = std::dynamic_pointer_cast<HTTPStreamResponse>(response)) {
         auto* state = new StreamState{std::move(stream), {}, 0, false};
-        reply = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPieceSize,
-                                                  &readStream, state, &freeStream);
+        reply = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPieceSize, &readStream,
+                                                  state, &freeStream);
         if (!reply) delete state;
     }
     if (!reply) reply = emptyBody();
@@ -284,8 +282,8 @@ class HTTPServer::Impl {
             nullptr, &Impl::handle, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::log, this,
             MHD_OPTION_LISTEN_SOCKET, listener.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
             MHD_OPTION_URI_LOG_CALLBACK, &Impl::requestArrived, this, MHD_OPTION_NOTIFY_COMPLETED,
-            &Impl::requestEnded, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionChanged,
-            this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(kConnectionMemoryLimit),
+            &Impl::requestEnded, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionChanged, this,
+            MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(kConnectionMemoryLimit),
             MHD_OPTION_CONNECTION_LIMIT, limits_.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
             limits_.connectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
             MHD_OPTION_END);

@@ -40,7 +40,8 @@ std::unique_ptr<UploadFile> UploadFile::create(std::shared_ptr<const DocumentRoo
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::fchmod(fd, 0644);  // whatever the process's mask
-            return std::unique_ptr<UploadFile>(new UploadFile(std::move(*place), std::move(name), fd));
+            return std::unique_ptr<UploadFile>(
+                new UploadFile(std::move(*place), std::move(name), fd));
         }
         if (errno != EEXIST) break;
     }
@@ -68,8 +69,8 @@ std::optional<fnd::Error> UploadFile::commit(bool replaceExisting, bool* replace
     // A new name first, so that "replaced" is what really happened, not what a look before
     // the upload saw.
     bool gaveWay = false;
-    int result = ::renameat2(folder, temporaryName_.c_str(), folder, place_.name.c_str(),
-                             RENAME_NOREPLACE);
+    int result =
+        ::renameat2(folder, temporaryName_.c_str(), folder, place_.name.c_str(), RENAME_NOREPLACE);
     if (result != 0 && errno == EEXIST && replaceExisting) {
         result = ::renameat2(folder, temporaryName_.c_str(), folder, place_.name.c_str(), 0);
         gaveWay = result == 0;

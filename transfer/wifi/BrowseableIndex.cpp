@@ -105,8 +105,7 @@ std::string WebServerConnection::createBrowseableIndex(const std::string& folder
                 iconCell(href, FileManager::getIconFileNameForExtension(fnd::pathExtension(name))) +
                 nameCell(href, name) + "<td>" +
                 FileManager::convertBytesToString(attributes ? attributes->size : 0) +
-                "</td>\n<td>" + date +
-                "</td>\n<td align=\"center\" valign=\"middle\"><a href=\"" +
+                "</td>\n<td>" + date + "</td>\n<td align=\"center\" valign=\"middle\"><a href=\"" +
                 html("<download>?" + href) +
                 "\"><img src=\"download_button.ico\" border=\"0\"></a></td>";
         if (isPlaylist(name))

@@ -92,8 +92,8 @@ void MyHTTPConnection::processStartOfPartWithHeader(const net::MultipartMessageH
     const auto folderText = fieldName == parameters.end()
                                 ? std::nullopt
                                 : fnd::stringByReplacingPercentEscapes(fieldName->second);
-    const auto folder = folderText && root() ? net::DocumentRoot::relativePath(*folderText)
-                                             : std::nullopt;
+    const auto folder =
+        folderText && root() ? net::DocumentRoot::relativePath(*folderText) : std::nullopt;
     if (!name || !folder || !root()->isFolder(*folder)) return;
     const std::string target = folder->empty() ? *name : *folder + "/" + *name;
     if (!net::DocumentRoot::relativePath(target) || root()->exists(target)) return;

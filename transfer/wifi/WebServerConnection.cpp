@@ -97,8 +97,8 @@ std::shared_ptr<net::HTTPResponse> WebServerConnection::deleteCommand(const std:
     if (!root() || !folder || fnd::safePathComponent(name) != name) return listing;
     const std::string item = folder->empty() ? name : *folder + "/" + name;
     if (!net::DocumentRoot::relativePath(item) || !root()->removeItem(item)) return listing;
-    fnd::NotificationCenter::defaultCenter().postNotificationName(
-        "FileDeleted", fnd::Value::Array{*folder, name});
+    fnd::NotificationCenter::defaultCenter().postNotificationName("FileDeleted",
+                                                                  fnd::Value::Array{*folder, name});
     return listing;
 }
 

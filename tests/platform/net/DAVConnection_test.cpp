@@ -147,10 +147,10 @@ TEST_F(DAVConnectionTest, CopyOrMoveOntoAnAncestorLosesNothing) {
     for (const char* method : {"COPY", "MOVE"}) {
         for (const char* destination : {"/sub", "/sub/deep/keep.txt/..", "/sub/"}) {
             SCOPED_TRACE(std::string(method) + " " + destination);
-            EXPECT_EQ(httpRequest(base_ + "/sub/deep",
-                                  {.method = method,
-                                   .headers = {std::string("Destination: ") + destination,
-                                               "Overwrite: T"}})
+            EXPECT_EQ(httpRequest(
+                          base_ + "/sub/deep",
+                          {.method = method,
+                           .headers = {std::string("Destination: ") + destination, "Overwrite: T"}})
                           .status,
                       403);
         }
@@ -162,17 +162,17 @@ TEST_F(DAVConnectionTest, CopyOrMoveOntoAnAncestorLosesNothing) {
 TEST_F(DAVConnectionTest, ADestinationOnAnotherServerIsRefused) {
     for (const char* destination : {"http://elsewhere.example/b.txt", "ftp://127.0.0.1/b.txt"}) {
         SCOPED_TRACE(destination);
-        EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "COPY",
-                                                 .headers = {std::string("Destination: ") +
-                                                             destination}})
-                      .status,
-                  502);
+        EXPECT_EQ(
+            httpRequest(base_ + "/a.txt",
+                        {.method = "COPY", .headers = {std::string("Destination: ") + destination}})
+                .status,
+            502);
     }
     EXPECT_FALSE(fs::exists(home_.documents() / "b.txt"));
-    EXPECT_EQ(
-        httpRequest(base_ + "/a.txt", {.method = "COPY", .headers = {"Destination: " + base_ + "/b.txt"}})
-            .status,
-        201);
+    EXPECT_EQ(httpRequest(base_ + "/a.txt",
+                          {.method = "COPY", .headers = {"Destination: " + base_ + "/b.txt"}})
+                  .status,
+              201);
     EXPECT_EQ(TempHome::readFile(home_.documents() / "b.txt"), "abc");
 }
 
@@ -199,10 +199,11 @@ TEST_F(DAVConnectionTest, LocksAreEnforcedUntilTheirTokenIsSubmitted) {
                   .status,
               423);
     EXPECT_EQ(TempHome::readFile(home_.documents() / "a.txt"), "abc");
-    EXPECT_EQ(httpRequest(base_ + "/a.txt",
-                          {.method = "PUT", .headers = {"If: (<opaquelocktoken:nothing>)"}, .body = "x"})
-                  .status,
-              423);
+    EXPECT_EQ(
+        httpRequest(base_ + "/a.txt",
+                    {.method = "PUT", .headers = {"If: (<opaquelocktoken:nothing>)"}, .body = "x"})
+            .status,
+        423);
     EXPECT_EQ(httpRequest(base_ + "/a.txt",
                           {.method = "PUT", .headers = {"If: (" + token + ")"}, .body = "mine"})
                   .status,
@@ -217,9 +218,10 @@ TEST_F(DAVConnectionTest, LocksAreEnforcedUntilTheirTokenIsSubmitted) {
     EXPECT_NE(discovery.body.find(token.substr(1, token.size() - 2)), std::string::npos);
     EXPECT_NE(discovery.body.find("<owner xmlns=\"DAV:\">me</owner>"), std::string::npos)
         << discovery.body;
-    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "UNLOCK", .headers = {"Lock-Token: " + token}})
-                  .status,
-              204);
+    EXPECT_EQ(
+        httpRequest(base_ + "/a.txt", {.method = "UNLOCK", .headers = {"Lock-Token: " + token}})
+            .status,
+        204);
     EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "DELETE"}).status, 204);
 }
 

@@ -68,7 +68,8 @@ TEST(MultipartFormDataParser, SameReportsWhateverThePieceSizes) {
         EXPECT_EQ(recorder.headers[0].contentDispositionParameters.at("name"), "path");
         EXPECT_EQ(recorder.contents[0], "/Music/");
         EXPECT_EQ(recorder.headers[1].contentDispositionParameters.at("name"), "/Music/");
-        EXPECT_EQ(recorder.headers[1].contentDispositionParameters.at("filename"), "a;%22b%22\\c.txt");
+        EXPECT_EQ(recorder.headers[1].contentDispositionParameters.at("filename"),
+                  "a;%22b%22\\c.txt");
         EXPECT_EQ(recorder.headers[1].fields.value("content-type"), "text/plain");
         EXPECT_EQ(recorder.contents[1], "line one\r\n--XyYnot a delimiter\r\n-");
         EXPECT_EQ(recorder.epilogue, "\r\nepilogue");
