@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "platform/foundation/Path.h"
@@ -213,6 +214,15 @@ bool DocumentRoot::isUploadTemporaryName(std::string_view name) {
     return name.starts_with(kUploadTemporaryPrefix);
 }
 
+std::string DocumentRoot::newUploadTemporaryName() {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string name(kUploadTemporaryPrefix);
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
 std::optional<std::string> DocumentRoot::relativePath(std::string_view path) {
     std::vector<std::string_view> components;
     std::size_t start = 0;
@@ -357,8 +367,7 @@ bool DocumentRoot::replaceWithCopy(std::string_view from, std::string_view to, b
     const auto target = placeOf(to);
     if (!target) return fail(error, errno);
     // The copy is made under a temporary name beside the target, then the two swap places.
-    const std::string temporary = ".upload-copy-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(std::uintptr_t(&temporary) & 0xFFFFFF);
+    const std::string temporary = newUploadTemporaryName();
     const int folder = target->folder.get();
     int failed = copyAt(source->folder.get(), source->name, folder, temporary, contents);
     if (failed == 0 &&

@@ -55,6 +55,8 @@ class DocumentRoot {
     static std::optional<std::string> relativePath(std::string_view path);
     // Whether `name` is that of an upload temporary.
     static bool isUploadTemporaryName(std::string_view name);
+    // A fresh such name: ".upload-" and six random letters or digits.
+    static std::string newUploadTemporaryName();
 
     // The item opened with `flags` (O_RDONLY, O_PATH, O_DIRECTORY...); errno tells why not.
     FileDescriptor openItem(std::string_view path, int flags, mode_t mode = 0) const;

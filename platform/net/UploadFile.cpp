@@ -6,20 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 namespace platform::net {
 
 namespace {
-
-std::string temporaryName() {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::string name = ".upload-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    return name;
-}
 
 fnd::Error posixError(int code, const std::string& what) {
     return fnd::Error::posix(code, what + ": " + std::strerror(code));
@@ -35,7 +25,7 @@ std::unique_ptr<UploadFile> UploadFile::create(std::shared_ptr<const DocumentRoo
         return nullptr;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temporaryName();
+        std::string name = DocumentRoot::newUploadTemporaryName();
         const int fd = ::openat(place->folder.get(), name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
