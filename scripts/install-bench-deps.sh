@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that only the benchmarks in bench/ use for comparison (never
-# the build or the tests). Idempotent. Needs root for apt-get.
+# Installs what the benchmarks in bench/ compare against or drive: nginx (the reference file
+# server), wrk (the HTTP load generator) and ffmpeg's command-line tool (the reference audio
+# decoder). Benchmarks only; ./test.sh does not need them.
+# Idempotent: only what is missing is installed. Needs root for apt-get.
 set -euo pipefail
 
-packages=(
-  # the media benchmark decodes the same files with ffmpeg's command-line tool
-  ffmpeg
-)
-
+packages=(nginx-light wrk curl ffmpeg)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
