@@ -95,6 +95,7 @@ TEST_F(RemoteControlsTest, WithoutTheCommandCentreOptionTheWindowEventsKeepWorki
     windowEvent(ui::EventSubtype::RemoteControlTogglePlayPause);
     EXPECT_FALSE(playButtonOn());
     // Seeking events only while holding seeks is on.
+    fnd::UserDefaults::standardUserDefaults().setBoolForKey(false, kAudioCtrlSeekKey);
     windowEvent(ui::EventSubtype::RemoteControlBeginSeekingForward);
     time.runFor(1.0);
     EXPECT_FALSE(playButtonOn());

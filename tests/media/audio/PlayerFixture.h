@@ -35,6 +35,8 @@ class PlayerFixture : public ::testing::Test {
     using FileItems = AudioPlayerViewController::FileItems;
 
     PlayerFixture() : home(MediaTestHome::fresh()) {
+        // As at launch: the settings service seeds its defaults before any screen runs.
+        SettingsManager::sharedManager();
         bar = GlobalMusicPlayer::make();
         player = std::make_shared<AudioPlayerViewController>();
         player->setGlobalMusicPlayer(bar);
