@@ -256,12 +256,13 @@ void GlobalMusicPlayer::hidePlayerWithAnimation(bool animated) {
 }
 
 void GlobalMusicPlayer::hideAnimationWillStart(bool animated) {
+    // The open-player control lies beyond the small bar: it goes with the title it covers.
     const auto shrink = [this] {
         actionButton_->setFrame(
             withWidth(actionButton_->frame(), actionButton_->frame().width() - kActionWidthChange));
         actionButton_->setAlpha(0.5);
         for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{
-                 titleLabel_, timeLabel_, progressBackgroundView_, progressValueView_})
+                 titleLabel_, timeLabel_, progressBackgroundView_, progressValueView_, homeButton_})
             view->setAlpha(0);
     };
     if (animated)
