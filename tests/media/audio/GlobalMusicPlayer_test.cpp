@@ -76,6 +76,7 @@ TEST_F(MiniBarTest, ATapOnTheCollapsedBarOnlyExpandsIt) {
     bar->closeButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
     EXPECT_FALSE(bar->isMaximizedFlag());
     EXPECT_EQ(bar->titleLabel()->alpha(), 0);
+    EXPECT_EQ(bar->homeButton()->alpha(), 0);
     time.runFor(0.3);
     EXPECT_EQ(bar->frame().width(), bar->actionButton()->frame().width());
     EXPECT_EQ(bar->actionButton()->alpha(), 0.5);
