@@ -51,11 +51,16 @@ FileEditTablelViewCell::FileEditTablelViewCell(PrivateTag)
     textField_->setReturnKeyType(ui::ReturnKeyType::Done);
 }
 
+std::shared_ptr<FileEditNameFooterView> FileEditNameFooterView::make() {
+    auto footer = std::make_shared<FileEditNameFooterView>();
+    footer->addSubview(footer->label_);
+    return footer;
+}
+
 FileEditNameFooterView::FileEditNameFooterView()
     : ui::View(ui::Rect{{0, 0}, {320, 60}}),
       label_(std::make_shared<ui::Label>(ui::Rect{{20, 10}, {280, 40}})) {
     label_->setNumberOfLines(0);
-    addSubview(label_);
 }
 
 FileEditViewController::FileEditViewController() : ui::ViewController(kNibName) {}
@@ -71,7 +76,7 @@ FileEditViewController::~FileEditViewController() {
 
 void FileEditViewController::loadView() {
     mainTableView_ = loadTableScreenView(*this, this, this, ui::TableViewStyle::Grouped);
-    fileEditNameFooterView_ = std::make_shared<FileEditNameFooterView>();
+    fileEditNameFooterView_ = FileEditNameFooterView::make();
 }
 
 void FileEditViewController::viewDidLoad() {

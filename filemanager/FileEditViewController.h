@@ -50,6 +50,7 @@ class FileEditTablelViewCell : public platform::ui::TableViewCell {
 // The table's footer with its warning.
 class FileEditNameFooterView : public platform::ui::View {
   public:
+    static std::shared_ptr<FileEditNameFooterView> make();
     FileEditNameFooterView();
     const std::shared_ptr<platform::ui::Label>& label() const { return label_; }
     void setLabel(std::shared_ptr<platform::ui::Label> label) { label_ = std::move(label); }

@@ -17,8 +17,7 @@ void FilesViewController::startSoundRecording(const std::string& title) {
     const std::string folder = folderlisting::absolutePath(folderShown());
     const std::string path =
         folder + "/" + FileManager::getValidFileNameForFileNamePath(*name, folder);
-    auto overlay = std::make_shared<media::VoiceRecordingOverlay>(view()->bounds(), "Speak Now",
-                                                                  this);
+    auto overlay = media::VoiceRecordingOverlay::make(view()->bounds(), "Speak Now", this);
     view()->addSubview(overlay);
     if (!overlay->startForFilePath(path)) showFileAlert("Error", "An error occurred");
 }

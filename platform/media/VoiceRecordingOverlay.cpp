@@ -26,9 +26,16 @@ VoiceRecordingOverlay::VoiceRecordingOverlay(const ui::Rect& parentBounds, std::
         this, [this](ui::Control&) { done(); }, ui::kControlEventTouchUpInside);
     cancelButton_->addTargetActionForControlEvents(
         this, [this](ui::Control&) { cancel(); }, ui::kControlEventTouchUpInside);
+}
+
+std::shared_ptr<VoiceRecordingOverlay> VoiceRecordingOverlay::make(
+    const ui::Rect& parentBounds, std::string title, VoiceRecordingOverlayDelegate* delegate) {
+    auto overlay = std::make_shared<VoiceRecordingOverlay>(parentBounds, std::move(title), delegate);
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{
-             titleLabel_, timeLabel_, doneButton_, cancelButton_})
-        addSubview(view);
+             overlay->titleLabel_, overlay->timeLabel_, overlay->doneButton_,
+             overlay->cancelButton_})
+        overlay->addSubview(view);
+    return overlay;
 }
 
 VoiceRecordingOverlay::~VoiceRecordingOverlay() {

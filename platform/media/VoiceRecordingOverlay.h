@@ -30,6 +30,9 @@ class VoiceRecordingOverlay : public ui::View, public AudioRecorderDelegate {
     static constexpr int kSampleRate = 16000;
     static constexpr double kMaximumDuration = 43200;
 
+    static std::shared_ptr<VoiceRecordingOverlay> make(const ui::Rect& parentBounds,
+                                                       std::string title,
+                                                       VoiceRecordingOverlayDelegate* delegate);
     VoiceRecordingOverlay(const ui::Rect& parentBounds, std::string title,
                           VoiceRecordingOverlayDelegate* delegate);
     ~VoiceRecordingOverlay() override;
