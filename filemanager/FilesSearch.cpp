@@ -33,6 +33,12 @@ FileRecord placeholderRow() {
     return row;
 }
 
+// Reloads the results table and has it produce its rows at once, as its next drawing would.
+void redraw(ui::TableView& table) {
+    table.reloadData();
+    table.layoutIfNeeded();
+}
+
 bool isPlaceholder(const FileRecord& record) {
     const auto folder = folderOf(record);
     return folder && folder->isDummyFlag();
@@ -70,7 +76,7 @@ void FilesViewController::filterContentForSearchTextScope(const std::string& tex
     if (filteredListContent_.size() != 1 || !isPlaceholder(filteredListContent_.front())) {
         tableViewIsLoadingFlag_->store(true);
         filteredListContent_ = {placeholderRow()};
-        results->reloadData();
+        redraw(*results);
     }
     if (text.empty()) return;
     searchActivityIndicatorView_->startAnimating();
@@ -88,7 +94,7 @@ void FilesViewController::filterContentForSearchTextScope(const std::string& tex
                 const auto screen = weak.lock();
                 if (!screen) return;
                 screen->filteredListContent_ = std::move(found);
-                screen->searchDisplayController_->searchResultsTableView()->reloadData();
+                redraw(*screen->searchDisplayController_->searchResultsTableView());
             });
             fnd::RunLoop::main().postAndWait([&] {
                 if (const auto screen = weak.lock())

@@ -116,7 +116,6 @@ void FilesViewController::loadView() {
     searchBar_->setScopeButtonTitles({ui::localizedString("All Files"), kCurrentFolderScope});
     searchBar_->setShowsScopeBar(!isTablet());
     mainTableView_->setTableHeaderView(searchBar_);
-    searchDisplayController_ = std::make_unique<ui::SearchDisplayController>(searchBar_, this);
     searchActivityIndicatorView_ =
         std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     searchBar_->addSubview(searchActivityIndicatorView_);
@@ -163,6 +162,8 @@ void FilesViewController::loadView() {
                              ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
                              refreshBarButton_, selectionButton_});
     setView(root);
+    // The results table covers the screen's view.
+    searchDisplayController_ = std::make_unique<ui::SearchDisplayController>(searchBar_, this);
 }
 
 void FilesViewController::viewDidLoad() {
