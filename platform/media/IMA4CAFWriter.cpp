@@ -41,8 +41,8 @@ void putBig(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void putTag(std::vector<std::uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 std::vector<std::uint8_t> packetTable(std::uint64_t packets, std::uint64_t frames) {
@@ -130,9 +130,10 @@ void IMA4Encoder::encodePacket(std::span<const std::int16_t, kFramesPerPacket> s
 
 std::unique_ptr<IMA4CAFWriter> IMA4CAFWriter::create(const std::string& path, int sampleRate,
                                                      fnd::Error* error) {
-    const std::string temporary = fnd::stringByAppendingPathComponent(
-        fnd::stringByDeletingLastPathComponent(path),
-        "." + fnd::lastPathComponent(path) + ".recording");
+    std::string hidden = ".";
+    hidden.append(fnd::lastPathComponent(path)).append(".recording");
+    const std::string temporary =
+        fnd::stringByAppendingPathComponent(fnd::stringByDeletingLastPathComponent(path), hidden);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) *error = fnd::Error::posix(errno, std::strerror(errno));

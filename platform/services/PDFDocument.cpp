@@ -310,8 +310,12 @@ bool rc4PasswordOpens(const Security& security, const std::string& password, int
         revision == 2 ? 5 : static_cast<std::size_t>(number(dictionary, "Length", 40)) / 8;
     if (keyLength < 5 || keyLength > 16) return false;
 
-    Bytes input(password.begin(), password.begin() + std::min<std::size_t>(password.size(), 32));
-    input.insert(input.end(), kPadding.begin(), kPadding.begin() + (32 - input.size()));
+    // The password padded (or cut) to 32 bytes.
+    Bytes input(kPadding.begin(), kPadding.end());
+    const std::size_t typed = std::min<std::size_t>(password.size(), 32);
+    std::copy(password.begin(), password.begin() + static_cast<std::ptrdiff_t>(typed), input.begin());
+    std::copy(kPadding.begin(), kPadding.end() - static_cast<std::ptrdiff_t>(typed),
+              input.begin() + static_cast<std::ptrdiff_t>(typed));
     input.insert(input.end(), owner.begin(), owner.begin() + 32);
     const auto permissions = static_cast<std::uint32_t>(static_cast<std::int32_t>(number(dictionary, "P", 0)));
     for (int shift = 0; shift < 32; shift += 8)
@@ -329,8 +333,10 @@ bool rc4PasswordOpens(const Security& security, const std::string& password, int
     key.resize(keyLength);
 
     if (revision == 2) return rc4(key, Bytes(kPadding.begin(), kPadding.end())) == Bytes(user.begin(), user.begin() + 32);
-    Bytes check(kPadding.begin(), kPadding.end());
-    check.insert(check.end(), security.firstID.begin(), security.firstID.end());
+    Bytes check;
+    check.reserve(kPadding.size() + security.firstID.size());
+    for (const std::uint8_t b : kPadding) check.push_back(b);
+    for (const std::uint8_t b : security.firstID) check.push_back(b);
     Bytes value = rc4(key, digest(EVP_md5(), check));
     for (std::uint8_t round = 1; round <= 19; ++round) {
         Bytes roundKey = key;
