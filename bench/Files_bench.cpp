@@ -40,9 +40,9 @@ struct BenchHome {
                     << std::string(static_cast<std::size_t>(i % 97), 'x');
         }
         for (int f = 0; f < 1000; ++f) {
-            const fs::path folder =
-                root / "Documents" / "Tree" / ("folder " + std::to_string(f / 50)) /
-                ("sub " + std::to_string(f));
+            const fs::path folder = root / "Documents" / "Tree" /
+                                    ("folder " + std::to_string(f / 50)) /
+                                    ("sub " + std::to_string(f));
             fs::create_directories(folder);
             for (int i = 0; i < 100; ++i)
                 std::ofstream(folder / ("song " + std::to_string(i) + ".mp3")) << "x";
@@ -87,7 +87,8 @@ BENCHMARK(BM_FilesListing)
 // `ls -l` with the order that matches each key: name, modification, birth, size, extension,
 // version (natural).
 void BM_LsLong(benchmark::State& state) {
-    const std::string folder = (home().root / "Documents" / std::to_string(state.range(0))).string();
+    const std::string folder =
+        (home().root / "Documents" / std::to_string(state.range(0))).string();
     const std::vector<std::vector<const char*>> orders = {
         {}, {"-t"}, {"-t", "--time=birth"}, {"-S"}, {"--sort=extension"}, {"-v"}};
     std::vector<const char*> argv{"ls", "-l"};

@@ -15,8 +15,7 @@ namespace ui = platform::ui;
 
 void showFileAlert(std::string_view title, std::string_view message) {
     auto show = [title = ui::localizedString(title), message = ui::localizedString(message)] {
-        std::make_shared<ui::AlertView>(title, message, nullptr, ui::localizedString("Ok"))
-            ->show();
+        std::make_shared<ui::AlertView>(title, message, nullptr, ui::localizedString("Ok"))->show();
     };
     if (fnd::RunLoop::main().isMainThread())
         show();

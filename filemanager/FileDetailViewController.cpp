@@ -46,8 +46,8 @@ constexpr double kNameRowPadding = 24;
 constexpr double kActionRowHeight = 44;
 constexpr double kTabletMeasureDelay = 0.1;
 const ui::Font kNameFont = ui::Font::boldSystemFontOfSize(16);
-const ui::Color kActionColor = ui::Color::colorWithRedGreenBlueAlpha(50 / 255.0, 79 / 255.0,
-                                                                      133 / 255.0, 1);
+const ui::Color kActionColor =
+    ui::Color::colorWithRedGreenBlueAlpha(50 / 255.0, 79 / 255.0, 133 / 255.0, 1);
 
 bool isImage(std::int32_t t) {
     return t == 1 || t == 4 || t == 12 || t == 17 || t == 20;
@@ -66,13 +66,14 @@ std::vector<std::string> actionRows(std::int32_t type, bool shortList) {
         rows = shortList ? std::vector<std::string>{kAddToPhotos, kOpenIn}
                          : std::vector<std::string>{kEmail, kAddToPhotos, kOpenIn, kUploadToCloud};
     else if (isAudio(type))
-        rows = shortList ? std::vector<std::string>{kAddToPlaylist}
-                         : std::vector<std::string>{kEmail, kAddToPlaylist, kOpenIn, kUploadToCloud};
+        rows = shortList
+                   ? std::vector<std::string>{kAddToPlaylist}
+                   : std::vector<std::string>{kEmail, kAddToPlaylist, kOpenIn, kUploadToCloud};
     else if (isVideo(type))
         rows = shortList ? std::vector<std::string>{kAddToPlaylist, kOpenWithTVOut}
-                         : std::vector<std::string>{kEmail,        kAddToPlaylist,
+                         : std::vector<std::string>{kEmail,         kAddToPlaylist,
                                                     kOpenWithTVOut, kAddVideoToPhotos,
-                                                    kOpenIn,       kUploadToCloud};
+                                                    kOpenIn,        kUploadToCloud};
     else
         rows = shortList ? std::vector<std::string>{kOpenIn}
                          : std::vector<std::string>{kEmail, kOpenIn, kUploadToCloud};
@@ -133,7 +134,8 @@ void FileDetailViewController::loadView() {
 
 void FileDetailViewController::viewDidLoad() {
     setHidesBottomBarWhenPushed(true);
-    setTitle(fnd::formatString("%@ %@", {ui::localizedString("File"), ui::localizedString("Info")}));
+    setTitle(
+        fnd::formatString("%@ %@", {ui::localizedString("File"), ui::localizedString("Info")}));
     fileDetailOptionsArray_.clear();
 }
 
@@ -181,7 +183,8 @@ void FileDetailViewController::calculateNewLabelSize() {
     const double viewWidth = view()->frame().width();
     if (isTablet()) {
         const std::string name = item_ ? nameOf(*item_) : std::string();
-        fileNameLabelSize_ = ui::sizeOfTextConstrainedToSize(name, kNameFont, {viewWidth - 20, 9999});
+        fileNameLabelSize_ =
+            ui::sizeOfTextConstrainedToSize(name, kNameFont, {viewWidth - 20, 9999});
         fileNameLabelSize_.width = viewWidth - 40;
         return;
     }
@@ -196,7 +199,7 @@ void FileDetailViewController::calculateNewLabelSize() {
 // ---- Table -----------------------------------------------------------------------------------
 
 std::size_t FileDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&,
-                                                                    std::size_t section) {
+                                                                     std::size_t section) {
     return section < fileDetailOptionsArray_.size() ? fileDetailOptionsArray_[section].size() : 0;
 }
 
@@ -300,12 +303,11 @@ void FileDetailViewController::openIn(const FileItem& file) {
         host = window;
     else if (const auto tabs = tabBarController())
         host = tabs->view();
-    const ui::Rect anchor = isTablet() ? ui::Rect{{0, view()->frame().height() + 50},
-                                                  {view()->frame().width(), 0}}
-                                       : ui::Rect{};
-    if (!host ||
-        !documentInteractionController_->presentOpenInMenuFromRectInViewAnimated(anchor, host,
-                                                                                 true)) {
+    const ui::Rect anchor =
+        isTablet() ? ui::Rect{{0, view()->frame().height() + 50}, {view()->frame().width(), 0}}
+                   : ui::Rect{};
+    if (!host || !documentInteractionController_->presentOpenInMenuFromRectInViewAnimated(
+                     anchor, host, true)) {
         documentInteractionController_->setDelegate(nullptr);
         documentInteractionController_.reset();
         showFileAlert("Info",
@@ -332,11 +334,10 @@ void FileDetailViewController::documentInteractionControllerDidDismissOptionsMen
 }
 
 void FileDetailViewController::addToPhotos(const FileItem& file) {
-    services::PhotoLibrary::saveImage(
-        ui::Image::imageWithContentsOfFile(file.getRealFilePath()),
-        [](const std::optional<fnd::Error>& error) {
-            if (error) fnd::logLine("Photo Adding Failed");
-        });
+    services::PhotoLibrary::saveImage(ui::Image::imageWithContentsOfFile(file.getRealFilePath()),
+                                      [](const std::optional<fnd::Error>& error) {
+                                          if (error) fnd::logLine("Photo Adding Failed");
+                                      });
 }
 
 void FileDetailViewController::addVideoToPhotos(const FileItem& file) {

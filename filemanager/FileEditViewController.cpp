@@ -141,7 +141,7 @@ std::shared_ptr<ui::TableViewCell> FileEditViewController::tableViewCellForRowAt
 }
 
 void FileEditViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
-                                                               const ui::IndexPath& indexPath) {
+                                                              const ui::IndexPath& indexPath) {
     table.deselectRowAtIndexPathAnimated(indexPath, true);
 }
 
@@ -161,7 +161,7 @@ bool FileEditViewController::textFieldShouldReturn(ui::TextField& field) {
     }
     if (const auto listener = delegate_.lock())
         listener->fileEditViewControllerNewItemNameNewItemExtensionForItem(*this, name, extension,
-                                                                          *item_);
+                                                                           *item_);
     return true;
 }
 

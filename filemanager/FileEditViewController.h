@@ -86,9 +86,7 @@ class FileEditViewController : public platform::ui::ViewController,
     const std::shared_ptr<FileEditNameFooterView>& fileEditNameFooterView() const {
         return fileEditNameFooterView_;
     }
-    const std::shared_ptr<platform::ui::TextField>& nameTextField() const {
-        return nameTextField_;
-    }
+    const std::shared_ptr<platform::ui::TextField>& nameTextField() const { return nameTextField_; }
     const std::shared_ptr<platform::ui::TextField>& extensionTextField() const {
         return extensionTextField_;
     }

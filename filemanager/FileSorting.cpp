@@ -87,8 +87,7 @@ void sortFileRecords(FileRecords& records, std::int32_t sortIndex) {
                 ascending);
         default:
             return sortByKey(
-                records,
-                [](const FileRecord& r) { return fnd::caseInsensitiveSortKey(nameOf(r)); },
+                records, [](const FileRecord& r) { return fnd::caseInsensitiveSortKey(nameOf(r)); },
                 ascending);
     }
 }

@@ -5,6 +5,8 @@
 //
 // Menu entries that start a job of the batch-job runner (move, copy, extract, add to ZIP, the
 // imports, album art, add to Photos, add to playlist, upload) come with that runner.
+#include <utility>
+
 #include "core/UtilitiesManager.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileDetailViewController.h"
@@ -25,8 +27,6 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/Toolbar.h"
-
-#include <utility>
 
 namespace corvanella {
 
@@ -123,8 +123,7 @@ std::optional<FileRecord> FilesViewController::recordAtRow(std::size_t row) cons
     return (*itemsArray_)[index];
 }
 
-std::size_t FilesViewController::tableViewNumberOfRowsInSection(ui::TableView& table,
-                                                                std::size_t) {
+std::size_t FilesViewController::tableViewNumberOfRowsInSection(ui::TableView& table, std::size_t) {
     if (!isListingTable(table)) return filteredListContent_.size();
     return itemsArray_->size() + tableRowOffset();
 }
@@ -162,15 +161,17 @@ std::shared_ptr<FilesTableViewCell> FilesViewController::listingCell(ui::TableVi
             ui::kControlEventTouchUpInside);
     }
     cell->setCellIndex(static_cast<std::int32_t>(row));
-    const std::optional<FileRecord> record =
-        row < tableRowOffset() ? std::optional<FileRecord>(upOneLevelFolderItem_) : recordAtRow(row);
+    const std::optional<FileRecord> record = row < tableRowOffset()
+                                                 ? std::optional<FileRecord>(upOneLevelFolderItem_)
+                                                 : recordAtRow(row);
     cell->setItemWithArrangeFilesByIndex(record, arrangeFilesByIndex_);
     if (hightLightCellIndex_ == static_cast<std::int32_t>(row)) {
         hightLightCellIndex_ = -1;
-        fnd::RunLoop::main().performAfterDelay(
-            this, "highLightCell", kHighlightCellDelay, [weak = std::weak_ptr(cell)] {
-                if (const auto highlighted = weak.lock()) highlighted->highLightCell();
-            });
+        fnd::RunLoop::main().performAfterDelay(this, "highLightCell", kHighlightCellDelay,
+                                               [weak = std::weak_ptr(cell)] {
+                                                   if (const auto highlighted = weak.lock())
+                                                       highlighted->highLightCell();
+                                               });
     }
     return cell;
 }
@@ -288,9 +289,9 @@ void FilesViewController::showCommandSheet(std::shared_ptr<ui::ActionSheet>& fie
 void FilesViewController::deleteButtonTapped() {
     releaseAllAlerts();
     showCommandSheet(deleteActionSheet_,
-                     std::make_shared<ui::ActionSheet>(
-                         ui::localizedString(kDeleteQuestion), this, ui::localizedString("Cancel"),
-                         ui::localizedString("Delete")),
+                     std::make_shared<ui::ActionSheet>(ui::localizedString(kDeleteQuestion), this,
+                                                       ui::localizedString("Cancel"),
+                                                       ui::localizedString("Delete")),
                      deleteButton_);
 }
 
@@ -349,8 +350,8 @@ void FilesViewController::alertViewDidDismissWithButtonIndex(ui::AlertView& aler
 }
 
 void FilesViewController::releaseAllAlerts() {
-    for (auto* field : {&extractActionSheet_, &addActionSheet_, &moveActionSheet_,
-                        &deleteActionSheet_}) {
+    for (auto* field :
+         {&extractActionSheet_, &addActionSheet_, &moveActionSheet_, &deleteActionSheet_}) {
         if (!*field) continue;
         const auto sheet = std::exchange(*field, nullptr);
         if (sheet->visible()) sheet->dismissWithClickedButtonIndexAnimated(-1, false);
@@ -389,8 +390,8 @@ void FilesViewController::createFolder(const FolderItem& parent, const std::stri
     fnd::Error error;
     if (!fnd::FileManager::createDirectoryAtPath(folderlisting::absolutePath(path), false,
                                                  &error)) {
-        fnd::logLine(fnd::formatString("Unable to create new folder: %@",
-                                       {error.localizedDescription}));
+        fnd::logLine(
+            fnd::formatString("Unable to create new folder: %@", {error.localizedDescription}));
         return showFileAlert("Error", "Could not create new folder");
     }
     fnd::NotificationCenter::defaultCenter().postNotificationName(
@@ -422,8 +423,8 @@ void FilesViewController::renameFolder(const std::shared_ptr<FolderItem>& folder
 }
 
 // A name the file system refuses (one in use among them) changes nothing and says nothing.
-void FilesViewController::renameFile(const std::shared_ptr<FileItem>& file,
-                                     const std::string& name, const std::string& extension) {
+void FilesViewController::renameFile(const std::shared_ptr<FileItem>& file, const std::string& name,
+                                     const std::string& extension) {
     std::string newName;
     if (!name.empty() && !extension.empty())
         newName = fnd::formatString("%@.%@", {name, extension});
@@ -437,9 +438,9 @@ void FilesViewController::renameFile(const std::shared_ptr<FileItem>& file,
     if (*component == file->name()) return;
     const std::string folderPath = file->folderPath().value_or("");
     fnd::Error error;
-    if (!fnd::FileManager::moveItemAtPath(file->getRealFilePath(),
-                                          folderlisting::absolutePath(joined(folderPath, *component)),
-                                          &error)) {
+    if (!fnd::FileManager::moveItemAtPath(
+            file->getRealFilePath(), folderlisting::absolutePath(joined(folderPath, *component)),
+            &error)) {
         fnd::logLine(fnd::formatString("Unable to move file: %@", {error.localizedDescription}));
         return;
     }

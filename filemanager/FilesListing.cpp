@@ -6,6 +6,8 @@
 // finds a file handed over by another application, updates the toolbar, schedules the reveal's
 // highlight, brings the audio list and the player in step, opens the handed-over file and
 // reloads the table. A newer listing cancels the older worker, whose rows are then dropped.
+#include <utility>
+
 #include "core/FileManagerSeam.h"
 #include "core/SettingsKeys.h"
 #include "core/UtilitiesManager.h"
@@ -28,8 +30,6 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/TableView.h"
-
-#include <utility>
 
 namespace corvanella {
 
@@ -56,7 +56,8 @@ bool existsOnDisk(const FileRecord& record) {
 }
 
 std::int32_t storedSortIndex() {
-    return sortIndexForStoredValue(fnd::UserDefaults::standardUserDefaults().integerForKey(kSortKey));
+    return sortIndexForStoredValue(
+        fnd::UserDefaults::standardUserDefaults().integerForKey(kSortKey));
 }
 
 }  // namespace
@@ -310,8 +311,10 @@ void FilesViewController::deleteSelectedFiles() {
         else
             player->mediaFileItemsArrayModified(audioItemsArray_);
     }
-    if (!deletedAudioPlaylists.empty()) FileManager::removeItemsFromAudioPlaylist(deletedAudioPlaylists);
-    if (!deletedVideoPlaylists.empty()) FileManager::removeItemsFromVideoPlaylist(deletedVideoPlaylists);
+    if (!deletedAudioPlaylists.empty())
+        FileManager::removeItemsFromAudioPlaylist(deletedAudioPlaylists);
+    if (!deletedVideoPlaylists.empty())
+        FileManager::removeItemsFromVideoPlaylist(deletedVideoPlaylists);
     if (!deletedRows.empty())
         mainTableView_->deleteRowsAtIndexPathsWithRowAnimation(deletedRows,
                                                                ui::TableViewRowAnimation::Fade);
@@ -325,8 +328,8 @@ void FilesViewController::deleteSelectedFiles() {
     if (!failed.empty()) {
         std::string names;
         for (const auto& name : failed) names += (names.empty() ? "" : ", ") + name;
-        showFileAlert("Error", fnd::formatString("%@ %@", {ui::localizedString("Could not delete"),
-                                                           names}));
+        showFileAlert("Error",
+                      fnd::formatString("%@ %@", {ui::localizedString("Could not delete"), names}));
     }
 }
 

@@ -96,12 +96,12 @@ void FilesViewController::observeNotifications() {
         });
     };
     // The row handlers read the disk first, where the notification arrives.
-    const auto onPostingThread = [&](const char* name,
-                                     void (FilesViewController::*handler)(const fnd::Notification&)) {
-        center.addObserver(this, name, [weak, handler](const fnd::Notification& notification) {
-            if (const auto screen = weak.lock()) ((*screen).*handler)(notification);
-        });
-    };
+    const auto onPostingThread =
+        [&](const char* name, void (FilesViewController::*handler)(const fnd::Notification&)) {
+            center.addObserver(this, name, [weak, handler](const fnd::Notification& notification) {
+                if (const auto screen = weak.lock()) ((*screen).*handler)(notification);
+            });
+        };
     onPostingThread(kFileAddedNotification, &FilesViewController::fileAddedNotification);
     onPostingThread(kFileDeletedNotification, &FilesViewController::fileDeletedNotification);
     onPostingThread(kFileModifiedNotification, &FilesViewController::fileModifiedNotification);
@@ -110,8 +110,9 @@ void FilesViewController::observeNotifications() {
     onMain(kRefreshFilesViewControllerNotification,
            &FilesViewController::refreshFileManagerExternal);
     onMain(kRefreshFilesTabelNotification, &FilesViewController::refreshFilesTable);
-    onMain(kSortFilesViewControllerNotification,
-           [](FilesViewController& screen, const fnd::Notification&) { screen.sortFilesExternal(); });
+    onMain(
+        kSortFilesViewControllerNotification,
+        [](FilesViewController& screen, const fnd::Notification&) { screen.sortFilesExternal(); });
     onMain(kRevealItemNotification, &FilesViewController::revealItemViaNotification);
     onMain(kAppWillEnterBackgroundNotification,
            [](FilesViewController& screen, const fnd::Notification&) {
@@ -200,8 +201,8 @@ void FilesViewController::fileDeletedNotification(const fnd::Notification& notif
 // Any thread. [folder, old name, new name]
 void FilesViewController::fileModifiedNotification(const fnd::Notification& notification) {
     const auto values = strings(notification.object, 3);
-    if (!values || !folderlisting::isDocumentsRelativePath((*values)[0]) ||
-        !isName((*values)[1]) || !isName((*values)[2]))
+    if (!values || !folderlisting::isDocumentsRelativePath((*values)[0]) || !isName((*values)[1]) ||
+        !isName((*values)[2]))
         return;
     fnd::Thread::detach([weak = weak_from_this(), values = *values] {
         FileChange change{values[0], values[1], values[2],
@@ -215,10 +216,9 @@ void FilesViewController::fileModifiedNotification(const fnd::Notification& noti
 
 void FilesViewController::applyFileModified(const FileChange& change) {
     if (change.folder != folderShown()) return;
-    const auto found = std::find_if(itemsArray_->begin(), itemsArray_->end(),
-                                    [&](const FileRecord& r) {
-                                        return fileOf(r) && nameOf(r) == change.oldName;
-                                    });
+    const auto found =
+        std::find_if(itemsArray_->begin(), itemsArray_->end(),
+                     [&](const FileRecord& r) { return fileOf(r) && nameOf(r) == change.oldName; });
     if (found == itemsArray_->end()) return reloadOrMark();
     const auto row = fileOf(*found);
     const bool renamed = change.newName != change.oldName;
@@ -286,8 +286,8 @@ void FilesViewController::folderAddedNotification(const fnd::Notification& notif
 // Any thread. [parent folder, old name, new name]
 void FilesViewController::folderEditedNotification(const fnd::Notification& notification) {
     const auto values = strings(notification.object, 3);
-    if (!values || !folderlisting::isDocumentsRelativePath((*values)[0]) ||
-        !isName((*values)[1]) || !isName((*values)[2]))
+    if (!values || !folderlisting::isDocumentsRelativePath((*values)[0]) || !isName((*values)[1]) ||
+        !isName((*values)[2]))
         return;
     fnd::Thread::detach([weak = weak_from_this(), values = *values] {
         const std::int32_t count = entriesIn(joined(values[0], values[2]));

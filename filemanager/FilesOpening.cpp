@@ -4,11 +4,11 @@
 // playlists in the playlist screen, and everything else in the document viewer. Also the files
 // that other applications hand over, the playing of a playlist, and new empty playlists.
 #include "core/AlertAdditions.h"
+#include "core/FileManagerSeam.h"
 #include "core/NotificationNames.h"
 #include "core/ProgressIOSAlertView.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsManager.h"
-#include "core/FileManagerSeam.h"
 #include "filemanager/DocViewerViewController.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileNotificationNames.h"
@@ -88,8 +88,7 @@ std::string freeArchiveName(const std::string& name) {
     const std::string stem = fnd::stringByDeletingPathExtension(name);
     const std::string extension = fnd::pathExtension(name);
     for (int n = 0;; ++n) {
-        const std::string candidate =
-            n == 0 ? stem : fnd::formatString("%@ (%d)", {stem, n});
+        const std::string candidate = n == 0 ? stem : fnd::formatString("%@ (%d)", {stem, n});
         const std::string full = extension.empty() ? candidate : candidate + "." + extension;
         if (!fnd::FileManager::fileExistsAtPath(documents + "/" + candidate) &&
             !fnd::FileManager::fileExistsAtPath(documents + "/" + full))
@@ -106,7 +105,8 @@ void FilesViewController::executeFileItem(const std::shared_ptr<FileItem>& item)
     const std::int32_t type = item->type();
     if (!isAudioType(type) && audioPlayerViewController_)
         audioPlayerViewController_->parentWillRemoveAudioPlayerFromView();
-    if (isImageType(type)) return item->remoteFileURL() ? copyFileItemFromOtherApp(item) : openImage(item);
+    if (isImageType(type))
+        return item->remoteFileURL() ? copyFileItemFromOtherApp(item) : openImage(item);
     if (isAudioType(type)) return openAudio(item);
     if (isVideoType(type)) return openVideo(item);
     if (type == kPDFType) return openPDF(item);
@@ -170,8 +170,9 @@ void FilesViewController::openAudio(const std::shared_ptr<FileItem>& item) {
     }
     player->setPlaylistFileItem(nullptr);
     const auto& queue = player->mediaFileItemsArray();
-    auto position = std::find_if(queue.begin(), queue.end(),
-                                 [&](const auto& queued) { return queued->name() == item->name(); });
+    auto position = std::find_if(queue.begin(), queue.end(), [&](const auto& queued) {
+        return queued->name() == item->name();
+    });
     std::int32_t index;
     if (position != queue.end()) {
         index = static_cast<std::int32_t>(position - queue.begin());
@@ -187,8 +188,8 @@ void FilesViewController::openAudio(const std::shared_ptr<FileItem>& item) {
 void FilesViewController::openVideo(const std::shared_ptr<FileItem>& item) {
     if (audioPlayerViewController_) audioPlayerViewController_->pauseAudio();
     if (fnd::UserDefaults::standardUserDefaults().integerForKey(kMoviePlayerKey) != 1) {
-        auto movie = std::make_shared<platform::media::MoviePlayerViewController>(
-            item->getRealFilePath());
+        auto movie =
+            std::make_shared<platform::media::MoviePlayerViewController>(item->getRealFilePath());
         movie->setShouldAutoplay(true);
         presentViewControllerAnimatedCompletion(movie, true);
         return;
@@ -280,9 +281,8 @@ void FilesViewController::loadPlaylistWithIndex(const std::shared_ptr<FileItem>&
             player->setCurPlayingFileItemIndex(index);
         }
         player->loadMusic();
-        fnd::RunLoop::main().performAfterDelay(this, "playAudio", kPlayDelay, [player] {
-            player->playAudio();
-        });
+        fnd::RunLoop::main().performAfterDelay(this, "playAudio", kPlayDelay,
+                                               [player] { player->playAudio(); });
         pushViewControllerAnimated(player, true);
         return;
     }
@@ -299,8 +299,7 @@ void FilesViewController::loadPlaylistWithIndex(const std::shared_ptr<FileItem>&
             entries.push_back(std::move(entry));
         }
     }
-    if (entries.empty())
-        return showFileAlert("Info", "The playlist doesn't contain any items.");
+    if (entries.empty()) return showFileAlert("Info", "The playlist doesn't contain any items.");
     if (audioPlayerViewController_) audioPlayerViewController_->pauseAudio();
     const auto start = index >= 0 && static_cast<std::size_t>(index) < entries.size()
                            ? entries[static_cast<std::size_t>(index)]
@@ -312,8 +311,8 @@ void FilesViewController::loadPlaylistWithIndex(const std::shared_ptr<FileItem>&
 
 void FilesViewController::createPlaylistWithPlaylistType(const std::string& name,
                                                          std::int32_t type) {
-    const auto safeName = FileManager::safeFileName(
-        fnd::formatString(type == 0 ? "%@.aplst" : "%@.vplst", {name}));
+    const auto safeName =
+        FileManager::safeFileName(fnd::formatString(type == 0 ? "%@.aplst" : "%@.vplst", {name}));
     if (!safeName || safeName->front() == '.')
         return showFileAlert("Error", "Please enter a valid file name");
     const std::string folder = folderShown();
@@ -333,7 +332,8 @@ void FilesViewController::executeFileAtURL(const fnd::URL& url) {
     const std::string inbox = folderlisting::absolutePath(kInboxFolder);
     const std::optional<std::string> path =
         url.isFileURL() ? std::optional<std::string>(url.path()) : std::nullopt;
-    const auto name = path ? FileManager::safeFileName(fnd::lastPathComponent(*path)) : std::nullopt;
+    const auto name =
+        path ? FileManager::safeFileName(fnd::lastPathComponent(*path)) : std::nullopt;
     // Only files that arrived in the Inbox itself are taken in.
     if (!name || !fnd::isPathInside(inbox, *path) ||
         fnd::stringByDeletingLastPathComponent(fnd::standardizingPath(*path)) !=

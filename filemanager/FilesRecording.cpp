@@ -13,7 +13,8 @@ namespace media = platform::media;
 
 void FilesViewController::startSoundRecording(const std::string& title) {
     const auto name = FileManager::safeFileName(fnd::formatString("%@.caf", {title}));
-    if (!name || name->front() == '.') return showFileAlert("Error", "Please enter a valid file name");
+    if (!name || name->front() == '.')
+        return showFileAlert("Error", "Please enter a valid file name");
     const std::string folder = folderlisting::absolutePath(folderShown());
     const std::string path =
         folder + "/" + FileManager::getValidFileNameForFileNamePath(*name, folder);

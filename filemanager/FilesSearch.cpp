@@ -61,7 +61,8 @@ bool FilesViewController::searchDisplayControllerShouldReloadTableForSearchScope
     const auto& bar = *display.searchBar();
     const auto& scopes = bar.scopeButtonTitles();
     filterContentForSearchTextScope(
-        bar.text(), scope >= 0 && static_cast<std::size_t>(scope) < scopes.size() ? scopes[scope] : "");
+        bar.text(),
+        scope >= 0 && static_cast<std::size_t>(scope) < scopes.size() ? scopes[scope] : "");
     return true;
 }
 
@@ -83,8 +84,8 @@ void FilesViewController::filterContentForSearchTextScope(const std::string& tex
     const std::string folder =
         !isTablet() && scope == kCurrentFolderScope ? folderShown() : std::string();
     searchThread_ = fnd::Thread::detach(
-        [weak = std::weak_ptr<FilesViewController>(self()), loading = tableViewIsLoadingFlag_,
-         text, folder] {
+        [weak = std::weak_ptr<FilesViewController>(self()), loading = tableViewIsLoadingFlag_, text,
+         folder] {
             const fnd::Thread& worker = fnd::Thread::current();
             auto found = FileManager::getItemsArrayForNamePath(text, folder);
             while (!worker.isCancelled() && loading->load())
@@ -110,10 +111,11 @@ std::optional<std::string> FilesViewController::searchResultsHeader() const {
     if (count == 1) {
         if (isPlaceholder(filteredListContent_.front()))
             return fnd::formatString("%@...", {ui::localizedString("Searching")});
-        return fnd::formatString("%@ 1 %@", {ui::localizedString("Found"), ui::localizedString("item")});
+        return fnd::formatString("%@ 1 %@",
+                                 {ui::localizedString("Found"), ui::localizedString("item")});
     }
-    return fnd::formatString("%@ %lu %@", {ui::localizedString("Found"), count,
-                                           ui::localizedString("items")});
+    return fnd::formatString("%@ %lu %@",
+                             {ui::localizedString("Found"), count, ui::localizedString("items")});
 }
 
 std::shared_ptr<ui::TableViewCell> FilesViewController::searchResultCell(ui::TableView& table,

@@ -34,8 +34,8 @@ std::string fileSizeText(const FileItem& file) {
 }
 
 std::string datedText(const char* word, const std::optional<fnd::Date>& date) {
-    return fnd::formatString("%@: %@", {ui::localizedString(word),
-                                        date ? fnd::httpDateString(*date) : std::string()});
+    return fnd::formatString(
+        "%@: %@", {ui::localizedString(word), date ? fnd::httpDateString(*date) : std::string()});
 }
 
 ui::Color nameColor(const FileItem& file) {

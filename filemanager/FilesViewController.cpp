@@ -112,7 +112,8 @@ void FilesViewController::loadView() {
     mainTableView_->setDelegate(this);
     root->addSubview(mainTableView_);
 
-    searchBar_ = std::make_shared<ui::SearchBar>(ui::Rect{{0, 0}, {bounds.width(), kSearchBarHeight}});
+    searchBar_ =
+        std::make_shared<ui::SearchBar>(ui::Rect{{0, 0}, {bounds.width(), kSearchBarHeight}});
     searchBar_->setScopeButtonTitles({ui::localizedString("All Files"), kCurrentFolderScope});
     searchBar_->setShowsScopeBar(!isTablet());
     mainTableView_->setTableHeaderView(searchBar_);
@@ -141,9 +142,9 @@ void FilesViewController::loadView() {
     };
     refreshBarButton_ = ui::BarButtonItem::withSystemItem(
         ui::BarButtonSystemItem::Refresh, action(&FilesViewController::refreshButtonTapped));
-    editBarButton_ = ui::BarButtonItem::withTitle(
-        ui::localizedString("Edit"), ui::BarButtonItemStyle::Bordered,
-        action(&FilesViewController::editBarButtonTapped));
+    editBarButton_ =
+        ui::BarButtonItem::withTitle(ui::localizedString("Edit"), ui::BarButtonItemStyle::Bordered,
+                                     action(&FilesViewController::editBarButtonTapped));
     backToParentFolderBarButton_ = ui::BarButtonItem::withImageName(
         "Folder_Up_one_level.png", ui::BarButtonItemStyle::Bordered,
         action(&FilesViewController::backToParentFolderBarButtonTapped));
@@ -153,14 +154,15 @@ void FilesViewController::loadView() {
                                                  action(&FilesViewController::deleteButtonTapped));
     moveButton_ = ui::BarButtonItem::withTitle({}, ui::BarButtonItemStyle::Bordered,
                                                action(&FilesViewController::moveButtonTapped));
-    selectionButton_ = ui::BarButtonItem::withImageName(
-        "IsSelected_toolbar.png", ui::BarButtonItemStyle::Plain,
-        action(&FilesViewController::selectionButtonTapped));
+    selectionButton_ =
+        ui::BarButtonItem::withImageName("IsSelected_toolbar.png", ui::BarButtonItemStyle::Plain,
+                                         action(&FilesViewController::selectionButtonTapped));
     addToButton_ = ui::BarButtonItem::withSystemItem(
         ui::BarButtonSystemItem::Add, action(&FilesViewController::addToButtonTapped));
-    filesToolBar_->setItems({deleteButton_, moveButton_, addToButton_,
-                             ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
-                             refreshBarButton_, selectionButton_});
+    filesToolBar_->setItems(
+        {deleteButton_, moveButton_, addToButton_,
+         ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+         refreshBarButton_, selectionButton_});
     setView(root);
     // The results table covers the screen's view.
     searchDisplayController_ = std::make_unique<ui::SearchDisplayController>(searchBar_, this);
@@ -185,10 +187,11 @@ void FilesViewController::viewDidLoad() {
     toolbar.origin.y = bounds.height() + kToolbarOffscreen;
     filesToolBar_->setFrame(toolbar);
     filesToolBar_->setHidden(false);
-    mainTableView_->setFrame({mainTableView_->frame().origin,
-                              {mainTableView_->frame().width(), bounds.height()}});
-    selectedLabelContainerView_->setFrame({{selectedLabelContainerView_->frame().origin.x, toolbar.origin.y},
-                                           {toolbar.width(), kSelectionStripHeight}});
+    mainTableView_->setFrame(
+        {mainTableView_->frame().origin, {mainTableView_->frame().width(), bounds.height()}});
+    selectedLabelContainerView_->setFrame(
+        {{selectedLabelContainerView_->frame().origin.x, toolbar.origin.y},
+         {toolbar.width(), kSelectionStripHeight}});
 
     checkAllImage_ = ui::Image::imageNamed("IsSelected_toolbar.png");
     unCheckAllImage_ = ui::Image::imageNamed("NotSelected_toolbar.png");
@@ -287,7 +290,8 @@ void FilesViewController::placeEditToolbar() {
     const double stripHeight = selectedLabelContainerView_->frame().height();
     selectedLabelContainerView_->setFrame(
         {{0, toolbar.origin.y - stripHeight}, {toolbar.width(), stripHeight}});
-    mainTableView_->setFrame({{0, 0}, {mainTableView_->frame().width(), toolbar.origin.y - stripHeight}});
+    mainTableView_->setFrame(
+        {{0, 0}, {mainTableView_->frame().width(), toolbar.origin.y - stripHeight}});
 }
 
 // ---- Sheets, alerts, pushes ------------------------------------------------------------------
@@ -306,7 +310,8 @@ void FilesViewController::showActionSheet(const std::shared_ptr<ui::ActionSheet>
 }
 
 void FilesViewController::showActionSheetFromBarButton(
-    const std::shared_ptr<ui::ActionSheet>& sheet, const std::shared_ptr<ui::BarButtonItem>& button) {
+    const std::shared_ptr<ui::ActionSheet>& sheet,
+    const std::shared_ptr<ui::BarButtonItem>& button) {
     if (button) {
         sheet->showFromBarButtonItemAnimated(button, true);
     } else if (filesToolBar_) {
@@ -319,9 +324,9 @@ void FilesViewController::showActionSheetFromBarButton(
 }
 
 void FilesViewController::showInputAlertAlertTag(const std::string& title, long tag) {
-    auto alert = std::make_shared<ui::AlertView>(ui::localizedString(title), "", this,
-                                                 ui::localizedString("Cancel"),
-                                                 std::vector<std::string>{ui::localizedString("Ok")});
+    auto alert = std::make_shared<ui::AlertView>(
+        ui::localizedString(title), "", this, ui::localizedString("Cancel"),
+        std::vector<std::string>{ui::localizedString("Ok")});
     alert->setTag(tag);
     alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
     alert->textFieldAtIndex(0)->setPlaceholder("Title");
@@ -331,8 +336,8 @@ void FilesViewController::showInputAlertAlertTag(const std::string& title, long 
 // The archive's sheet; its entry "Extract" comes with the extraction job.
 void FilesViewController::showExtractMenuForFileItem(const std::shared_ptr<FileItem>& item) {
     releaseAllAlerts();
-    extractActionSheet_ = std::make_shared<ui::ActionSheet>(item->name(), this,
-                                                            ui::localizedString("Cancel"));
+    extractActionSheet_ =
+        std::make_shared<ui::ActionSheet>(item->name(), this, ui::localizedString("Cancel"));
     showActionSheet(extractActionSheet_);
 }
 

@@ -37,7 +37,7 @@
 namespace platform::fnd {
 class Thread;
 class URL;
-}
+}  // namespace platform::fnd
 namespace platform::ui {
 class ActivityIndicatorView;
 class BarButtonItem;
@@ -200,9 +200,10 @@ class FilesViewController : public platform::ui::ViewController,
         platform::ui::SearchDisplayController& display, const std::string& text) override;
     bool searchDisplayControllerShouldReloadTableForSearchScope(
         platform::ui::SearchDisplayController& display, long scope) override;
-    void fileEditViewControllerNewItemNameNewItemExtensionForItem(
-        FileEditViewController& editor, const std::string& name, const std::string& extension,
-        const FileRecord& item) override;
+    void fileEditViewControllerNewItemNameNewItemExtensionForItem(FileEditViewController& editor,
+                                                                  const std::string& name,
+                                                                  const std::string& extension,
+                                                                  const FileRecord& item) override;
     void playlistItemsViewControllerPlaylistDeleted(
         PlaylistItemsViewController& playlists, const std::shared_ptr<FileItem>& playlist) override;
     std::size_t numberOfPhotosInPhotoBrowser(platform::ui::PhotoBrowser&) override;
@@ -253,9 +254,7 @@ class FilesViewController : public platform::ui::ViewController,
     const std::shared_ptr<platform::ui::BarButtonItem>& selectionButton() const {
         return selectionButton_;
     }
-    const std::shared_ptr<platform::ui::BarButtonItem>& addToButton() const {
-        return addToButton_;
-    }
+    const std::shared_ptr<platform::ui::BarButtonItem>& addToButton() const { return addToButton_; }
     const std::shared_ptr<platform::ui::ActivityIndicatorView>& searchActivityIndicatorView()
         const {
         return searchActivityIndicatorView_;

@@ -34,9 +34,9 @@ bool isDocumentsRelativePath(std::string_view path);
 
 // The row of the file `name` in `folderPath`; attributes that could not be read give no dates
 // and size 0. A playlist's size is its entry count.
-std::shared_ptr<FileItem> fileItemWithAttributes(const std::string& folderPath,
-                                                 const std::string& name,
-                                                 const std::optional<platform::fnd::FileAttributes>&);
+std::shared_ptr<FileItem> fileItemWithAttributes(
+    const std::string& folderPath, const std::string& name,
+    const std::optional<platform::fnd::FileAttributes>&);
 std::shared_ptr<FileItem> readFileItem(const std::string& folderPath, const std::string& name);
 // The row of the folder `name` in `parentPath`, with the number of its entries.
 std::shared_ptr<FolderItem> folderItemWithAttributes(

@@ -61,8 +61,8 @@ bool AudioPlayerViewController::loadPlaylist(const std::shared_ptr<FileItem>& pl
             entries.push_back(std::move(entry));
         }
     }
-    const bool current = playlistFileItem_ && playlistFileItem_->getFilePath() ==
-                                                  playlist->getFilePath();
+    const bool current =
+        playlistFileItem_ && playlistFileItem_->getFilePath() == playlist->getFilePath();
     if (entries.empty() && !current) return false;
     playlistFileItem_ = playlist;
     currFolderPath_.reset();
@@ -73,9 +73,9 @@ bool AudioPlayerViewController::loadPlaylist(const std::shared_ptr<FileItem>& pl
 void AudioPlayerViewController::loadMusic() {
     calls_.push_back("loadMusic");
     if (mediaFileItemsArray_.empty()) return;
-    const bool inside = curPlayingFileItemIndex_ >= 0 &&
-                        static_cast<std::size_t>(curPlayingFileItemIndex_) <
-                            mediaFileItemsArray_.size();
+    const bool inside =
+        curPlayingFileItemIndex_ >= 0 &&
+        static_cast<std::size_t>(curPlayingFileItemIndex_) < mediaFileItemsArray_.size();
     curPlayingFileItem_ = mediaFileItemsArray_[inside ? curPlayingFileItemIndex_ : 0];
     hasLoadedSomeSongFlag_ = true;
 }

@@ -258,9 +258,8 @@ std::string localizedStandardSortKey(std::string_view text) {
     if (!collator) return std::string(text);
     const icu::UnicodeString string = unicode(text);
     std::string key(64, '\0');
-    std::int32_t length =
-        collator->getSortKey(string, reinterpret_cast<std::uint8_t*>(key.data()),
-                             static_cast<std::int32_t>(key.size()));
+    std::int32_t length = collator->getSortKey(string, reinterpret_cast<std::uint8_t*>(key.data()),
+                                               static_cast<std::int32_t>(key.size()));
     if (length > static_cast<std::int32_t>(key.size())) {
         key.resize(static_cast<std::size_t>(length));
         length = collator->getSortKey(string, reinterpret_cast<std::uint8_t*>(key.data()), length);

@@ -75,8 +75,7 @@ std::size_t TestToneSource::read(std::span<std::int16_t> samples) {
 std::unique_ptr<PCMSource> openCaptureDevice(int sampleRate) {
     snd_lib_error_set_handler(quietErrors);
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
-        return nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0) return nullptr;
     // Half a second of buffer keeps up with a reader that comes every tenth of a second.
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                            static_cast<unsigned>(sampleRate), 1, 500000) < 0 ||

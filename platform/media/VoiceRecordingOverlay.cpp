@@ -10,10 +10,11 @@ VoiceRecordingOverlay::VoiceRecordingOverlay(const ui::Rect& parentBounds, std::
                                              VoiceRecordingOverlayDelegate* delegate)
     : ui::View(parentBounds),
       delegate_(delegate),
-      titleLabel_(std::make_shared<ui::Label>(ui::Rect{{20, 120}, {parentBounds.width() - 40, 30}})),
+      titleLabel_(
+          std::make_shared<ui::Label>(ui::Rect{{20, 120}, {parentBounds.width() - 40, 30}})),
       timeLabel_(std::make_shared<ui::Label>(ui::Rect{{20, 160}, {parentBounds.width() - 40, 30}})),
-      doneButton_(std::make_shared<ui::Button>(ui::ButtonType::System,
-                                               ui::Rect{{40, 220}, {100, 44}})),
+      doneButton_(
+          std::make_shared<ui::Button>(ui::ButtonType::System, ui::Rect{{40, 220}, {100, 44}})),
       cancelButton_(std::make_shared<ui::Button>(
           ui::ButtonType::System, ui::Rect{{parentBounds.width() - 140, 220}, {100, 44}})) {
     setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.7));
@@ -30,7 +31,8 @@ VoiceRecordingOverlay::VoiceRecordingOverlay(const ui::Rect& parentBounds, std::
 
 std::shared_ptr<VoiceRecordingOverlay> VoiceRecordingOverlay::make(
     const ui::Rect& parentBounds, std::string title, VoiceRecordingOverlayDelegate* delegate) {
-    auto overlay = std::make_shared<VoiceRecordingOverlay>(parentBounds, std::move(title), delegate);
+    auto overlay =
+        std::make_shared<VoiceRecordingOverlay>(parentBounds, std::move(title), delegate);
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{
              overlay->titleLabel_, overlay->timeLabel_, overlay->doneButton_,
              overlay->cancelButton_})
@@ -43,8 +45,8 @@ VoiceRecordingOverlay::~VoiceRecordingOverlay() {
 }
 
 bool VoiceRecordingOverlay::startForFilePath(const std::string& path) {
-    recorder_ = std::make_unique<AudioRecorder>(path, kSampleRate,
-                                                PCMSource::makeDefault(kSampleRate));
+    recorder_ =
+        std::make_unique<AudioRecorder>(path, kSampleRate, PCMSource::makeDefault(kSampleRate));
     recorder_->setDelegate(this);
     if (!recorder_->recordForDuration(kMaximumDuration)) {
         recorder_.reset();

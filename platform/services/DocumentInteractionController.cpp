@@ -29,8 +29,9 @@ Device& device() {
 
 bool takes(const Application& application, const std::string& extension) {
     if (application.extensions.empty()) return true;
-    return std::any_of(application.extensions.begin(), application.extensions.end(),
-                       [&](const std::string& taken) { return fnd::foldedEqual(taken, extension); });
+    return std::any_of(
+        application.extensions.begin(), application.extensions.end(),
+        [&](const std::string& taken) { return fnd::foldedEqual(taken, extension); });
 }
 
 }  // namespace

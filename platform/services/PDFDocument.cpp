@@ -62,8 +62,8 @@ class Reader {
         return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
     }
     static bool isDelimiter(char c) {
-        return std::isspace(static_cast<unsigned char>(c)) || std::string_view("()<>[]{}/%").find(c) !=
-                                                                    std::string_view::npos;
+        return std::isspace(static_cast<unsigned char>(c)) ||
+               std::string_view("()<>[]{}/%").find(c) != std::string_view::npos;
     }
     void skipSpace() {
         while (at_ < text_.size()) {
@@ -150,15 +150,15 @@ class Reader {
             }
             if (at_ >= text_.size()) break;
             const char e = text_[at_++];
-            static const std::map<char, char> kEscapes = {
-                {'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'b', '\b'}, {'f', '\f'},
-                {'(', '('},  {')', ')'},  {'\\', '\\'}};
+            static const std::map<char, char> kEscapes = {{'n', '\n'}, {'r', '\r'}, {'t', '\t'},
+                                                          {'b', '\b'}, {'f', '\f'}, {'(', '('},
+                                                          {')', ')'},  {'\\', '\\'}};
             if (const auto found = kEscapes.find(e); found != kEscapes.end()) {
                 bytes.push_back(static_cast<std::uint8_t>(found->second));
             } else if (e >= '0' && e <= '7') {
                 int value = e - '0';
-                for (int i = 0; i < 2 && at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '7';
-                     ++i)
+                for (int i = 0;
+                     i < 2 && at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '7'; ++i)
                     value = value * 8 + (text_[at_++] - '0');
                 bytes.push_back(static_cast<std::uint8_t>(value));
             } else if (e == '\r') {
@@ -265,7 +265,8 @@ std::optional<Security> security(const std::string& text) {
         const auto ids = Reader(text, *idAt).object();
         const auto* array = ids ? std::get_if<PdfArray>(&ids->value) : nullptr;
         if (array && !array->empty())
-            if (const auto* first = std::get_if<Bytes>(&array->front().value)) found.firstID = *first;
+            if (const auto* first = std::get_if<Bytes>(&array->front().value))
+                found.firstID = *first;
     }
     return found;
 }
@@ -313,18 +314,19 @@ bool rc4PasswordOpens(const Security& security, const std::string& password, int
     // The password padded (or cut) to 32 bytes.
     Bytes input(kPadding.begin(), kPadding.end());
     const std::size_t typed = std::min<std::size_t>(password.size(), 32);
-    std::copy(password.begin(), password.begin() + static_cast<std::ptrdiff_t>(typed), input.begin());
+    std::copy(password.begin(), password.begin() + static_cast<std::ptrdiff_t>(typed),
+              input.begin());
     std::copy(kPadding.begin(), kPadding.end() - static_cast<std::ptrdiff_t>(typed),
               input.begin() + static_cast<std::ptrdiff_t>(typed));
     input.insert(input.end(), owner.begin(), owner.begin() + 32);
-    const auto permissions = static_cast<std::uint32_t>(static_cast<std::int32_t>(number(dictionary, "P", 0)));
+    const auto permissions =
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(number(dictionary, "P", 0)));
     for (int shift = 0; shift < 32; shift += 8)
         input.push_back(static_cast<std::uint8_t>(permissions >> shift));
     input.insert(input.end(), security.firstID.begin(), security.firstID.end());
     const PdfObject* metadata = entry(dictionary, "EncryptMetadata");
     const bool* encryptMetadata = metadata ? std::get_if<bool>(&metadata->value) : nullptr;
-    if (revision >= 4 && encryptMetadata && !*encryptMetadata)
-        input.insert(input.end(), 4, 0xFF);
+    if (revision >= 4 && encryptMetadata && !*encryptMetadata) input.insert(input.end(), 4, 0xFF);
     Bytes key = digest(EVP_md5(), input);
     if (key.size() < keyLength) return false;
     if (revision >= 3)
@@ -332,7 +334,9 @@ bool rc4PasswordOpens(const Security& security, const std::string& password, int
             key = digest(EVP_md5(), Bytes(key.begin(), key.begin() + keyLength));
     key.resize(keyLength);
 
-    if (revision == 2) return rc4(key, Bytes(kPadding.begin(), kPadding.end())) == Bytes(user.begin(), user.begin() + 32);
+    if (revision == 2)
+        return rc4(key, Bytes(kPadding.begin(), kPadding.end())) ==
+               Bytes(user.begin(), user.begin() + 32);
     Bytes check;
     check.reserve(kPadding.size() + security.firstID.size());
     for (const std::uint8_t b : kPadding) check.push_back(b);
@@ -371,7 +375,9 @@ Bytes revision6Hash(const Bytes& password, const Bytes& salt) {
         e.resize(static_cast<std::size_t>(length + tail));
         int sum = 0;
         for (int i = 0; i < 16; ++i) sum += e[i];
-        const EVP_MD* next = sum % 3 == 0 ? EVP_sha256() : sum % 3 == 1 ? EVP_sha384() : EVP_sha512();
+        const EVP_MD* next = sum % 3 == 0   ? EVP_sha256()
+                             : sum % 3 == 1 ? EVP_sha384()
+                                            : EVP_sha512();
         k = digest(next, e);
         if (round >= 63 && e.back() <= round - 31) break;
     }
@@ -382,7 +388,8 @@ Bytes revision6Hash(const Bytes& password, const Bytes& salt) {
 bool aesPasswordOpens(const Security& security, const std::string& password) {
     const Bytes user = bytes(security.dictionary, "U");
     if (user.size() < 48) return false;
-    const Bytes utf8(password.begin(), password.begin() + std::min<std::size_t>(password.size(), 127));
+    const Bytes utf8(password.begin(),
+                     password.begin() + std::min<std::size_t>(password.size(), 127));
     const Bytes hash = revision6Hash(utf8, Bytes(user.begin() + 32, user.begin() + 40));
     return hash.size() == 32 && std::equal(hash.begin(), hash.end(), user.begin());
 }
@@ -399,9 +406,11 @@ bool opens(const Security& security, const std::string& password) {
 
 std::size_t countPages(const std::string& text) {
     std::size_t pages = 0;
-    for (std::size_t at = text.find("/Type"); at != std::string::npos; at = text.find("/Type", at + 5)) {
+    for (std::size_t at = text.find("/Type"); at != std::string::npos;
+         at = text.find("/Type", at + 5)) {
         std::size_t value = at + 5;
-        while (value < text.size() && std::isspace(static_cast<unsigned char>(text[value]))) ++value;
+        while (value < text.size() && std::isspace(static_cast<unsigned char>(text[value])))
+            ++value;
         if (text.compare(value, 5, "/Page") != 0) continue;
         const char next = value + 5 < text.size() ? text[value + 5] : ' ';
         if (!std::isalnum(static_cast<unsigned char>(next))) ++pages;

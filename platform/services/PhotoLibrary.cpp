@@ -31,7 +31,8 @@ void finish(PhotoLibrary::Completion completion, std::optional<SavedPhoto> saved
         error = fnd::Error::posix(code, std::strerror(code));
     }
     if (completion)
-        fnd::RunLoop::main().post([completion = std::move(completion), error] { completion(error); });
+        fnd::RunLoop::main().post(
+            [completion = std::move(completion), error] { completion(error); });
 }
 
 }  // namespace

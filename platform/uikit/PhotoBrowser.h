@@ -27,7 +27,7 @@ class PhotoBrowserDelegate {
     virtual std::size_t numberOfPhotosInPhotoBrowser(PhotoBrowser&) = 0;
     virtual std::optional<BrowserPhoto> photoBrowserPhotoAtIndex(PhotoBrowser&, std::size_t) = 0;
     virtual std::optional<BrowserPhoto> photoBrowserThumbPhotoAtIndex(PhotoBrowser& browser,
-                                                                     std::size_t index) {
+                                                                      std::size_t index) {
         return photoBrowserPhotoAtIndex(browser, index);
     }
 };

@@ -52,12 +52,9 @@ TEST_F(Cells, TheDetailLineFollowsTheRecordAndTheOrder) {
         FileRecord record;
         std::string size;
     } cases[] = {
-        {folderRecord("A", 0, "A"), "0 item"},
-        {folderRecord("A", 1, "A"), "1 item"},
-        {folderRecord("A", 2, "A"), "2 items"},
-        {fileRecord("mix.aplst", 12), "12 songs"},
-        {fileRecord("clips.vplst", 1), "1 videos"},
-        {fileRecord("a.txt", 2048), "2.00 KB"},
+        {folderRecord("A", 0, "A"), "0 item"},      {folderRecord("A", 1, "A"), "1 item"},
+        {folderRecord("A", 2, "A"), "2 items"},     {fileRecord("mix.aplst", 12), "12 songs"},
+        {fileRecord("clips.vplst", 1), "1 videos"}, {fileRecord("a.txt", 2048), "2.00 KB"},
     };
     for (const auto& c : cases) {
         cell->setItemWithArrangeFilesByIndex(c.record, 0);
@@ -82,7 +79,8 @@ TEST_F(Cells, AFileADownloadStillWritesIsGreyWithTheIconOfItsType) {
     const auto cell = FilesTableViewCell::make();
     cell->setItemWithArrangeFilesByIndex(fileRecord("song.mp3.download"), 0);
     EXPECT_EQ(cell->fileNameLabel()->textColor(), ui::Color::grayColor());
-    EXPECT_EQ(cell->iconImageView()->image(), FileManager::sharedInstance().getIconImageForFileType(7));
+    EXPECT_EQ(cell->iconImageView()->image(),
+              FileManager::sharedInstance().getIconImageForFileType(7));
     cell->setItemWithArrangeFilesByIndex(fileRecord("song.mp3"), 0);
     EXPECT_EQ(cell->fileNameLabel()->textColor(), ui::Color::blackColor());
 }
@@ -97,7 +95,8 @@ TEST_F(Cells, EditModeShiftsTheLabelsAndShowsTheSelectionMark) {
     EXPECT_EQ(cell->editAccessoryButton()->alpha(), 1);
     EXPECT_EQ(cell->accessoryView(), cell->editAccessoryButton());
     EXPECT_FALSE(cell->selectionImageView()->hidden());
-    EXPECT_EQ(cell->selectionImageView()->image(), UtilitiesManager::sharedInstance().cellSelectedImage());
+    EXPECT_EQ(cell->selectionImageView()->image(),
+              UtilitiesManager::sharedInstance().cellSelectedImage());
     cell->setEditModeCellWidthAnimated(false, 320, false);
     EXPECT_EQ(cell->labelsContainerView()->frame().origin.x, 0);
     EXPECT_TRUE(cell->selectionImageView()->hidden());
@@ -167,8 +166,8 @@ class FileInfo : public test::FilesScreenTest {
     }
     std::shared_ptr<FileDetailViewController> open(const std::string& name) {
         if (!files->isViewLoaded()) show();
-        EXPECT_TRUE(files->mainTableView()->simulateAccessoryButtonTapOnRowAtIndexPath(
-            {0, indexOf(name)}));
+        EXPECT_TRUE(
+            files->mainTableView()->simulateAccessoryButtonTapOnRowAtIndexPath({0, indexOf(name)}));
         time.runFor(0.5);
         return std::dynamic_pointer_cast<FileDetailViewController>(top());
     }
@@ -226,15 +225,16 @@ TEST_F(FileInfo, MailCarriesTheFileUnder15MB) {
     auto info = open("large.bin");
     choose(*info, "Email");
     EXPECT_EQ(alertMessages(),
-              std::vector<std::string>{"Cannot Email File: The maximum size of a file attachment is 15 MB."});
+              std::vector<std::string>{
+                  "Cannot Email File: The maximum size of a file attachment is 15 MB."});
     EXPECT_EQ(info->presentedViewController(), nullptr);
     test::closeAllAlertsAndSheets();
     navigation->popViewControllerAnimated(false);
 
     info = open("small.bin");
     choose(*info, "Email");
-    const auto composer =
-        std::dynamic_pointer_cast<services::MailComposeViewController>(info->presentedViewController());
+    const auto composer = std::dynamic_pointer_cast<services::MailComposeViewController>(
+        info->presentedViewController());
     ASSERT_NE(composer, nullptr);
     ASSERT_TRUE(composer->simulateSend());
     time.runFor(0.5);
@@ -251,9 +251,10 @@ TEST_F(FileInfo, OpenInHandsTheFileToAnApplicationThatTakesIt) {
     show();
     auto info = open("notes.txt");
     choose(*info, "Open with / AirDrop");
-    EXPECT_EQ(alertMessages(), std::vector<std::string>{
-                                   "Info: No applications were found on your device which could open "
-                                   "this file."});
+    EXPECT_EQ(
+        alertMessages(),
+        std::vector<std::string>{"Info: No applications were found on your device which could open "
+                                 "this file."});
     test::closeAllAlertsAndSheets();
 
     services::DocumentInteractionController::installApplication("Reader", {"txt"});
@@ -272,8 +273,9 @@ TEST_F(FileInfo, OpenInHandsTheFileToAnApplicationThatTakesIt) {
 }
 
 TEST_F(FileInfo, PhotosAndVideosGoToTheAlbum) {
-    home.writeFile("Documents/pic.png", std::string(ui::Image::imageNamed("playlist.png")->data().begin(),
-                                                    ui::Image::imageNamed("playlist.png")->data().end()));
+    home.writeFile("Documents/pic.png",
+                   std::string(ui::Image::imageNamed("playlist.png")->data().begin(),
+                               ui::Image::imageNamed("playlist.png")->data().end()));
     file("clip.mov", "movie");
     show();
     choose(*open("pic.png"), "Add to Photos");
@@ -291,9 +293,10 @@ TEST_F(FileInfo, PhotosAndVideosGoToTheAlbum) {
 
 struct Submitted : FileEditViewControllerDelegate {
     std::vector<std::string> texts;
-    void fileEditViewControllerNewItemNameNewItemExtensionForItem(
-        FileEditViewController&, const std::string& name, const std::string& extension,
-        const FileRecord&) override {
+    void fileEditViewControllerNewItemNameNewItemExtensionForItem(FileEditViewController&,
+                                                                  const std::string& name,
+                                                                  const std::string& extension,
+                                                                  const FileRecord&) override {
         texts.push_back(name + "|" + extension);
     }
 };

@@ -177,8 +177,9 @@ TEST_F(Notifications, FoldersAreAddedAndRenamedInTheListing) {
     folder("New folder");
     std::vector<fnd::Value> tableRefreshes;
     fnd::NotificationCenter::defaultCenter().addObserver(
-        this, kRefreshFilesTabelNotification,
-        [&](const fnd::Notification& notification) { tableRefreshes.push_back(notification.object); });
+        this, kRefreshFilesTabelNotification, [&](const fnd::Notification& notification) {
+            tableRefreshes.push_back(notification.object);
+        });
     announce(kFolderAddedNotification, Array{"", "New folder"});
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Old", "New folder"}));

@@ -42,7 +42,8 @@ class Opening : public test::FilesScreenTest {
     std::vector<fnd::Value> posted(const char* name, const std::function<void()>& body) {
         std::vector<fnd::Value> objects;
         auto& center = fnd::NotificationCenter::defaultCenter();
-        center.addObserver(this, name, [&](const fnd::Notification& n) { objects.push_back(n.object); });
+        center.addObserver(this, name,
+                           [&](const fnd::Notification& n) { objects.push_back(n.object); });
         body();
         center.removeObserver(this);
         return objects;
@@ -125,8 +126,8 @@ TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {
     EXPECT_EQ(player->currFolderPath(), "Music");
     EXPECT_EQ(player->mediaFileItemsArray().size(), 2u);
     EXPECT_EQ(player->getCurPlayingFileItem()->name(), "b.m4a");
-    EXPECT_EQ(player->calls(), (std::vector<std::string>{"pauseAudio", "mediaFileItemsArrayModified",
-                                                         "loadMusic"}));
+    EXPECT_EQ(player->calls(),
+              (std::vector<std::string>{"pauseAudio", "mediaFileItemsArrayModified", "loadMusic"}));
     navigation->popViewControllerAnimated(false);
     tap("a.mp3");
     time.runFor(0.5);
@@ -140,9 +141,8 @@ TEST_F(Opening, VideosPlayInTheChosenPlayer) {
     show();
     tap("clip.mov");
     time.runFor(0.5);
-    const auto movie =
-        std::dynamic_pointer_cast<platform::media::MoviePlayerViewController>(
-            tabs->presentedViewController());
+    const auto movie = std::dynamic_pointer_cast<platform::media::MoviePlayerViewController>(
+        tabs->presentedViewController());
     ASSERT_NE(movie, nullptr);
     EXPECT_TRUE(movie->playing());
     EXPECT_EQ(fnd::standardizingPath(movie->contentPath()),
@@ -157,10 +157,9 @@ TEST_F(Opening, VideosPlayInTheChosenPlayer) {
     ASSERT_EQ(array.size(), 2u);
     EXPECT_EQ(array[0].object<FileItem>()->name(), "film.mp4");
     EXPECT_EQ(array[1].array()->size(), 2u);
-    EXPECT_EQ(player->calls(), (std::vector<std::string>{"parentWillRemoveAudioPlayerFromView",
-                                                         "pauseAudio",
-                                                         "parentWillRemoveAudioPlayerFromView",
-                                                         "pauseAudio"}));
+    EXPECT_EQ(player->calls(),
+              (std::vector<std::string>{"parentWillRemoveAudioPlayerFromView", "pauseAudio",
+                                        "parentWillRemoveAudioPlayerFromView", "pauseAudio"}));
 }
 
 TEST_F(Opening, DocumentsOfEveryOtherTypeOpenInTheDocumentViewer) {
@@ -220,8 +219,9 @@ TEST_F(Opening, PDFFilesOpenWithTheirPasswordOnly) {
             EXPECT_EQ(alert->alertViewStyle(), ui::AlertViewStyle::SecureTextInput);
             alert->textFieldAtIndex(0)->setText(wrong);
             alert->simulateButtonTap(alert->indexOfButtonWithTitle("Ok"));
-            EXPECT_EQ(alertMessages(), std::vector<std::string>{
-                                           "Error: The document could not be opened with that password."})
+            EXPECT_EQ(alertMessages(),
+                      std::vector<std::string>{
+                          "Error: The document could not be opened with that password."})
                 << name << " " << wrong;
             test::closeAllAlertsAndSheets();
             EXPECT_EQ(top(), files);
@@ -242,7 +242,8 @@ TEST_F(Opening, AHandedOverArchiveMovesToDocumentsUnderAFreeName) {
     folder("Music");
     home.writeFile("Documents/Inbox/Music.zip", "PK");
     show();
-    files->executeFileAtURL(fnd::URL::fileURLWithPath((home.documents() / "Inbox/Music.zip").string()));
+    files->executeFileAtURL(
+        fnd::URL::fileURLWithPath((home.documents() / "Inbox/Music.zip").string()));
     settle();
     EXPECT_TRUE(exists("Music (1).zip"));
     EXPECT_FALSE(exists("Inbox/Music.zip"));
@@ -302,7 +303,8 @@ TEST_F(Opening, PlaylistsPlayFromTheirEntries) {
 
     files->loadPlaylistWithIndex(row("empty.vplst"), 0);
     EXPECT_EQ(defaults().integerForKey(kMoviePlayerKey), 1);
-    EXPECT_EQ(alertMessages(), std::vector<std::string>{"Info: The playlist doesn't contain any items."});
+    EXPECT_EQ(alertMessages(),
+              std::vector<std::string>{"Info: The playlist doesn't contain any items."});
     const auto movies = posted(kPlayMovieNotification,
                                [&] { files->loadPlaylistWithIndex(row("films.vplst"), 1); });
     ASSERT_EQ(movies.size(), 1u);
@@ -386,9 +388,8 @@ TEST_F(Opening, AChosenResultIsRevealedHalfASecondLater) {
 // ---- Sound recordings ------------------------------------------------------------------------
 
 TEST_F(Opening, ARecordingLandsInTheFolderShownUnderAFreeName) {
-    platform::media::PCMSource::setDefaultFactory([](int rate) {
-        return std::make_unique<platform::media::TestToneSource>(rate, 440);
-    });
+    platform::media::PCMSource::setDefaultFactory(
+        [](int rate) { return std::make_unique<platform::media::TestToneSource>(rate, 440); });
     file("Music/Memo.caf", "an older recording");
     show();
     enterFolder("Music");

@@ -29,7 +29,9 @@ class FilesScreen : public test::FilesScreenTest {
         for (const char* name : names) tap(name);
     }
     std::string selectionLabel() const { return files->selectedItemsLabel()->text(); }
-    std::shared_ptr<ui::ActionSheet> visibleSheet() const { return ui::ActionSheet::visibleSheet(); }
+    std::shared_ptr<ui::ActionSheet> visibleSheet() const {
+        return ui::ActionSheet::visibleSheet();
+    }
     std::vector<std::string> sheetButtons() const {
         std::vector<std::string> titles;
         const auto sheet = visibleSheet();
@@ -56,8 +58,8 @@ class FilesScreen : public test::FilesScreenTest {
     void rename(const std::string& row, const std::string& name,
                 const std::optional<std::string>& extension = std::nullopt) {
         if (!files->isEditModeFlag()) files->editBarButtonTapped();
-        ASSERT_TRUE(files->mainTableView()->simulateAccessoryButtonTapOnRowAtIndexPath(
-            {0, indexOf(row)}));
+        ASSERT_TRUE(
+            files->mainTableView()->simulateAccessoryButtonTapOnRowAtIndexPath({0, indexOf(row)}));
         time.runFor(0.5);
         submit(name, extension);
     }
@@ -279,8 +281,7 @@ TEST_F(FilesScreen, DeletingRemovesTheSelectedRowsAndTheirFilesButSparesThePlaye
     EXPECT_TRUE(files->audioItemsArray().empty());
     const auto& update = files->mainTableView()->lastUpdates().front();
     EXPECT_EQ(update.kind, ui::TableUpdate::Kind::DeleteRows);
-    EXPECT_EQ(update.indexPaths,
-              (std::vector<ui::IndexPath>{{0, 0}, {0, 1}, {0, 3}}));
+    EXPECT_EQ(update.indexPaths, (std::vector<ui::IndexPath>{{0, 0}, {0, 1}, {0, 3}}));
 }
 
 TEST_F(FilesScreen, ADeleteThatFailsKeepsItsRowAndSaysSo) {
@@ -288,8 +289,9 @@ TEST_F(FilesScreen, ADeleteThatFailsKeepsItsRowAndSaysSo) {
     file("Locked/inside.txt");
     file("free.txt");
     show();
-    std::filesystem::permissions(home.documents() / "Locked", std::filesystem::perms::owner_read |
-                                                                  std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        home.documents() / "Locked",
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     files->editBarButtonTapped();
     select({"Locked", "free.txt"});
     files->deleteSelectedFiles();
@@ -355,9 +357,9 @@ TEST_F(FilesScreen, TheAddMenuOffersItsFixedEntries) {
     show();
     files->editBarButtonTapped();
     ASSERT_TRUE(files->addToButton()->simulateTap());
-    EXPECT_EQ(sheetButtons(),
-              (std::vector<std::string>{"New Folder", "New Sound Recording", "Create Music Playlist",
-                                        "Create Video Playlist", "Cancel"}));
+    EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"New Folder", "New Sound Recording",
+                                                        "Create Music Playlist",
+                                                        "Create Video Playlist", "Cancel"}));
     EXPECT_EQ(visibleSheet()->cancelButtonIndex(), 4);
 }
 
@@ -395,8 +397,8 @@ TEST_F(FilesScreen, NewFolderNamesInUseOrUnsafeAreRefused) {
         files->newFolderButtonTapped();
         time.runFor(0.5);
         submit(c.typed, std::nullopt);
-        EXPECT_EQ(alertMessages(), c.alert.empty() ? std::vector<std::string>{}
-                                                   : std::vector<std::string>{c.alert})
+        EXPECT_EQ(alertMessages(),
+                  c.alert.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.alert})
             << c.typed;
         for (const auto& name : c.created) EXPECT_TRUE(exists(name)) << name;
         EXPECT_EQ(top(), files) << c.typed;
@@ -413,8 +415,8 @@ TEST_F(FilesScreen, PlaylistsAreCreatedEmptyAndNeverReplaced) {
     chooseInSheet("Create Music Playlist");
     EXPECT_EQ(ui::AlertView::visibleAlert()->title(), "New Playlist");
     answerInputAlert("Road");
-    EXPECT_EQ(alertMessages(),
-              std::vector<std::string>{"Error: Playlist already exists, please choose another name"});
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{
+                                   "Error: Playlist already exists, please choose another name"});
     EXPECT_EQ(fnd::readArrayFromFile((home.documents() / "Road.aplst").string())->size(), 1u);
     test::closeAllAlertsAndSheets();
 

@@ -2,9 +2,7 @@
 #include "filemanager/FolderListing.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/time.h>
-
 
 #include "filemanager/FileSorting.h"
 #include "platform/foundation/Thread.h"
