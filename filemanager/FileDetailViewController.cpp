@@ -7,6 +7,7 @@
 #include "core/UtilitiesManager.h"
 #include "downloads/TableScreen.h"
 #include "filemanager/FileAlerts.h"
+#include "filemanager/FileTypeGroups.h"
 #include "media/AudioPlayerViewController.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Log.h"
@@ -49,27 +50,17 @@ const ui::Font kNameFont = ui::Font::boldSystemFontOfSize(16);
 const ui::Color kActionColor =
     ui::Color::colorWithRedGreenBlueAlpha(50 / 255.0, 79 / 255.0, 133 / 255.0, 1);
 
-bool isImage(std::int32_t t) {
-    return t == 1 || t == 4 || t == 12 || t == 17 || t == 20;
-}
-bool isAudio(std::int32_t t) {
-    return t == 7 || t == 8 || t == 18 || t == 19;
-}
-bool isVideo(std::int32_t t) {
-    return t == 9 || t == 13 || t == 14;
-}
-
 // The action rows of a file's type group, the full list or the short one.
 std::vector<std::string> actionRows(std::int32_t type, bool shortList) {
     std::vector<std::string> rows;
-    if (isImage(type))
+    if (isImageType(type))
         rows = shortList ? std::vector<std::string>{kAddToPhotos, kOpenIn}
                          : std::vector<std::string>{kEmail, kAddToPhotos, kOpenIn, kUploadToCloud};
-    else if (isAudio(type))
+    else if (isAudioType(type))
         rows = shortList
                    ? std::vector<std::string>{kAddToPlaylist}
                    : std::vector<std::string>{kEmail, kAddToPlaylist, kOpenIn, kUploadToCloud};
-    else if (isVideo(type))
+    else if (isVideoType(type))
         rows = shortList ? std::vector<std::string>{kAddToPlaylist, kOpenWithTVOut}
                          : std::vector<std::string>{kEmail,         kAddToPlaylist,
                                                     kOpenWithTVOut, kAddVideoToPhotos,

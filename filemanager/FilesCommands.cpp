@@ -52,10 +52,6 @@ std::string newFolderTitle() {
     return fnd::formatString("%@ %@", {ui::localizedString("New"), ui::localizedString("Folder")});
 }
 
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
-
 }  // namespace
 
 // ---- Edit mode and selection -----------------------------------------------------------------
@@ -384,7 +380,7 @@ void FilesViewController::createFolder(const FolderItem& parent, const std::stri
     const auto component = FileManager::safeFileName(name);
     if (!component) return showFileAlert("Error", "Could not create new folder");
     const std::string parentPath = parent.folderPath().value_or("");
-    const std::string path = joined(parentPath, *component);
+    const std::string path = folderlisting::joinedPath(parentPath, *component);
     if (fnd::FileManager::fileExistsAtPath(folderlisting::absolutePath(path)))
         return showFileAlert("Error", "Folder with the same name already exists");
     fnd::Error error;
@@ -405,7 +401,7 @@ void FilesViewController::renameFolder(const std::shared_ptr<FolderItem>& folder
     const auto component = FileManager::safeFileName(name);
     if (!component) return showFileAlert("Error", "Could not rename folder");
     const std::string parentPath = folder->getParentFolderPath();
-    const std::string path = joined(parentPath, *component);
+    const std::string path = folderlisting::joinedPath(parentPath, *component);
     if (fnd::FileManager::fileExistsAtPath(folderlisting::absolutePath(path)))
         return showFileAlert("Error", "Folder with the same name already exists");
     fnd::Error error;
@@ -439,7 +435,8 @@ void FilesViewController::renameFile(const std::shared_ptr<FileItem>& file, cons
     const std::string folderPath = file->folderPath().value_or("");
     fnd::Error error;
     if (!fnd::FileManager::moveItemAtPath(
-            file->getRealFilePath(), folderlisting::absolutePath(joined(folderPath, *component)),
+            file->getRealFilePath(),
+            folderlisting::absolutePath(folderlisting::joinedPath(folderPath, *component)),
             &error)) {
         fnd::logLine(fnd::formatString("Unable to move file: %@", {error.localizedDescription}));
         return;

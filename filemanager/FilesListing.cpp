@@ -14,6 +14,7 @@
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FileSorting.h"
+#include "filemanager/FileTypeGroups.h"
 #include "filemanager/FilesViewController.h"
 #include "filemanager/FolderListing.h"
 #include "media/AudioPlayerViewController.h"
@@ -42,12 +43,6 @@ constexpr double kFolderOpenDelay = 0.4;
 constexpr double kHighlightDelay = 0.25;
 constexpr double kRevealOpenDelay = 1.25;
 constexpr double kToolbarRetryDelay = 0.5;
-constexpr std::int32_t kAudioPlaylistType = 31;
-constexpr std::int32_t kVideoPlaylistType = 32;
-
-bool isAudioType(std::int32_t type) {
-    return type == 7 || type == 8 || type == 18 || type == 19;
-}
 
 bool existsOnDisk(const FileRecord& record) {
     const auto file = fileOf(record);

@@ -7,6 +7,7 @@
 #include "core/NotificationNames.h"
 #include "core/SettingsKeys.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FileTypeGroups.h"
 #include "filemanager/FilesViewController.h"
 #include "filemanager/FolderListing.h"
 #include "media/AudioPlayerViewController.h"
@@ -25,17 +26,6 @@ namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 
 namespace {
-
-constexpr std::int32_t kAudioPlaylistType = 31;
-constexpr std::int32_t kVideoPlaylistType = 32;
-
-bool isAudioType(std::int32_t type) {
-    return type == 7 || type == 8 || type == 18 || type == 19;
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
 
 // The strings of an array payload of exactly `count` elements.
 std::optional<std::vector<std::string>> strings(const fnd::Value& object, std::size_t count) {
@@ -232,10 +222,11 @@ void FilesViewController::applyFileModified(const FileChange& change) {
 
     bool audioListChanged = false;
     if (renamed && (oldType == kAudioPlaylistType || oldType == kVideoPlaylistType)) {
-        renameRegistryEntry(oldType == kAudioPlaylistType ? FileManager::getAudioPlayListDBPath()
-                                                          : FileManager::getVideoPlayListDBPath(),
-                            joined(row->folderPath().value_or(""), change.oldName),
-                            row->getFilePath());
+        renameRegistryEntry(
+            oldType == kAudioPlaylistType ? FileManager::getAudioPlayListDBPath()
+                                          : FileManager::getVideoPlayListDBPath(),
+            folderlisting::joinedPath(row->folderPath().value_or(""), change.oldName),
+            row->getFilePath());
     } else if (oldType != row->type()) {
         if (isAudioType(oldType)) audioListChanged |= std::erase(audioItemsArray_, row) > 0;
         if (isAudioType(row->type())) {
@@ -259,7 +250,7 @@ void FilesViewController::folderAddedNotification(const fnd::Notification& notif
     const std::string path = (*values)[1];
     const std::string name = fnd::lastPathComponent(path);
     if (!folderlisting::isDocumentsRelativePath(parent) || !isName(name) ||
-        joined(parent, name) != path)
+        folderlisting::joinedPath(parent, name) != path)
         return;
     const auto attributes =
         fnd::FileManager::attributesOfItemAtPath(folderlisting::absolutePath(path));
@@ -268,7 +259,7 @@ void FilesViewController::folderAddedNotification(const fnd::Notification& notif
         if (!screen || parent != screen->folderShown()) return;
         auto folder = std::make_shared<FolderItem>();
         folder->setName(name);
-        folder->setFolderPath(joined(parent, name));
+        folder->setFolderPath(folderlisting::joinedPath(parent, name));
         folder->setSubItemsCount(0);
         if (attributes) {
             folder->setDateCreated(attributes->creationDate);
@@ -290,7 +281,7 @@ void FilesViewController::folderEditedNotification(const fnd::Notification& noti
         !isName((*values)[2]))
         return;
     fnd::Thread::detach([weak = weak_from_this(), values = *values] {
-        const std::int32_t count = entriesIn(joined(values[0], values[2]));
+        const std::int32_t count = entriesIn(folderlisting::joinedPath(values[0], values[2]));
         fnd::RunLoop::main().post([weak, values, count] {
             if (const auto screen = std::static_pointer_cast<FilesViewController>(weak.lock()))
                 screen->applyFolderEdited(values[0], values[1], values[2], count);
@@ -305,7 +296,7 @@ void FilesViewController::applyFolderEdited(const std::string& parent, const std
         const auto row = folderOf(record);
         if (!row || row->name() != oldName) continue;
         row->setName(newName);
-        row->setFolderPath(joined(parent, newName));
+        row->setFolderPath(folderlisting::joinedPath(parent, newName));
         row->setSubItemsCount(count);
         break;
     }

@@ -12,6 +12,7 @@
 #include "filemanager/DocViewerViewController.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FileTypeGroups.h"
 #include "filemanager/FilesViewController.h"
 #include "filemanager/FolderListing.h"
 #include "media/AudioPlayerViewController.h"
@@ -42,24 +43,6 @@ namespace {
 constexpr const char* kInboxFolder = "Inbox";
 constexpr long kFilesTabTag = 2;
 constexpr double kPlayDelay = 0.25;
-constexpr std::int32_t kAudioPlaylistType = 31;
-
-bool isImageType(std::int32_t t) {
-    return t == 1 || t == 4 || t == 12 || t == 17 || t == 20;
-}
-bool isAudioType(std::int32_t t) {
-    return t == 7 || t == 8 || t == 18 || t == 19;
-}
-bool isVideoType(std::int32_t t) {
-    return t == 9 || t == 13 || t == 14;
-}
-bool isArchiveType(std::int32_t t) {
-    return t == 15 || t == 23;
-}
-bool isPlaylistType(std::int32_t t) {
-    return t == 31 || t == 32;
-}
-constexpr std::int32_t kPDFType = 11;
 
 // Seconds per photo for each slideshow setting; other values leave the browser's own.
 std::optional<double> slideshowStep(std::int64_t setting) {
@@ -316,7 +299,7 @@ void FilesViewController::createPlaylistWithPlaylistType(const std::string& name
     if (!safeName || safeName->front() == '.')
         return showFileAlert("Error", "Please enter a valid file name");
     const std::string folder = folderShown();
-    const std::string relative = folder.empty() ? *safeName : folder + "/" + *safeName;
+    const std::string relative = folderlisting::joinedPath(folder, *safeName);
     const std::string path = folderlisting::absolutePath(relative);
     if (fnd::FileManager::fileExistsAtPath(path))
         return showFileAlert("Error", "Playlist already exists, please choose another name");

@@ -2,6 +2,7 @@
 
 #include "core/FileManagerSeam.h"
 #include "core/UtilitiesManager.h"
+#include "filemanager/FileTypeGroups.h"
 #include "media/AudioPlayerViewController.h"
 #include "media/GlobalMusicPlayer.h"
 #include "platform/foundation/DateFormat.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr double kRowHeight = 60;
 constexpr double kDatedRowHeight = 80;
-constexpr std::int32_t kAudioPlaylistType = 31;
-constexpr std::int32_t kVideoPlaylistType = 32;
 constexpr std::int32_t kSortByModification = 1;
 constexpr std::int32_t kSortByCreation = 2;
 constexpr ui::AnimationOptions kCurveEaseIn = 1u << 16;

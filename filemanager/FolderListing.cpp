@@ -1,5 +1,6 @@
 #include "filemanager/FolderListing.h"
 
+#include "filemanager/FileTypeGroups.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Thread.h"
@@ -10,15 +11,9 @@ namespace fnd = platform::fnd;
 
 namespace {
 
-constexpr std::int32_t kAudioPlaylistType = 31;
-constexpr std::int32_t kVideoPlaylistType = 32;
 constexpr const char* kDocumentsTitle = "Files";
 // Where other applications' files arrive.
 constexpr const char* kInboxName = "Inbox";
-
-std::string joined(const std::string& folderPath, const std::string& name) {
-    return folderPath.empty() ? name : folderPath + "/" + name;
-}
 
 }  // namespace
 
@@ -34,6 +29,10 @@ ListedType typeOfListedName(std::string_view name) {
 std::int64_t playlistEntryCount(const std::string& absolutePath) {
     const auto entries = fnd::readArrayFromFile(absolutePath);
     return entries ? static_cast<std::int64_t>(entries->size()) : 0;
+}
+
+std::string joinedPath(const std::string& folderPath, const std::string& name) {
+    return folderPath.empty() ? name : folderPath + "/" + name;
 }
 
 std::string absolutePath(std::string_view relativePath) {
@@ -58,8 +57,8 @@ std::shared_ptr<FileItem> fileItemWithAttributes(
     item->setType(listed.type);
     item->setFolderPath(folderPath);
     if (!attributes) return item;
-    item->setSize(listed.type == kAudioPlaylistType || listed.type == kVideoPlaylistType
-                      ? playlistEntryCount(absolutePath(joined(folderPath, name)))
+    item->setSize(isPlaylistType(listed.type)
+                      ? playlistEntryCount(absolutePath(joinedPath(folderPath, name)))
                       : attributes->size);
     item->setDateCreated(attributes->creationDate);
     item->setDateModified(attributes->modificationDate);
@@ -69,7 +68,7 @@ std::shared_ptr<FileItem> fileItemWithAttributes(
 std::shared_ptr<FileItem> readFileItem(const std::string& folderPath, const std::string& name) {
     return fileItemWithAttributes(
         folderPath, name,
-        fnd::FileManager::attributesOfItemAtPath(absolutePath(joined(folderPath, name))));
+        fnd::FileManager::attributesOfItemAtPath(absolutePath(joinedPath(folderPath, name))));
 }
 
 std::shared_ptr<FolderItem> folderItemWithAttributes(
@@ -77,7 +76,7 @@ std::shared_ptr<FolderItem> folderItemWithAttributes(
     const std::optional<fnd::FileAttributes>& attributes) {
     auto item = std::make_shared<FolderItem>();
     item->setName(name);
-    const std::string path = joined(parentPath, name);
+    const std::string path = joinedPath(parentPath, name);
     item->setFolderPath(path);
     item->setSubItemsCount(
         static_cast<std::int32_t>(fnd::FileManager::numberOfEntriesAtPath(absolutePath(path))));

@@ -26,6 +26,8 @@ ListedType typeOfListedName(std::string_view name);
 // The entries of a playlist file's array; 0 for a file that holds no array.
 std::int64_t playlistEntryCount(const std::string& absolutePath);
 
+// A Documents-relative folder path joined with a name ("" + "a" is "a").
+std::string joinedPath(const std::string& folderPath, const std::string& name);
 // Documents joined with a relative path.
 std::string absolutePath(std::string_view relativePath);
 // Whether a path that came with a notification names something below Documents: relative, and

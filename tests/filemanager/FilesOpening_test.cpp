@@ -275,7 +275,7 @@ TEST_F(Opening, OnlyFilesInTheInboxAreTakenIn) {
     home.writeFile("Library/Settings/secret.zip", "PK");
     file("Music/a.zip");
     show();
-    for (const std::string path :
+    for (const std::string& path :
          {(home.settings() / "secret.zip").string(), (home.documents() / "Music/a.zip").string(),
           (home.documents() / "Inbox/../Music/a.zip").string()})
         files->executeFileAtURL(fnd::URL::fileURLWithPath(path));
