@@ -73,6 +73,11 @@ std::int64_t AudioPlayerViewController::queueIndexOf(const std::shared_ptr<FileI
     return found == mediaFileItemsArray_->end() ? -1 : found - mediaFileItemsArray_->begin();
 }
 
+const AudioPlayerViewController::FileItems& AudioPlayerViewController::mediaFileItemsArray() const {
+    static const FileItems none;
+    return mediaFileItemsArray_ ? *mediaFileItemsArray_ : none;
+}
+
 bool AudioPlayerViewController::shuffleMode() const {
     return shuffleButton_ && shuffleButton_->selected();
 }
@@ -197,8 +202,9 @@ void AudioPlayerViewController::musicPlayListViewControllerDidSelectFileItem(
 
 // --- Changes from the Files screen, the playlist editor and the now-playing list ---
 
-void AudioPlayerViewController::mediaFileItemsArrayModified(MutableFileItems items) {
-    fnd::RunLoop::main().postAndWait([this, &items] { _mediaFileItemsArrayModified(items); });
+void AudioPlayerViewController::mediaFileItemsArrayModified(FileItems items) {
+    auto queue = std::make_shared<FileItems>(std::move(items));
+    fnd::RunLoop::main().postAndWait([this, &queue] { _mediaFileItemsArrayModified(queue); });
 }
 
 void AudioPlayerViewController::mediaFileItemAdded(std::shared_ptr<FileItem> item) {

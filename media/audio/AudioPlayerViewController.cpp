@@ -272,11 +272,12 @@ void AudioPlayerViewController::viewWillAppear(bool animated) {
                                                                    true);
     if (auto* navigation = navigationController())
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
-    if (auto* host = dynamic_cast<TabBarLayoutHost*>(tabBarController_.get())) {
+    const auto tabBarController = tabBarController_.lock();
+    if (auto* host = dynamic_cast<TabBarLayoutHost*>(tabBarController.get())) {
         if (UtilitiesManager::sharedInstance().isIOS_7()) {
             host->selectedIndexChanged();
         } else {
-            fnd::RunLoop::main().post([weak = std::weak_ptr(tabBarController_)] {
+            fnd::RunLoop::main().post([weak = tabBarController_] {
                 if (auto* later = dynamic_cast<TabBarLayoutHost*>(weak.lock().get()))
                     later->selectedIndexChanged();
             });
@@ -305,10 +306,9 @@ void AudioPlayerViewController::viewWillDisappear(bool animated) {
 void AudioPlayerViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     if (isShowinSongInfoFlag_) songInfoViewController_->viewDidDisappear(false);
-    if (dynamic_cast<TabBarLayoutHost*>(tabBarController_.get()))
+    if (dynamic_cast<TabBarLayoutHost*>(tabBarController_.lock().get()))
         fnd::RunLoop::main().performAfterDelay(
-            this, "selectedIndexChanged", kTabBarRelayoutDelay,
-            [weak = std::weak_ptr(tabBarController_)] {
+            this, "selectedIndexChanged", kTabBarRelayoutDelay, [weak = tabBarController_] {
                 if (auto* host = dynamic_cast<TabBarLayoutHost*>(weak.lock().get()))
                     host->selectedIndexChanged();
             });
@@ -474,20 +474,23 @@ void AudioPlayerViewController::flipIn(const std::shared_ptr<ui::View>& subScree
     auto* navigation = navigationController();
     const auto host = navigation ? navigation->view() : view();
     host->addSubview(subScreen);
-    if (tabBarController_) tabBarController_->view()->setBackgroundColor(ui::Color::blackColor());
+    if (const auto tabs = tabBarController_.lock())
+        tabs->view()->setBackgroundColor(ui::Color::blackColor());
     ui::View::animateWithDuration(
         kFlipDuration, [] {}, [this](bool) { flipAnimationCompleted(); });
 }
 
 void AudioPlayerViewController::flipOut(const std::shared_ptr<ui::View>& subScreen) {
-    if (tabBarController_) tabBarController_->view()->setBackgroundColor(ui::Color::blackColor());
+    if (const auto tabs = tabBarController_.lock())
+        tabs->view()->setBackgroundColor(ui::Color::blackColor());
     ui::View::animateWithDuration(
         kFlipDuration, [] {}, [this](bool) { flipAnimationCompleted(); });
     subScreen->removeFromSuperview();
 }
 
 void AudioPlayerViewController::flipAnimationCompleted() {
-    if (tabBarController_) tabBarController_->view()->setBackgroundColor(ui::Color::whiteColor());
+    if (const auto tabs = tabBarController_.lock())
+        tabs->view()->setBackgroundColor(ui::Color::whiteColor());
 }
 
 void AudioPlayerViewController::infoButtonTapped() {

@@ -80,8 +80,8 @@ class AudioPlayerViewController : public platform::ui::ViewController,
                                   public GlobalMusicPlayerDelegate {
   public:
     using FileItems = std::vector<std::shared_ptr<FileItem>>;
-    // The queue: callers hand in an array of their own making, which the player keeps (the
-    // now-playing list edits this very array).
+    // The queue: callers hand in an array of their own making, which the player keeps and
+    // shares with the now-playing list (the list edits this very array).
     using MutableFileItems = std::shared_ptr<FileItems>;
 
     AudioPlayerViewController();
@@ -90,7 +90,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     // --- The play queue ---
 
     // Any thread; from a worker it waits until the main thread has done it.
-    void mediaFileItemsArrayModified(MutableFileItems items);
+    void mediaFileItemsArrayModified(FileItems items);
     void mediaFileItemAdded(std::shared_ptr<FileItem> item);
     void mediaFileItemsDeleted(const FileItems& items);
     void mediaFileItemModified();
@@ -106,8 +106,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     void setPlaylistFileItem(std::shared_ptr<FileItem> item) {
         playlistFileItem_ = std::move(item);
     }
-    const MutableFileItems& mediaFileItemsArray() const { return mediaFileItemsArray_; }
-    void setMediaFileItemsArray(MutableFileItems items) { mediaFileItemsArray_ = std::move(items); }
+    const FileItems& mediaFileItemsArray() const;
     const std::vector<std::int64_t>& mediaIndicesArray() const { return mediaIndicesArray_; }
     std::int32_t repeatMode() const { return repeatMode_; }
     void setShuffleMode(bool shuffle);
@@ -179,13 +178,11 @@ class AudioPlayerViewController : public platform::ui::ViewController,
 
     AudioPlayerViewControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(AudioPlayerViewControllerDelegate* delegate) { delegate_ = delegate; }
-    const std::shared_ptr<platform::ui::TabBarController>& tabBarController() const {
-        return tabBarController_;
-    }
-    void setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {
+    // Handed over by the Files screen when its view loads; held weakly (they own the player).
+    void setTabBarController(std::weak_ptr<platform::ui::TabBarController> controller) {
         tabBarController_ = std::move(controller);
     }
-    void setRootNavigationController(std::shared_ptr<platform::ui::NavigationController> n) {
+    void setRootNavigationController(std::weak_ptr<platform::ui::NavigationController> n) {
         rootNavigationController_ = std::move(n);
     }
     const std::shared_ptr<GlobalMusicPlayer>& globalMusicPlayer() const {
@@ -363,8 +360,8 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     platform::ui::Point seekRateTouchStartPoint_;
 
     // --- Fields of the screen ---
-    std::shared_ptr<platform::ui::TabBarController> tabBarController_;
-    std::shared_ptr<platform::ui::NavigationController> rootNavigationController_;
+    std::weak_ptr<platform::ui::TabBarController> tabBarController_;
+    std::weak_ptr<platform::ui::NavigationController> rootNavigationController_;
     std::shared_ptr<SongInfoViewController> songInfoViewController_;
     std::shared_ptr<platform::ui::NavigationController> musicPlayListNavigationController_;
     std::shared_ptr<MusicPlayListViewController> musicPlayListViewController_;

@@ -80,7 +80,7 @@ bool PlaylistFile::appendEntries(const FileItem& playlist, const FileItems& item
         writeArray(path, *entries);
     }
     fnd::NotificationCenter::defaultCenter().postNotificationName(
-        kFileModifiedStringNotification,
+        kFileModifiedNotification,
         fnd::Value::Array{playlist.folderPath().value_or(""), playlist.name(), playlist.name()});
     return entries.has_value();
 }

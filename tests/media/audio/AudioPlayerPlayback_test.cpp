@@ -46,7 +46,7 @@ TEST_F(PlaybackTest, OpeningASongPlaysItAndShowsItsTimes) {
 // The clock shows whole minutes, however many: a song of 80 minutes, at 75.
 TEST_F(PlaybackTest, MinutesAreNeverTurnedIntoHours) {
     ASSERT_TRUE(test::writeRepeatedMP3(home.document("long.mp3"), 60, 80));
-    startFolderQueue("", std::make_shared<FileItems>(FileItems{itemFor("long.mp3")}), 0);
+    startFolderQueue("", FileItems{itemFor("long.mp3")}, 0);
     ASSERT_TRUE(playing());
     EXPECT_GT(player->player()->duration(), 80 * 60);
     player->pauseAudio();
@@ -107,7 +107,7 @@ TEST_F(PlaybackTest, ADamagedSongInAPlaylistIsSkippedAndMarked) {
     ASSERT_TRUE(player->loadPlaylist(mix));
     player->setCurPlayingFileItemIndex(1);
     player->loadMusic();
-    const auto& queue = *player->mediaFileItemsArray();
+    const auto& queue = player->mediaFileItemsArray();
     EXPECT_TRUE(queue[1]->isCorruptFlag());
     EXPECT_EQ(playingName(), "c.wav");
     time.runFor(0.5);
@@ -126,7 +126,7 @@ TEST_F(PlaybackTest, ADamagedSongInAPlaylistIsSkippedAndMarked) {
 
 TEST_F(PlaybackTest, ADamagedSongOfAFolderSaysSo) {
     std::ofstream(home.document("bad.mp3")) << "ID3";
-    startFolderQueue("", std::make_shared<FileItems>(FileItems{itemFor("bad.mp3")}), 0);
+    startFolderQueue("", FileItems{itemFor("bad.mp3")}, 0);
     const auto alert = platform::ui::AlertView::visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Player Error");
@@ -222,7 +222,7 @@ TEST_F(PlaybackTest, TheLockScreenShowsTheSongItsPlaceAndItsTimes) {
     spec.album = "Record";
     ASSERT_TRUE(test::writeAudioFile(path, spec));
     auto items = songs("", {"plain.wav"});
-    items->push_back(itemFor("tagged.mp3"));
+    items.push_back(itemFor("tagged.mp3"));
     startFolderQueue("", items, 1);
     ASSERT_TRUE(playing());
     auto info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();

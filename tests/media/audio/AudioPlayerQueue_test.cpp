@@ -59,7 +59,7 @@ TEST_F(QueueTest, QuickTapsMoveThroughTheQueueOpeningOnlyTheLastChoice) {
     // Two files that cannot be opened between them: opening one would mark it.
     for (const char* broken : {"b.wav", "c.wav"}) {
         std::ofstream(home.document(broken)) << "not audio";
-        items->insert(items->end() - 1, itemFor(broken));
+        items.insert(items.end() - 1, itemFor(broken));
     }
     startFolderQueue("", items, 0);
     ASSERT_TRUE(playing());
@@ -69,8 +69,8 @@ TEST_F(QueueTest, QuickTapsMoveThroughTheQueueOpeningOnlyTheLastChoice) {
     }
     time.runFor(0.5);
     EXPECT_EQ(player->currentPlayFilePath(), "d.wav");
-    EXPECT_FALSE((*items)[1]->isCorruptFlag());
-    EXPECT_FALSE((*items)[2]->isCorruptFlag());
+    EXPECT_FALSE(items[1]->isCorruptFlag());
+    EXPECT_FALSE(items[2]->isCorruptFlag());
     EXPECT_TRUE(platform::ui::AlertView::shownAlerts().empty());
 }
 
@@ -114,7 +114,7 @@ TEST_F(QueueTest, ShuffleDrawsAPermutationAndOffFindsTheSongAgain) {
     player->setShuffleMode(false);
     EXPECT_EQ(player->mediaIndicesArray(), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(
-        (*player->mediaFileItemsArray())[std::size_t(player->curPlayingFileItemIndex())]->name(),
+        player->mediaFileItemsArray()[std::size_t(player->curPlayingFileItemIndex())]->name(),
         chosen);
 }
 
@@ -124,7 +124,7 @@ TEST_F(QueueTest, SwitchingShuffleOffOnTheThirdOfFiveMakesThePositionTwo) {
     ASSERT_TRUE(playing());
     player->setShuffleMode(true);
     player->musicPlayListViewControllerDidSelectFileItem(*player->musicPlayListViewController(),
-                                                         (*items)[2]);
+                                                         items[2]);
     player->setShuffleMode(false);
     EXPECT_EQ(player->curPlayingFileItemIndex(), 2);
     EXPECT_EQ(label(), "3 of 5");
@@ -137,13 +137,13 @@ TEST_F(QueueTest, ChangesOfTheQueueKeepTheSongPlaying) {
     const auto opened = player->player();
 
     // An empty replacement changes nothing.
-    player->mediaFileItemsArrayModified(std::make_shared<FileItems>());
+    player->mediaFileItemsArrayModified({});
     EXPECT_EQ(player->mediaFileItemsArray(), items);
 
     // Deleting the song being played: it plays on, the number counts what is left.
-    const auto b = (*items)[1];
+    const auto b = items[1];
     ASSERT_TRUE(test::runOnWorker([&] { player->mediaFileItemsDeleted({b}); }, 5));
-    EXPECT_EQ(items->size(), 2u);
+    EXPECT_EQ(player->mediaFileItemsArray().size(), 2u);
     EXPECT_EQ(player->getCurPlayingFileItem(), b);
     EXPECT_TRUE(opened->playing());
     EXPECT_EQ(player->player(), opened);
@@ -151,10 +151,10 @@ TEST_F(QueueTest, ChangesOfTheQueueKeepTheSongPlaying) {
 
     // A song added from a worker plays after every other, in shuffled order too.
     player->setShuffleMode(true);
-    const auto added = songs("Music", {"z.wav"})->front();
+    const auto added = songs("Music", {"z.wav"}).front();
     ASSERT_TRUE(test::runOnWorker([&] { player->mediaFileItemAdded(added); }, 5));
     EXPECT_EQ(player->mediaIndicesArray().back(), 2);
-    EXPECT_EQ(items->back(), added);
+    EXPECT_EQ(player->mediaFileItemsArray().back(), added);
     EXPECT_EQ(player->player(), opened);
 }
 
@@ -167,7 +167,7 @@ TEST_F(QueueTest, AFolderGivenANewNameCarriesTheQueueAlong) {
     fnd::NotificationCenter::defaultCenter().postNotificationName(
         "AudioFolderEdited", fnd::Value::Array{"Music", "Rock", "Pop"});
     ASSERT_TRUE(time.runUntil([&] { return player->currFolderPath() == "Music/Pop"; }, 2));
-    for (const auto& item : *items) EXPECT_EQ(item->folderPath(), "Music/Pop");
+    for (const auto& item : items) EXPECT_EQ(item->folderPath(), "Music/Pop");
     EXPECT_TRUE(player->player()->playing());
     // Another folder's new name changes nothing.
     fnd::NotificationCenter::defaultCenter().postNotificationName(
@@ -182,15 +182,17 @@ TEST_F(QueueTest, APlaylistBecomesTheQueueAndIsOnlyTakenAgainWhenItChanged) {
     ASSERT_TRUE(player->loadPlaylist(mix));
     EXPECT_EQ(player->playlistFileItem(), mix);
     EXPECT_FALSE(player->currFolderPath());
-    ASSERT_EQ(player->mediaFileItemsArray()->size(), 3u);
+    ASSERT_EQ(player->mediaFileItemsArray().size(), 3u);
     player->setCurPlayingFileItemIndex(1);
     player->loadMusic();
     ASSERT_TRUE(playing());
-    const auto queue = player->mediaFileItemsArray();
+    const auto* queue = &player->mediaFileItemsArray();
+    const auto first = (*queue)[0];
 
     // Unchanged: YES, and the queue stays.
     EXPECT_TRUE(player->loadPlaylist(itemFor("Mix.aplst")));
-    EXPECT_EQ(player->mediaFileItemsArray(), queue);
+    EXPECT_EQ(&player->mediaFileItemsArray(), queue);
+    EXPECT_EQ(player->mediaFileItemsArray()[0], first);
     // Songs appended by a file job extend it; for another playlist nothing happens.
     const FileItems more{itemFor("Music/b.wav")};
     player->reloadPlayListWithNewSongs("Other.aplst", more);
@@ -220,8 +222,8 @@ TEST_F(QueueTest, PlaylistEntriesOutsideDocumentsAreNeverOpened) {
     player->loadMusic();
     // Both refused and marked; the queue moves on to the next song each time.
     EXPECT_TRUE(time.runUntil([&] { return player->currentPlayFilePath() == "b.wav"; }, 3));
-    EXPECT_TRUE((*player->mediaFileItemsArray())[1]->isCorruptFlag());
-    EXPECT_TRUE((*player->mediaFileItemsArray())[2]->isCorruptFlag());
+    EXPECT_TRUE(player->mediaFileItemsArray()[1]->isCorruptFlag());
+    EXPECT_TRUE(player->mediaFileItemsArray()[2]->isCorruptFlag());
     EXPECT_TRUE(platform::ui::AlertView::shownAlerts().empty());
 }
 
@@ -239,7 +241,9 @@ TEST_F(QueueTest, PickingARowOfTheNowPlayingListPlaysItAndMarksIt) {
     time.runFor(0.5);
     EXPECT_EQ(player->currentPlayFilePath(), "d.wav");
     EXPECT_EQ(list.playingItemIndex(), 3);
-    EXPECT_EQ(list.filesListArray(), items);  // the list shows the very queue
+    // The list shows the very array the player holds.
+    EXPECT_EQ(list.filesListArray().get(), &player->mediaFileItemsArray());
+    EXPECT_EQ(*list.filesListArray(), items);
 }
 
 TEST_F(QueueTest, RepeatCyclesThroughItsThreeModes) {

@@ -38,7 +38,7 @@ class ScreenTest : public test::PlayerFixture {
         return image->name().empty() ? "(picture)" : image->name();
     }
     // An MP3 with the tags the screen shows.
-    std::shared_ptr<FileItems> taggedSong(bool withLyricsAndArt) {
+    FileItems taggedSong(bool withLyricsAndArt) {
         auto spec = test::audioSpec(AudioFileKind::Mp3Cbr, 3);
         spec.title = "Blue";
         spec.artist = "Band";
@@ -47,7 +47,7 @@ class ScreenTest : public test::PlayerFixture {
         if (withLyricsAndArt) {
             EXPECT_TRUE(test::addMP3LyricsAndArtwork(path, "La la la", test::smallPNG()));
         }
-        return std::make_shared<FileItems>(FileItems{itemFor("tagged.mp3")});
+        return FileItems{itemFor("tagged.mp3")};
     }
 };
 
@@ -84,7 +84,7 @@ TEST_F(ScreenTest, ASongWithoutLyricsOrPictureShowsTheNoteThenNothingAndTheDefau
     EXPECT_EQ(artwork(), "AudioBackgroundPortrait.png");
 
     // A song that is no MP3: no info button, its name as its title, nothing known of it.
-    player->mediaFileItemAdded(songs("", {"plain.wav"})->front());
+    player->mediaFileItemAdded(songs("", {"plain.wav"}).front());
     player->forwardButtonTapped();
     time.runFor(0.5);
     EXPECT_TRUE(player->infoButton()->hidden());

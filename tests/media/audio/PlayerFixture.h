@@ -68,19 +68,19 @@ class PlayerFixture : public ::testing::Test {
     }
 
     // Songs of `seconds` each (a small WAV, or whatever `kind` makes) under `folder`.
-    std::shared_ptr<FileItems> songs(const std::string& folder, std::vector<std::string> names,
+    FileItems songs(const std::string& folder, std::vector<std::string> names,
                                      double seconds = 3, AudioFileKind kind = AudioFileKind::Wav) {
-        auto items = std::make_shared<FileItems>();
+        FileItems items;
         for (const auto& name : names) {
             const std::string path = folder.empty() ? name : folder + "/" + name;
             EXPECT_TRUE(writeAudioFile(home.document(path), audioSpec(kind, seconds, 8000)));
-            items->push_back(itemFor(path));
+            items.push_back(itemFor(path));
         }
         return items;
     }
 
     // What the Files screen does for a tapped song of a folder.
-    void startFolderQueue(const std::string& folder, std::shared_ptr<FileItems> items, int index) {
+    void startFolderQueue(const std::string& folder, FileItems items, int index) {
         player->pauseAudio();
         player->setCurrFolderPath(folder);
         player->mediaFileItemsArrayModified(std::move(items));
