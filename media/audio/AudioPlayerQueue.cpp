@@ -380,26 +380,27 @@ void AudioPlayerViewController::folderEditedNotification(const fnd::Notification
         std::static_pointer_cast<AudioPlayerViewController>(shared_from_this()));
     fnd::Thread::detach(
         [weak, names = notification.object] {
-            if (const auto player = weak.lock()) player->_checkForFolderEdit(names);
+            // The player is only ever held on the main thread: a worker that outlives it (the
+            // loop may never run the call) must not be the one to let it go.
+            fnd::RunLoop::main().postAndWait([&] {
+                if (const auto player = weak.lock()) player->_checkForFolderEdit(names);
+            });
         },
         "AudioFolderEdit");
 }
 
-// On a worker: the rewrite itself is one step on the main thread, like every other change of
-// the queue.
+// Main thread, as one step like every other change of the queue.
 void AudioPlayerViewController::_checkForFolderEdit(const fnd::Value& names) {
-    fnd::RunLoop::main().postAndWait([this, &names] {
-        const std::string parent = names.at(0).stringValue();
-        const std::string oldName = names.at(1).stringValue();
-        const std::string newName = names.at(2).stringValue();
-        if (!currFolderPath_ || oldName.empty() || newName.empty() ||
-            fnd::stringByAppendingPathComponent(parent, oldName) != *currFolderPath_)
-            return;
-        const std::string renamed = fnd::stringByAppendingPathComponent(parent, newName);
-        if (mediaFileItemsArray_)
-            for (const auto& item : *mediaFileItemsArray_) item->setFolderPath(renamed);
-        currFolderPath_ = renamed;
-    });
+    const std::string parent = names.at(0).stringValue();
+    const std::string oldName = names.at(1).stringValue();
+    const std::string newName = names.at(2).stringValue();
+    if (!currFolderPath_ || oldName.empty() || newName.empty() ||
+        fnd::stringByAppendingPathComponent(parent, oldName) != *currFolderPath_)
+        return;
+    const std::string renamed = fnd::stringByAppendingPathComponent(parent, newName);
+    if (mediaFileItemsArray_)
+        for (const auto& item : *mediaFileItemsArray_) item->setFolderPath(renamed);
+    currFolderPath_ = renamed;
 }
 
 }  // namespace corvanella

@@ -239,11 +239,10 @@ void AudioPlayerViewController::audioSeekSliderTouchUp() {
     if (seekTimer_) seekTimer_->invalidate();
     seekTimer_.reset();
     if (!seekValueChangedFlag_) {
-        const auto weak = std::weak_ptr<AudioPlayerViewController>(
-            std::static_pointer_cast<AudioPlayerViewController>(shared_from_this()));
         fnd::Thread::detach(
-            [weak] {
-                if (const auto self = weak.lock()) self->changePlayCurrentTimeForSeek();
+            [weak = std::weak_ptr<AudioPlayerViewController>(
+                 std::static_pointer_cast<AudioPlayerViewController>(shared_from_this()))] {
+                seekToSliderPosition(weak);
             },
             "AudioSliderSeek");
         fnd::RunLoop::main().performAfterDelay(this, "updateAudioTimeLine", kSliderTimelineDelay,
@@ -253,31 +252,40 @@ void AudioPlayerViewController::audioSeekSliderTouchUp() {
     if (playButton_ && playButton_->selected() && player_) player_->play();
 }
 
-// What the screen shows is read and written on the main thread; the audio object takes the
-// position from whichever thread runs this.
 void AudioPlayerViewController::changePlayCurrentTimeForSeek() {
+    seekToSliderPosition(std::static_pointer_cast<AudioPlayerViewController>(shared_from_this()));
+}
+
+// Any thread. What the screen shows is read and written on the main thread, where alone the
+// player is held; the audio object takes the position on whichever thread runs this.
+void AudioPlayerViewController::seekToSliderPosition(
+    const std::weak_ptr<AudioPlayerViewController>& weak) {
     auto& main = fnd::RunLoop::main();
-    seekValueChangedFlag_ = true;
     double fraction = 0;
     bool playing = false;
-    std::shared_ptr<platform::media::AudioPlayer> player;
+    std::shared_ptr<platform::media::AudioPlayer> audio;
     main.postAndWait([&] {
-        fraction = audioSeekSlider_ ? audioSeekSlider_->value() : 0;
-        playing = playButton_ && playButton_->selected();
-        player = player_;
+        const auto self = weak.lock();
+        if (!self) return;
+        self->seekValueChangedFlag_ = true;
+        fraction = self->audioSeekSlider_ ? self->audioSeekSlider_->value() : 0;
+        playing = self->playButton_ && self->playButton_->selected();
+        audio = self->player_;
     });
-    if (!player) return;
-    const double duration = player->duration();
+    if (!audio) return;
+    const double duration = audio->duration();
     const double position = fraction * duration;
-    player->setCurrentTime(position);
-    canUpdateInfoCenter_ = true;
-    currentTime_ = position;
+    audio->setCurrentTime(position);
     main.postAndWait([&] {
-        if (currentTimeLabel_) currentTimeLabel_->setText(minutesAndSeconds(position));
-        if (totalTimeLabel_)
-            totalTimeLabel_->setText("-" + minutesAndSeconds(float(duration - position - 1)));
+        const auto self = weak.lock();
+        if (!self) return;
+        self->canUpdateInfoCenter_ = true;
+        self->currentTime_ = position;
+        if (self->currentTimeLabel_) self->currentTimeLabel_->setText(minutesAndSeconds(position));
+        if (self->totalTimeLabel_)
+            self->totalTimeLabel_->setText("-" + minutesAndSeconds(float(duration - position - 1)));
     });
-    if (playing) player->play();
+    if (playing) audio->play();
 }
 
 // --- Drag-seek across the artwork ---

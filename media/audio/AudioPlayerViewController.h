@@ -163,7 +163,6 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     void endSeeking();
     void audioSeekSliderTouchDown();
     void audioSeekSliderTouchUp();
-    // Any thread.
     void changePlayCurrentTimeForSeek();
     void scrubSeek();
     void updateNowPlayingInofCenter();
@@ -316,6 +315,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     void makeSilentAudioPlayer();
 
     // Remote controls.
+    static void seekToSliderPosition(const std::weak_ptr<AudioPlayerViewController>& weak);
     platform::media::RemoteCommandHandlerStatus toggleWhen(bool playButtonOn);
     void beginHoldSeek(bool forward);
     void applyPositionWhileSeeking(double seconds);
@@ -355,7 +355,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::fnd::Timer> audioSeekTimer_;
     bool audioSeekInProgressFlag_ = false;
     std::shared_ptr<platform::fnd::Timer> seekTimer_;
-    std::atomic<bool> seekValueChangedFlag_ = false;
+    bool seekValueChangedFlag_ = false;
     std::shared_ptr<platform::fnd::Timer> scrubSeekTimer_;
     platform::ui::Point seekRateTouchStartPoint_;
 

@@ -110,6 +110,8 @@ class FilesScreenTest : public FilesHomeTest {
         files->setAudioPlayerViewController(player);
         FileManagerSeam::setAudioPlayerViewController(player);
         FileManagerSeam::setGlobalMusicPlayer(bar);
+        // The player and the mini bar finish their set-up first, as they do at launch.
+        time.runFor(0.7);
     }
     ~FilesScreenTest() override {
         window->setRootViewController(nullptr);
