@@ -58,6 +58,7 @@ long urlErrorCode(CURLcode result, long osErrno) {
         case CURLE_GOT_NOTHING:
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
+        case CURLE_SEND_FAIL_REWIND:  // the connection died and the body cannot go again
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
             return Error::kURLErrorNetworkConnectionLost;

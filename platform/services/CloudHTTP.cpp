@@ -152,6 +152,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 // Curl rewinds the body when it sends the request again on a fresh connection.
 int onSeek(void* user, curl_off_t offset, int origin) {
     auto& job = *static_cast<CloudHTTPTransfer::Job*>(user);
+    if (!job.request.mayResendBody) return CURL_SEEKFUNC_CANTSEEK;
     if (origin != SEEK_SET || offset < 0 || offset > job.bodyLength) return CURL_SEEKFUNC_FAIL;
     job.bodyPosition = offset;
     return CURL_SEEKFUNC_OK;

@@ -49,6 +49,10 @@ struct CloudHTTPRequest {
     std::optional<FileSlice> bodyFromFile;  // replaces `body`
     std::optional<FileTarget> downloadToFile;
     bool followRedirects = false;
+    // Whether curl may send the body again by itself (on a fresh connection when a kept one
+    // turns out dead). A piece that the service may have taken in part must not be: its
+    // failure is reported instead.
+    bool mayResendBody = true;
     // The authorities to trust instead of the system's (a PEM file); empty: the system's.
     std::string caFile;
     double timeoutInterval = 60;

@@ -92,6 +92,7 @@ class DriveUpload final : public CloudUploadProtocol {
                                                       std::to_string(offset_ + pieceLength_ - 1) +
                                                       "/" + total);
         put.bodyFromFile = CloudHTTPRequest::FileSlice{localPath_, offset_, pieceLength_};
+        put.mayResendBody = false;
         return {std::move(put), false};
     }
 

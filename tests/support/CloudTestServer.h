@@ -43,6 +43,32 @@ struct CloudFault {
     int status = 500;
     std::optional<int> retryAfter;  // seconds, sent with the status
     int times = 1;
+
+    static CloudFault withStatus(int status, std::string path = {}, int times = 1) {
+        CloudFault fault;
+        fault.status = status;
+        fault.path = std::move(path);
+        fault.times = times;
+        return fault;
+    }
+    static CloudFault tooManyRequests(int retryAfter, std::string path = {}) {
+        CloudFault fault = withStatus(429, std::move(path));
+        fault.retryAfter = retryAfter;
+        return fault;
+    }
+    static CloudFault cutBody(std::string path, std::string method = {}) {
+        CloudFault fault;
+        fault.kind = Kind::CutBody;
+        fault.path = std::move(path);
+        fault.method = std::move(method);
+        return fault;
+    }
+    static CloudFault expiredTokens(std::string path = {}) {
+        CloudFault fault;
+        fault.kind = Kind::ExpireTokens;
+        fault.path = std::move(path);
+        return fault;
+    }
 };
 
 // One request as the server took it.
