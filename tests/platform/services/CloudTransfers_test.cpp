@@ -348,8 +348,10 @@ TEST_P(CloudTransfers, AtMostAFewOperationsRunAtOnce) {
     }, 60));
 }
 
-TEST_P(CloudTransfers, AnUploadWhoseSessionIsGoneStartsOver) {
-    if (isDropbox()) GTEST_SKIP() << "Dropbox sessions end only with their finish";
+// Dropbox sessions end only with their finish; a Drive session can expire.
+class CloudTransfersDrive : public CloudTransfers {};
+
+TEST_P(CloudTransfersDrive, AnUploadWhoseSessionIsGoneStartsOver) {
     const std::string bytes = randomBytes(2 * kPiece + 3);
     CloudFault gone = CloudFault::withStatus(404, piecePath());
     gone.method = "PUT";
@@ -383,6 +385,7 @@ TEST(CloudTransfersDropbox, ANameAlreadyTakenGetsAnotherInsteadOfReplacingIt) {
     EXPECT_EQ(readFile(server.dropboxRoot() / "a (1).txt"), "new");
 }
 
+INSTANTIATE_TEST_SUITE_P(Drive, CloudTransfersDrive, ::testing::Values(CloudTestService::Drive));
 INSTANTIATE_TEST_SUITE_P(BothServices, CloudTransfers,
                          ::testing::Values(CloudTestService::Dropbox, CloudTestService::Drive),
                          [](const auto& info) {
