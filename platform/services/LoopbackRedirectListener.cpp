@@ -50,12 +50,15 @@ std::string argument(MHD_Connection* connection, const char* name) {
     return value ? value : "";
 }
 
+// Marks a request whose first call was seen.
+char seenRequest;
+
 // Listener thread.
 MHD_Result handle(void* user, MHD_Connection* connection, const char* url, const char* method,
                   const char*, const char*, size_t* uploadSize, void** context) {
     // The first call only announces the request.
     if (!*context) {
-        *context = connection;
+        *context = &seenRequest;
         return MHD_YES;
     }
     if (*uploadSize != 0) {
@@ -67,16 +70,27 @@ MHD_Result handle(void* user, MHD_Connection* connection, const char* url, const
         argument(connection, "state") != state.state)
         return answer(connection, MHD_HTTP_BAD_REQUEST, kRefusedPage);
     if (!state.reported.exchange(true)) {
-        LoopbackRedirectListener::Redirect redirect{argument(connection, "code"),
-                                                    argument(connection, "error")};
-        if (redirect.code.empty() && redirect.error.empty()) redirect.error = "invalid_request";
-        // The report holds the state: the listener may be gone when it runs.
-        fnd::RunLoop::main().post([shared = state.shared_from_this(),
-                                   redirect = std::move(redirect)] {
-            if (shared->alive && shared->received) shared->received(redirect);
-        });
+        auto* redirect = new LoopbackRedirectListener::Redirect{argument(connection, "code"),
+                                                                argument(connection, "error")};
+        if (redirect->code.empty() && redirect->error.empty()) redirect->error = "invalid_request";
+        // Reported once the page has gone out (requestEnded), so that the login, which stops
+        // the listener, never cuts the browser's page short.
+        *context = redirect;
     }
     return answer(connection, MHD_HTTP_OK, kDonePage);
+}
+
+// Listener thread.
+void requestEnded(void* user, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+    if (!*context || *context == &seenRequest) return;
+    std::unique_ptr<LoopbackRedirectListener::Redirect> redirect(
+        static_cast<LoopbackRedirectListener::Redirect*>(*context));
+    *context = nullptr;
+    auto& state = *static_cast<LoopbackRedirectListener::State*>(user);
+    // The report holds the state: the listener may be gone when it runs.
+    fnd::RunLoop::main().post([shared = state.shared_from_this(), redirect = *redirect] {
+        if (shared->alive && shared->received) shared->received(redirect);
+    });
 }
 
 }  // namespace
@@ -94,6 +108,7 @@ std::unique_ptr<LoopbackRedirectListener> LoopbackRedirectListener::start(std::u
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     state->daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, port, nullptr,
                                      nullptr, &handle, state.get(), MHD_OPTION_SOCK_ADDR, &address,
+                                     MHD_OPTION_NOTIFY_COMPLETED, &requestEnded, state.get(),
                                      MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
     if (!state->daemon) {
         if (error) *error = fnd::Error::posix(errno ? errno : EADDRINUSE,

@@ -2,9 +2,14 @@
 // Points the cloud client at a CloudTestServer and links accounts on it, for tests of the
 // client and of the screens over it. Header-only: its users link the cloud client.
 
+#include <curl/curl.h>
+
+#include <atomic>
 #include <memory>
 #include <string>
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/services/CloudAccountRecord.h"
 #include "platform/services/CloudServiceManager.h"
 #include "platform/services/CloudServiceSession.h"
@@ -52,6 +57,34 @@ inline std::shared_ptr<platform::services::CloudServiceSession> linkCloudAccount
 inline std::shared_ptr<platform::services::CloudServiceSession> linkCloudAccount(
     CloudTestServer& server, CloudTestService service) {
     return linkCloudAccount(server, service, server.account(service));
+}
+
+// The user's web browser at a login: opens `address` and follows the service's redirect back to
+// the loopback address, while the main loop runs (virtual time hardly moves meanwhile). Answers
+// the last page's status, 0 when no page arrived.
+inline long openLoginInBrowser(const CloudTestServer& server, const std::string& address) {
+    struct Visit {
+        std::atomic<bool> done{false};
+        long status = 0;
+    };
+    auto visit = std::make_shared<Visit>();
+    platform::fnd::Thread::detach([visit, address, caFile = server.caFile()] {
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+                         +[](char*, size_t size, size_t count, void*) { return size * count; });
+        if (curl_easy_perform(curl) == CURLE_OK)
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &visit->status);
+        curl_easy_cleanup(curl);
+        visit->done = true;
+        platform::fnd::RunLoop::main().post([] {});  // wakes the loop
+    });
+    auto& loop = platform::fnd::RunLoop::main();
+    while (!visit->done) loop.runUntil([&] { return visit->done.load(); }, 0.001);
+    return visit->status;
 }
 
 }  // namespace corvanella::test

@@ -1,4 +1,3 @@
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,7 +18,6 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestCertificateAuthority.h"
 #include "tests/support/VirtualTime.h"
-#include "tests/support/Worker.h"
 
 namespace corvanella::test {
 namespace {
@@ -37,10 +35,6 @@ std::string readAll(const fs::path& folder) {
         text += std::string(std::istreambuf_iterator<char>(in), {});
     }
     return text;
-}
-
-size_t discard(char*, size_t size, size_t count, void*) {
-    return size * count;
 }
 
 class CloudLogin : public ::testing::TestWithParam<CloudTestService> {
@@ -78,24 +72,7 @@ class CloudLogin : public ::testing::TestWithParam<CloudTestService> {
             navigation->topViewController());
     }
 
-    // The user's browser: opens `address` and follows the service's redirect back to the
-    // loopback address. Answers the last page's status, 0 when none arrived.
-    long browse(const std::string& address) {
-        long status = 0;
-        const std::string caFile = server.caFile();
-        runOnWorker([&] {
-            CURL* curl = curl_easy_init();
-            curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-            curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-            if (curl_easy_perform(curl) == CURLE_OK)
-                curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-            curl_easy_cleanup(curl);
-        });
-        return status;
-    }
+    long browse(const std::string& address) { return openLoginInBrowser(server, address); }
     // "http://127.0.0.1:<port>/" from the login address.
     static std::string redirectAddress(const std::string& loginAddress) {
         const auto start = loginAddress.find("redirect_uri=") + 13;
