@@ -99,11 +99,12 @@ class LoginFlow : public std::enable_shared_from_this<LoginFlow> {
         if (!completion) return;
         listener_.reset();
         if (transfer_) transfer_->cancel();
-        // The screen's Cancel button held this flow; closing the screen lets it go.
+        const auto keepAlive = shared_from_this();
+        // The caller hears first (and may move its screens while the login screen still
+        // covers them); the screen closes after, which lets this flow go.
+        completion(std::move(session), error);
         if (const auto navigation = navigation_.lock())
             navigation->dismissViewControllerAnimatedCompletion(true);
-        const auto keepAlive = shared_from_this();
-        completion(std::move(session), error);
     }
 
     CloudService& service_;

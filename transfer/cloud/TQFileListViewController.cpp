@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/RemoteOptions.h"
 #include "core/SettingsManager.h"
 #include "core/UtilitiesManager.h"
 #include "core/filestore/FileItem.h"
@@ -248,7 +249,7 @@ std::shared_ptr<ui::View> TQFileListViewController::sheetView() {
 void TQFileListViewController::showFileActions(const Item& item) {
     const std::string& mimeType = item->mimeType();
     const bool hideDownload =
-        SettingsManager::logevent(kNoMediaDownloadsOption) && !mimeType.empty() &&
+        SettingsManager::logevent(RemoteOptions::kNoMediaDownloadFromCloud) && !mimeType.empty() &&
         (startsWithIgnoringCase(mimeType, "audio/") || startsWithIgnoringCase(mimeType, "video/"));
     std::vector<std::string> buttons;
     if (!hideDownload) buttons.push_back(localizedString("Download"));

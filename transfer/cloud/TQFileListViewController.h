@@ -52,8 +52,6 @@ class TQFileListViewController : public platform::ui::ViewController,
 
     static constexpr const char* kNibName = "TQFileListViewController";
     static constexpr double kRowHeight = 60;
-    // The remote option that keeps audio and video files from being downloaded.
-    static constexpr std::int64_t kNoMediaDownloadsOption = 1024;
 
     explicit TQFileListViewController(std::string nibName = kNibName);
     ~TQFileListViewController() override;
