@@ -21,8 +21,9 @@ struct CloudServiceSettings {
     // The loopback port the login returns to; 0 takes a free one (services that want the exact
     // redirect address registered need a fixed port).
     std::uint16_t redirectPort = 0;
-    // Uploads go in pieces of this size, each of which can be resumed after.
-    std::int64_t uploadChunkSize = 8 << 20;
+    // Uploads go in pieces of this size (a multiple of what both services ask for); a piece cut
+    // short goes on from where the service holds it, so a large piece costs nothing on a cut.
+    std::int64_t uploadChunkSize = 64 << 20;
     // Entries asked for per listing page.
     int listPageSize = 1000;
 

@@ -233,12 +233,16 @@ std::optional<CloudHTTPRequest> DriveAPI::listRequest(
     const fnd::URL& folder, const std::optional<std::string>& pageToken) const {
     const auto id = driveId(folder);
     if (!id) return std::nullopt;
+    std::string parent = "'";
+    parent.append(*id).append("' in parents and trashed = false");
     std::vector<std::pair<std::string, std::string>> query = {
-        {"q", "'" + *id + "' in parents and trashed = false"},
+        {"q", std::move(parent)},
         {"pageSize", std::to_string(std::clamp(settings().listPageSize, 1, 1000))},
         {"fields", std::string("nextPageToken,files(") + kItemFields + ")"}};
     if (pageToken) query.emplace_back("pageToken", *pageToken);
-    return filesRequest("GET", "?" + formEncoded(query));
+    std::string pathAndQuery = "?";
+    pathAndQuery += formEncoded(query);
+    return filesRequest("GET", pathAndQuery);
 }
 
 std::optional<CloudServiceAPI::Page> DriveAPI::parseListPage(const fnd::URL& folder,
