@@ -25,11 +25,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/CloudAccountRecord.h"
@@ -150,7 +149,8 @@ pid_t startStandIn() {
 }
 
 void linkAccount(std::int64_t uploadChunkSize) {
-    auto& dropbox = svc::CloudServiceManager::sharedManager().service(svc::CloudServiceKind::Dropbox);
+    auto& dropbox =
+        svc::CloudServiceManager::sharedManager().service(svc::CloudServiceKind::Dropbox);
     svc::CloudServiceSettings settings;
     settings.clientId = corvanella::test::CloudTestServer::kClientId;
     settings.authorizeURL = stand.url + "/dropbox/oauth2/authorize";
@@ -177,8 +177,13 @@ struct CurlRun {
 
 CurlRun curl(std::vector<std::string> arguments) {
     const fs::path answer = root / "curl-answer";
-    std::vector<std::string> all = {"curl", "-s", "--fail", "--cacert", stand.caFile,
-                                    "-H", "Authorization: Bearer " + stand.accessToken};
+    std::vector<std::string> all = {"curl",
+                                    "-s",
+                                    "--fail",
+                                    "--cacert",
+                                    stand.caFile,
+                                    "-H",
+                                    "Authorization: Bearer " + stand.accessToken};
     all.insert(all.end(), arguments.begin(), arguments.end());
     if (std::find(arguments.begin(), arguments.end(), "-o") == arguments.end()) {
         all.push_back("-o");
@@ -314,7 +319,8 @@ void BM_ListAndShowTenThousandEntries(benchmark::State& state) {
     auto window = std::make_shared<platform::ui::Window>();
     for (auto _ : state) {
         auto list = std::make_shared<corvanella::TQFileListViewController>();
-        list->setUrl(*platform::fnd::URL::fromString(session->baseURL().absoluteString() + "many/"));
+        list->setUrl(
+            *platform::fnd::URL::fromString(session->baseURL().absoluteString() + "many/"));
         window->setRootViewController(std::make_shared<platform::ui::NavigationController>(list));
         window->makeKeyAndVisible();
         const double start = now();
@@ -331,7 +337,10 @@ void BM_ListAndShowTenThousandEntries(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_DownloadOneGiBVersusCurl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadOneGiBVersusCurl)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadOneGiBVersusCurl)
     ->Arg(svc::CloudServiceSettings{}.uploadChunkSize / kMiB)
     ->Arg(kBigFile / kMiB)
@@ -349,8 +358,8 @@ int main(int argc, char** argv) {
     std::string pattern = "/dev/shm/corvanella-cloud-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) return 1;
     root = pattern;
-    for (const char* folder : {"Documents", "Library/Settings", "Library/Preferences", "tmp",
-                               "source", "stand-in"})
+    for (const char* folder :
+         {"Documents", "Library/Settings", "Library/Preferences", "tmp", "source", "stand-in"})
         fs::create_directories(root / folder);
     setenv("CORVANELLA_HOME", root.c_str(), 1);
     writePatternFile(root / "source" / "big.bin", kBigFile);

@@ -15,8 +15,8 @@ constexpr std::size_t kAccountKeyBytes = 8;
 
 std::optional<CloudAccountRecord> CloudAccountRecord::load(std::string_view credentialService,
                                                            std::string_view accountKey) {
-    const auto text =
-        fnd::CredentialStore::sharedStore().passwordForServiceAccount(credentialService, accountKey);
+    const auto text = fnd::CredentialStore::sharedStore().passwordForServiceAccount(
+        credentialService, accountKey);
     const auto json = text ? parseJSONObject(*text) : std::nullopt;
     if (!json) return std::nullopt;
     CloudAccountRecord record{jsonText(*json, "accountId"), jsonText(*json, "displayName"),
@@ -28,8 +28,10 @@ std::optional<CloudAccountRecord> CloudAccountRecord::load(std::string_view cred
 
 bool CloudAccountRecord::save(std::string_view credentialService,
                               std::string_view accountKey) const {
-    const Json json = {{"accountId", accountId},     {"displayName", displayName},
-                       {"email", email},             {"accessToken", accessToken},
+    const Json json = {{"accountId", accountId},
+                       {"displayName", displayName},
+                       {"email", email},
+                       {"accessToken", accessToken},
                        {"refreshToken", refreshToken}};
     return fnd::CredentialStore::sharedStore().setPasswordForServiceAccount(
         json.dump(-1, ' ', false, Json::error_handler_t::replace), credentialService, accountKey);

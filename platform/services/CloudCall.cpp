@@ -15,8 +15,8 @@ std::shared_ptr<CloudCall> CloudCall::start(std::shared_ptr<CloudServiceSession>
     return call;
 }
 
-CloudCall::CloudCall(std::shared_ptr<CloudServiceSession> session, Builder builder,
-                     Options options, Completion completion)
+CloudCall::CloudCall(std::shared_ptr<CloudServiceSession> session, Builder builder, Options options,
+                     Completion completion)
     : session_(std::move(session)),
       builder_(std::move(builder)),
       options_(std::move(options)),

@@ -44,8 +44,7 @@ void CloudDownloadOperation::startCall() {
     auto api = session->service().sharedAPI();
     call_ = CloudCall::start(
         std::move(session),
-        [weak, first, api = std::move(api)]() mutable
-        -> std::optional<CloudHTTPRequest> {
+        [weak, first, api = std::move(api)]() mutable -> std::optional<CloudHTTPRequest> {
             const auto operation = weak.lock();
             if (!operation) return std::nullopt;
             const bool continues = !first || operation->resumesFromLocalFile_;
@@ -55,9 +54,10 @@ void CloudDownloadOperation::startCall() {
                                         operation->localPath_);
         },
         {.retryTransient = true,
-         .progress = [weak](std::int64_t, std::int64_t received, std::int64_t expected) {
-             if (const auto operation = weak.lock()) operation->progressed(received, expected);
-         }},
+         .progress =
+             [weak](std::int64_t, std::int64_t received, std::int64_t expected) {
+                 if (const auto operation = weak.lock()) operation->progressed(received, expected);
+             }},
         [self](const CloudHTTPResponse* reply, const fnd::Error* error) {
             self->call_.reset();
             self->ended(reply, error);

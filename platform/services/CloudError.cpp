@@ -5,8 +5,8 @@
 namespace platform::services {
 
 fnd::Error cloudHTTPStatusError(long statusCode, std::string description) {
-    if (description.empty()) description = "The service answered with status " +
-                                           std::to_string(statusCode) + ".";
+    if (description.empty())
+        description = "The service answered with status " + std::to_string(statusCode) + ".";
     return fnd::Error{kCloudHTTPStatusErrorDomain, statusCode, std::move(description), {}};
 }
 

@@ -34,7 +34,8 @@ class FolderListing : public std::enable_shared_from_this<FolderListing> {
             [api = session_->service().sharedAPI(), folder = folder_, pageToken] {
                 return api->listRequest(folder, pageToken);
             },
-            {}, [self = shared_from_this()](const CloudHTTPResponse* reply, const fnd::Error* error) {
+            {},
+            [self = shared_from_this()](const CloudHTTPResponse* reply, const fnd::Error* error) {
                 self->received(reply, error);
             });
     }
@@ -82,13 +83,14 @@ void CloudFileManager::deleteItemAtURL(const fnd::URL& item, std::function<void(
     auto session = CloudServiceManager::sharedManager().sessionForURL(item);
     if (!session) return failure(notLinked());
     const auto api = session->service().sharedAPI();
-    CloudCall::start(session, [api, item] { return api->deleteRequest(item); }, {},
-                     [api, success = std::move(success), failure = std::move(failure)](
-                         const CloudHTTPResponse* reply, const fnd::Error* error) {
-                         if (error) return failure(*error);
-                         if (!reply->isSuccess()) return failure(api->errorForResponse(*reply));
-                         success();
-                     });
+    CloudCall::start(
+        session, [api, item] { return api->deleteRequest(item); }, {},
+        [api, success = std::move(success), failure = std::move(failure)](
+            const CloudHTTPResponse* reply, const fnd::Error* error) {
+            if (error) return failure(*error);
+            if (!reply->isSuccess()) return failure(api->errorForResponse(*reply));
+            success();
+        });
 }
 
 void CloudFileManager::createDirectoryNamedInParentURL(
@@ -121,10 +123,10 @@ std::shared_ptr<CloudDownloadOperation> CloudFileManager::downloadOperationFromU
 }
 
 std::shared_ptr<CloudUploadOperation> CloudFileManager::persistentUploadOperationFromLocalPath(
-    std::string localPath, int options, std::function<void(std::shared_ptr<CloudItemMetadata>)> success,
-    Failure failure) {
-    return std::make_shared<CloudUploadOperation>(std::move(localPath), options,
-                                                  std::move(success), std::move(failure));
+    std::string localPath, int options,
+    std::function<void(std::shared_ptr<CloudItemMetadata>)> success, Failure failure) {
+    return std::make_shared<CloudUploadOperation>(std::move(localPath), options, std::move(success),
+                                                  std::move(failure));
 }
 
 void CloudFileManager::enqueueOperation(std::shared_ptr<CloudOperation> operation) {
@@ -149,7 +151,9 @@ std::vector<std::shared_ptr<CloudOperation>> CloudFileManager::operations() cons
 }
 
 void CloudFileManager::operationDidFinish(CloudOperation& operation) {
-    const auto same = [&](const std::shared_ptr<CloudOperation>& o) { return o.get() == &operation; };
+    const auto same = [&](const std::shared_ptr<CloudOperation>& o) {
+        return o.get() == &operation;
+    };
     // The queue's reference goes after the operation has reported; it holds itself till then.
     const auto running = std::find_if(running_.begin(), running_.end(), same);
     if (running != running_.end()) running_.erase(running);

@@ -74,7 +74,8 @@ std::optional<ContentRange> parseContentRange(std::string_view value) {
     const auto first = parseDecimalCount(value.substr(0, dash));
     const auto last = parseDecimalCount(value.substr(dash + 1, slash - dash - 1));
     const std::string_view totalText = value.substr(slash + 1);
-    const auto total = totalText == "*" ? std::optional<std::int64_t>(-1) : parseDecimalCount(totalText);
+    const auto total =
+        totalText == "*" ? std::optional<std::int64_t>(-1) : parseDecimalCount(totalText);
     if (!first || !last || !total || *last < *first || (*total >= 0 && *last >= *total))
         return std::nullopt;
     return ContentRange{*first, *last, *total};
@@ -341,7 +342,7 @@ size_t CloudHTTPTransfer::Job::read(char* buffer, size_t size) {
 }
 
 void CloudHTTPTransfer::Job::reportProgress(std::int64_t up, std::int64_t down,
-                                             std::int64_t downTotal) {
+                                            std::int64_t downTotal) {
     sent = up;
     received = down;
     expected = downTotal;

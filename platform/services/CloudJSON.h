@@ -3,13 +3,12 @@
 // are untrusted: a missing or mistyped value reads as empty, never as an exception.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace platform::services {
 
@@ -17,9 +16,9 @@ using Json = nlohmann::json;
 
 // The body when it is a JSON object.
 std::optional<Json> parseJSONObject(std::string_view body);
-std::string jsonText(const Json& object, std::string_view key);      // "" unless a string
+std::string jsonText(const Json& object, std::string_view key);  // "" unless a string
 std::optional<std::int64_t> jsonCount(const Json& object, std::string_view key);  // >= 0
-const Json& jsonMember(const Json& object, std::string_view key);    // null unless present
+const Json& jsonMember(const Json& object, std::string_view key);  // null unless present
 // Compact JSON with every non-ASCII character escaped, as HTTP header values need it.
 std::string asciiJSON(const Json& value);
 

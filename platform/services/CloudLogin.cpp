@@ -40,9 +40,8 @@ class LoginFlow : public std::enable_shared_from_this<LoginFlow> {
             service_.api().authorizeURL(redirectURI_, pkce_.challenge, pkce_.state);
         // The screen holds the login while it waits for the browser.
         auto screen = std::make_shared<CloudWebLoginViewController>(
-            service_.name(), address, [self = shared_from_this()] {
-                self->fail(cloudCancelledError());
-            });
+            service_.name(), address,
+            [self = shared_from_this()] { self->fail(cloudCancelledError()); });
         auto navigation = std::make_shared<ui::NavigationController>(screen);
         navigation_ = navigation;
         presenter.presentViewControllerAnimatedCompletion(navigation, true);
@@ -55,8 +54,8 @@ class LoginFlow : public std::enable_shared_from_this<LoginFlow> {
     void redirected(const LoopbackRedirectListener::Redirect& redirect) {
         listener_.reset();
         if (!redirect.error.empty())
-            return fail(cloudHTTPStatusError(
-                403, "The login was not allowed (" + redirect.error + ")."));
+            return fail(
+                cloudHTTPStatusError(403, "The login was not allowed (" + redirect.error + ")."));
         transfer_ = CloudHTTPTransfer::start(
             service_.api().codeExchangeRequest(redirect.code, pkce_.verifier, redirectURI_), {},
             [self = shared_from_this()](const CloudHTTPResponse* reply, const fnd::Error* error) {
@@ -82,8 +81,8 @@ class LoginFlow : public std::enable_shared_from_this<LoginFlow> {
         if (error) return fail(*error);
         const auto info = service_.api().parseAccount(*reply);
         if (!info) return fail(service_.api().errorForResponse(*reply));
-        const std::string key = CloudAccountRecord::accountKeyFor(service_.urlScheme(),
-                                                                  info->accountId);
+        const std::string key =
+            CloudAccountRecord::accountKeyFor(service_.urlScheme(), info->accountId);
         const CloudAccountRecord record{info->accountId, info->displayName, info->email,
                                         tokens_.accessToken, tokens_.refreshToken};
         if (!record.save(service_.credentialServiceName(), key))

@@ -56,8 +56,8 @@ std::shared_ptr<CloudServiceSession> CloudService::sessionForAccountKey(const st
     auto& session = sessions_[key];
     if (!session || session->userDescription() != record->displayName ||
         session->detailDescription() != record->email)
-        session = std::make_shared<CloudServiceSession>(*this, key, record->displayName,
-                                                         record->email);
+        session =
+            std::make_shared<CloudServiceSession>(*this, key, record->displayName, record->email);
     return session;
 }
 

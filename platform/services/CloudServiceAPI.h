@@ -41,7 +41,7 @@ class CloudUploadProtocol {
     struct Outcome {
         enum class Kind { Continue, Done, Fail };
         Kind kind = Kind::Continue;
-        double delay = 0;  // before the next step (Continue)
+        double delay = 0;                             // before the next step (Continue)
         std::shared_ptr<CloudItemMetadata> metadata;  // Done
         std::optional<fnd::Error> error;              // Fail
     };

@@ -30,8 +30,7 @@ fnd::URL CloudServiceSession::canonicalURLForURL(const fnd::URL& url) const {
 }
 
 std::optional<std::string> CloudServiceSession::accessToken() const {
-    const auto record =
-        CloudAccountRecord::load(service_.credentialServiceName(), accountKey_);
+    const auto record = CloudAccountRecord::load(service_.credentialServiceName(), accountKey_);
     if (!record || record->accessToken.empty()) return std::nullopt;
     return record->accessToken;
 }
@@ -58,8 +57,8 @@ void CloudServiceSession::refreshAccessToken(std::function<void(const fnd::Error
                                              : cloudHTTPStatusError(401, "The login has expired.");
                 return self->finishRefresh(&error);
             }
-            auto current = CloudAccountRecord::load(self->service_.credentialServiceName(),
-                                                    self->accountKey_);
+            auto current =
+                CloudAccountRecord::load(self->service_.credentialServiceName(), self->accountKey_);
             if (!current) {
                 const fnd::Error gone = cloudHTTPStatusError(401, "The account is not linked.");
                 return self->finishRefresh(&gone);

@@ -46,7 +46,8 @@ void CloudUploadOperation::main() {
     size_ = info.st_size;
     api_ = session_->service().sharedAPI();
     protocol_ = api_->makeUpload(localPath_, size_, name_, *parent_);
-    if (!protocol_) return finishWithError(cloudClientError("The destination cannot be addressed."));
+    if (!protocol_)
+        return finishWithError(cloudClientError("The destination cannot be addressed."));
     sendNextStep();
 }
 
@@ -58,9 +59,10 @@ void CloudUploadOperation::sendNextStep() {
     call_ = CloudCall::start(
         session_, [request = std::move(step.request)] { return request; },
         {.retryTransient = step.retryTransient,
-         .progress = [weak](std::int64_t sent, std::int64_t, std::int64_t) {
-             if (const auto operation = weak.lock()) operation->progressed(sent);
-         }},
+         .progress =
+             [weak](std::int64_t sent, std::int64_t, std::int64_t) {
+                 if (const auto operation = weak.lock()) operation->progressed(sent);
+             }},
         [self](const CloudHTTPResponse* reply, const fnd::Error* error) {
             self->call_.reset();
             self->stepEnded(reply, error);
@@ -68,16 +70,15 @@ void CloudUploadOperation::sendNextStep() {
 }
 
 void CloudUploadOperation::stepEnded(const CloudHTTPResponse* reply, const fnd::Error* error) {
-    const auto outcome = reply ? protocol_->handleResponse(*reply) : protocol_->handleFailure(*error);
+    const auto outcome =
+        reply ? protocol_->handleResponse(*reply) : protocol_->handleFailure(*error);
     switch (outcome.kind) {
         case CloudUploadProtocol::Outcome::Kind::Continue:
             progressed(0);
             if (outcome.delay <= 0) return sendNextStep();
             pause_ = fnd::RunLoop::main().performBlockAfterDelay(
-                outcome.delay,
-                [self = std::static_pointer_cast<CloudUploadOperation>(shared_from_this())] {
-                    self->sendNextStep();
-                });
+                outcome.delay, [self = std::static_pointer_cast<CloudUploadOperation>(
+                                    shared_from_this())] { self->sendNextStep(); });
             return;
         case CloudUploadProtocol::Outcome::Kind::Fail:
             return finishWithError(*outcome.error);

@@ -38,9 +38,9 @@ std::shared_ptr<CloudItemMetadata> itemFromFile(const fnd::URL& folder, const Js
     const bool isDirectory = mimeType == DriveAPI::kFolderMIMEType;
     const auto url = childURL(folder, id, isDirectory);
     if (!url) return nullptr;
-    return std::make_shared<CloudItemMetadata>(*url, *url, jsonText(file, "name"),
-                                               isDirectory ? 0 : jsonCount(file, "size").value_or(0),
-                                               isDirectory, isDirectory ? std::string() : mimeType);
+    return std::make_shared<CloudItemMetadata>(
+        *url, *url, jsonText(file, "name"), isDirectory ? 0 : jsonCount(file, "size").value_or(0),
+        isDirectory, isDirectory ? std::string() : mimeType);
 }
 
 // "scheme://host:port" of an absolute URL.
@@ -215,8 +215,9 @@ std::string DriveAPI::authorizeURL(const std::string& redirectURI, const std::st
 }
 
 CloudHTTPRequest DriveAPI::accountRequest() const {
-    return request("GET", joinURL(settings().apiURL, "/drive/v3/about?") +
-                              formEncoded({{"fields", "user(displayName,emailAddress,permissionId)"}}));
+    return request("GET",
+                   joinURL(settings().apiURL, "/drive/v3/about?") +
+                       formEncoded({{"fields", "user(displayName,emailAddress,permissionId)"}}));
 }
 
 std::optional<CloudAccountInfo> DriveAPI::parseAccount(const CloudHTTPResponse& reply) const {
@@ -271,8 +272,9 @@ std::optional<CloudHTTPRequest> DriveAPI::createFolderRequest(const std::string&
     if (!id || name.empty()) return std::nullopt;
     CloudHTTPRequest create = filesRequest("POST", std::string("?fields=") + kItemFields);
     create.headers.emplace_back("Content-Type", "application/json; charset=UTF-8");
-    create.body = Json{{"name", name}, {"mimeType", kFolderMIMEType}, {"parents", Json::array({*id})}}
-                      .dump(-1, ' ', false, Json::error_handler_t::replace);
+    create.body =
+        Json{{"name", name}, {"mimeType", kFolderMIMEType}, {"parents", Json::array({*id})}}.dump(
+            -1, ' ', false, Json::error_handler_t::replace);
     return create;
 }
 
@@ -283,8 +285,7 @@ std::shared_ptr<CloudItemMetadata> DriveAPI::parseCreatedFolder(
     return item && item->isDirectory() ? item : nullptr;
 }
 
-std::optional<CloudHTTPRequest> DriveAPI::downloadRequest(const fnd::URL& item,
-                                                          std::int64_t offset,
+std::optional<CloudHTTPRequest> DriveAPI::downloadRequest(const fnd::URL& item, std::int64_t offset,
                                                           const std::string& localPath) const {
     const auto id = driveId(item);
     if (!id || *id == "root") return std::nullopt;
@@ -300,8 +301,9 @@ std::shared_ptr<CloudItemMetadata> DriveAPI::downloadedMetadata(
     const auto id = driveId(item);
     const std::int64_t total = downloadTotalSize(reply);
     const auto mimeType = reply.header("Content-Type");
-    return std::make_shared<CloudItemMetadata>(item, item, id.value_or(""), std::max<std::int64_t>(total, 0),
-                                               false, mimeType.value_or(""));
+    return std::make_shared<CloudItemMetadata>(item, item, id.value_or(""),
+                                               std::max<std::int64_t>(total, 0), false,
+                                               mimeType.value_or(""));
 }
 
 std::unique_ptr<CloudUploadProtocol> DriveAPI::makeUpload(const std::string& localPath,
@@ -318,8 +320,8 @@ fnd::Error DriveAPI::errorForResponse(const CloudHTTPResponse& reply) const {
     std::string message;
     if (body) {
         const Json& error = jsonMember(*body, "error");
-        message = error.is_object() ? jsonText(error, "message")
-                                    : jsonText(*body, "error_description");
+        message =
+            error.is_object() ? jsonText(error, "message") : jsonText(*body, "error_description");
         if (message.empty() && error.is_string()) message = error.get<std::string>();
     }
     return cloudHTTPStatusError(reply.statusCode, message);

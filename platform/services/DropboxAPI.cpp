@@ -54,9 +54,9 @@ std::shared_ptr<CloudItemMetadata> itemFromMetadata(const fnd::URL& folder, cons
     if (!url) return nullptr;
     const auto canonical = canonicalURLFor(*url, jsonText(entry, "path_lower"), isDirectory);
     const std::int64_t size = isDirectory ? 0 : jsonCount(entry, "size").value_or(0);
-    return std::make_shared<CloudItemMetadata>(*url, canonical.value_or(*url), name, size,
-                                               isDirectory,
-                                               isDirectory ? std::string() : mimeTypeForFileName(name));
+    return std::make_shared<CloudItemMetadata>(
+        *url, canonical.value_or(*url), name, size, isDirectory,
+        isDirectory ? std::string() : mimeTypeForFileName(name));
 }
 
 // The reply's "error" field when the service refused with 409 for a reason of its own.
@@ -105,10 +105,8 @@ class DropboxUpload final : public CloudUploadProtocol {
                 request = api_.contentRequest("/2/files/upload_session/append_v2",
                                               {{"cursor", cursor}, {"close", false}});
             } else {
-                const Json commit = {{"path", commitPath_},
-                                     {"mode", "add"},
-                                     {"autorename", true},
-                                     {"mute", false}};
+                const Json commit = {
+                    {"path", commitPath_}, {"mode", "add"}, {"autorename", true}, {"mute", false}};
                 request = api_.contentRequest("/2/files/upload_session/finish",
                                               {{"cursor", cursor}, {"commit", commit}});
             }
@@ -123,7 +121,8 @@ class DropboxUpload final : public CloudUploadProtocol {
         if (!reply.isSuccess()) {
             const auto held = correctOffset(reply);
             if (!held || state_ == State::Start) return fail(api_.errorForResponse(reply));
-            if (*held > size_) return fail(cloudClientError("The service holds more than was sent."));
+            if (*held > size_)
+                return fail(cloudClientError("The service holds more than was sent."));
             offset_ = *held;
             state_ = offset_ < size_ ? State::Append : State::Finish;
             return {};

@@ -33,8 +33,8 @@ class DropboxAPI final : public CloudServiceAPI {
                                                     const std::string& localPath) const override;
     std::shared_ptr<CloudItemMetadata> downloadedMetadata(
         const fnd::URL& item, const CloudHTTPResponse& reply) const override;
-    std::unique_ptr<CloudUploadProtocol> makeUpload(const std::string& localPath,
-                                                    std::int64_t size, const std::string& name,
+    std::unique_ptr<CloudUploadProtocol> makeUpload(const std::string& localPath, std::int64_t size,
+                                                    const std::string& name,
                                                     const fnd::URL& parent) const override;
     fnd::Error errorForResponse(const CloudHTTPResponse& reply) const override;
 

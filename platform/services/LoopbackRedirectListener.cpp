@@ -26,7 +26,7 @@ constexpr const char* kRefusedPage =
 
 struct LoopbackRedirectListener::State : std::enable_shared_from_this<State> {
     std::string state;
-    Received received;                // main thread
+    Received received;  // main thread
     std::atomic<bool> reported{false};
     std::atomic<bool> alive{true};
     MHD_Daemon* daemon = nullptr;
@@ -96,9 +96,9 @@ void requestEnded(void* user, MHD_Connection*, void** context, MHD_RequestTermin
 }  // namespace
 
 std::unique_ptr<LoopbackRedirectListener> LoopbackRedirectListener::start(std::uint16_t port,
-                                                                           std::string loginState,
-                                                                           Received received,
-                                                                           fnd::Error* error) {
+                                                                          std::string loginState,
+                                                                          Received received,
+                                                                          fnd::Error* error) {
     auto state = std::make_shared<State>();
     state->state = std::move(loginState);
     state->received = std::move(received);
@@ -111,8 +111,9 @@ std::unique_ptr<LoopbackRedirectListener> LoopbackRedirectListener::start(std::u
                                      MHD_OPTION_NOTIFY_COMPLETED, &requestEnded, state.get(),
                                      MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_END);
     if (!state->daemon) {
-        if (error) *error = fnd::Error::posix(errno ? errno : EADDRINUSE,
-                                              "The login cannot listen on this device.");
+        if (error)
+            *error = fnd::Error::posix(errno ? errno : EADDRINUSE,
+                                       "The login cannot listen on this device.");
         return nullptr;
     }
     const MHD_DaemonInfo* info = MHD_get_daemon_info(state->daemon, MHD_DAEMON_INFO_BIND_PORT);

@@ -15,7 +15,8 @@ constexpr int kStateBytes = 16;
 std::string base64URL(const unsigned char* bytes, std::size_t count) {
     std::vector<unsigned char> text(4 * ((count + 2) / 3) + 1);
     const int length = EVP_EncodeBlock(text.data(), bytes, static_cast<int>(count));
-    std::string encoded(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(length));
+    std::string encoded(reinterpret_cast<const char*>(text.data()),
+                        static_cast<std::size_t>(length));
     while (!encoded.empty() && encoded.back() == '=') encoded.pop_back();
     for (char& c : encoded) {
         if (c == '+') c = '-';

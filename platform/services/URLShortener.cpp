@@ -24,7 +24,8 @@ class Shortening : public fnd::URLConnectionDelegate {
         connection_ = fnd::URLConnection::start(std::move(request), this);
     }
 
-    void connectionDidReceiveResponse(fnd::URLConnection&, const fnd::URLResponse& response) override {
+    void connectionDidReceiveResponse(fnd::URLConnection&,
+                                      const fnd::URLResponse& response) override {
         status_ = response.statusCode();
     }
     void connectionDidReceiveData(fnd::URLConnection& connection,
@@ -39,8 +40,8 @@ class Shortening : public fnd::URLConnectionDelegate {
         while (!answer_.empty() && std::isspace(static_cast<unsigned char>(answer_.back())))
             answer_.pop_back();
         const auto url = fnd::URL::fromString(answer_);
-        const bool usable = status_ == 200 && url &&
-                            (url->scheme() == "http" || url->scheme() == "https");
+        const bool usable =
+            status_ == 200 && url && (url->scheme() == "http" || url->scheme() == "https");
         finish(usable ? std::optional(answer_) : std::nullopt);
     }
     void connectionDidFailWithError(fnd::URLConnection&, const fnd::Error&) override {
@@ -66,7 +67,8 @@ void URLShortener::shorten(const std::string& serviceAddress, const std::string&
                            const std::string& key, const std::string& longURL,
                            Completion completion) {
     if (serviceAddress.empty()) {
-        fnd::RunLoop::main().post([completion = std::move(completion)] { completion(std::nullopt); });
+        fnd::RunLoop::main().post(
+            [completion = std::move(completion)] { completion(std::nullopt); });
         return;
     }
     const std::string address =

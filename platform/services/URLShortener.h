@@ -18,8 +18,7 @@ class URLShortener {
     using Completion = std::function<void(const std::optional<std::string>& shortURL)>;
 
     static void shorten(const std::string& serviceAddress, const std::string& login,
-                        const std::string& key, const std::string& longURL,
-                        Completion completion);
+                        const std::string& key, const std::string& longURL, Completion completion);
 };
 
 }  // namespace platform::services

@@ -90,7 +90,8 @@ TEST_F(CloudDownload, ACloudFileArrivesUnderItsFinalName) {
 }
 
 TEST_F(CloudDownload, AFailedCloudTransferIsReported) {
-    const auto item = cloudItem(account->baseURL().absoluteString() + "missing.pdf", "missing.pdf", 10);
+    const auto item =
+        cloudItem(account->baseURL().absoluteString() + "missing.pdf", "missing.pdf", 10);
     manager().startCloudDownLoadForDownloadItem(item);
     item->setDownloadDelegate(delegate);
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed));
@@ -119,15 +120,15 @@ TEST_F(CloudDownload, AfterARestartACloudDownloadContinuesWhereItsFileEnds) {
     home->writeFile("Documents/movie.mp4.download", body.substr(0, 200'000));
     // The list as the previous run left it: a cloud download that was running.
     ASSERT_FALSE(fnd::writePropertyListToFile(
-        downloadListPath(), fnd::Value(fnd::Value::Array{fnd::Value::Dictionary{
-                                {"fileName", "movie.mp4.download"},
-                                {"folderPath", ""},
-                                {"urlString", url},
-                                {"currentBytes", 200'000LL},
-                                {"totalBytes", 500'000LL},
-                                {"progress", 0.4},
-                                {"downloadStatus", 1},
-                                {"isCloudDownload", true}}})));
+        downloadListPath(),
+        fnd::Value(fnd::Value::Array{fnd::Value::Dictionary{{"fileName", "movie.mp4.download"},
+                                                            {"folderPath", ""},
+                                                            {"urlString", url},
+                                                            {"currentBytes", 200'000LL},
+                                                            {"totalBytes", 500'000LL},
+                                                            {"progress", 0.4},
+                                                            {"downloadStatus", 1},
+                                                            {"isCloudDownload", true}}})));
     manager().loadPlistsFromDisk();
     manager().resumeAllDownloads();
     const auto item = manager().downloadItemsArray().at(0);

@@ -47,7 +47,8 @@ inline std::shared_ptr<platform::services::CloudServiceSession> linkCloudAccount
     namespace svc = platform::services;
     auto& registry = svc::CloudServiceManager::sharedManager().service(cloudKindOf(service));
     const auto tokens = server.issueTokens(service);
-    const std::string key = svc::CloudAccountRecord::accountKeyFor(registry.urlScheme(), account.id);
+    const std::string key =
+        svc::CloudAccountRecord::accountKeyFor(registry.urlScheme(), account.id);
     svc::CloudAccountRecord{account.id, account.name, account.email, tokens.accessToken,
                             tokens.refreshToken}
         .save(registry.credentialServiceName(), key);
@@ -74,8 +75,9 @@ inline long openLoginInBrowser(const CloudTestServer& server, const std::string&
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                         +[](char*, size_t size, size_t count, void*) { return size * count; });
+        curl_easy_setopt(
+            curl, CURLOPT_WRITEFUNCTION,
+            +[](char*, size_t size, size_t count, void*) { return size * count; });
         if (curl_easy_perform(curl) == CURLE_OK)
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &visit->status);
         curl_easy_cleanup(curl);

@@ -203,7 +203,8 @@ ssize_t readFileStream(void* cls, std::uint64_t position, char* buffer, size_t m
     const auto at = static_cast<std::int64_t>(position);
     if (stream.cutAt >= 0 && at >= stream.cutAt) return MHD_CONTENT_READER_END_WITH_ERROR;
     if (at >= stream.length) return MHD_CONTENT_READER_END_OF_STREAM;
-    std::int64_t wanted = std::min<std::int64_t>(static_cast<std::int64_t>(max), stream.length - at);
+    std::int64_t wanted =
+        std::min<std::int64_t>(static_cast<std::int64_t>(max), stream.length - at);
     if (stream.cutAt >= 0) wanted = std::min(wanted, stream.cutAt - at);
     const ssize_t got = ::pread(stream.fd, buffer, static_cast<size_t>(wanted), stream.offset + at);
     return got <= 0 ? MHD_CONTENT_READER_END_WITH_ERROR : got;
@@ -230,7 +231,8 @@ struct CloudTestServer::State {
     std::vector<CloudFault> faults;
     int pageSize = 0;
     std::vector<CloudRequestRecord> records;
-    std::map<std::string, std::int64_t> cursors;  // Dropbox cursor → next entry; path in cursorPaths
+    std::map<std::string, std::int64_t>
+        cursors;  // Dropbox cursor → next entry; path in cursorPaths
     std::map<std::string, std::string> cursorPaths;
     std::map<std::string, DropboxSession> dropboxSessions;
     std::map<std::string, CloudDriveItem> driveItems;
@@ -321,8 +323,9 @@ Reply CloudTestServer::State::finish(Exchange& exchange) {
     if (exchange.fault && exchange.fault->kind == CloudFault::Kind::Status) {
         Reply reply = Reply::json(exchange.fault->status,
                                   {{"error_summary", "fault/"},
-                                   {"error", {{"code", exchange.fault->status},
-                                              {"message", "A fault switched on by the test."}}}});
+                                   {"error",
+                                    {{"code", exchange.fault->status},
+                                     {"message", "A fault switched on by the test."}}}});
         if (exchange.fault->retryAfter)
             reply.headers.emplace_back("Retry-After", std::to_string(*exchange.fault->retryAfter));
         return reply;
@@ -443,8 +446,8 @@ Reply CloudTestServer::State::fileReply(const fs::path& file, const Exchange& ex
     if (range.rfind("bytes=", 0) == 0) {
         const std::string_view spec = std::string_view(range).substr(6);
         const auto dash = spec.find('-');
-        const auto first = dash == std::string_view::npos ? std::nullopt
-                                                          : parseCount(spec.substr(0, dash));
+        const auto first =
+            dash == std::string_view::npos ? std::nullopt : parseCount(spec.substr(0, dash));
         if (first && spec.substr(dash + 1).empty()) {
             if (*first >= size) {
                 Reply refused = Reply::text(416);
@@ -467,9 +470,10 @@ Reply CloudTestServer::State::fileReply(const fs::path& file, const Exchange& ex
 
 Reply CloudTestServer::State::dropbox(Exchange& exchange) {
     const std::string& path = exchange.path;
-    const Json args = path.rfind("/dropbox/content/", 0) == 0
-                          ? Json::parse(exchange.header("dropbox-api-arg"), nullptr, false)
-                          : Json::parse(exchange.body.empty() ? "null" : exchange.body, nullptr, false);
+    const Json args =
+        path.rfind("/dropbox/content/", 0) == 0
+            ? Json::parse(exchange.header("dropbox-api-arg"), nullptr, false)
+            : Json::parse(exchange.body.empty() ? "null" : exchange.body, nullptr, false);
     const auto notFound = [](const char* tag) {
         return Reply::json(409, {{"error_summary", std::string(tag) + "/not_found/"},
                                  {"error", {{".tag", tag}, {tag, {{".tag", "not_found"}}}}}});
@@ -485,14 +489,16 @@ Reply CloudTestServer::State::dropbox(Exchange& exchange) {
                                  {"name", {{"display_name", account.name}}},
                                  {"email", account.email}});
     }
-    if (path == "/dropbox/api/2/files/list_folder" || path == "/dropbox/api/2/files/list_folder/continue") {
+    if (path == "/dropbox/api/2/files/list_folder" ||
+        path == "/dropbox/api/2/files/list_folder/continue") {
         std::string folderPath;
         std::int64_t start = 0;
         int limit = 2000;
         if (path.back() == 'e') {  // continue
             const std::string cursor = args.is_object() ? args.value("cursor", "") : "";
             if (!cursors.count(cursor))
-                return Reply::json(409, {{"error_summary", "reset/"}, {"error", {{".tag", "reset"}}}});
+                return Reply::json(409,
+                                   {{"error_summary", "reset/"}, {"error", {{".tag", "reset"}}}});
             start = cursors[cursor];
             folderPath = cursorPaths[cursor];
             limit = static_cast<int>(cursors[cursor + "#limit"]);
@@ -503,16 +509,19 @@ Reply CloudTestServer::State::dropbox(Exchange& exchange) {
         const auto folder = dropboxFile(folderPath);
         if (!folder || !fs::exists(*folder)) return notFound("path");
         if (!fs::is_directory(*folder))
-            return Reply::json(409, {{"error_summary", "path/not_folder/"},
-                                     {"error", {{".tag", "path"}, {"path", {{".tag", "not_folder"}}}}}});
+            return Reply::json(409,
+                               {{"error_summary", "path/not_folder/"},
+                                {"error", {{".tag", "path"}, {"path", {{".tag", "not_folder"}}}}}});
         std::vector<fs::path> entries;
         for (const auto& entry : fs::directory_iterator(*folder)) entries.push_back(entry.path());
         std::sort(entries.begin(), entries.end());
         if (pageSize > 0) limit = std::min(limit, pageSize);
         limit = std::max(limit, 1);
         Json list = Json::array();
-        const auto end = std::min<std::int64_t>(start + limit, static_cast<std::int64_t>(entries.size()));
-        for (auto i = start; i < end; ++i) list.push_back(dropboxMetadata(entries[static_cast<std::size_t>(i)]));
+        const auto end =
+            std::min<std::int64_t>(start + limit, static_cast<std::int64_t>(entries.size()));
+        for (auto i = start; i < end; ++i)
+            list.push_back(dropboxMetadata(entries[static_cast<std::size_t>(i)]));
         const std::string cursor = next("cursor-");
         cursors[cursor] = end;
         cursors[cursor + "#limit"] = limit;
@@ -532,10 +541,11 @@ Reply CloudTestServer::State::dropbox(Exchange& exchange) {
         const auto file = argPath();
         if (!file || *file == dropboxRoot()) return notFound("path");
         if (fs::exists(*file))
-            return Reply::json(409, {{"error_summary", "path/conflict/folder/"},
-                                     {"error", {{".tag", "path"},
-                                                {"path", {{".tag", "conflict"},
-                                                          {"conflict", {{".tag", "folder"}}}}}}}});
+            return Reply::json(
+                409, {{"error_summary", "path/conflict/folder/"},
+                      {"error",
+                       {{".tag", "path"},
+                        {"path", {{".tag", "conflict"}, {"conflict", {{".tag", "folder"}}}}}}}});
         fs::create_directories(*file);
         Json metadata = dropboxMetadata(*file);
         metadata.erase(".tag");
@@ -565,13 +575,15 @@ void CloudTestServer::State::beginDropboxUpload(Exchange& exchange) {
         const auto it = dropboxSessions.find(id);
         const bool finishing = endpoint == "finish";
         const auto lookupFailed = [&](Json reason) {
-            Json error = finishing ? Json{{".tag", "lookup_failed"}, {"lookup_failed", reason}}
-                                   : reason;
-            exchange.early = Reply::json(409, {{"error_summary", "lookup_failed/"}, {"error", error}});
+            Json error =
+                finishing ? Json{{".tag", "lookup_failed"}, {"lookup_failed", reason}} : reason;
+            exchange.early =
+                Reply::json(409, {{"error_summary", "lookup_failed/"}, {"error", error}});
         };
         if (it == dropboxSessions.end()) return lookupFailed({{".tag", "not_found"}});
         if (offset != it->second.size)
-            return lookupFailed({{".tag", "incorrect_offset"}, {"correct_offset", it->second.size}});
+            return lookupFailed(
+                {{".tag", "incorrect_offset"}, {"correct_offset", it->second.size}});
     }
     DropboxSession& session = dropboxSessions[id];
     exchange.uploadSession = id;
@@ -591,8 +603,9 @@ Reply CloudTestServer::State::finishDropboxUpload(Exchange& exchange) {
     const Json commit = args.is_object() ? args.value("commit", Json::object()) : Json::object();
     auto target = dropboxFile(commit.value("path", ""));
     if (!target || *target == dropboxRoot())
-        return Reply::json(409, {{"error_summary", "path/malformed_path/"},
-                                 {"error", {{".tag", "path"}, {"path", {{".tag", "malformed_path"}}}}}});
+        return Reply::json(409,
+                           {{"error_summary", "path/malformed_path/"},
+                            {"error", {{".tag", "path"}, {"path", {{".tag", "malformed_path"}}}}}});
     fs::create_directories(target->parent_path());
     if (fs::exists(*target) && commit.value("autorename", false)) {
         const std::string stem = target->stem().string();
@@ -640,7 +653,8 @@ void CloudTestServer::State::removeDriveItem(const std::string& id) {
 Reply CloudTestServer::State::drive(Exchange& exchange) {
     const std::string& path = exchange.path;
     const auto notFound = [](const std::string& id) {
-        return Reply::json(404, {{"error", {{"code", 404}, {"message", "File not found: " + id + "."}}}});
+        return Reply::json(
+            404, {{"error", {{"code", 404}, {"message", "File not found: " + id + "."}}}});
     };
     const auto query = [&](const char* name) {
         const auto it = exchange.query.find(name);
@@ -648,9 +662,10 @@ Reply CloudTestServer::State::drive(Exchange& exchange) {
     };
     if (path == "/google/api/drive/v3/about") {
         const Account& account = accounts[CloudTestService::Drive];
-        return Reply::json(200, {{"user", {{"displayName", account.name},
-                                           {"emailAddress", account.email},
-                                           {"permissionId", account.id}}}});
+        return Reply::json(200, {{"user",
+                                  {{"displayName", account.name},
+                                   {"emailAddress", account.email},
+                                   {"permissionId", account.id}}}});
     }
     if (path == "/google/api/drive/v3/files" && exchange.method == "GET") {
         static const std::regex parent("'([^']+)' in parents");
@@ -695,7 +710,8 @@ Reply CloudTestServer::State::drive(Exchange& exchange) {
             return Reply::text(204);
         }
         if (query("alt") == "media") {
-            if (it->second.isFolder) return Reply::json(403, {{"error", {{"code", 403}, {"message", "folder"}}}});
+            if (it->second.isFolder)
+                return Reply::json(403, {{"error", {{"code", 403}, {"message", "folder"}}}});
             return fileReply(driveData() / id, exchange);
         }
         return Reply::json(200, driveMetadata(it->second));
@@ -716,7 +732,9 @@ Reply CloudTestServer::State::drive(Exchange& exchange) {
         session.file = folder / id;
         std::ofstream(session.file).flush();
         Reply reply = Reply::text(200);
-        reply.headers.emplace_back("Location", base() + "/google/api/upload/drive/v3/files?uploadType=resumable&upload_id=" + id);
+        reply.headers.emplace_back(
+            "Location",
+            base() + "/google/api/upload/drive/v3/files?uploadType=resumable&upload_id=" + id);
         return reply;
     }
     return Reply::text(404, "no such endpoint");
@@ -729,9 +747,11 @@ void CloudTestServer::State::beginDriveUpload(Exchange& exchange) {
         return;
     }
     const std::string range = exchange.header("content-range");
-    const std::string_view spec = std::string_view(range).substr(std::min<std::size_t>(6, range.size()));
+    const std::string_view spec =
+        std::string_view(range).substr(std::min<std::size_t>(6, range.size()));
     const auto dash = spec.find('-');
-    const auto first = dash == std::string_view::npos ? std::nullopt : parseCount(spec.substr(0, dash));
+    const auto first =
+        dash == std::string_view::npos ? std::nullopt : parseCount(spec.substr(0, dash));
     if (range.rfind("bytes ", 0) != 0 || spec.rfind("*/", 0) == 0 || !first) return;  // a probe
     if (*first != it->second.received) {
         exchange.early = Reply::text(400, "the range does not continue the upload");
@@ -753,7 +773,8 @@ Reply CloudTestServer::State::finishDriveUpload(Exchange& exchange) {
         driveItems[id] = CloudDriveItem{id, session.name, session.parentId, false};
         session.createdId = id;
     }
-    if (!session.createdId.empty()) return Reply::json(200, driveMetadata(driveItems[session.createdId]));
+    if (!session.createdId.empty())
+        return Reply::json(200, driveMetadata(driveItems[session.createdId]));
     Reply reply = Reply::text(308);
     if (session.received > 0)
         reply.headers.emplace_back("Range", "bytes=0-" + std::to_string(session.received - 1));
@@ -787,13 +808,12 @@ MHD_Response* toMHD(const Reply& reply) {
         stream->offset = reply.offset;
         stream->length = reply.length;
         stream->cutAt = reply.cut ? reply.length / 2 : -1;
-        response = MHD_create_response_from_callback(static_cast<std::uint64_t>(reply.length),
-                                                     kBlockSize, readFileStream, stream,
-                                                     freeFileStream);
+        response =
+            MHD_create_response_from_callback(static_cast<std::uint64_t>(reply.length), kBlockSize,
+                                              readFileStream, stream, freeFileStream);
     } else {
-        response = MHD_create_response_from_buffer(reply.body.size(),
-                                                   const_cast<char*>(reply.body.data()),
-                                                   MHD_RESPMEM_MUST_COPY);
+        response = MHD_create_response_from_buffer(
+            reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
     }
     for (const auto& [name, value] : reply.headers)
         MHD_add_response_header(response, name.c_str(), value.c_str());
@@ -805,8 +825,8 @@ MHD_Response* toMHD(const Reply& reply) {
 namespace {
 
 MHD_Result answerCloudRequest(void* cls, MHD_Connection* connection, const char* url,
-                                     const char* method, const char*, const char* uploadData,
-                                     size_t* uploadSize, void** context) {
+                              const char* method, const char*, const char* uploadData,
+                              size_t* uploadSize, void** context) {
     auto& state = *static_cast<CloudTestServer::State*>(cls);
     auto* exchange = static_cast<Exchange*>(*context);
     if (!exchange) {
@@ -815,7 +835,8 @@ MHD_Result answerCloudRequest(void* cls, MHD_Connection* connection, const char*
         exchange->method = method;
         exchange->path = url;
         MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &exchange->headers);
-        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectQuery, &exchange->query);
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectQuery,
+                                  &exchange->query);
         exchange->declared = parseCount(exchange->header("content-length")).value_or(-1);
         state.begin(*exchange);
         return MHD_YES;
@@ -824,7 +845,8 @@ MHD_Result answerCloudRequest(void* cls, MHD_Connection* connection, const char*
         const std::size_t size = *uploadSize;
         *uploadSize = 0;
         if (exchange->uploadFd < 0) {
-            if (exchange->body.size() + size <= kLargestMemoryBody) exchange->body.append(uploadData, size);
+            if (exchange->body.size() + size <= kLargestMemoryBody)
+                exchange->body.append(uploadData, size);
             return MHD_YES;
         }
         const bool cutting = exchange->fault && exchange->fault->kind == CloudFault::Kind::CutBody;
@@ -834,9 +856,9 @@ MHD_Result answerCloudRequest(void* cls, MHD_Connection* connection, const char*
             take = static_cast<std::size_t>(std::clamp<std::int64_t>(
                 half - exchange->received, 0, static_cast<std::int64_t>(size)));
         }
-        if (take > 0 && ::pwrite(exchange->uploadFd, uploadData, take,
-                                 exchange->uploadOffset + exchange->received) !=
-                            static_cast<ssize_t>(take))
+        if (take > 0 &&
+            ::pwrite(exchange->uploadFd, uploadData, take,
+                     exchange->uploadOffset + exchange->received) != static_cast<ssize_t>(take))
             return MHD_NO;
         exchange->received += static_cast<std::int64_t>(take);
         state.uploaded(*exchange, static_cast<std::int64_t>(take));
@@ -845,7 +867,8 @@ MHD_Result answerCloudRequest(void* cls, MHD_Connection* connection, const char*
     }
     Reply reply = state.finish(*exchange);
     MHD_Response* response = toMHD(reply);
-    const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+    const MHD_Result queued =
+        MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
     MHD_destroy_response(response);
     return queued;
 }
@@ -861,7 +884,7 @@ CloudTestServer::CloudTestServer() : state_(std::make_shared<State>()) {
     fs::create_directories(state_->dropboxRoot());
     fs::create_directories(state_->driveData());
     state_->accounts[CloudTestService::Dropbox] = {"dbid:AAB-test-account", "Dana Box",
-                                                  "dana@example.com"};
+                                                   "dana@example.com"};
     state_->accounts[CloudTestService::Drive] = {"0123456789", "Drew Drive", "drew@example.com"};
 
     sockaddr_in address{};

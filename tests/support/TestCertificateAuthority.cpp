@@ -83,7 +83,8 @@ bool writeKey(BIO* bio, const void* key) {
 }  // namespace
 
 TestCertificateAuthority::TestCertificateAuthority() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvanella-ca-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "corvanella-ca-XXXXXX").string();
     check(::mkdtemp(pattern.data()) != nullptr, "folder");
     folder_ = pattern;
 

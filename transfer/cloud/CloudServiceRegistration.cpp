@@ -28,7 +28,8 @@ svc::CloudServiceSettings cloudServiceSettingsFromDefaults(svc::CloudServiceKind
     readText(prefix + "APIURLKey", settings.apiURL);
     readText(prefix + "ContentURLKey", settings.contentURL);
     readText(kCloudCAFileKey, settings.caFile);
-    const auto port = fnd::UserDefaults::standardUserDefaults().integerForKey(prefix + "RedirectPortKey");
+    const auto port =
+        fnd::UserDefaults::standardUserDefaults().integerForKey(prefix + "RedirectPortKey");
     if (port > 0 && port <= std::numeric_limits<std::uint16_t>::max())
         settings.redirectPort = static_cast<std::uint16_t>(port);
     return settings;

@@ -34,16 +34,18 @@ std::shared_ptr<CloudServicesFilesTableViewCell> CloudServicesFilesTableViewCell
     cell->setFrame({{0, 0}, {width, kHeight}});
     cell->labelsContainerView_ = std::make_shared<ui::View>(ui::Rect{{0, 0}, {width, kHeight}});
     cell->iconImageView_ = std::make_shared<ui::ImageView>(ui::Rect{{10, 10}, {40, 40}});
-    cell->fileNameLabel_ = std::make_shared<ui::Label>(ui::Rect{{60, kFileNameY}, {width - 70, 21}});
+    cell->fileNameLabel_ =
+        std::make_shared<ui::Label>(ui::Rect{{60, kFileNameY}, {width - 70, 21}});
     cell->fileSizeLabel_ = std::make_shared<ui::Label>(ui::Rect{{60, 33}, {width - 70, 18}});
     cell->labelsContainerView_->addSubview(cell->iconImageView_);
     cell->labelsContainerView_->addSubview(cell->fileNameLabel_);
     cell->labelsContainerView_->addSubview(cell->fileSizeLabel_);
     cell->selectionImageView_ = std::make_shared<ui::ImageView>(ui::Rect{{8, 18}, {24, 24}});
     cell->selectionImageView_->setHidden(true);
-    cell->nowPlayingImageView_ = std::make_shared<ui::ImageView>(ui::Rect{{width - 30, 22}, {16, 16}});
-    cell->editAccessoryButton_ = std::make_shared<ui::Button>(ui::ButtonType::DetailDisclosure,
-                                                              ui::Rect{{0, 0}, {30, 30}});
+    cell->nowPlayingImageView_ =
+        std::make_shared<ui::ImageView>(ui::Rect{{width - 30, 22}, {16, 16}});
+    cell->editAccessoryButton_ =
+        std::make_shared<ui::Button>(ui::ButtonType::DetailDisclosure, ui::Rect{{0, 0}, {30, 30}});
     cell->contentView()->addSubview(cell->selectionImageView_);
     cell->contentView()->addSubview(cell->labelsContainerView_);
     cell->contentView()->addSubview(cell->nowPlayingImageView_);
@@ -103,7 +105,8 @@ void CloudServicesFilesTableViewCell::setEditModeCellWidthAnimated(bool editing,
                                                         : utilities.cellUnSelectedImage());
         const double height = frame().size.height;
         if (editing) {
-            labelsContainerView_->setFrame({{kSelectionWidth, 0}, {width - kSelectionWidth, height}});
+            labelsContainerView_->setFrame(
+                {{kSelectionWidth, 0}, {width - kSelectionWidth, height}});
             editAccessoryButton_->setAlpha(1);
         } else {
             labelsContainerView_->setFrame({{0, 0}, {width, height}});

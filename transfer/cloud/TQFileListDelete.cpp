@@ -73,7 +73,8 @@ void TQFileListViewController::deleteItemsInBackground() {
 }
 
 // Worker thread.
-void TQFileListViewController::deleteItemsInBackgroundMethod(const std::shared_ptr<DeleteJob>& job) {
+void TQFileListViewController::deleteItemsInBackgroundMethod(
+    const std::shared_ptr<DeleteJob>& job) {
     fnd::Thread& worker = fnd::Thread::current();
     const auto dialog = ProgressIOSAlertView::create();
     dialog->setButtonTitles({"Cancel"});
@@ -90,7 +91,8 @@ void TQFileListViewController::deleteItemsInBackgroundMethod(const std::shared_p
 
     long done = 0;
     svc::CloudFileManager* files = fileManager_;
-    const auto weak = std::weak_ptr(std::static_pointer_cast<TQFileListViewController>(shared_from_this()));
+    const auto weak =
+        std::weak_ptr(std::static_pointer_cast<TQFileListViewController>(shared_from_this()));
     for (const auto& entry : job->entries) {
         if (worker.isCancelled()) break;
         dialog->setCurrentStatusProgress(1.0);
@@ -129,7 +131,7 @@ void TQFileListViewController::deleteJobEnded(const std::shared_ptr<DeleteJob>& 
     updateSelectionItemsCountLabel();
     if (job->tableGeneration == tableGeneration_)
         tableView_->deleteRowsAtIndexPathsWithRowAnimation(job->deletedRows,
-                                                          ui::TableViewRowAnimation::Fade);
+                                                           ui::TableViewRowAnimation::Fade);
     else
         tableView_->reloadData();  // listed again meanwhile: the rows moved
     if (job->cancelled) {

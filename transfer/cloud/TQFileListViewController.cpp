@@ -84,11 +84,12 @@ void TQFileListViewController::loadView() {
 }
 
 void TQFileListViewController::viewDidLoad() {
-    if (auto* navigation = navigationController()) navigation->navigationBar()->setTranslucent(false);
+    if (auto* navigation = navigationController())
+        navigation->navigationBar()->setTranslucent(false);
     if (folderSelectionMode_) {
-        navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle(
-            localizedString("Select"), ui::BarButtonItemStyle::Plain,
-            [this](ui::BarButtonItem&) { selectButtonTapped(); }));
+        navigationItem()->setRightBarButtonItem(
+            ui::BarButtonItem::withTitle(localizedString("Select"), ui::BarButtonItemStyle::Plain,
+                                         [this](ui::BarButtonItem&) { selectButtonTapped(); }));
     } else {
         editBarButton_ = ui::BarButtonItem::withSystemItem(
             ui::BarButtonSystemItem::Edit, [this](ui::BarButtonItem&) { editBarButtonTapped(); });
@@ -109,9 +110,9 @@ void TQFileListViewController::viewDidLoad() {
     trashBarButton_ = ui::BarButtonItem::withSystemItem(
         ui::BarButtonSystemItem::Trash, [this](ui::BarButtonItem&) { trashBarButtonTapped(); });
     trashBarButton_->setEnabled(false);
-    selectAllBarButton_ = ui::BarButtonItem::withImageName(
-        kCheckAllImageName, ui::BarButtonItemStyle::Plain,
-        [this](ui::BarButtonItem&) { selectAllButtonTapped(); });
+    selectAllBarButton_ =
+        ui::BarButtonItem::withImageName(kCheckAllImageName, ui::BarButtonItemStyle::Plain,
+                                         [this](ui::BarButtonItem&) { selectAllButtonTapped(); });
     auto tenPoints = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
     tenPoints->setWidth(10);
     auto fivePoints = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
@@ -128,7 +129,8 @@ void TQFileListViewController::viewDidLoad() {
 
     setup();
     if (url_) {
-        if (auto* service = svc::CloudServiceManager::sharedManager().serviceForURLScheme(url_->scheme()))
+        if (auto* service =
+                svc::CloudServiceManager::sharedManager().serviceForURLScheme(url_->scheme()))
             setTitle(service->name());
         pullToRefresh_->triggerRefresh();
     }
@@ -151,7 +153,8 @@ TQFileListViewController::Items& TQFileListViewController::metadataArrayForSecti
 void TQFileListViewController::fetchMetadataManager() {
     fnd::logLine("Refreshing....");
     if (!url_ || !fileManager_) return;
-    const auto weak = std::weak_ptr(std::static_pointer_cast<TQFileListViewController>(shared_from_this()));
+    const auto weak =
+        std::weak_ptr(std::static_pointer_cast<TQFileListViewController>(shared_from_this()));
     fileManager_->contentsOfDirectoryAtURL(
         *url_,
         [weak](svc::CloudItems items) {
@@ -192,8 +195,8 @@ void TQFileListViewController::showSessionExpiredAlert() {
     const std::string address = url_ ? url_->absoluteString() : std::string();
     alert->setClickedButtonHandler([address](ui::AlertView& shown, long index) {
         if (index >= 0 && shown.buttonTitleAtIndex(index) == localizedString("Login"))
-            fnd::NotificationCenter::defaultCenter().postNotificationName(kFileServiceSessionExpired,
-                                                                          address);
+            fnd::NotificationCenter::defaultCenter().postNotificationName(
+                kFileServiceSessionExpired, address);
     });
     alert->show();
 }
@@ -254,9 +257,10 @@ void TQFileListViewController::showFileActions(const Item& item) {
     std::vector<std::string> buttons;
     if (!hideDownload) buttons.push_back(localizedString("Download"));
     buttons.push_back(localizedString("Delete"));
-    auto sheet = std::make_shared<ui::ActionSheet>(item->filename(), nullptr,
-                                                   localizedString("Cancel"), std::nullopt, buttons);
-    const auto weak = std::weak_ptr(std::static_pointer_cast<TQFileListViewController>(shared_from_this()));
+    auto sheet = std::make_shared<ui::ActionSheet>(
+        item->filename(), nullptr, localizedString("Cancel"), std::nullopt, buttons);
+    const auto weak =
+        std::weak_ptr(std::static_pointer_cast<TQFileListViewController>(shared_from_this()));
     sheet->setClickedButtonHandler([weak, item](ui::ActionSheet& shown, long index) {
         const auto list = weak.lock();
         if (!list || index < 0) return;
@@ -336,7 +340,8 @@ void TQFileListViewController::selectAllButtonTapped() {
 
 void TQFileListViewController::editBarButtonTapped() {
     isEditModeFlag_ = true;
-    if (auto* navigation = navigationController()) navigation->setToolbarHiddenAnimated(false, true);
+    if (auto* navigation = navigationController())
+        navigation->setToolbarHiddenAnimated(false, true);
     navigationItem()->setRightBarButtonItemAnimated(doneBarButton_, true);
     tableView_->reloadData();
 }

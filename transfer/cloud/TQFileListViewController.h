@@ -90,8 +90,8 @@ class TQFileListViewController : public platform::ui::ViewController,
                                         const platform::ui::IndexPath&) override {
         return false;
     }
-    std::optional<double> tableViewHeightForRowAtIndexPath(platform::ui::TableView&,
-                                                           const platform::ui::IndexPath&) override {
+    std::optional<double> tableViewHeightForRowAtIndexPath(
+        platform::ui::TableView&, const platform::ui::IndexPath&) override {
         return kRowHeight;
     }
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,

@@ -51,7 +51,8 @@ void TQFileServiceSessionListController::loadView() {
 
 void TQFileServiceSessionListController::viewDidLoad() {
     setup();
-    if (auto* navigation = navigationController()) navigation->navigationBar()->setTranslucent(false);
+    if (auto* navigation = navigationController())
+        navigation->navigationBar()->setTranslucent(false);
     serviceManager_ = &svc::CloudServiceManager::sharedManager();
     if (!fileManager_) fileManager_ = &svc::CloudFileManager::sharedManager();
     updateTableData();
@@ -107,8 +108,8 @@ void TQFileServiceSessionListController::addButtonTapped() {
     auto* navigation = navigationController();
     if (!navigation) return;
     auto add = std::make_shared<TQFileServiceViewController>(serviceManager_);
-    add->setDelegate(std::dynamic_pointer_cast<TQFileServiceViewControllerDelegate>(
-        shared_from_this()));
+    add->setDelegate(
+        std::dynamic_pointer_cast<TQFileServiceViewControllerDelegate>(shared_from_this()));
     navigation->pushViewControllerAnimated(add, true);
 }
 
@@ -123,10 +124,13 @@ std::size_t TQFileServiceSessionListController::tableViewNumberOfRowsInSection(
     return section < tableData_.size() ? tableData_[section].size() : 0;
 }
 
-std::shared_ptr<ui::TableViewCell> TQFileServiceSessionListController::tableViewCellForRowAtIndexPath(
-    ui::TableView& table, const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+TQFileServiceSessionListController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                   const ui::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
-    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, kCellIdentifier);
+    if (!cell)
+        cell =
+            std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, kCellIdentifier);
     const Sessions& sessions = tableData_.at(indexPath.section);
     const auto& session = sessions.at(indexPath.row);
     const std::string& name = session->userDescription();
@@ -140,7 +144,8 @@ std::shared_ptr<ui::TableViewCell> TQFileServiceSessionListController::tableView
 
 void TQFileServiceSessionListController::tableViewCommitEditingStyleForRowAtIndexPath(
     ui::TableView& table, ui::TableViewCellEditingStyle, const ui::IndexPath& indexPath) {
-    if (indexPath.section >= tableData_.size() || indexPath.row >= tableData_[indexPath.section].size())
+    if (indexPath.section >= tableData_.size() ||
+        indexPath.row >= tableData_[indexPath.section].size())
         return;
     const auto session = tableData_[indexPath.section][indexPath.row];
     session->service().unlinkSession(*session);
@@ -150,14 +155,16 @@ void TQFileServiceSessionListController::tableViewCommitEditingStyleForRowAtInde
 
 void TQFileServiceSessionListController::tableViewDidSelectRowAtIndexPath(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    if (indexPath.section >= tableData_.size() || indexPath.row >= tableData_[indexPath.section].size())
+    if (indexPath.section >= tableData_.size() ||
+        indexPath.row >= tableData_[indexPath.section].size())
         return;
     const auto& session = tableData_[indexPath.section][indexPath.row];
     auto list = std::make_shared<TQFileListViewController>(TQFileListViewController::kNibName);
     list->setFileManager(fileManager_);
     list->setUrl(session->canonicalURLForURL(session->baseURL()));
     list->setFolderSelectionMode(folderSelectionMode_);
-    if (auto* navigation = navigationController()) navigation->pushViewControllerAnimated(list, true);
+    if (auto* navigation = navigationController())
+        navigation->pushViewControllerAnimated(list, true);
 }
 
 // ---- What the other screens report -----------------------------------------------------------
@@ -176,7 +183,8 @@ void TQFileServiceSessionListController::folderSelected(const fnd::URL& url) {
 void TQFileServiceSessionListController::sessionExpired(const fnd::URL& url) {
     // The upload's picker, presented over everything, leaves this to the list in the tab bar.
     if (!tabBarController()) return;
-    if (auto* navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
+    if (auto* navigation = navigationController())
+        navigation->popToRootViewControllerAnimated(true);
     for (const Sessions& sessions : tableData_) {
         const auto expired = std::find_if(sessions.begin(), sessions.end(), [&](const auto& s) {
             return s->canonicalURLForURL(s->baseURL()).absoluteString() == url.absoluteString();

@@ -34,7 +34,7 @@ class TQFileServiceSessionListControllerDelegate {
     virtual ~TQFileServiceSessionListControllerDelegate() = default;
     // A folder was chosen in folder-selection mode. The receiver dismisses the list.
     virtual void fileServiceSessionListControllerFolderPathURL(TQFileServiceSessionListController&,
-                                                              const platform::fnd::URL&) {}
+                                                               const platform::fnd::URL&) {}
 };
 
 class TQFileServiceSessionListController : public platform::ui::ViewController,

@@ -80,10 +80,12 @@ void TQFileServiceViewController::tableViewDidSelectRowAtIndexPath(ui::TableView
                 if (session) {
                     fnd::logLine("fileServiceSession: " + session->description());
                     if (delegate)
-                        delegate->fileServiceViewControllerDidAddFileServiceSession(*screen, session);
+                        delegate->fileServiceViewControllerDidAddFileServiceSession(*screen,
+                                                                                    session);
                 } else if (error) {
                     fnd::logLine("Error: " + error->localizedDescription);
-                    if (delegate) delegate->fileServiceViewControllerDidFailWithError(*screen, *error);
+                    if (delegate)
+                        delegate->fileServiceViewControllerDidFailWithError(*screen, *error);
                 }
             });
     }

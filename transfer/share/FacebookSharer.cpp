@@ -28,10 +28,10 @@ std::string getAction() {
 
 void graphRequest(const std::string& path, const std::string& method,
                   fnd::Value::Dictionary parameters) {
-    svc::ShareServices::shared().record({kService, "graph",
-                                         {{"path", path},
-                                          {"method", method},
-                                          {"parameters", std::move(parameters)}}});
+    svc::ShareServices::shared().record(
+        {kService,
+         "graph",
+         {{"path", path}, {"method", method}, {"parameters", std::move(parameters)}}});
 }
 
 }  // namespace

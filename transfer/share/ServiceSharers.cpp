@@ -15,8 +15,9 @@ namespace ui = platform::ui;
 namespace {
 
 template <class T>
-SharerClass describe(const char* name, const char* title, bool url, bool text, bool image,
-                     bool file, std::function<bool()> canShare = [] { return true; }) {
+SharerClass describe(
+    const char* name, const char* title, bool url, bool text, bool image, bool file,
+    std::function<bool()> canShare = [] { return true; }) {
     SharerClass description;
     description.name = name;
     description.title = ui::localizedString(title);
@@ -64,7 +65,8 @@ SharerClass TextMessageSharer::sharerClassDescription() {
 }
 
 void TextMessageSharer::send(const ShareItem& item) {
-    svc::ShareServices::shared().record({"Text Message", "compose", {{"body", textAndAddress(item)}}});
+    svc::ShareServices::shared().record(
+        {"Text Message", "compose", {{"body", textAndAddress(item)}}});
 }
 
 SharerClass CopySharer::sharerClassDescription() {
@@ -102,8 +104,8 @@ void SystemBrowserSharer::send(const ShareItem& item) {
 }
 
 SharerClass PhotoAlbumSharer::sharerClassDescription() {
-    return describe<PhotoAlbumSharer>("PhotoAlbumSharer", "Save to Photo Album", false, false,
-                                      true, false);
+    return describe<PhotoAlbumSharer>("PhotoAlbumSharer", "Save to Photo Album", false, false, true,
+                                      false);
 }
 
 void PhotoAlbumSharer::send(const ShareItem& item) {

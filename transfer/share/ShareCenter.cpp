@@ -65,7 +65,8 @@ std::vector<std::string> ShareCenter::favoriteSharersForType(int shareType) {
         defaults.setObjectForKey(asArray(favorites), key);
     }
     const auto before = favorites.size();
-    std::erase_if(favorites, [](const std::string& name) { return !Sharer::sharerClassNamed(name); });
+    std::erase_if(favorites,
+                  [](const std::string& name) { return !Sharer::sharerClassNamed(name); });
     if (favorites.size() != before) defaults.setObjectForKey(asArray(favorites), key);
     const fnd::Value excluded = defaults.objectForKey(kExcludedSharersKey);
     if (excluded.isArray()) {

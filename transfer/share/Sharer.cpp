@@ -28,10 +28,10 @@ bool SharerClass::canShareType(int shareType) const {
 
 const std::vector<SharerClass>& Sharer::knownSharers() {
     static const std::vector<SharerClass> sharers = {
-        MailSharer::sharerClassDescription(),         TextMessageSharer::sharerClassDescription(),
-        CopySharer::sharerClassDescription(),         PrintSharer::sharerClassDescription(),
+        MailSharer::sharerClassDescription(),          TextMessageSharer::sharerClassDescription(),
+        CopySharer::sharerClassDescription(),          PrintSharer::sharerClassDescription(),
         SystemBrowserSharer::sharerClassDescription(), PhotoAlbumSharer::sharerClassDescription(),
-        TwitterSharer::sharerClassDescription(),      FacebookSharer::sharerClassDescription(),
+        TwitterSharer::sharerClassDescription(),       FacebookSharer::sharerClassDescription(),
     };
     return sharers;
 }

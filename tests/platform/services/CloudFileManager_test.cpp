@@ -81,16 +81,17 @@ class CloudFiles : public ::testing::TestWithParam<CloudTestService> {
 
 TEST_P(CloudFiles, ListsEveryPageOfAFolderWithKindsAndSizes) {
     server.setPageSize(2);
-    const auto folder = makeFolder("Docs", {{"a.mp3", "12345"}, {"b.txt", ""}, {"c.pdf", "x"}},
-                                   {"Sub", "Other"});
+    const auto folder =
+        makeFolder("Docs", {{"a.mp3", "12345"}, {"b.txt", ""}, {"c.pdf", "x"}}, {"Sub", "Other"});
     const auto listing = list(folder);
     ASSERT_TRUE(listing.items) << listing.error->localizedDescription;
     EXPECT_EQ(names(*listing.items),
               (std::vector<std::string>{"Other", "Sub", "a.mp3", "b.txt", "c.pdf"}));
     // Five entries, two a page: three pages.
-    const int pages = isDropbox() ? server.requestCount("/dropbox/api/2/files/list_folder") +
-                                        server.requestCount("/dropbox/api/2/files/list_folder/continue")
-                                  : server.requestCount("/google/api/drive/v3/files");
+    const int pages = isDropbox()
+                          ? server.requestCount("/dropbox/api/2/files/list_folder") +
+                                server.requestCount("/dropbox/api/2/files/list_folder/continue")
+                          : server.requestCount("/google/api/drive/v3/files");
     EXPECT_EQ(pages, 3);
     for (const auto& item : *listing.items) {
         EXPECT_EQ(item->isDirectory(), item->filename() == "Sub" || item->filename() == "Other");
@@ -108,9 +109,9 @@ TEST_P(CloudFiles, ListsEveryPageOfAFolderWithKindsAndSizes) {
 TEST_P(CloudFiles, SizesPastFourGibibytesStayExact) {
     constexpr std::int64_t kSize = (std::int64_t{5} << 30) + 7;
     fnd::URL folder = makeFolder("Big", {{"big.bin", ""}});
-    const fs::path file = isDropbox() ? server.dropboxRoot() / "Big" / "big.bin"
-                                      : server.driveFilePath(server.driveChildren(
-                                            folder.lastPathComponent())[0].id);
+    const fs::path file =
+        isDropbox() ? server.dropboxRoot() / "Big" / "big.bin"
+                    : server.driveFilePath(server.driveChildren(folder.lastPathComponent())[0].id);
     fs::resize_file(file, kSize);  // sparse
     const auto listing = list(folder);
     ASSERT_TRUE(listing.items && listing.items->size() == 1u);

@@ -57,16 +57,16 @@ class CloudLogin : public ::testing::TestWithParam<CloudTestService> {
     };
     void startLink(Link& link) {
         registry().linkSessionFromViewController(
-            *presenter, [&link](std::shared_ptr<svc::CloudServiceSession> session,
-                                const fnd::Error* error) {
+            *presenter,
+            [&link](std::shared_ptr<svc::CloudServiceSession> session, const fnd::Error* error) {
                 link.done = true;
                 link.session = std::move(session);
                 if (error) link.error = *error;
             });
     }
     std::shared_ptr<svc::CloudWebLoginViewController> loginScreen() const {
-        const auto navigation =
-            std::dynamic_pointer_cast<ui::NavigationController>(presenter->presentedViewController());
+        const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
+            presenter->presentedViewController());
         if (!navigation) return nullptr;
         return std::dynamic_pointer_cast<svc::CloudWebLoginViewController>(
             navigation->topViewController());
@@ -186,10 +186,10 @@ TEST_P(CloudLogin, AServiceWhoseCertificateIsNotTrustedGetsNoCode) {
     ASSERT_TRUE(time.runUntil([&] { return link.done; }, 30));
     ASSERT_TRUE(link.error);
     EXPECT_EQ(link.error->code, fnd::Error::kURLErrorSecureConnectionFailed);
-    EXPECT_EQ(server.requestCount(GetParam() == CloudTestService::Dropbox
-                                      ? "/dropbox/api/oauth2/token"
-                                      : "/google/oauth2/token"),
-              0);
+    EXPECT_EQ(
+        server.requestCount(GetParam() == CloudTestService::Dropbox ? "/dropbox/api/oauth2/token"
+                                                                    : "/google/oauth2/token"),
+        0);
     EXPECT_TRUE(registry().sessions().empty());
 }
 

@@ -29,21 +29,21 @@ TEST(CloudURLs, ALevelOfARemotePathIsOneSafeName) {
     EXPECT_EQ(svc::remotePathComponents(url("dropbox://a1/Docs/My%20File.txt")),
               (std::vector<std::string>{"Docs", "My File.txt"}));
     EXPECT_EQ(svc::remotePathComponents(url("dropbox://a1/")), std::vector<std::string>{});
-    for (const char* hostile : {"dropbox://a1/Docs/../x", "dropbox://a1/a%2Fb", "dropbox://a1/%2E%2E",
-                                "dropbox://a1/a%00b", "dropbox://a1/%FF"})
+    for (const char* hostile : {"dropbox://a1/Docs/../x", "dropbox://a1/a%2Fb",
+                                "dropbox://a1/%2E%2E", "dropbox://a1/a%00b", "dropbox://a1/%FF"})
         EXPECT_FALSE(svc::remotePathComponents(url(hostile))) << hostile;
     EXPECT_EQ(svc::childURL(url("gdrive://a1/f1/"), "a b", false)->absoluteString(),
               "gdrive://a1/f1/a%20b");
-    EXPECT_EQ(svc::childURL(url("gdrive://a1/f1"), "f2", true)->absoluteString(), "gdrive://a1/f1/f2/");
+    EXPECT_EQ(svc::childURL(url("gdrive://a1/f1"), "f2", true)->absoluteString(),
+              "gdrive://a1/f1/f2/");
     EXPECT_FALSE(svc::childURL(url("gdrive://a1/"), "..", true));
     EXPECT_FALSE(svc::childURL(url("gdrive://a1/"), "a/b", false));
 }
 
 TEST(CloudServiceAPI, ListingEntriesThatAreNoSingleLevelAreLeftOut) {
-    const svc::DropboxAPI dropbox(svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::Dropbox));
-    const auto page = dropbox.parseListPage(
-        url("dropbox://a1/Docs/"),
-        reply(200, R"({"entries":[
+    const svc::DropboxAPI dropbox(
+        svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::Dropbox));
+    const auto page = dropbox.parseListPage(url("dropbox://a1/Docs/"), reply(200, R"({"entries":[
             {".tag":"file","name":"ok.txt","path_lower":"/docs/ok.txt","size":3},
             {".tag":"file","name":"..","size":1},
             {".tag":"folder","name":"a/b"},
@@ -55,10 +55,9 @@ TEST(CloudServiceAPI, ListingEntriesThatAreNoSingleLevelAreLeftOut) {
     EXPECT_EQ(page->items[0]->canonicalURL().absoluteString(), "dropbox://a1/docs/ok.txt");
     EXPECT_FALSE(page->nextPageToken);
 
-    const svc::DriveAPI drive(svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::GoogleDrive));
-    const auto files = drive.parseListPage(
-        url("gdrive://a1/"),
-        reply(200, R"({"files":[
+    const svc::DriveAPI drive(
+        svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::GoogleDrive));
+    const auto files = drive.parseListPage(url("gdrive://a1/"), reply(200, R"({"files":[
             {"id":"abc_1-2","name":"../../etc","mimeType":"text/plain","size":"4294967296"},
             {"id":"../x","name":"bad id"},
             {"id":"f9","name":"Sub","mimeType":"application/vnd.google-apps.folder"}],
@@ -74,8 +73,10 @@ TEST(CloudServiceAPI, ListingEntriesThatAreNoSingleLevelAreLeftOut) {
 }
 
 TEST(CloudServiceAPI, TheTopFolderIsNeverDeletedNorDownloaded) {
-    const svc::DropboxAPI dropbox(svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::Dropbox));
-    const svc::DriveAPI drive(svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::GoogleDrive));
+    const svc::DropboxAPI dropbox(
+        svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::Dropbox));
+    const svc::DriveAPI drive(
+        svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::GoogleDrive));
     EXPECT_FALSE(dropbox.deleteRequest(url("dropbox://a1/")));
     EXPECT_FALSE(drive.deleteRequest(url("gdrive://a1/")));
     EXPECT_FALSE(dropbox.downloadRequest(url("dropbox://a1/"), 0, "/tmp/x"));
@@ -83,7 +84,8 @@ TEST(CloudServiceAPI, TheTopFolderIsNeverDeletedNorDownloaded) {
     ASSERT_TRUE(request);
     EXPECT_EQ(request->body, R"({"path":"/Déjà/x.txt"})");
     // Arguments in a header field are plain ASCII.
-    const auto download = dropbox.downloadRequest(url("dropbox://a1/D%C3%A9j%C3%A0.txt"), 5, "/tmp/x");
+    const auto download =
+        dropbox.downloadRequest(url("dropbox://a1/D%C3%A9j%C3%A0.txt"), 5, "/tmp/x");
     ASSERT_TRUE(download);
     EXPECT_EQ(download->headers[0].second, R"({"path":"/D\u00e9j\u00e0.txt"})");
     EXPECT_EQ(download->headers[1], (std::pair<std::string, std::string>{"Range", "bytes=5-"}));
@@ -98,13 +100,15 @@ TEST(CloudRetry, PausesFollowTheServiceOrGrow) {
     EXPECT_EQ(svc::cloudRetryDelay(&busy, nullptr, 1), 1.0);
     EXPECT_EQ(svc::cloudRetryDelay(&busy, nullptr, 3), 4.0);
     EXPECT_FALSE(svc::cloudRetryDelay(&busy, nullptr, svc::kCloudMaxRetries + 1));
-    const fnd::Error lost{fnd::Error::kURLErrorDomain, fnd::Error::kURLErrorNetworkConnectionLost, {}, {}};
+    const fnd::Error lost{
+        fnd::Error::kURLErrorDomain, fnd::Error::kURLErrorNetworkConnectionLost, {}, {}};
     EXPECT_EQ(svc::cloudRetryDelay(nullptr, &lost, 2), 2.0);
     for (const long status : {200L, 400L, 401L, 404L, 409L}) {
         const auto answer = reply(status);
         EXPECT_FALSE(svc::cloudRetryDelay(&answer, nullptr, 1)) << status;
     }
-    const fnd::Error untrusted{fnd::Error::kURLErrorDomain, fnd::Error::kURLErrorSecureConnectionFailed, {}, {}};
+    const fnd::Error untrusted{
+        fnd::Error::kURLErrorDomain, fnd::Error::kURLErrorSecureConnectionFailed, {}, {}};
     EXPECT_FALSE(svc::cloudRetryDelay(nullptr, &untrusted, 1));
 }
 
@@ -114,7 +118,8 @@ TEST(CloudHTTP, ContentRangesAreReadStrictly) {
     EXPECT_EQ(range->first, std::int64_t{5368709120});
     EXPECT_EQ(range->total, std::int64_t{5368709130});
     EXPECT_EQ(svc::parseContentRange("bytes 0-9/*")->total, -1);
-    for (const char* bad : {"bytes 9-0/10", "bytes 0-10/10", "bytes -1-2/3", "items 0-1/2", "bytes 0-1"})
+    for (const char* bad :
+         {"bytes 9-0/10", "bytes 0-10/10", "bytes -1-2/3", "items 0-1/2", "bytes 0-1"})
         EXPECT_FALSE(svc::parseContentRange(bad)) << bad;
 }
 

@@ -33,7 +33,8 @@ std::string readFile(const fs::path& path) {
 }
 
 void writeFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Outcome {
@@ -107,10 +108,10 @@ class CloudTransfers : public ::testing::TestWithParam<CloudTestService> {
                 outcome.metadata = std::move(metadata);
             },
             [&outcome](const fnd::Error& error) { outcome.error = error; });
-        operation->setDownloadProgressHandler([&outcome](std::int64_t step, std::int64_t read,
-                                                         std::int64_t expected) {
-            outcome.progress.push_back({step, read, expected});
-        });
+        operation->setDownloadProgressHandler(
+            [&outcome](std::int64_t step, std::int64_t read, std::int64_t expected) {
+                outcome.progress.push_back({step, read, expected});
+            });
         operation->setResumesFromLocalFile(resumes);
         files().enqueueOperation(operation);
         return operation;
@@ -132,10 +133,10 @@ class CloudTransfers : public ::testing::TestWithParam<CloudTestService> {
                 outcome.metadata = std::move(metadata);
             },
             [&outcome](const fnd::Error& error) { outcome.error = error; });
-        operation->setUploadProgressHandler([&outcome](std::int64_t step, std::int64_t written,
-                                                       std::int64_t expected) {
-            outcome.progress.push_back({step, written, expected});
-        });
+        operation->setUploadProgressHandler(
+            [&outcome](std::int64_t step, std::int64_t written, std::int64_t expected) {
+                outcome.progress.push_back({step, written, expected});
+            });
         operation->setDestinationAsNewFile(name, std::nullopt, session->baseURL());
         files().enqueueOperation(operation);
         return operation;
@@ -343,9 +344,12 @@ TEST_P(CloudTransfers, AtMostAFewOperationsRunAtOnce) {
     EXPECT_EQ(std::count_if(operations.begin(), operations.end(),
                             [](const auto& o) { return o->isExecuting(); }),
               static_cast<long>(svc::CloudFileManager::kMaxConcurrentOperations));
-    ASSERT_TRUE(time.runUntil([&] {
-        return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.succeeded; });
-    }, 60));
+    ASSERT_TRUE(time.runUntil(
+        [&] {
+            return std::all_of(outcomes.begin(), outcomes.end(),
+                               [](const auto& o) { return o.succeeded; });
+        },
+        60));
 }
 
 // Dropbox sessions end only with their finish; a Drive session can expire.

@@ -36,7 +36,8 @@ class CloudScreenTest : public ::testing::Test {
 
     CloudScreenTest() {
         namespace fs = std::filesystem;
-        for (const auto& entry : fs::directory_iterator(home->documents())) fs::remove_all(entry.path());
+        for (const auto& entry : fs::directory_iterator(home->documents()))
+            fs::remove_all(entry.path());
         fs::remove(home->path() / "Library" / "Credentials.plist");
         SettingsManager::sharedManager().setWiFiMode(0);
         std::make_shared<TQFileServiceSessionListController>()->setup();
@@ -45,7 +46,8 @@ class CloudScreenTest : public ::testing::Test {
         window->makeKeyAndVisible();
     }
     ~CloudScreenTest() override {
-        for (const auto& operation : platform::services::CloudFileManager::sharedManager().operations())
+        for (const auto& operation :
+             platform::services::CloudFileManager::sharedManager().operations())
             operation->cancel();
         for (const auto& alert : platform::ui::AlertView::shownAlerts())
             alert->dismissWithClickedButtonIndexAnimated(-1, false);

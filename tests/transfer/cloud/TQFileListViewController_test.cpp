@@ -99,7 +99,8 @@ TEST_F(FolderList, FoldersComeFirstAndNamesFollowTheirNaturalOrder) {
 
     // A folder opens in a list of its own, titled with its name.
     list->tableView()->simulateTapOnRowAtIndexPath({0, 2});
-    const auto sub = std::dynamic_pointer_cast<TQFileListViewController>(navigation->topViewController());
+    const auto sub =
+        std::dynamic_pointer_cast<TQFileListViewController>(navigation->topViewController());
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->title(), "Zeta");
     ASSERT_TRUE(runUntil([&] { return sub->files().size() == 1; }));
@@ -169,7 +170,8 @@ TEST_F(FolderList, DeletingRemovesTheRowsOfDeletedItemsAndAFailedOneStaysSelecte
     list->trashBarButton()->simulateTap();
     EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"Delete", "Cancel"}));
     tapSheetButton("Delete");
-    ASSERT_TRUE(runUntil([&] { return list->files().size() == 2 && !list->workThread()->isExecuting(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return list->files().size() == 2 && !list->workThread()->isExecuting(); }));
     ASSERT_TRUE(runUntil([&] { return list->tableView()->numberOfRowsInSection(1) == 2; }));
     EXPECT_EQ(names(list->files()), (std::vector<std::string>{"b", "c"}));
     EXPECT_TRUE(list->files()[1]->selected());
@@ -186,13 +188,16 @@ TEST_F(FolderList, CancelStopsFurtherDeletionsAndTellsWhatWasDone) {
     // The first deletion waits for the service a while: Cancel comes meanwhile.
     server.addFault(test::CloudFault::tooManyRequests(5, "/dropbox/api/2/files/delete_v2"));
     list->deleteItemsInBackground();
-    ASSERT_TRUE(runUntil([&] { return server.requestCount("/dropbox/api/2/files/delete_v2") == 1; }));
+    ASSERT_TRUE(
+        runUntil([&] { return server.requestCount("/dropbox/api/2/files/delete_v2") == 1; }));
     ASSERT_EQ(ui::CustomAlertView::shownDialogs().size(), 1u);
     ui::CustomAlertView::shownDialogs()[0]->simulateButtonTap(0);
     EXPECT_TRUE(ui::CustomAlertView::shownDialogs().empty());
     ASSERT_TRUE(runUntil([&] { return ui::AlertView::visibleAlert() != nullptr; }, 60));
-    EXPECT_EQ(ui::AlertView::visibleAlert()->message(), "Deleting stopped: 1 of 3 item(s) deleted.");
-    EXPECT_EQ(server.requestCount("/dropbox/api/2/files/delete_v2"), 2);  // the 429, then the deletion
+    EXPECT_EQ(ui::AlertView::visibleAlert()->message(),
+              "Deleting stopped: 1 of 3 item(s) deleted.");
+    EXPECT_EQ(server.requestCount("/dropbox/api/2/files/delete_v2"),
+              2);  // the 429, then the deletion
     EXPECT_EQ(names(list->files()), (std::vector<std::string>{"b", "c"}));
     EXPECT_TRUE(std::filesystem::exists(server.dropboxRoot() / "b"));
 }
@@ -235,7 +240,8 @@ TEST_F(FolderList, ADownloadGoesToTheEngineUnderAFreeName) {
     const auto navigationOfDialog =
         std::dynamic_pointer_cast<ui::NavigationController>(list->presentedViewController());
     ASSERT_TRUE(navigationOfDialog);
-    const auto dialog = std::dynamic_pointer_cast<AddDViewController>(navigationOfDialog->topViewController());
+    const auto dialog =
+        std::dynamic_pointer_cast<AddDViewController>(navigationOfDialog->topViewController());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->nameString(), "song.mp3");
     EXPECT_EQ(dialog->tempNameString(), session->baseURL().absoluteString() + "song.mp3");
@@ -252,6 +258,27 @@ TEST_F(FolderList, ADownloadGoesToTheEngineUnderAFreeName) {
     ASSERT_TRUE(runUntil([&] { return item->downloadStatus() == DownloadStatus::Completed; }));
     EXPECT_EQ(test::TempHome::readFile(home->documents() / "song (1).mp3"), body);
     EXPECT_EQ(test::TempHome::readFile(home->documents() / "song.mp3"), "mine");
+}
+
+TEST_F(FolderList, ARemoteNameBecomesOneLocalNameInTheChosenFolder) {
+    const auto drive = test::linkCloudAccount(server, CloudTestService::Drive);
+    server.addDriveFile("../../escape.txt", "data");
+    auto list = std::make_shared<TQFileListViewController>();
+    list->setUrl(drive->baseURL());
+    showInTabBar(list);
+    ASSERT_TRUE(runUntil([&] { return list->files().size() == 1; }));
+    list->tableView()->simulateTapOnRowAtIndexPath({1, 0});
+    tapSheetButton("Download");
+    const auto dialog = std::dynamic_pointer_cast<AddDViewController>(
+        std::dynamic_pointer_cast<ui::NavigationController>(list->presentedViewController())
+            ->topViewController());
+    time.runFor(1);
+    dialog->doneButtonTapped();
+    const auto item = DownloadsManager::sharedManager().downloadItemsArray().back();
+    EXPECT_EQ(item->fileItem()->name(), "escape.txt.download");
+    EXPECT_EQ(item->fileItem()->folderPath(), "");
+    ASSERT_TRUE(runUntil([&] { return item->downloadStatus() == DownloadStatus::Completed; }));
+    EXPECT_EQ(test::TempHome::readFile(home->documents() / "escape.txt"), "data");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using test::CloudTestService;
 struct RecordingPicker : TQFileServiceSessionListControllerDelegate {
     std::vector<std::string> chosen;
     void fileServiceSessionListControllerFolderPathURL(TQFileServiceSessionListController&,
-                                                      const fnd::URL& url) override {
+                                                       const fnd::URL& url) override {
         chosen.push_back(url.absoluteString());
     }
 };
@@ -58,7 +58,8 @@ TEST_F(AccountList, OneSectionPerServiceAndTwoAccountsToldApartByTheirDetail) {
     ASSERT_EQ(table().numberOfRowsInSection(1), 1u);
     EXPECT_EQ(rowTitle(1, 0), "Google Drive");  // an account without a name
     EXPECT_EQ(rowDetail(1, 0), "");             // alone in its section
-    EXPECT_EQ(list->navigationItem()->rightBarButtonItem()->systemItem(), ui::BarButtonSystemItem::Add);
+    EXPECT_EQ(list->navigationItem()->rightBarButtonItem()->systemItem(),
+              ui::BarButtonSystemItem::Add);
     EXPECT_FALSE(list->navigationItem()->leftBarButtonItem());
 }
 
@@ -127,10 +128,11 @@ TEST_F(AccountList, AddAccountLinksAnAccountThroughTheWebLoginAndReturns) {
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(add->tableView()->simulateTapOnRowAtIndexPath({0, 0}));
-    const auto login = std::dynamic_pointer_cast<ui::NavigationController>(add->presentedViewController());
+    const auto login =
+        std::dynamic_pointer_cast<ui::NavigationController>(add->presentedViewController());
     ASSERT_TRUE(login);
-    const auto screen =
-        std::dynamic_pointer_cast<platform::services::CloudWebLoginViewController>(login->topViewController());
+    const auto screen = std::dynamic_pointer_cast<platform::services::CloudWebLoginViewController>(
+        login->topViewController());
     ASSERT_TRUE(screen);
     time.runFor(1);  // the login screen is up
     EXPECT_EQ(test::openLoginInBrowser(server, screen->loginAddress()), 200);
@@ -152,9 +154,10 @@ TEST_F(AccountList, AFailedLoginIsOnlyLoggedAndTheAddAccountListStays) {
     ASSERT_TRUE(add);
     testing::internal::CaptureStderr();
     add->tableView()->simulateTapOnRowAtIndexPath({0, 1});
-    const auto login = std::dynamic_pointer_cast<ui::NavigationController>(add->presentedViewController());
-    const auto screen =
-        std::dynamic_pointer_cast<platform::services::CloudWebLoginViewController>(login->topViewController());
+    const auto login =
+        std::dynamic_pointer_cast<ui::NavigationController>(add->presentedViewController());
+    const auto screen = std::dynamic_pointer_cast<platform::services::CloudWebLoginViewController>(
+        login->topViewController());
     time.runFor(1);
     test::openLoginInBrowser(server, screen->loginAddress());
     ASSERT_TRUE(runUntil([&] { return !add->presentedViewController(); }));

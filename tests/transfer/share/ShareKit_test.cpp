@@ -43,7 +43,8 @@ class ShareKit : public ::testing::Test {
     static fnd::UserDefaults& defaults() { return fnd::UserDefaults::standardUserDefaults(); }
     static std::vector<std::string> buttons(const ui::ActionSheet& sheet) {
         std::vector<std::string> titles;
-        for (long i = 0; i < sheet.numberOfButtons(); ++i) titles.push_back(sheet.buttonTitleAtIndex(i));
+        for (long i = 0; i < sheet.numberOfButtons(); ++i)
+            titles.push_back(sheet.buttonTitleAtIndex(i));
         return titles;
     }
     static const std::vector<svc::ShareRecord>& records() {
@@ -64,10 +65,12 @@ TEST_F(ShareKit, TheTellAFriendSheetOffersMailTwitterAndFacebook) {
     auto sheet = ShareActionSheet::actionSheetForType(ShareItem::kShareTypeTellFriend);
     EXPECT_EQ(sheet->title(), "Tell a Friend");
     // No mail on this device: mail is left out.
-    EXPECT_EQ(buttons(*sheet), (std::vector<std::string>{"Twitter", "Facebook", "More...", "Cancel"}));
+    EXPECT_EQ(buttons(*sheet),
+              (std::vector<std::string>{"Twitter", "Facebook", "More...", "Cancel"}));
     EXPECT_EQ(sheet->cancelButtonIndex(), 3);
     svc::ShareServices::shared().setCanSendMail(true);
-    sheet = ShareActionSheet::actionSheetForItem(ShareItem::tellFriend(kText, "https://s/x", kTitle));
+    sheet =
+        ShareActionSheet::actionSheetForItem(ShareItem::tellFriend(kText, "https://s/x", kTitle));
     EXPECT_EQ(buttons(*sheet),
               (std::vector<std::string>{"Email", "Twitter", "Facebook", "More...", "Cancel"}));
     EXPECT_EQ(sheet->item().title(), kTitle);
@@ -132,16 +135,19 @@ TEST_F(ShareKit, TwitterPostsTheTitleWithTheShortenedStoreLink) {
     ASSERT_TRUE(sharer->share(ShareItem::tellFriend(kText, store, kTitle)));
     sharer.reset();  // the sender keeps itself until the shortener answers
     ASSERT_TRUE(time.runUntil([] { return !records().empty(); }, 30));
-    EXPECT_EQ(records()[0].fields.at("text"), fnd::Value(std::string(kTitle) + " https://sho.rt/ab12"));
+    EXPECT_EQ(records()[0].fields.at("text"),
+              fnd::Value(std::string(kTitle) + " https://sho.rt/ab12"));
     const auto request = shortener.lastRequest("/v3/shorten");
     ASSERT_TRUE(request);
     EXPECT_NE(request->target.find("login=maker"), std::string::npos);
-    EXPECT_NE(request->target.find("longUrl=" + fnd::stringByAddingPercentEscapesForQueryValue(store)),
-              std::string::npos);
+    EXPECT_NE(
+        request->target.find("longUrl=" + fnd::stringByAddingPercentEscapesForQueryValue(store)),
+        std::string::npos);
 
     // A shortener that fails leaves the full address; a long status is cut to the form's size.
     shortener.route("/v3/shorten", test::HttpReply::status(500));
-    std::make_shared<TwitterSharer>()->share(ShareItem::itemWithURL("https://a.example/x", std::string(200, 't')));
+    std::make_shared<TwitterSharer>()->share(
+        ShareItem::itemWithURL("https://a.example/x", std::string(200, 't')));
     ASSERT_TRUE(time.runUntil([] { return records().size() == 2; }, 30));
     const std::string text = *records()[1].fields.at("text").string();
     EXPECT_EQ(text, std::string(140, 't'));
@@ -173,9 +179,12 @@ TEST_F(ShareKit, TheSendersTakeWhatTheirTypeNeeds) {
     for (const auto& c : cases)
         EXPECT_EQ(Sharer::sharerClassNamed(c.sharer)->make()->isItemValid(c.item), c.takes)
             << c.sharer << " type " << c.item.shareType();
-    EXPECT_TRUE(Sharer::sharerClassNamed("SystemBrowserSharer")->canShareType(ShareItem::kShareTypeTellFriend));
-    EXPECT_FALSE(Sharer::sharerClassNamed("SystemBrowserSharer")->canShareType(ShareItem::kShareTypeText));
-    EXPECT_TRUE(Sharer::sharerClassNamed("FacebookSharer")->canShareType(ShareItem::kShareTypeUserInfo));
+    EXPECT_TRUE(Sharer::sharerClassNamed("SystemBrowserSharer")
+                    ->canShareType(ShareItem::kShareTypeTellFriend));
+    EXPECT_FALSE(
+        Sharer::sharerClassNamed("SystemBrowserSharer")->canShareType(ShareItem::kShareTypeText));
+    EXPECT_TRUE(
+        Sharer::sharerClassNamed("FacebookSharer")->canShareType(ShareItem::kShareTypeUserInfo));
 }
 
 TEST_F(ShareKit, ATappedSenderSendsTheItem) {
@@ -192,7 +201,8 @@ TEST_F(ShareKit, ATappedSenderSendsTheItem) {
     EXPECT_EQ(records()[0].fields.at("isHTML"), fnd::Value(true));
 
     // "More..." offers every sender that takes the type, Copy among them.
-    const auto page = ShareActionSheet::actionSheetForItem(ShareItem::itemWithURL("https://a/", "A"));
+    const auto page =
+        ShareActionSheet::actionSheetForItem(ShareItem::itemWithURL("https://a/", "A"));
     const auto screen = std::make_shared<ui::View>();
     page->showInView(screen);
     page->simulateButtonTap(page->indexOfButtonWithTitle("More..."));
