@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeasures.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/CloudAccountRecord.h"
 #include "platform/services/CloudDownloadOperation.h"
@@ -52,7 +53,7 @@ namespace fs = std::filesystem;
 namespace svc = platform::services;
 using platform::fnd::RunLoop;
 
-constexpr std::int64_t kMiB = 1 << 20;
+using namespace corvanella::bench;
 constexpr std::int64_t kBigFile = 1024 * kMiB;
 constexpr int kEntries = 10'000;
 constexpr int kRounds = 5;
@@ -66,45 +67,6 @@ struct Stand {
     std::string dropboxRoot;
 } stand;
 std::shared_ptr<svc::CloudServiceSession> session;
-
-void writePatternFile(const fs::path& path, std::int64_t size) {
-    std::vector<char> chunk(kMiB);
-    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 7 % 251);
-    std::ofstream out(path, std::ios::binary);
-    for (std::int64_t written = 0; written < size; written += kMiB) out.write(chunk.data(), kMiB);
-}
-
-double cpuOf(const rusage& usage) {
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return cpuOf(usage);
-}
-
-double statusMiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
-    return -1;
-}
-
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // ---- The stand-in's child ------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // client and of the screens over it. Header-only: its users link the cloud client.
 
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -20,6 +21,11 @@ namespace corvanella::test {
 inline platform::services::CloudServiceKind cloudKindOf(CloudTestService service) {
     return service == CloudTestService::Dropbox ? platform::services::CloudServiceKind::Dropbox
                                                 : platform::services::CloudServiceKind::GoogleDrive;
+}
+
+// "Dropbox" or "Drive": the names of the cases that run for both services.
+inline std::string cloudTestServiceName(const ::testing::TestParamInfo<CloudTestService>& info) {
+    return info.param == CloudTestService::Dropbox ? "Dropbox" : "Drive";
 }
 
 inline platform::services::CloudServiceSettings cloudSettingsFor(const CloudTestServer& server,

@@ -255,9 +255,7 @@ TEST(CloudFilesDropbox, AFolderThatExistsIsAConflict) {
 
 INSTANTIATE_TEST_SUITE_P(BothServices, CloudFiles,
                          ::testing::Values(CloudTestService::Dropbox, CloudTestService::Drive),
-                         [](const auto& info) {
-                             return info.param == CloudTestService::Dropbox ? "Dropbox" : "Drive";
-                         });
+                         cloudTestServiceName);
 
 }  // namespace
 }  // namespace corvanella::test

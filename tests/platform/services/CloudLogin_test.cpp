@@ -213,9 +213,7 @@ TEST_P(CloudLogin, LinkingTheSameAccountAgainKeepsOneAccount) {
 
 INSTANTIATE_TEST_SUITE_P(BothServices, CloudLogin,
                          ::testing::Values(CloudTestService::Dropbox, CloudTestService::Drive),
-                         [](const auto& info) {
-                             return info.param == CloudTestService::Dropbox ? "Dropbox" : "Drive";
-                         });
+                         cloudTestServiceName);
 
 }  // namespace
 }  // namespace corvanella::test

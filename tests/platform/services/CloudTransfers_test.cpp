@@ -392,9 +392,7 @@ TEST(CloudTransfersDropbox, ANameAlreadyTakenGetsAnotherInsteadOfReplacingIt) {
 INSTANTIATE_TEST_SUITE_P(Drive, CloudTransfersDrive, ::testing::Values(CloudTestService::Drive));
 INSTANTIATE_TEST_SUITE_P(BothServices, CloudTransfers,
                          ::testing::Values(CloudTestService::Dropbox, CloudTestService::Drive),
-                         [](const auto& info) {
-                             return info.param == CloudTestService::Dropbox ? "Dropbox" : "Drive";
-                         });
+                         cloudTestServiceName);
 
 }  // namespace
 }  // namespace corvanella::test
