@@ -2,15 +2,23 @@
 // What the benchmarks that race curl share: a file of known bytes, the CPU time and the peak
 // resident memory of this process, a steady clock and the median of several rounds.
 
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/RunLoop.h"
 
 namespace corvanella::bench {
 
@@ -56,6 +64,35 @@ inline double now() {
 inline double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// A fresh home for the program on tmpfs (/dev/shm) with its own folders and `extra` ones; the
+// program's home points at it from now on.
+inline std::optional<std::filesystem::path> makeBenchHome(
+    std::string pattern, std::initializer_list<const char*> extra) {
+    pattern = "/dev/shm/" + pattern + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) return std::nullopt;
+    const std::filesystem::path home = pattern;
+    for (const char* folder : {"Documents", "Library/Settings", "Library/Preferences", "tmp"})
+        std::filesystem::create_directories(home / folder);
+    for (const char* folder : extra) std::filesystem::create_directories(home / folder);
+    setenv("CORVANELLA_HOME", home.c_str(), 1);
+    return home;
+}
+
+// Runs the benchmarks with the main loop on this thread, then stops the server child and
+// removes the home. The program's shared parts live to the end of the process and are never
+// torn down, so the process ends at once.
+[[noreturn]] inline void runBenchmarksAndExit(int argc, char** argv, pid_t server,
+                                              const std::filesystem::path& home) {
+    platform::fnd::RunLoop::main().makeCurrentThreadMain();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    std::filesystem::remove_all(home);
+    std::_Exit(0);
 }
 
 }  // namespace corvanella::bench

@@ -317,23 +317,9 @@ BENCHMARK(BM_ListAndShowTenThousandEntries)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = "/dev/shm/corvanella-cloud-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) return 1;
-    root = pattern;
-    for (const char* folder :
-         {"Documents", "Library/Settings", "Library/Preferences", "tmp", "source", "stand-in"})
-        fs::create_directories(root / folder);
-    setenv("CORVANELLA_HOME", root.c_str(), 1);
+    const auto home = makeBenchHome("corvanella-cloud-bench", {"source", "stand-in"});
+    if (!home) return 1;
+    root = *home;
     writePatternFile(root / "source" / "big.bin", kBigFile);
-
-    const pid_t standIn = startStandIn();
-    RunLoop::main().makeCurrentThreadMain();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kill(standIn, SIGTERM);
-    waitpid(standIn, nullptr, 0);
-    fs::remove_all(root);
-    // The client's threads live to the end of the process and are never torn down.
-    std::_Exit(0);
+    runBenchmarksAndExit(argc, argv, startStandIn(), root);
 }

@@ -206,24 +206,10 @@ BENCHMARK(BM_EngineTenFiles)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = "/dev/shm/corvanella-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) return 1;
-    root = pattern;
-    for (const char* folder :
-         {"Documents", "Library/Settings", "Library/Preferences", "tmp", "source"})
-        fs::create_directories(root / folder);
-    setenv("CORVANELLA_HOME", root.c_str(), 1);
+    const auto home = makeBenchHome("corvanella-bench", {"source"});
+    if (!home) return 1;
+    root = *home;
     writePatternFile(root / "source" / "big.bin", kBigFile);
     writePatternFile(root / "source" / "small.bin", kSmallFile);
-
-    const pid_t server = startServer();
-    RunLoop::main().makeCurrentThreadMain();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    fs::remove_all(root);
-    // The manager lives to the end of the process and is never torn down.
-    std::_Exit(0);
+    runBenchmarksAndExit(argc, argv, startServer(), root);
 }
