@@ -38,20 +38,26 @@ CloudHTTPRequest CloudServiceAPI::codeExchangeRequest(const std::string& code,
                                                       const std::string& redirectURI) const {
     CloudHTTPRequest exchange = request("POST", settings_.tokenURL);
     exchange.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    exchange.body = formEncoded({{"grant_type", "authorization_code"},
-                                 {"code", code},
-                                 {"client_id", settings_.clientId},
-                                 {"redirect_uri", redirectURI},
-                                 {"code_verifier", verifier}});
+    std::vector<std::pair<std::string, std::string>> fields = {{"grant_type", "authorization_code"},
+                                                               {"code", code},
+                                                               {"client_id", settings_.clientId},
+                                                               {"redirect_uri", redirectURI},
+                                                               {"code_verifier", verifier}};
+    if (!settings_.clientSecret.empty())
+        fields.emplace_back("client_secret", settings_.clientSecret);
+    exchange.body = formEncoded(fields);
     return exchange;
 }
 
 CloudHTTPRequest CloudServiceAPI::refreshRequest(const std::string& refreshToken) const {
     CloudHTTPRequest refresh = request("POST", settings_.tokenURL);
     refresh.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    refresh.body = formEncoded({{"grant_type", "refresh_token"},
-                                {"refresh_token", refreshToken},
-                                {"client_id", settings_.clientId}});
+    std::vector<std::pair<std::string, std::string>> fields = {{"grant_type", "refresh_token"},
+                                                               {"refresh_token", refreshToken},
+                                                               {"client_id", settings_.clientId}};
+    if (!settings_.clientSecret.empty())
+        fields.emplace_back("client_secret", settings_.clientSecret);
+    refresh.body = formEncoded(fields);
     return refresh;
 }
 

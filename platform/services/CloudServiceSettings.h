@@ -13,6 +13,9 @@ enum class CloudServiceKind { Dropbox, GoogleDrive };
 
 struct CloudServiceSettings {
     std::string clientId;
+    // Sent with the token exchanges when set: some services want the secret of a desktop
+    // client even with PKCE. The user's own, from the credential store; never built in.
+    std::string clientSecret;
     std::string authorizeURL;  // the web login page the user opens
     std::string tokenURL;      // code and refresh-token exchange
     std::string apiURL;        // base of the API calls

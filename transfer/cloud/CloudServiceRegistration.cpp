@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/CloudServiceManager.h"
 
@@ -28,6 +29,10 @@ svc::CloudServiceSettings cloudServiceSettingsFromDefaults(svc::CloudServiceKind
     readText(prefix + "APIURLKey", settings.apiURL);
     readText(prefix + "ContentURLKey", settings.contentURL);
     readText(kCloudCAFileKey, settings.caFile);
+    settings.clientSecret =
+        fnd::CredentialStore::sharedStore()
+            .passwordForServiceAccount(kCloudClientSecretsService, prefix.substr(1))
+            .value_or("");
     const auto port =
         fnd::UserDefaults::standardUserDefaults().integerForKey(prefix + "RedirectPortKey");
     if (port > 0 && port <= std::numeric_limits<std::uint16_t>::max())

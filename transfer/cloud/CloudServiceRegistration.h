@@ -9,12 +9,16 @@
 //   kGoogleDriveClientIdKey, kGoogleDriveAuthorizeURLKey, kGoogleDriveTokenURLKey,
 //   kGoogleDriveAPIURLKey, kGoogleDriveContentURLKey, kGoogleDriveRedirectPortKey
 //   kCloudCAFileKey   authorities (PEM) to trust instead of the system's, for every service
+// A client secret, for services that want one from desktop clients even with PKCE, is the
+// user's to put in the credential store (service "CloudClientSecrets", account "Dropbox" or
+// "GoogleDrive"); none is built in.
 
 #include "platform/services/CloudServiceSettings.h"
 
 namespace corvanella {
 
 inline constexpr const char* kCloudCAFileKey = "kCloudCAFileKey";
+inline constexpr const char* kCloudClientSecretsService = "CloudClientSecrets";
 
 platform::services::CloudServiceSettings cloudServiceSettingsFromDefaults(
     platform::services::CloudServiceKind kind);

@@ -91,6 +91,18 @@ TEST(CloudServiceAPI, TheTopFolderIsNeverDeletedNorDownloaded) {
     EXPECT_EQ(download->headers[1], (std::pair<std::string, std::string>{"Range", "bytes=5-"}));
 }
 
+TEST(CloudServiceAPI, AClientSecretGoesOnlyWhenTheUserSetOne) {
+    auto settings = svc::CloudServiceSettings::defaultsFor(svc::CloudServiceKind::GoogleDrive);
+    settings.clientId = "id";
+    EXPECT_EQ(svc::DriveAPI(settings).refreshRequest("r").body,
+              "grant_type=refresh_token&refresh_token=r&client_id=id");
+    settings.clientSecret = "s&t";
+    EXPECT_EQ(
+        svc::DriveAPI(settings).codeExchangeRequest("c", "v", "http://127.0.0.1:1/").body,
+        "grant_type=authorization_code&code=c&client_id=id&redirect_uri=http%3A%2F%2F127.0.0.1%"
+        "3A1%2F&code_verifier=v&client_secret=s%26t");
+}
+
 TEST(CloudRetry, PausesFollowTheServiceOrGrow) {
     const auto limited = reply(429, {}, {{"Retry-After", "7"}});
     EXPECT_EQ(svc::cloudRetryDelay(&limited, nullptr, 1), 7.0);

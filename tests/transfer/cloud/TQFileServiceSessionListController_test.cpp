@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/CloudWebLoginViewController.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Label.h"
@@ -10,6 +12,7 @@
 #include "platform/uikit/TableView.h"
 #include "tests/transfer/cloud/CloudScreenKit.h"
 #include "transfer/cloud/CloudNotificationNames.h"
+#include "transfer/cloud/CloudServiceRegistration.h"
 #include "transfer/cloud/TQFileListViewController.h"
 #include "transfer/cloud/TQFileServiceViewController.h"
 
@@ -203,6 +206,31 @@ TEST_F(AccountList, TheUploadPickerLeavesAnExpiredLoginAlone) {
     time.runFor(1);
     EXPECT_TRUE(session->accessToken());
     EXPECT_EQ(picker->topViewController(), list);
+}
+
+TEST_F(AccountList, TheRegistrationComesFromTheSettingsAndTheCredentialStore) {
+    namespace svc = platform::services;
+    auto& defaults = fnd::UserDefaults::standardUserDefaults();
+    defaults.setObjectForKey("my-app-key", "kDropboxClientIdKey");
+    defaults.setObjectForKey("https://api.example/", "kDropboxAPIURLKey");
+    defaults.setIntegerForKey(53682, "kDropboxRedirectPortKey");
+    defaults.setObjectForKey("/etc/my-ca.pem", kCloudCAFileKey);
+    fnd::CredentialStore::sharedStore().setPasswordForServiceAccount(
+        "desk-secret", kCloudClientSecretsService, "GoogleDrive");
+    const auto dropbox = cloudServiceSettingsFromDefaults(svc::CloudServiceKind::Dropbox);
+    EXPECT_EQ(dropbox.clientId, "my-app-key");
+    EXPECT_EQ(dropbox.apiURL, "https://api.example/");
+    EXPECT_EQ(dropbox.contentURL, "https://content.dropboxapi.com");  // not set: the service's
+    EXPECT_EQ(dropbox.redirectPort, 53682);
+    EXPECT_EQ(dropbox.caFile, "/etc/my-ca.pem");
+    EXPECT_EQ(dropbox.clientSecret, "");
+    const auto drive = cloudServiceSettingsFromDefaults(svc::CloudServiceKind::GoogleDrive);
+    EXPECT_EQ(drive.clientId, "");
+    EXPECT_EQ(drive.clientSecret, "desk-secret");
+    EXPECT_EQ(drive.tokenURL, "https://oauth2.googleapis.com/token");
+    for (const char* key :
+         {"kDropboxClientIdKey", "kDropboxAPIURLKey", "kDropboxRedirectPortKey", kCloudCAFileKey})
+        defaults.removeObjectForKey(key);
 }
 
 }  // namespace
