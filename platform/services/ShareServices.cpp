@@ -13,7 +13,6 @@ void ShareServices::logoutOfAllServices() {
 }
 
 void ShareServices::reset() {
-    canSendMail_ = false;
     canSendText_ = false;
     loggedIn_.clear();
     records_.clear();

@@ -1,10 +1,12 @@
 #include "transfer/share/ServiceSharers.h"
 
+#include "platform/services/PhotoLibrary.h"
 #include "platform/services/ShareServices.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/Pasteboard.h"
+#include "transfer/share/ShareCenter.h"
 
 namespace corvanella {
 
@@ -41,21 +43,32 @@ std::string textAndAddress(const ShareItem& item) {
 
 SharerClass MailSharer::sharerClassDescription() {
     return describe<MailSharer>("MailSharer", "Email", true, true, true, true,
-                                [] { return svc::ShareServices::shared().canSendMail(); });
+                                [] { return svc::MailComposeViewController::canSendMail(); });
 }
 
 void MailSharer::send(const ShareItem& item) {
+    ui::ViewController* presenter = ShareCenter::sharedCenter().rootViewController();
+    if (!presenter) return;
+    auto composer = std::make_shared<svc::MailComposeViewController>();
+    composer->setMailComposeDelegate(this);
+    composer->setSubject(item.title());
     const std::string html = item.customValueForKey("body");
-    fnd::Value::Dictionary fields = {{"subject", item.title()},
-                                     {"body", html.empty() ? textAndAddress(item) : html},
-                                     {"isHTML", !html.empty()}};
-    if (item.image()) fields["attachment"] = "image.jpg";
-    if (!item.data().empty()) {
-        fields["attachment"] = item.fileName();
-        fields["attachmentType"] = item.mimeType();
-        fields["attachmentSize"] = static_cast<long long>(item.data().size());
-    }
-    svc::ShareServices::shared().record({"Mail", "compose", std::move(fields)});
+    composer->setMessageBodyIsHTML(html.empty() ? textAndAddress(item) : html, !html.empty());
+    if (item.image())
+        composer->addAttachmentDataMimeTypeFileName(item.image()->data(), "image/jpeg",
+                                                    "image.jpg");
+    if (!item.data().empty())
+        composer->addAttachmentDataMimeTypeFileName(item.data(), item.mimeType(), item.fileName());
+    self_ = shared_from_this();
+    presenter->presentViewControllerAnimatedCompletion(composer, true);
+}
+
+void MailSharer::mailComposeControllerDidFinishWithResultError(
+    svc::MailComposeViewController& controller, svc::MailComposeResult,
+    const std::optional<fnd::Error>&) {
+    controller.setMailComposeDelegate(nullptr);
+    controller.dismissViewControllerAnimatedCompletion(true);
+    const auto keepAlive = std::move(self_);
 }
 
 SharerClass TextMessageSharer::sharerClassDescription() {
@@ -109,7 +122,7 @@ SharerClass PhotoAlbumSharer::sharerClassDescription() {
 }
 
 void PhotoAlbumSharer::send(const ShareItem& item) {
-    svc::ShareServices::shared().record({"Photo Album", "save", {{"title", item.title()}}});
+    svc::PhotoLibrary::saveImage(item.image(), [](const std::optional<fnd::Error>&) {});
 }
 
 }  // namespace corvanella

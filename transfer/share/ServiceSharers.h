@@ -2,6 +2,7 @@
 // The sharing kit's senders to the device's own services: mail, text messages, the pasteboard,
 // printing, the system browser and the photo album. Main thread only.
 
+#include "platform/services/MailComposeViewController.h"
 #include "transfer/share/Sharer.h"
 
 namespace corvanella {
@@ -16,14 +17,25 @@ class DescribedSharer : public Sharer {
     }
 };
 
-// A message with the item: the title as subject; the item's "body" (HTML) as the message when
-// it has one, else its text and address; an image or a file attached.
-class MailSharer : public DescribedSharer<MailSharer> {
+// A message with the item in the platform's mail composer, presented from the kit's root
+// controller: the title as subject; the item's "body" (HTML) as the message when it has one,
+// else its text and address; an image or a file attached. The sender lives until the
+// composer has finished, and closes it then.
+class MailSharer : public DescribedSharer<MailSharer>,
+                   public platform::services::MailComposeViewControllerDelegate {
   public:
     static SharerClass sharerClassDescription();
 
+    void mailComposeControllerDidFinishWithResultError(
+        platform::services::MailComposeViewController& controller,
+        platform::services::MailComposeResult result,
+        const std::optional<platform::fnd::Error>& error) override;
+
   protected:
     void send(const ShareItem& item) override;
+
+  private:
+    std::shared_ptr<Sharer> self_;
 };
 
 class TextMessageSharer : public DescribedSharer<TextMessageSharer> {

@@ -3,10 +3,12 @@
 #include "core/VLAppDelegate.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/MailComposeViewController.h"
 #include "platform/services/ShareServices.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/Window.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -64,15 +66,11 @@ class ShareKit : public ::testing::Test {
 TEST_F(ShareKit, TheTellAFriendSheetOffersMailTwitterAndFacebook) {
     auto sheet = ShareActionSheet::actionSheetForType(ShareItem::kShareTypeTellFriend);
     EXPECT_EQ(sheet->title(), "Tell a Friend");
-    // No mail on this device: mail is left out.
-    EXPECT_EQ(buttons(*sheet),
-              (std::vector<std::string>{"Twitter", "Facebook", "More...", "Cancel"}));
-    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
-    svc::ShareServices::shared().setCanSendMail(true);
-    sheet =
-        ShareActionSheet::actionSheetForItem(ShareItem::tellFriend(kText, "https://s/x", kTitle));
     EXPECT_EQ(buttons(*sheet),
               (std::vector<std::string>{"Email", "Twitter", "Facebook", "More...", "Cancel"}));
+    EXPECT_EQ(sheet->cancelButtonIndex(), 4);
+    sheet =
+        ShareActionSheet::actionSheetForItem(ShareItem::tellFriend(kText, "https://s/x", kTitle));
     EXPECT_EQ(sheet->item().title(), kTitle);
     // The services without a sender are gone from the stored favourites.
     EXPECT_EQ(defaults().objectForKey("ShareFavorites6"),
@@ -188,17 +186,30 @@ TEST_F(ShareKit, TheSendersTakeWhatTheirTypeNeeds) {
 }
 
 TEST_F(ShareKit, ATappedSenderSendsTheItem) {
-    svc::ShareServices::shared().setCanSendMail(true);
+    const auto window = std::make_shared<ui::Window>();
+    const auto presenter = std::make_shared<ui::ViewController>();
+    window->setRootViewController(presenter);
+    window->makeKeyAndVisible();
+    ShareCenter::sharedCenter().setRootViewController(presenter.get());
+    svc::MailComposeViewController::removeAllSentMessages();
     auto item = ShareItem::tellFriend(kText, "https://store/x", kTitle);
     item.setCustomValueForKey("<div>Hey</div>", "body");
     const auto sheet = ShareActionSheet::actionSheetForItem(item);
-    sheet->showInView(std::make_shared<ui::View>());
+    sheet->showInView(presenter->view());
     sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Email"));
-    ASSERT_EQ(records().size(), 1u);
-    EXPECT_EQ(records()[0].service, "Mail");
-    EXPECT_EQ(records()[0].fields.at("subject"), fnd::Value(kTitle));
-    EXPECT_EQ(records()[0].fields.at("body"), fnd::Value("<div>Hey</div>"));
-    EXPECT_EQ(records()[0].fields.at("isHTML"), fnd::Value(true));
+    const auto composer = std::dynamic_pointer_cast<svc::MailComposeViewController>(
+        presenter->presentedViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->message().subject, kTitle);
+    EXPECT_EQ(composer->message().body, "<div>Hey</div>");
+    EXPECT_TRUE(composer->message().isHTML);
+    time.runFor(1);
+    composer->simulateSend();
+    time.runFor(1);
+    EXPECT_EQ(svc::MailComposeViewController::sentMessages().size(), 1u);
+    EXPECT_FALSE(presenter->presentedViewController());
+    ShareCenter::sharedCenter().setRootViewController(nullptr);
+    window->setRootViewController(nullptr);
 
     // "More..." offers every sender that takes the type, Copy among them.
     const auto page =
