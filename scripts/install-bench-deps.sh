@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the benchmarks in bench/ compare against (nginx as the server, curl as the
-# client) and Google Benchmark. Benchmarks only: ./test.sh does not need these.
+# Installs what the benchmarks in bench/ compare against or drive: nginx (the reference file
+# server), wrk (the HTTP load generator) and ffmpeg's command-line tool (the reference audio
+# decoder). Benchmarks only; ./test.sh does not need them.
 # Idempotent: only what is missing is installed. Needs root for apt-get.
 set -euo pipefail
 
-packages=(nginx-light curl libbenchmark-dev)
-
+packages=(nginx-light wrk curl ffmpeg)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
