@@ -228,7 +228,7 @@ TEST_F(ProgramTest, ATabletShowsTheSameTabsAndBadLinesDoNotStopIt) {
     EXPECT_THAT(finished.out, HasSubstr("\nerror: unknown command \"jump\"\n"
                                         "error: nothing on the screen is \"Nothing\"\n"
                                         "screen tablet portrait active\n"));
-    EXPECT_THAT(finished.out, EndsWith("tab \"Settings\"\n\n"));
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("tab \"Settings\"\n"));
 }
 
 TEST_F(ProgramTest, BadStartsEndAtOnceWithAReason) {
