@@ -82,8 +82,8 @@ inline std::optional<std::filesystem::path> makeBenchHome(std::string pattern,
 }
 
 // Runs the benchmarks with the main loop on this thread, then stops the server child (when
-// there is one: `server` 0 means none) and removes the home. The program's shared parts live to the end of the process and are never
-// torn down, so the process ends at once.
+// there is one: `server` 0 means none) and removes the home. The program's shared parts live to the
+// end of the process and are never torn down, so the process ends at once.
 [[noreturn]] inline void runBenchmarksAndExit(int argc, char** argv, pid_t server,
                                               const std::filesystem::path& home) {
     platform::fnd::RunLoop::main().makeCurrentThreadMain();

@@ -106,8 +106,8 @@ CurlRun curlAtOnce(const std::string& path, int count, std::int64_t size) {
     const double start = now();
     std::vector<pid_t> children;
     for (const auto& target : targets) {
-        std::vector<char*> argv{const_cast<char*>("curl"),          const_cast<char*>("-s"),
-                                const_cast<char*>("-o"),            const_cast<char*>(target.c_str()),
+        std::vector<char*> argv{const_cast<char*>("curl"),      const_cast<char*>("-s"),
+                                const_cast<char*>("-o"),        const_cast<char*>(target.c_str()),
                                 const_cast<char*>(url.c_str()), nullptr};
         pid_t pid = 0;
         if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return {};
@@ -153,7 +153,6 @@ bool downloadAll(const std::string& path, int count) {
                return item->downloadStatus() == DownloadStatus::Completed;
            });
 }
-
 
 struct Comparison {
     std::vector<double> curlTimes, curlCpuTimes, engineTimes, ratios, cpuTimes;

@@ -115,8 +115,8 @@ TEST(Strings, LocalizedStandardOrderIsNatural) {
 }
 
 TEST(Strings, SortKeysOrderAsTheirComparisons) {
-    const std::vector<std::string> names = {"Track 10", "track 2", "Äpfel", "apfel", "Zebra",
-                                            "émile", "Emile", "a", "", "10", "9"};
+    const std::vector<std::string> names = {
+        "Track 10", "track 2", "Äpfel", "apfel", "Zebra", "émile", "Emile", "a", "", "10", "9"};
     for (const auto& a : names) {
         for (const auto& b : names) {
             EXPECT_EQ(caseInsensitiveSortKey(a) < caseInsensitiveSortKey(b),
