@@ -42,6 +42,7 @@ constexpr const char* kDataEncodedImageName = "Data Encoded Image";
 constexpr double kNoticeSeconds = 2.0;
 constexpr double kSavedFileNoticeDelay = 0.5;
 constexpr const char* kSaveWhileBytesFlow = "savePlistsToDiskWhileBytesFlow";
+constexpr const char* kSaveSoon = "savePlistsToDiskSoon";
 
 std::int64_t simultaneousDownloadsLimit() {
     const std::int64_t limit =
@@ -106,6 +107,13 @@ void DownloadsManager::savePlistsToDiskWhileBytesFlow() {
     if (loop.hasPendingPerformRequest(this, kSaveWhileBytesFlow)) return;
     loop.performAfterDelay(this, kSaveWhileBytesFlow, kProgressSaveInterval,
                            [this] { savePlistsToDisk(); });
+}
+
+void DownloadsManager::savePlistsToDiskSoon() {
+    canSavePlistFlag_ = true;
+    auto& loop = fnd::RunLoop::main();
+    if (loop.hasPendingPerformRequest(this, kSaveSoon)) return;
+    loop.performAfterDelay(this, kSaveSoon, 0, [this] { savePlistsToDisk(); });
 }
 
 void DownloadsManager::loadPlistsFromDisk() {

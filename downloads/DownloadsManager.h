@@ -46,6 +46,9 @@ class DownloadsManager {
     // A transfer wrote bytes: the list is out of date and is saved kProgressSaveInterval later,
     // together with whatever else flows meanwhile.
     void savePlistsToDiskWhileBytesFlow();
+    // A status changed: the list is saved as soon as the work queued now has run, once for all
+    // the changes that come together.
+    void savePlistsToDiskSoon();
 
     void addDownLoadItem(const ItemRef& item);
     void addDownLoadItemToQueue(const ItemRef& item);

@@ -11,7 +11,6 @@
 #include "downloads/DownloadNotices.h"
 #include "downloads/DownloadWriter.h"
 #include "downloads/DownloadsManager.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
@@ -213,7 +212,8 @@ void URLCacheConnection::connectionDidReceiveResponse(fnd::URLConnection& connec
         item->setDownloadStatusValue(DownloadStatus::Downloading);
         DownloadsManager& manager = DownloadsManager::sharedManager();
         manager.refreshDownloadTabBadges();
-        saveDownloadList();
+        // Downloads started together answer together: their list is written once for them.
+        manager.savePlistsToDiskSoon();
         restartRateWindow();
         canCheckFlag_ = true;
     } catch (const std::exception& exception) {
@@ -267,13 +267,9 @@ bool URLCacheConnection::createNewFile(DownloadItem& item, const fnd::URLRespons
     file.setName(FileManager::getValidDownloadFileNameForFileNamePath(
         name + "." + std::string(kTemporaryDownloadExtension), *folder));
     const std::string path = *folder + "/" + file.name();
+    // An empty file needs no atomic write (nor its sync): it is only created, never replacing one.
     fnd::Error error;
-    std::shared_ptr<fnd::FileHandle> handle;
-    if (auto failure = fnd::writeFileAtomically(path, std::string_view())) {
-        error = *failure;
-    } else {
-        handle = fnd::FileHandle::fileHandleForUpdatingAtPath(path, &error);
-    }
+    auto handle = fnd::FileHandle::fileHandleForUpdatingNewFileAtPath(path, &error);
     if (!handle) {
         fail(item, error);
         return false;
@@ -336,7 +332,7 @@ bool URLCacheConnection::startPartialFileOver(DownloadItem& item,
     fnd::Error error;
     if (!existed) {
         closeFile(item);
-        if (auto failure = fnd::writeFileAtomically(*path, std::string_view())) error = *failure;
+        file.setFileHandle(fnd::FileHandle::fileHandleForUpdatingNewFileAtPath(*path, &error));
     }
     if (!file.fileHandle())
         file.setFileHandle(fnd::FileHandle::fileHandleForUpdatingAtPath(*path, &error));

@@ -15,7 +15,7 @@ Error lastError() {
 }
 
 std::shared_ptr<FileHandle> openHandle(const std::string& path, int flags, Error* error) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) *error = lastError();
         return nullptr;
@@ -38,6 +38,11 @@ std::shared_ptr<FileHandle> FileHandle::fileHandleForWritingAtPath(const std::st
 std::shared_ptr<FileHandle> FileHandle::fileHandleForUpdatingAtPath(const std::string& path,
                                                                     Error* error) {
     return openHandle(path, O_RDWR, error);
+}
+
+std::shared_ptr<FileHandle> FileHandle::fileHandleForUpdatingNewFileAtPath(const std::string& path,
+                                                                           Error* error) {
+    return openHandle(path, O_RDWR | O_CREAT | O_EXCL, error);
 }
 
 FileHandle::~FileHandle() {

@@ -25,6 +25,10 @@ class FileHandle {
                                                                   Error* error = nullptr);
     static std::shared_ptr<FileHandle> fileHandleForUpdatingAtPath(const std::string& path,
                                                                    Error* error = nullptr);
+    // Ours: a new empty file (never one that is there: that fails with EEXIST), opened for
+    // updating with the user's permissions.
+    static std::shared_ptr<FileHandle> fileHandleForUpdatingNewFileAtPath(const std::string& path,
+                                                                          Error* error = nullptr);
 
     // Takes over an open descriptor.
     explicit FileHandle(int fileDescriptor) : fd_(fileDescriptor) {}

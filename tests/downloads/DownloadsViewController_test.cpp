@@ -252,7 +252,8 @@ TEST_F(DownloadsScreen, DeletingARunningDownloadLetsTheNextWaitingOneStart) {
     EXPECT_EQ(items[2]->downloadStatus(), DownloadStatus::WaitingToStart);
     ASSERT_TRUE(table().simulateSwipeToDeleteRowAtIndexPath({0, 0}));
     ASSERT_TRUE(table().simulateDeleteConfirmationTap());
-    ASSERT_TRUE(runUntilStatus(items[2], DownloadStatus::Downloading));
+    // The bytes come after the response: the row shows them once they are in.
+    ASSERT_TRUE(waitFor([&] { return items[2]->currentBytes() == 10; }));
     EXPECT_EQ(statusOfRow(0).rfind("10 Bytes of 4.88 KB", 0), 0u) << statusOfRow(0);
 }
 
@@ -270,7 +271,7 @@ TEST_F(DownloadsScreen, ARestartBeforeTheScreenIsHandedOverStillUpdatesItsRow) {
     table().layoutIfNeeded();
     ASSERT_TRUE(row(0)->stopButton()->simulateTap());  // restart
     manager.setDownloadsViewController(shell.screen);
-    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Downloading));
+    ASSERT_TRUE(waitFor([&] { return item->currentBytes() == 10; }));
     EXPECT_EQ(statusOfRow(0).rfind("10 Bytes of 2.93 KB", 0), 0u) << statusOfRow(0);
 }
 
@@ -328,7 +329,7 @@ TEST_F(DownloadsScreen, DownloadsResumedAtLaunchAreToldToTheScreenOnceItDrawsThe
     table().reloadData();
     table().layoutIfNeeded();
     EXPECT_EQ(item->connection()->delegate(), shell.screen);
-    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Downloading));
+    ASSERT_TRUE(waitFor([&] { return item->currentBytes() == 10; }));
     EXPECT_EQ(statusOfRow(0).rfind("10 Bytes of 2.93 KB", 0), 0u) << statusOfRow(0);
 }
 

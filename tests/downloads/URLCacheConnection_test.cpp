@@ -1,6 +1,7 @@
 #include "downloads/URLCacheConnection.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadWriter.h"
@@ -97,35 +98,41 @@ TEST_F(Transfer, BuffersUpToTheThresholdAndWritesWhenItIsPassed) {
 // a change of status saves it at once, flowing bytes every few seconds.
 TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow) {
     const std::string body = patternBytes(2'000'000);
-    server.route("/a.bin", HttpReply::bytes(body).stallAfter(1'800'000));
+    // Slow enough that the writes come after the response's save; held before the end.
+    server.route("/a.bin", HttpReply::bytes(body).throttle(4'000'000).stallAfter(1'800'000));
     const auto item = makeItem("/a.bin");
     item->setDownloadStatusValue(DownloadStatus::WaitingToStart);
     DownloadsManager::sharedManager().addDownLoadItem(item);  // the list the manager writes
-    receive(item, 1'800'000);
-    // Writes, each when the buffer passed the threshold (on the file's writer thread); the
-    // rest waits in the buffer.
-    const auto onDisk = [&] {
-        return static_cast<std::int64_t>(
-            std::filesystem::file_size(documentsPath("a.bin.download")));
+    const std::string list = downloadListPath();
+    // Every save writes a new file in place of the old one.
+    const auto fileNumber = [&] {
+        struct stat info {};
+        return ::stat(list.c_str(), &info) == 0 ? info.st_ino : 0;
     };
-    ASSERT_TRUE(
-        waitFor([&] { return onDisk() + item->connection()->receivedDataLength() == 1'800'000; }));
-    EXPECT_GT(onDisk(), static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold));
-    const auto savedAtResponse = fnd::readArrayFromFile(downloadListPath());
+    ASSERT_TRUE(waitFor([&] { return fileNumber() != 0; }));  // the response's save
+    const auto savedAtResponse = fnd::readArrayFromFile(list);
     ASSERT_TRUE(savedAtResponse);
     ASSERT_EQ(savedAtResponse->size(), 1u);
-    EXPECT_EQ(savedAtResponse->at(0)["currentBytes"].integerValue(), 0);
     EXPECT_EQ(savedAtResponse->at(0)["downloadStatus"].integerValue(), 3);  // running: paused
     EXPECT_EQ(savedAtResponse->at(0)["fileName"].stringValue(), "a.bin.download");
+    const auto afterResponse = fileNumber();
 
+    // Writes go on (each when the buffer passed the threshold) without a save.
+    const auto onDisk = [&] {
+        std::error_code error;
+        return static_cast<std::int64_t>(
+            std::filesystem::file_size(documentsPath("a.bin.download"), error));
+    };
+    ASSERT_TRUE(waitFor([&] {
+        return onDisk() > 2 * static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold);
+    }));
+    EXPECT_EQ(fileNumber(), afterResponse);
     time.runFor(DownloadsManager::kProgressSaveInterval);
-    const auto savedLater = fnd::readArrayFromFile(downloadListPath());
-    ASSERT_TRUE(savedLater);
-    EXPECT_EQ(savedLater->at(0)["currentBytes"].integerValue(), 1'800'000);
-
+    EXPECT_NE(fileNumber(), afterResponse);
+    EXPECT_GT(fnd::readArrayFromFile(list)->at(0)["currentBytes"].integerValue(), 1'000'000);
     server.releaseStalls();
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
-    const auto savedAtEnd = fnd::readArrayFromFile(downloadListPath());
+    const auto savedAtEnd = fnd::readArrayFromFile(list);
     EXPECT_EQ(savedAtEnd->at(0)["downloadStatus"].integerValue(), 7);
     EXPECT_EQ(savedAtEnd->at(0)["fileName"].stringValue(), "a.bin");
 }

@@ -34,6 +34,19 @@ TEST(FileHandle, WritingNeitherCreatesNorTruncates) {
     EXPECT_EQ(TempHome::readFile(path), "Jello world!");
 }
 
+TEST(FileHandle, ANewFileIsCreatedEmptyAndNeverReplacesOne) {
+    TempHome home;
+    const auto path = (home.path() / "new.bin").string();
+    const auto handle = FileHandle::fileHandleForUpdatingNewFileAtPath(path);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_FALSE(handle->writeData(std::string_view("fresh")));
+    EXPECT_EQ(TempHome::readFile(path), "fresh");
+    Error error;
+    EXPECT_EQ(FileHandle::fileHandleForUpdatingNewFileAtPath(path, &error), nullptr);
+    EXPECT_EQ(error.code, EEXIST);
+    EXPECT_EQ(TempHome::readFile(path), "fresh");
+}
+
 TEST(FileHandle, LargeWriteAndReadBack) {
     TempHome home;
     const auto path = home.writeFile("big", "").string();
