@@ -414,11 +414,16 @@ class NetworkThread {
 
 namespace {
 
-// The network threads: transfers that run at once are spread over up to one thread per core,
-// so that they do not wait for one another's bytes; a thread is started when every one
-// already started is busy. Also the connections that keep themselves alive until they end.
+// The network threads: transfers that run at once each get a thread of their own, up to one
+// per core but at least kLeastThreads, so that they do not wait for one another's bytes (a
+// thread shared by two transfers halves both); a thread is started when every one already
+// started is busy. Also the connections that keep themselves alive until they end.
 class NetworkThreads {
   public:
+    // Enough for the transfers a person runs at once (the queue's limit is often ten or more);
+    // an idle thread only waits.
+    static constexpr std::size_t kLeastThreads = 16;
+
     static NetworkThreads& shared() {
         static NetworkThreads threads;
         return threads;
@@ -442,7 +447,8 @@ class NetworkThreads {
     void release(const URLConnection* connection) { loading_.erase(connection); }
 
   private:
-    NetworkThreads() : limit_(std::max<std::size_t>(2, std::thread::hardware_concurrency())) {
+    NetworkThreads()
+        : limit_(std::max<std::size_t>(kLeastThreads, std::thread::hardware_concurrency())) {
         RunLoop::main();  // made first, so that it outlives the threads at exit
     }
 

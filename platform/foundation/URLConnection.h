@@ -13,10 +13,10 @@
 // connection lost (a body cut short) ...
 //
 // Threads: start, cancel and every callback belong to the main thread. Transfers run on
-// network threads, up to one per core, so that transfers running at once do not wait for one
-// another's bytes; when the main loop falls behind, a transfer pauses rather than queue
-// without bound (a few MiB at most wait for the main loop). sendSynchronousRequest blocks
-// the worker thread that calls it, never the main thread.
+// network threads, one each up to one per core (at least 16), so that transfers running at
+// once do not wait for one another's bytes; when the main loop falls behind, a transfer pauses
+// rather than queue without bound (a few MiB at most wait for the main loop).
+// sendSynchronousRequest blocks the worker thread that calls it, never the main thread.
 
 #include <cstdint>
 #include <memory>
