@@ -296,8 +296,8 @@ void DownloadsManager::downloadStartedForDownloadItem(const ItemRef& item) {
 
 void DownloadsManager::downloadCompletedForDownloadItem(const ItemRef& item) {
     finishWithFinalName(*item);
-    canSavePlistFlag_ = true;
-    savePlistsToDisk();
+    // Downloads that end together are written to the list once.
+    savePlistsToDiskSoon();
     refreshDownloadTabBadges();
     if (userDefault("kDownloadNotKey")) tellUserOfCompletion(*item);
     refreshDownloadQueue();

@@ -259,6 +259,7 @@ TEST_F(Manager, TheListIsReadOnceAndWrittenAsDownloadsChange) {
     server.route("/x.bin", HttpReply::bytes("xyz"));
     const Items items = queue({"/x.bin"});
     ASSERT_TRUE(runUntilStatus(items[0], DownloadStatus::Completed));
+    time.runFor(0);  // saved once the work queued with the end has run
     const auto entries = readDownloadList(downloadListPath());
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1u);

@@ -132,6 +132,7 @@ TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow)
     EXPECT_GT(fnd::readArrayFromFile(list)->at(0)["currentBytes"].integerValue(), 1'000'000);
     server.releaseStalls();
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    time.runFor(0);  // saved once the work queued with the end has run
     const auto savedAtEnd = fnd::readArrayFromFile(list);
     EXPECT_EQ(savedAtEnd->at(0)["downloadStatus"].integerValue(), 7);
     EXPECT_EQ(savedAtEnd->at(0)["fileName"].stringValue(), "a.bin");
