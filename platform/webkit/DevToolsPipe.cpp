@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 namespace platform::web {
 
@@ -55,6 +56,9 @@ std::unique_ptr<DevToolsPipe> DevToolsPipe::start(const std::vector<std::string>
         return nullptr;
     }
     for (int* fd : {&commands[0], &commands[1], &answers[0], &answers[1]}) *fd = moveHigh(*fd);
+    // A command written after the engine died must fail with EPIPE, not end the program.
+    static std::once_flag ignorePipeSignal;
+    std::call_once(ignorePipeSignal, [] { signal(SIGPIPE, SIG_IGN); });
 
     // Everything the child needs is made before fork: between fork and exec only
     // async-signal-safe calls run.
@@ -74,6 +78,7 @@ std::unique_ptr<DevToolsPipe> DevToolsPipe::start(const std::vector<std::string>
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         setpgid(0, 0);
+        signal(SIGPIPE, SIG_DFL);
         dup2(commands[0], kCommandFd);
         dup2(answers[1], kAnswerFd);
         if (devNull >= 0) {
