@@ -13,7 +13,7 @@ namespace {
 // While the engine holds a request of a page for the program's decision, that page may answer
 // nothing else until the decision comes (a navigation waiting to commit): a query then waits
 // only this long.
-constexpr double kHeldRequestWait = 0.5;
+constexpr double kHeldRequestWait = 0.05;
 
 bool holdsRequest(const std::string& event) {
     return event == "Fetch.requestPaused" || event == "Fetch.authRequired";
