@@ -142,7 +142,9 @@ TEST_F(ProgramTest, ATabletShowsTheSameTabsAndBadLinesDoNotStopIt) {
     EXPECT_THAT(finished.out, HasSubstr("\nerror: unknown command \"jump\"\n"
                                         "error: nothing on the screen is \"Nothing\"\n"
                                         "screen tablet portrait active\n"));
-    EXPECT_THAT(finished.out, EndsWith("tab \"Settings\"\n\n"));
+    EXPECT_THAT(finished.out, HasSubstr("tab \"Browser\" selected\ntab \"Downloads\"\n"
+                                        "tab \"Files\"\ntab \"Settings\"\n"));
+    EXPECT_THAT(finished.out, EndsWith("\n\n"));
 }
 
 TEST_F(ProgramTest, BadStartsEndAtOnceWithAReason) {
