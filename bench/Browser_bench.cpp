@@ -83,36 +83,25 @@ void writePage(const fs::path& path, const std::string& title, std::size_t size)
 }
 
 pid_t startServer() {
-    int ready[2];
-    if (pipe(ready) != 0) std::abort();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        using corvanella::test::HttpReply;
-        corvanella::test::HttpTestServer server;
-        const auto source = root / "source";
-        server.route("/first.html", HttpReply::bytes("<title>First</title>hello", "text/html"));
-        server.route("/big.html", HttpReply::file(source / "big.html", "text/html"));
-        for (int i = 0; i < kTabs; ++i)
-            server.route("/tab" + std::to_string(i) + ".html",
-                         HttpReply::file(source / "page.html", "text/html"));
-        server.route(
-            "/files.html",
-            HttpReply::bytes("<title>Files</title><a id=f href='/big.bin'>big</a>", "text/html"));
-        server.route("/big.bin",
-                     HttpReply::file(source / "big.bin", "application/octet-stream").withRanges());
-        const std::string url = server.url("");
-        if (write(ready[1], url.data(), url.size()) < 0) _exit(1);
-        close(ready[1]);
-        for (;;) pause();
-    }
-    close(ready[1]);
-    char buffer[256];
-    const ssize_t got = read(ready[0], buffer, sizeof buffer);
-    close(ready[0]);
-    if (got <= 0) std::abort();
-    baseURL.assign(buffer, static_cast<std::size_t>(got));
-    return child;
+    return startServerChild(
+        [](const auto& ready) {
+            using corvanella::test::HttpReply;
+            corvanella::test::HttpTestServer server;
+            const auto source = root / "source";
+            server.route("/first.html", HttpReply::bytes("<title>First</title>hello", "text/html"));
+            server.route("/big.html", HttpReply::file(source / "big.html", "text/html"));
+            for (int i = 0; i < kTabs; ++i)
+                server.route("/tab" + std::to_string(i) + ".html",
+                             HttpReply::file(source / "page.html", "text/html"));
+            server.route("/files.html",
+                         HttpReply::bytes("<title>Files</title><a id=f href='/big.bin'>big</a>",
+                                          "text/html"));
+            server.route(
+                "/big.bin",
+                HttpReply::file(source / "big.bin", "application/octet-stream").withRanges());
+            ready(server.url(""));
+        },
+        baseURL);
 }
 
 // ---- The engine's processes --------------------------------------------------------------------
@@ -202,26 +191,15 @@ struct Page : corvanella::BrowserWebViewDelegate {
     }
 };
 
-// `chromium --headless --dump-dom` of the page, with the engine's own switches and a fresh
-// profile; seconds from start to exit.
+// `chromium --headless --dump-dom` of the page with a fresh profile; seconds from start to exit.
 double dumpDomOnce(const std::string& url) {
     const fs::path profile = root / "Library/Caches" / "dump-dom";
     fs::remove_all(profile);
-    const std::vector<std::string> arguments = {"chromium",
-                                                "--headless",
-                                                "--no-sandbox",
-                                                "--disable-gpu",
-                                                "--disable-quic",
-                                                "--no-first-run",
-                                                "--no-default-browser-check",
-                                                "--disable-background-networking",
-                                                "--disable-component-update",
-                                                "--disable-sync",
-                                                "--disable-extensions",
-                                                "--mute-audio",
-                                                "--user-data-dir=" + profile.string(),
-                                                "--dump-dom",
-                                                url};
+    // The engine's own switches, but a page to dump in place of the protocol pipe.
+    std::vector<std::string> arguments = {"chromium"};
+    for (const auto& argument : web::ChromiumEngine::engineArguments())
+        if (argument != "--remote-debugging-pipe") arguments.push_back(argument);
+    arguments.insert(arguments.end(), {"--user-data-dir=" + profile.string(), "--dump-dom", url});
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
