@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/webkit/WebEngine.h"
 
 int main(int argc, char** argv) {
     namespace console = corvanella::console;
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
         corvanella::kMainInterfaceFile);
     if (options.sharing)
         corvanella::turnOnSharingAfterStartUp(*options.sharing, options.port, std::cout);
-    return console::runConsole(options.script ? script : std::cin, std::cout,
-                               {options.script && !options.keepGoing});
+    const int status = console::runConsole(options.script ? script : std::cin, std::cout,
+                                           {options.script && !options.keepGoing});
+    // The browser's engine runs in processes of its own: they end with the program.
+    platform::web::WebEngine::shutdownShared();
+    return status;
 }

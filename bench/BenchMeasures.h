@@ -1,16 +1,19 @@
 #pragma once
-// What the benchmarks that race curl share: a file of known bytes, the CPU time and the peak
-// resident memory of this process, a steady clock and the median of several rounds.
+// What the benchmarks that race curl share: a server in a child process, a file of known bytes,
+// the CPU time and the peak resident memory of this process, a steady clock and the median of
+// several rounds.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -21,6 +24,34 @@
 #include "platform/foundation/RunLoop.h"
 
 namespace corvanella::bench {
+
+// Forks a child that serves, so that the figures of this process are its own: `serve` starts a
+// server and calls the `ready` it is given with what the parent needs to know (its address),
+// which never returns: the child then serves until it is killed. Answers the child; `told` gets
+// the text.
+template <class Serve>
+pid_t startServerChild(Serve serve, std::string& told) {
+    int ready[2];
+    if (pipe(ready) != 0) std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        serve([&](const std::string& text) {
+            if (write(ready[1], text.data(), text.size()) < 0) _exit(1);
+            close(ready[1]);
+            for (;;) pause();
+        });
+        _exit(1);
+    }
+    close(ready[1]);
+    told.clear();
+    char buffer[1024];
+    for (ssize_t got; (got = read(ready[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<std::size_t>(got));
+    close(ready[0]);
+    if (told.empty()) std::abort();
+    return child;
+}
 
 inline constexpr std::int64_t kMiB = 1 << 20;
 

@@ -71,35 +71,26 @@ std::shared_ptr<svc::CloudServiceSession> session;
 // ---- The stand-in's child ------------------------------------------------------------------
 
 pid_t startStandIn() {
-    int ready[2];
-    if (pipe(ready) != 0) std::abort();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        setenv("TMPDIR", (root / "stand-in").c_str(), 1);
-        corvanella::test::CloudTestServer server;
-        writePatternFile(server.dropboxRoot() / "big.bin", kBigFile);
-        fs::create_directories(server.dropboxRoot() / "many");
-        for (int i = 0; i < kEntries; ++i)
-            std::ofstream(server.dropboxRoot() / "many" / ("entry " + std::to_string(i) + ".txt"));
-        const auto tokens = server.issueTokens(corvanella::test::CloudTestService::Dropbox);
-        std::ostringstream out;
-        out << server.url() << "\n"
-            << server.caFile() << "\n"
-            << tokens.accessToken << "\n"
-            << tokens.refreshToken << "\n"
-            << server.dropboxRoot().string() << "\n";
-        const std::string text = out.str();
-        if (write(ready[1], text.data(), text.size()) < 0) _exit(1);
-        close(ready[1]);
-        for (;;) pause();
-    }
-    close(ready[1]);
     std::string text;
-    char buffer[1024];
-    for (ssize_t got; (got = read(ready[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    close(ready[0]);
+    const pid_t child = startServerChild(
+        [](const auto& ready) {
+            setenv("TMPDIR", (root / "stand-in").c_str(), 1);
+            corvanella::test::CloudTestServer server;
+            writePatternFile(server.dropboxRoot() / "big.bin", kBigFile);
+            fs::create_directories(server.dropboxRoot() / "many");
+            for (int i = 0; i < kEntries; ++i)
+                std::ofstream(server.dropboxRoot() / "many" /
+                              ("entry " + std::to_string(i) + ".txt"));
+            const auto tokens = server.issueTokens(corvanella::test::CloudTestService::Dropbox);
+            std::ostringstream out;
+            out << server.url() << "\n"
+                << server.caFile() << "\n"
+                << tokens.accessToken << "\n"
+                << tokens.refreshToken << "\n"
+                << server.dropboxRoot().string() << "\n";
+            ready(out.str());
+        },
+        text);
     std::istringstream in(text);
     std::getline(in, stand.url);
     std::getline(in, stand.caFile);

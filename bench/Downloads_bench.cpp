@@ -59,28 +59,18 @@ void clearDocuments() {
 // ---- The server child ----------------------------------------------------------------------
 
 pid_t startServer() {
-    int ready[2];
-    if (pipe(ready) != 0) std::abort();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        corvanella::test::HttpTestServer server;
-        server.route("/big.bin",
-                     corvanella::test::HttpReply::file(root / "source" / "big.bin").withRanges());
-        server.route("/small.bin",
-                     corvanella::test::HttpReply::file(root / "source" / "small.bin").withRanges());
-        const std::string url = server.url("");
-        if (write(ready[1], url.data(), url.size()) < 0) _exit(1);
-        close(ready[1]);
-        for (;;) pause();
-    }
-    close(ready[1]);
-    char buffer[256];
-    const ssize_t got = read(ready[0], buffer, sizeof buffer);
-    close(ready[0]);
-    if (got <= 0) std::abort();
-    baseURL.assign(buffer, static_cast<std::size_t>(got));
-    return child;
+    return startServerChild(
+        [](const auto& ready) {
+            corvanella::test::HttpTestServer server;
+            server.route(
+                "/big.bin",
+                corvanella::test::HttpReply::file(root / "source" / "big.bin").withRanges());
+            server.route(
+                "/small.bin",
+                corvanella::test::HttpReply::file(root / "source" / "small.bin").withRanges());
+            ready(server.url(""));
+        },
+        baseURL);
 }
 
 // ---- Runs --------------------------------------------------------------------------------------

@@ -1,46 +1,225 @@
 #pragma once
-// Stands for the browser screen until the browser lands: a screen that shows the text it was
-// last asked to open, and the browser's part in the shell (the tab bar it can slide away, the
-// mini player bar it would lift). It opens no pages and keeps no tabs. Main thread only.
+// The browser tab: one screen that hosts every open web page. It keeps one page view per tab of
+// the tab strip, in the strip's order, shows the page of the selected tab (the front page view)
+// and lays the page area out for phone and tablet. It turns what a person types, or another
+// screen hands it, into a page load or a web search, registers the browser identity that pages
+// and downloads present, saves the open tabs when the application goes to the background and
+// reopens them at the next start, and asks what to do with every file a page offers, handing
+// downloads to the download engine through the add-download dialog. One instance for the life
+// of the process. Main thread only.
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "browser/BrowserNavigationItem.h"
+#include "browser/BrowserTabsController.h"
+#include "browser/BrowserWebView.h"
 #include "core/VLTabBarController.h"
+#include "downloads/AddDViewController.h"
+#include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/ViewController.h"
 
+namespace platform::fnd {
+struct Notification;
+}
 namespace platform::ui {
 class Application;
-class Label;
+class BarButtonItem;
+class Button;
+class Image;
+class NavigationController;
+class Toolbar;
 }  // namespace platform::ui
 
 namespace corvanella {
 
 class BrowserViewController : public platform::ui::ViewController,
-                              public GlobalMusicPlayerViewDecrement {
+                              public GlobalMusicPlayerViewDecrement,
+                              public BrowserTabsControllerDelegate,
+                              public BrowserWebViewDelegate,
+                              public BrowserNavigationItemDelegate,
+                              public AddDViewControllerDelegate,
+                              public platform::ui::ActionSheetDelegate {
   public:
-    BrowserViewController();
+    // The two download entries of the file sheets: with the server's name, with a typed name.
+    static constexpr const char* kDownloadEntry = "Download";
+    static constexpr const char* kDownloadAsEntry = "Download As";
+    // The query parameter that the program's own store links carry.
+    static constexpr const char* kStoreLinkMarker = "&ct=corvanella";
 
-    // Opens the text in the current tab; nothing, or an empty text, is ignored.
-    void viewStringMode1(const std::optional<std::string>& text);
-    // With no tabs there are no open tabs to save.
-    void applicationDidEnterBackground(platform::ui::Application&) {}
-    // The tab bar controller's state: the tab bar slid away for full screen.
+    BrowserViewController();
+    ~BrowserViewController() override;
+
+    // Made from the main interface file: the screen starts observing the other screens.
+    void awakeFromNib() override;
+
+    // --- The shell's calls ---
+    void applicationDidEnterBackground(platform::ui::Application& application);
     bool isTabBarHidden() const;
     void showTabBar(bool show);
-    // The height of the bar the browser sits on; it has none yet.
-    double decrementValueForGlobalMusicPlayerView() const override { return 0; }
+    double decrementValueForGlobalMusicPlayerView() const override;
+    // Presents the add-download dialog; not owned.
+    void setRootNavigationController(std::weak_ptr<platform::ui::NavigationController> controller) {
+        rootNavigationController_ = std::move(controller);
+    }
 
-    // The text last asked to open.
-    const std::shared_ptr<platform::ui::Label>& addressLabel();
+    // --- Opening pages ---
+    // A typed string in the current tab: an address (given "http://" when it has a dot but no
+    // scheme) or else a web search.
+    void viewStringMode1(const std::optional<std::string>& text);
+    // An address in a new tab after the selected one (an empty tab without one); answers its
+    // index.
+    long viewStringMode2(const std::optional<std::string>& url);
+    // A web search in the current tab with the chosen engine.
+    void viewStringMode3(const std::optional<std::string>& text);
+    // The search address for `text` (already prepared for a query) with engine 0-3; none for
+    // any other engine.
+    static std::optional<std::string> webSearchAddress(long engine, bool tablet,
+                                                       const std::string& query);
+    void openExternalURLAfterDelay(const std::string& url);
+    // Registers the browser identity and, when pages are open, saves and closes them all so that
+    // the next appearance reopens them with the new identity.
+    void updateUserAgentNotification();
+    void disableAppstoreAlertNotification();
 
+    // --- Saved tabs ---
+    void loadPreviouslyOpenedTabs();
+    void copyTabURLsToUserDefaults();
+
+    // --- Screen operations ---
+    void hideKeyBoard();
+    // Shows a sheet of the browser where the device shows sheets.
+    void showActionSheet(const std::shared_ptr<platform::ui::ActionSheet>& sheet);
+    bool shouldAutorotateToInterfaceOrientation(
+        platform::ui::InterfaceOrientation orientation) const override;
+    void shouldAutorotateToInterfaceOrientationAfterDelay();
+
+    // --- Files a page offers ---
+    // One choice of a sheet or menu: "Open", "Copy", the download entries, "Save Current
+    // Page", "Open in New Tab", "Cancel", ... The pending addresses are cleared afterwards.
+    void actionSheetActionForButtonTitleHtmlElementDict(const std::string& title,
+                                                        const platform::fnd::Value& element);
+    void saveCurrentPage();
+
+    // --- View life ---
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+
+    // --- What the screen shows ---
+    const std::shared_ptr<BrowserNavigationItem>& navigationBarItem() const {
+        return navigationBarItem_;
+    }
+    const std::shared_ptr<BrowserTabsController>& browserTabsController() const {
+        return browserTabsController_;
+    }
+    const std::vector<std::shared_ptr<BrowserWebView>>& webViewsArray() const {
+        return webViewsArray_;
+    }
+    // The page view of the selected tab; none while no tab exists.
+    BrowserWebView* frontWebView() const { return frontWebView_; }
+    const std::shared_ptr<platform::ui::Toolbar>& bottomToolBar() const { return bottomToolBar_; }
+    const std::shared_ptr<platform::ui::ActionSheet>& actionSheet() const { return actionSheet_; }
+    bool backButtonEnabled() const;
+    bool forwardButtonEnabled() const;
+    bool fullScreenControlEnabled() const;
+    bool appJustStartedFlag() const { return appJustStartedFlag_; }
+    bool isViewVisibleFlag() const { return isViewVisibleFlag_; }
+    double statusBarHeight() const { return statusBarHeight_; }
+
+    // --- The tab strip's reports ---
+    void browserTabControllerNewTabCreatedAtIndexWithURString(
+        BrowserTabsController& strip, long index, const std::optional<std::string>& url) override;
+    void browserTabControllerTabSelectedAtIndex(BrowserTabsController& strip, long index) override;
+    void browserTabControllerTabClosedAtIndex(BrowserTabsController& strip, long index) override;
+    bool respondsToTabExchanged() const override { return true; }
+    void browserTabControllerTabExchangedAtIndexWithTabAtIndex(BrowserTabsController& strip,
+                                                               long from, long to) override;
+
+    // --- The page views' reports ---
+    bool browserWebViewShouldStartLoadWithRequestNavigationType(
+        BrowserWebView& page, const platform::fnd::URLRequest& request,
+        platform::web::NavigationType type) override;
+    void browserWebViewDidFinishLoad(BrowserWebView& page) override;
+    void browserWebViewDidMadeLoadingProgress(BrowserWebView& page, double progress) override;
+    void browserWebPageDidStopLoading(BrowserWebView& page) override;
+    void browserWebPageDidFinishLoading(BrowserWebView& page) override;
+    void browserWebViewNeedsActionWithMIMEType(BrowserWebView& page,
+                                               const std::optional<std::string>& mimeType) override;
+
+    // --- The address and search bar's reports ---
+    void stopLoadingForBrowserNavigationItem(BrowserNavigationItem& bar) override;
+    void browserNavigationItemAddressBarStateChanged(BrowserNavigationItem&, bool) override {}
+    void browserNavigationItemSearchBarStateChanged(BrowserNavigationItem&, bool) override {}
+    bool browserNavigationItemTextFieldShouldChangeCharactersInRangeReplacementString(
+        BrowserNavigationItem&, VLCRTextField&, platform::ui::TextRange,
+        const std::string&) override {
+        return true;
+    }
+    void browserNavigationItemGotoUrl(BrowserNavigationItem& bar, const std::string& text) override;
+    void browserNavigationItemSearchString(BrowserNavigationItem& bar,
+                                           const std::string& text) override;
+    void addressBarRefreshButtonTappedForBrowserNavigationItem(BrowserNavigationItem& bar) override;
+    void addressBarStopButtonTappedForBrowserNavigationItem(BrowserNavigationItem& bar) override;
+    void cancelButtonTappedForBrowserNavigationItem(BrowserNavigationItem&) override {}
+
+    // --- The add-download dialog and the sheets ---
+    bool respondsToAddDViewControllerWithDownloadItem() const override { return true; }
+    void addDViewControllerWithDownloadItem(AddDViewController& dialog,
+                                            const std::shared_ptr<DownloadItem>& item) override;
+    void addDViewControllerCancelled(AddDViewController& dialog) override;
+    void actionSheetDidDismissWithButtonIndex(platform::ui::ActionSheet& sheet,
+                                              long buttonIndex) override;
 
   private:
+    bool isTablet() const;
     VLTabBarController* mainTabBarController() const;
+    std::shared_ptr<platform::ui::NavigationController> rootNavigationController() const;
+    void after(const std::string& name, double seconds,
+               std::function<void(BrowserViewController&)> step);
+    bool fullScreenAllowed() const;
+    void setBackForwardEnabled(bool back, bool forward);
+    void takeBackForwardStates(BrowserWebView& page);
+    void switchOffNetworkIndicatorWhenIdle();
+    void makeFrontWebView(BrowserWebView* page);
+    std::shared_ptr<BrowserWebView> pageViewFor(const BrowserWebView* page) const;
+    void searchSongInfo(const platform::fnd::Notification& notification);
+    void openExternalURL(const platform::fnd::Notification& notification);
+    void loadFullScreenControls();
+    platform::ui::Rect pageFrame();
 
-    std::shared_ptr<platform::ui::Label> addressLabel_;
+    // Files a page offers.
+    void dismissCurrentSheet();
+    void presentAddDownloadDialog(BrowserWebView& page, bool withName);
+    void presentModally(const std::shared_ptr<platform::ui::ViewController>& controller);
+    void dismissDialogOnTablet();
+    void forgetPendingFile(bool stopWithBar);
+    void storeLinkAlert(BrowserWebView& page, const std::string& url);
+    void openOutsideAfterDelay(const std::string& url);
+
+    std::weak_ptr<platform::ui::NavigationController> rootNavigationController_;
+    std::shared_ptr<BrowserNavigationItem> navigationBarItem_;
+    std::shared_ptr<BrowserTabsController> browserTabsController_;
+    std::vector<std::shared_ptr<BrowserWebView>> webViewsArray_;
+    BrowserWebView* frontWebView_ = nullptr;
+    std::shared_ptr<platform::ui::Toolbar> bottomToolBar_;
+    // Back, forward and full screen: bar items in the phone's toolbar, buttons on the tablet.
+    std::shared_ptr<platform::ui::BarButtonItem> backBarButton_;
+    std::shared_ptr<platform::ui::BarButtonItem> forwardBarButton_;
+    std::shared_ptr<platform::ui::BarButtonItem> reSizeBarButton_;
+    std::shared_ptr<platform::ui::Button> backButton_;
+    std::shared_ptr<platform::ui::Button> forwardButton_;
+    std::shared_ptr<platform::ui::Button> reSizeButton_;
+    std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
+    bool appJustStartedFlag_ = false;
+    bool isViewVisibleFlag_ = false;
+    double statusBarHeight_ = 0;
+    mutable platform::ui::InterfaceOrientation currentOrientation_ =
+        platform::ui::InterfaceOrientation::Portrait;
 };
 
 }  // namespace corvanella

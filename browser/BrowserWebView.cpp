@@ -1,5 +1,7 @@
 #include "browser/BrowserWebView.h"
 
+#include <utility>
+
 #include "browser/BrowserNavigationItem.h"
 #include "browser/BrowserTabItem.h"
 #include "browser/HistoryManager.h"
@@ -203,6 +205,7 @@ void BrowserWebView::loadURLString(const std::string& url) {
     setPageTitle(kUntitled);
     const auto fixed =
         UtilitiesManager::fixAndEscapeURLByReplacingRFC3875PercentEscapes(url).value_or(url);
+    loadStartedByProgramPending_ = true;
     webview_->loadRequest(platform::fnd::URLRequest(fixed));
     if (!isPhone()) reloadPageVariablesAfterDelay();
 }
@@ -211,6 +214,7 @@ void BrowserWebView::loadRequest(const platform::fnd::URLRequest& request) {
     stopLoading();
     setLoadingProgess(-1.0);
     setURL(request.URL());
+    loadStartedByProgramPending_ = true;
     webview_->loadRequest(request);
     setPageTitle(kUntitled);
     if (!isPhone()) reloadPageVariablesAfterDelay();
@@ -284,8 +288,13 @@ void BrowserWebView::reloadPageVariablesAfterDelay() {
 bool BrowserWebView::webViewShouldStartLoadWithRequestNavigationType(
     web::WebView&, const platform::fnd::URLRequest& request, web::NavigationType type) {
     if (viewHasBeenReleased_) return false;
-    if (!delegate_) return true;
-    return delegate_->browserWebViewShouldStartLoadWithRequestNavigationType(*this, request, type);
+    // The first main-frame navigation after a load the program asked for is that load.
+    decidingLoadStartedByProgram_ = std::exchange(loadStartedByProgramPending_, false);
+    const bool allow =
+        !delegate_ ||
+        delegate_->browserWebViewShouldStartLoadWithRequestNavigationType(*this, request, type);
+    decidingLoadStartedByProgram_ = false;
+    return allow;
 }
 
 void BrowserWebView::webViewDidStartLoad(VLCRWebView&) {

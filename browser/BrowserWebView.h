@@ -78,6 +78,9 @@ class BrowserWebView : public platform::ui::View,
     void setCanScroll(bool canScroll) { canScroll_ = canScroll; }
     bool flag2() const { return flag2_; }
     void setFlag2(bool flag) { flag2_ = flag; }
+    // While the browser decides a navigation: whether it is the load this page view was asked
+    // for (an address the program opened), not one the page started.
+    bool isDecidingLoadStartedByProgram() const { return decidingLoadStartedByProgram_; }
 
     const std::string& urlString() const { return urlString_; }
     const std::string& imageUrlString() const { return imageUrlString_; }
@@ -186,6 +189,8 @@ class BrowserWebView : public platform::ui::View,
     bool isWebscrollerAvailable_ = false;
     bool reloadWebviewForViewDidUnloadFlag_ = false;
     bool viewHasBeenReleased_ = false;
+    bool loadStartedByProgramPending_ = false;
+    bool decidingLoadStartedByProgram_ = false;
     int numOfLoadRequest_ = 0;
     double loadingProgress_ = -1.0;
     int loadingState_ = 0;

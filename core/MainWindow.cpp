@@ -62,6 +62,7 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
     tabBarController->setAudioPlayerViewController(audioPlayer);
     auto globalMusicPlayer = GlobalMusicPlayer::make();
 
+    browser->setRootNavigationController(rootNavigationController);
     rootViewController->setBrowserViewController(browser);
     rootViewController->setFilesViewController(files);
     rootViewController->setAudioPlayerViewController(audioPlayer);

@@ -23,6 +23,9 @@ inline constexpr const char* kFileModifiedNotification = "FileModified_String";
 // follows.
 inline constexpr const char* kAudioFolderEditedNotification = "AudioFolderEdited";
 
+// Object: the text to search for. The browser shows its tab and searches the web in its current
+// tab.
+inline constexpr const char* kSearchSongInfoNotification = "SearchSongInfo";
 // Object: the address (a string). The browser shows its tab and opens the address in a new tab.
 inline constexpr const char* kOpenExternalURLNotification = "OpenExternalURL";
 inline constexpr const char* kLocalhostAdressesResolvedNotification = "LocalhostAdressesResolved";

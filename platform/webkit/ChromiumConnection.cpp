@@ -1,11 +1,30 @@
 #include "platform/webkit/ChromiumConnection.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/webkit/DevToolsPipe.h"
 
 namespace platform::web {
+
+namespace {
+
+// While the engine holds a request of a page for the program's decision, that page may answer
+// nothing else until the decision comes (a navigation waiting to commit): a query then waits
+// only this long.
+constexpr double kHeldRequestWait = 0.05;
+
+bool holdsRequest(const std::string& event) {
+    return event == "Fetch.requestPaused" || event == "Fetch.authRequired";
+}
+
+bool releasesRequest(const std::string& command) {
+    return command == "Fetch.continueRequest" || command == "Fetch.failRequest" ||
+           command == "Fetch.fulfillRequest" || command == "Fetch.continueWithAuth";
+}
+
+}  // namespace
 
 std::shared_ptr<ChromiumConnection> ChromiumConnection::start(const std::vector<std::string>& argv,
                                                               const std::string& logPath,
@@ -46,6 +65,11 @@ int ChromiumConnection::send(const std::string& method, Json params, const std::
         if (!alive_) return 0;
         id = nextId_++;
         pending_[id] = std::move(pending);
+        if (releasesRequest(method)) {
+            if (const auto held = heldRequests_.find(sessionId);
+                held != heldRequests_.end() && --held->second <= 0)
+                heldRequests_.erase(held);
+        }
     }
     message["id"] = id;
     if (!pipe_->send(message.dump(-1, ' ', false, Json::error_handler_t::replace))) {
@@ -71,12 +95,17 @@ std::optional<Json> ChromiumConnection::callSync(const std::string& method, Json
     const int id = send(method, std::move(params), sessionId, std::move(pending));
     if (id == 0) return std::nullopt;
     std::unique_lock lock(mutex_);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    answered_.wait_until(lock, deadline, [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::duration<double>(timeoutSeconds);
+    const auto heldDeadline = start + std::chrono::duration<double>(kHeldRequestWait);
+    for (;;) {
         const auto it = pending_.find(id);
-        return it == pending_.end() || it->second.done || !alive_;
-    });
+        if (it == pending_.end() || it->second.done || !alive_) break;
+        const auto limit =
+            heldRequests_.contains(sessionId) ? std::min(deadline, heldDeadline) : deadline;
+        if (std::chrono::steady_clock::now() >= limit) break;
+        answered_.wait_until(lock, limit);
+    }
     const auto it = pending_.find(id);
     if (it == pending_.end()) return std::nullopt;
     auto result = std::move(it->second.result);
@@ -121,6 +150,10 @@ void ChromiumConnection::received(std::string text) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
+        if (holdsRequest(message.value("method", ""))) {
+            ++heldRequests_[message.value("sessionId", "")];
+            answered_.notify_all();
+        }
     }
     fnd::RunLoop::main().post([weak, message = std::move(message)] {
         const auto self = weak.lock();

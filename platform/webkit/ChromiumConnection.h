@@ -2,8 +2,9 @@
 // The protocol session with the engine's browser process: numbered commands and their
 // answers, and the events, over the DevTools pipe. Answers to asynchronous commands and the
 // events reach the main run loop in the order they arrived; a synchronous command blocks its
-// caller until its own answer is there or the wait runs out. The reader thread never waits
-// for the main thread.
+// caller until its own answer is there or the wait runs out (soon, while the engine holds one
+// of the session's requests for the program's decision). The reader thread never waits for the
+// main thread.
 
 #include <sys/types.h>
 
@@ -66,6 +67,8 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     std::map<int, Pending> pending_;
+    // Requests the engine holds for a decision, by session.
+    std::map<std::string, int> heldRequests_;
     int nextId_ = 1;
     bool alive_ = false;
     bool stopping_ = false;

@@ -47,6 +47,10 @@ std::string makeProfileFolder() {
 
 }  // namespace
 
+const std::vector<std::string>& ChromiumEngine::engineArguments() {
+    return kEngineArguments;
+}
+
 ChromiumEngine::ChromiumEngine() : ChromiumEngine(Options{}) {}
 
 ChromiumEngine::ChromiumEngine(Options options) : options_(std::move(options)) {}

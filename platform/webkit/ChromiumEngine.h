@@ -42,6 +42,8 @@ class ChromiumEngine : public WebEngine {
     // The browser's process (the leader of its process group), -1 when not running.
     pid_t processId() const;
     const std::string& profileFolder() const { return profileFolder_; }
+    // The switches the browser runs with, after the command (the profile folder comes last).
+    static const std::vector<std::string>& engineArguments();
 
   private:
     void handleEvent(const nlohmann::json& event);

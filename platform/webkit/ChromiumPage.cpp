@@ -466,7 +466,7 @@ void ChromiumPage::reload() {
 }
 
 bool ChromiumPage::isLoading() const {
-    return !frames_.empty();
+    return !closed_ && !frames_.empty();
 }
 
 BackForwardList ChromiumPage::backForwardList() {

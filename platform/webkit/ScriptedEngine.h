@@ -58,7 +58,11 @@ class ScriptedPage : public WebPage {
 
     void loadRequest(const fnd::URLRequest& request) override;
     void loadHTMLString(const std::string& html, const std::string& baseURL) override;
-    void stopLoading() override { ++stopCount; }
+    // A stopped or closed page loads nothing any more, as with the real engine.
+    void stopLoading() override {
+        ++stopCount;
+        loading = false;
+    }
     void reload() override { ++reloadCount; }
     bool isLoading() const override { return loading; }
     BackForwardList backForwardList() override { return history; }
@@ -70,7 +74,10 @@ class ScriptedPage : public WebPage {
     std::optional<fnd::Value::Data> webArchiveData() override { return archive; }
     std::optional<fnd::Value::Data> printToPDF() override { return pdf; }
     void setUserAgent(const std::string& agent) override { userAgent = agent; }
-    void close() override { closed = true; }
+    void close() override {
+        closed = true;
+        loading = false;
+    }
 
   private:
     bool isMain(const std::string& frameId) const { return frameId == "main"; }

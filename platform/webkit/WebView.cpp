@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/webkit/WebErrors.h"
@@ -28,6 +29,10 @@ WebView::~WebView() {
 
 WebPage* WebView::page() {
     if (!page_ && !pageFailed_) {
+        // As on the platform, a page presents the identity the program registered.
+        if (userAgent_.empty())
+            userAgent_ =
+                fnd::UserDefaults::standardUserDefaults().stringForKey("UserAgent").value_or("");
         page_ = WebEngine::shared().createPage(*this);
         pageFailed_ = !page_;
         if (page_ && !userAgent_.empty()) page_->setUserAgent(userAgent_);

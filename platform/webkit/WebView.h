@@ -87,6 +87,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::optional<fnd::Value::Data> printToPDF();
     BackForwardList backForwardList();
     void goToBackForwardItem(const BackForwardItem& item);
+    // Without one, the page presents the identity registered in the user defaults under
+    // "UserAgent" when it is made.
     void setUserAgent(const std::string& userAgent);
 
     // The engine's page; made on first use, none when the engine cannot start.

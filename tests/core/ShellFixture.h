@@ -1,7 +1,7 @@
 #pragma once
 // The application started from its main interface file in a fresh home, on virtual time, with
-// recorders in place of the download engine and the Files screen. Tests set user defaults and
-// the device before calling launch().
+// recorders in place of the download engine and the Files screen and the scripted web engine in
+// place of the real one. Tests set user defaults and the device before calling launch().
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/TabBarItem.h"
+#include "platform/webkit/ScriptedEngine.h"
 #include "tests/support/ShownOnScreen.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -90,6 +91,7 @@ class ShellTest : public ::testing::Test {
     }
     ~ShellTest() override {
         closeShownAlertsAndSheets();
+        platform::web::WebEngine::shutdownShared();
         DownloadsSeam::install(nullptr);
         FileManagerSeam::install(nullptr);
     }
@@ -124,6 +126,8 @@ class ShellTest : public ::testing::Test {
     Calls calls;
     RecordingDownloads downloads{calls};
     RecordingFilesScreen filesScreen{calls};
+    std::shared_ptr<platform::web::ScriptedEngine> webEngine =
+        platform::web::ScriptedEngine::install();
     VLAppDelegate* delegate = nullptr;
     std::shared_ptr<VLTabBarController> tabs;
 };

@@ -10,7 +10,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Device.h"
-#include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
 #include "tests/core/ShellFixture.h"
@@ -21,8 +20,10 @@ namespace {
 namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 
+// The address the browser opened in its current tab.
 std::string browserText(VLAppDelegate& delegate) {
-    return delegate.browserViewController()->addressLabel()->text();
+    const auto* page = delegate.browserViewController()->frontWebView();
+    return page ? page->urlString() : "";
 }
 
 TEST_F(ShellTest, AFileHandedOverInTheFirstSecondKeepsTheFilesTab) {

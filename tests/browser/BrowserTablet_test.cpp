@@ -1,0 +1,100 @@
+// The browser screen on a tablet: its layout, tabs opened behind, back and forward at each
+// appearance, sheets in the root view and the dialog the screen itself dismisses.
+
+#include <gtest/gtest.h>
+
+#include "browser/BrowserViewController.h"
+#include "core/UtilitiesManager.h"
+#include "downloads/DownloadItem.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Device.h"
+#include "tests/browser/BrowserScreenKit.h"
+#include "tests/support/HttpTestServer.h"
+
+namespace corvanella {
+namespace {
+
+namespace fnd = platform::fnd;
+namespace ui = platform::ui;
+using Strings = std::vector<std::string>;
+
+// Comes first, so that everything the screen asks about the device finds a tablet.
+struct TabletDevice {
+    TabletDevice() {
+        ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Tablet);
+    }
+};
+
+class TabletBrowser : private TabletDevice, public test::BrowserScreenTest {
+  protected:
+    TabletBrowser() {
+        EXPECT_TRUE(UtilitiesManager::sharedInstance().is_iPad());
+        show();
+    }
+};
+
+TEST_F(TabletBrowser, TheStripAndTheBarSitAtTheTopAndThePageFillsTheRest) {
+    time.runFor(0.2);
+    const auto bounds = browser->view()->bounds();
+    const auto strip = browser->browserTabsController()->frame();
+    const auto bar = browser->navigationBarItem()->frame();
+    EXPECT_EQ(strip.origin.y, 20);
+    EXPECT_EQ(bar.origin.y, strip.origin.y + strip.height());
+    EXPECT_EQ(front().frame(), (ui::Rect{{0, bar.origin.y + bar.height()},
+                                         {bounds.width(), bounds.height() - bar.maxY()}}));
+    EXPECT_EQ(browser->bottomToolBar(), nullptr);
+    EXPECT_EQ(browser->decrementValueForGlobalMusicPlayerView(), 0);
+    EXPECT_TRUE(browser->fullScreenControlEnabled());
+}
+
+TEST_F(TabletBrowser, ATabOpenedFromALinkStaysBehindTheSelectedOne) {
+    browser->viewStringMode1("http://a.test/");
+    browser->browserTabsController()->makeNewTabAddTabTotheEnd("http://c.test/", true);
+    browser->browserTabsController()->selectBrowserTabItemAtIndex(0);
+    EXPECT_EQ(browser->viewStringMode2("http://b.test/"), 1);
+    EXPECT_EQ(addresses(), (Strings{"http://a.test/", "http://b.test/", "http://c.test/"}));
+    EXPECT_EQ(selectedTab(), 0);
+    EXPECT_EQ(browser->frontWebView(), &pageView(0));
+    EXPECT_FALSE(pageView(1).visible());
+    EXPECT_EQ(pageView(1).superview(), nullptr);
+    EXPECT_EQ(engineOf(pageView(1)).loads, Strings{"http://b.test/"});
+}
+
+TEST_F(TabletBrowser, EachAppearanceTakesBackAndForwardFromTheFrontPage) {
+    browser->viewStringMode1("http://b.test/");
+    tabs->setSelectedIndex(1);
+    engineOf(front()).history = {{{1, "http://a.test/", "A"}, {2, "http://b.test/", "B"}}, 1};
+    EXPECT_FALSE(browser->backButtonEnabled());
+    tabs->setSelectedIndex(0);
+    EXPECT_TRUE(browser->backButtonEnabled());
+    EXPECT_FALSE(browser->forwardButtonEnabled());
+}
+
+TEST_F(TabletBrowser, SheetsShowInTheRootViewAndTheScreenDismissesTheDialog) {
+    test::HttpTestServer server;
+    server.route("/f.zip", test::HttpReply::bytes("zip", "application/zip"));
+    browser->viewStringMode1("http://site.test/");
+    finishLoad(front(), "http://site.test/");
+    followLinkToFile(front(), server.url("/f.zip"));
+    const auto sheet = ui::ActionSheet::visibleSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->origin()->kind, ui::ActionSheet::Origin::Kind::View);
+    EXPECT_EQ(sheet->origin()->view.lock(), root->view());
+    sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Download"));
+    const auto navigation =
+        std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->modalPresentationStyle(), ui::ModalPresentationStyle::FormSheet);
+    auto dialog = std::dynamic_pointer_cast<AddDViewController>(navigation->viewControllers()[0]);
+    ASSERT_TRUE(dialog);
+    dialog->doneButtonTapped();
+    EXPECT_FALSE(root->presentedViewController());
+    ASSERT_EQ(DownloadsManager::sharedManager().downloadItemsArray().size(), 1u);
+    const auto item = DownloadsManager::sharedManager().downloadItemsArray()[0];
+    ASSERT_TRUE(
+        time.runUntil([&] { return item->downloadStatus() == DownloadStatus::Completed; }, 30));
+    EXPECT_EQ(test::TempHome::readFile(home.documents() / "f.zip"), "zip");
+}
+
+}  // namespace
+}  // namespace corvanella
