@@ -171,9 +171,7 @@ PendingFile::~PendingFile() {
 }
 
 std::optional<Error> PendingFile::write(std::span<const std::uint8_t> data) {
-    if (auto error = handle_.writeData(data)) return error;
-    length_ += static_cast<std::int64_t>(data.size());
-    return std::nullopt;
+    return handle_.writeData(data);
 }
 
 std::optional<Error> PendingFile::commit() {

@@ -64,7 +64,8 @@ class PendingFile {
 
     // Every failure (a full disk included) is reported. nullopt on success.
     std::optional<Error> write(std::span<const std::uint8_t> data);
-    std::int64_t length() const { return length_; }
+    // The open file itself, for writers that seek back.
+    FileHandle& handle() { return handle_; }
 
     // Closes the file and gives it its final name; EEXIST (and nothing changed) when an item
     // of that name is there.
@@ -78,7 +79,6 @@ class PendingFile {
     const std::string temporaryName_;
     const std::string finalName_;
     FileHandle handle_;
-    std::int64_t length_ = 0;
     bool committed_ = false;
 };
 

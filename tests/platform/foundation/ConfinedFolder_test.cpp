@@ -69,7 +69,6 @@ TEST_F(ConfinedFolderTest, AFileAppearsUnderItsNameOnlyWhenCommitted) {
     ASSERT_TRUE(file) << error.localizedDescription;
     ASSERT_FALSE(file->write(bytes("hello ")));
     ASSERT_FALSE(file->write(bytes("world")));
-    EXPECT_EQ(file->length(), 11);
     EXPECT_FALSE(fs::exists(root / "out/a/b/c.txt"));
     EXPECT_EQ(entriesIn(root / "out/a/b"), 1u);  // the hidden temporary file
 
