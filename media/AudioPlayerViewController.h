@@ -2,8 +2,10 @@
 // Stands for the audio player screen until the media players land: a titled screen that has
 // loaded no song. The root controller is its delegate.
 
+#include <memory>
 #include <string>
 
+#include "core/filestore/FileItem.h"
 #include "platform/uikit/ViewController.h"
 
 namespace corvanella {
@@ -32,9 +34,15 @@ class AudioPlayerViewController : public platform::ui::ViewController {
     bool viewIsVisible() const;
     // Playback in the background; with no song loaded there is no session to set up.
     void setAudioSessionForBackgroundMusic() {}
+    // The playlist whose entries form the queue; none when the queue is a folder's songs.
+    const std::shared_ptr<FileItem>& playlistFileItem() const { return playlistFileItem_; }
+    void setPlaylistFileItem(std::shared_ptr<FileItem> item) {
+        playlistFileItem_ = std::move(item);
+    }
 
   private:
     AudioPlayerViewControllerDelegate* delegate_ = nullptr;
+    std::shared_ptr<FileItem> playlistFileItem_;
 };
 
 }  // namespace corvanella
