@@ -151,10 +151,11 @@ void FileUtilsManager::extractRARFileItem(FileJob& job, JobInput& input, const F
     job.begin();
     const auto output = folder ? fnd::ConfinedFolder::open(*folder, &error) : nullptr;
     std::optional<std::string> message;
+    int listFailure = Orvelin::kSuccess;
     if (!output) {
         job.recordFailure(item.name(), reasonOf(error));
         message = ui::localizedString(kUncompressError);
-    } else if (const auto entries = reader.unrarListFileHeader(input.password)) {
+    } else if (const auto entries = reader.unrarListFileHeader(input.password, &listFailure)) {
         RarExtraction extraction(job, *output);
         reader.setDelegate(&extraction);
         extraction.countEntries(*entries);
@@ -172,7 +173,7 @@ void FileUtilsManager::extractRARFileItem(FileJob& job, JobInput& input, const F
                           : ui::localizedString(kUncompressError);
         }
     } else {
-        job.recordFailure(item.name(), ui::localizedString("the archive cannot be read"));
+        job.recordFailure(item.name(), resultReason(listFailure));
         message = ui::localizedString(kUncompressError);
     }
     wipeSecret(input.password);

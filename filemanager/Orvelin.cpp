@@ -199,24 +199,29 @@ bool Orvelin::unrarOpenFile(std::string path) {
 }
 
 std::optional<std::vector<OrvelinEntry>> Orvelin::unrarListFileHeader(
-    const std::optional<std::string>& password) {
-    return guarded(*this, std::optional<std::vector<OrvelinEntry>>(),
-                   [&] { return listFileHeader(password); });
+    const std::optional<std::string>& password, int* failure) {
+    int code = kUnknown;
+    auto entries = guarded(*this, std::optional<std::vector<OrvelinEntry>>(),
+                           [&] { return listFileHeader(password, code); });
+    if (failure) *failure = entries ? kSuccess : code;
+    return entries;
 }
 
 std::optional<std::vector<OrvelinEntry>> Orvelin::listFileHeader(
-    const std::optional<std::string>& password) {
+    const std::optional<std::string>& password, int& failure) {
     const Utf8CharacterType utf8;
     CallbackContext context{&password, {}};
     const Opened opened = openArchive(filename_, RAR_OM_LIST, password, context);
+    failure = opened.result;
     if (!opened.handle) return std::nullopt;
     std::vector<OrvelinEntry> entries;
     RARHeaderDataEx header{};
     while (RARReadHeaderEx(opened.handle.get(), &header) == ERAR_SUCCESS) {
         entries.push_back(makeEntry(header, entries.size()));
+        failure = kBadArchive;
         if (entries.back().utf8FileName.empty()) return std::nullopt;
-        if (RARProcessFile(opened.handle.get(), RAR_SKIP, nullptr, nullptr) != ERAR_SUCCESS)
-            return std::nullopt;
+        failure = RARProcessFile(opened.handle.get(), RAR_SKIP, nullptr, nullptr);
+        if (failure != ERAR_SUCCESS) return std::nullopt;
         header = RARHeaderDataEx{};
     }
     return entries;

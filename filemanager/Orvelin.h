@@ -82,11 +82,12 @@ class Orvelin {
     // Does nothing: every operation closes the archive itself.
     bool unrarCloseFile() { return true; }
 
-    // The entries; nothing when the archive cannot be opened or an entry has no name. A
+    // The entries; nothing when the archive cannot be opened, an entry has no name or cannot
+    // be passed over (a missing volume), with the unrar code in `failure` when asked. A
     // damaged header ends the list where it is. An archive with encrypted headers lists only
     // with its password.
     std::optional<std::vector<OrvelinEntry>> unrarListFileHeader(
-        const std::optional<std::string>& password = std::nullopt);
+        const std::optional<std::string>& password = std::nullopt, int* failure = nullptr);
 
     // 1 an entry (or the header area) is encrypted, 0 none, -1 the archive cannot be opened.
     int isRARPasswordProtected();
@@ -104,7 +105,7 @@ class Orvelin {
 
   private:
     std::optional<std::vector<OrvelinEntry>> listFileHeader(
-        const std::optional<std::string>& password);
+        const std::optional<std::string>& password, int& failure);
     int passwordProtection();
     int walkEntries(const std::optional<std::string>& password, OrvelinEntryVisitor& visitor);
 

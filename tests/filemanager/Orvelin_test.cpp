@@ -202,6 +202,9 @@ TEST_F(OrvelinTest, AMissingVolumeEndsTheEntryInsteadOfWaitingForIt) {
     Unpacked unpacked;
     EXPECT_EQ(unpack(scratch / "multivolume.part1.rar", unpacked), Orvelin::kOpenFailed);
     EXPECT_EQ(unpacked.results["LibarchiveAddingTest.html"], Orvelin::kOpenFailed);
+    int failure = 0;
+    EXPECT_FALSE(readerFor(scratch / "multivolume.part1.rar").unrarListFileHeader({}, &failure));
+    EXPECT_EQ(failure, Orvelin::kOpenFailed);
 }
 
 TEST_F(OrvelinTest, ExtractStreamFindsOneEntryByName) {
