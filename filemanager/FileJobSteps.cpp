@@ -13,6 +13,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/uikit/Localization.h"
 
 namespace corvanella {
@@ -23,6 +24,7 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kRefreshFilesViewController = "RefreshFilesViewController";
+constexpr std::size_t kFileChunk = 524288;
 // A name taken by someone else between the choice and the creation is chosen again this often.
 constexpr int kFolderNameAttempts = 8;
 
@@ -53,6 +55,24 @@ SelectionEntries listSelectionEntries(FileJob& job, const std::vector<FileRecord
         }
     }
     return entries;
+}
+
+StreamResult streamFile(FileJob& job, fnd::FileHandle& input, std::int64_t size,
+                        std::int64_t& jobDone, std::int64_t jobTotal,
+                        const std::function<bool(std::span<const std::uint8_t>)>& write,
+                        fnd::Error& readError) {
+    std::int64_t fileDone = 0;
+    for (;;) {
+        if (job.isCancelled()) return StreamResult::Cancelled;
+        readError = {};
+        const auto chunk = input.readDataOfLength(kFileChunk, &readError);
+        if (readError.code != 0) return StreamResult::ReadFailed;
+        if (chunk.empty()) return StreamResult::Done;
+        if (!write(chunk)) return StreamResult::WriteFailed;
+        fileDone += static_cast<std::int64_t>(chunk.size());
+        jobDone += static_cast<std::int64_t>(chunk.size());
+        job.showProgress(fileDone, size, jobDone, jobTotal);
+    }
 }
 
 std::optional<std::string> createExtractionFolder(const FileItem& archive, bool replaceDots,
@@ -92,6 +112,15 @@ void refreshFilesScreen(const std::weak_ptr<FileJobsScreen>& screen) {
 
 void postRefreshFilesViewController(const std::string& folderPath) {
     postNotificationOnMainThreadName(kRefreshFilesViewController, folderPath);
+}
+
+std::string uncompressErrorMessage(bool passwordHint) {
+    const std::string error =
+        ui::localizedString("An Error occurred while uncompressing this archive.");
+    if (!passwordHint) return error;
+    return fnd::formatString(
+        "%@\n (%@)",
+        {error, ui::localizedString("Hint: May be the password you entered was invalid")});
 }
 
 void wipeSecret(std::optional<std::string>& secret) {

@@ -1,16 +1,19 @@
 #pragma once
 // Steps that several batch jobs share: the list of entries of a selection with its byte total
-// (copy and compression), the new output folder of an extraction, and the job's end notice to
-// the Files screen. Worker thread, except where said.
+// and the chunked reading of its files (copy and compression), the new output folder of an
+// extraction, and the job's end notice to the Files screen. Worker thread, except where said.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/filestore/FileManager.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/FileHandle.h"
 
 namespace corvanella {
 
@@ -28,6 +31,14 @@ struct SelectionEntries {
 SelectionEntries listSelectionEntries(FileJob& job, const std::vector<FileRecord>& selection,
                                       const std::string& shownFolderPath);
 
+// Hands the file behind `input` (of `size` bytes) to `write` in 512 KiB chunks, testing the
+// job's cancel flag before each chunk and moving both bars after it; `jobDone` counts on.
+enum class StreamResult { Done, Cancelled, ReadFailed, WriteFailed };
+StreamResult streamFile(FileJob& job, platform::fnd::FileHandle& input, std::int64_t size,
+                        std::int64_t& jobDone, std::int64_t jobTotal,
+                        const std::function<bool(std::span<const std::uint8_t>)>& write,
+                        platform::fnd::Error& readError);
+
 // The absolute path of `relative` (Documents-relative) folder.
 std::string documentsPathOf(const std::string& relative);
 
@@ -44,6 +55,9 @@ void refreshFilesScreen(const std::weak_ptr<FileJobsScreen>& screen);
 
 // Posts "RefreshFilesViewController" on the main thread and waits until it was delivered.
 void postRefreshFilesViewController(const std::string& folderPath);
+
+// The archive jobs' error alert text, with the password hint when asked.
+std::string uncompressErrorMessage(bool passwordHint);
 
 // Overwrites a password's bytes before it is dropped.
 void wipeSecret(std::optional<std::string>& secret);

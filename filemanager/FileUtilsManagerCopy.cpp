@@ -22,8 +22,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 524288;
-
 enum class Outcome { Done, Failed, Stop };
 
 // The name each selected item takes in the destination.
@@ -61,27 +59,29 @@ class Copier {
         fnd::Error error;
         const auto input = fnd::FileHandle::fileHandleForReadingAtPath(source, &error);
         if (!input) return fail(entry, error);
-        const auto size = fnd::FileManager::attributesOfItemAtPath(source);
-        const std::int64_t fileSize = size ? size->size : 0;
+        const auto attributes = fnd::FileManager::attributesOfItemAtPath(source);
         auto output = destination_.createFile(target, &error);
         if (!output) return fail(entry, error);
-        std::int64_t fileDone = 0;
-        for (;;) {
-            if (job_.isCancelled()) return Outcome::Stop;
-            const auto chunk = input->readDataOfLength(kCopyChunk, &error);
-            if (chunk.empty()) {
-                if (error.code != 0) return fail(entry, error);
-                break;
-            }
-            if (auto failure = output->write(chunk)) {
-                // The destination takes no more: the job stops here.
-                fail(entry, *failure);
-                writeError_ = failure;
+        std::optional<fnd::Error> writeFailure;
+        const auto streamed = streamFile(
+            job_, *input, attributes ? attributes->size : 0, jobDone_, jobTotal_,
+            [&](std::span<const std::uint8_t> chunk) {
+                writeFailure = output->write(chunk);
+                return !writeFailure;
+            },
+            error);
+        switch (streamed) {
+            case StreamResult::Cancelled:
                 return Outcome::Stop;
-            }
-            fileDone += static_cast<std::int64_t>(chunk.size());
-            jobDone_ += static_cast<std::int64_t>(chunk.size());
-            job_.showProgress(fileDone, fileSize, jobDone_, jobTotal_);
+            case StreamResult::ReadFailed:
+                return fail(entry, error);
+            case StreamResult::WriteFailed:
+                // The destination takes no more: the job stops here.
+                fail(entry, *writeFailure);
+                writeError_ = writeFailure;
+                return Outcome::Stop;
+            case StreamResult::Done:
+                break;
         }
         if (auto failure = output->commit()) return fail(entry, *failure);
         return Outcome::Done;

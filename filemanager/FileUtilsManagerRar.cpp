@@ -20,11 +20,14 @@ namespace ui = platform::ui;
 
 namespace {
 
-const char* const kUncompressError = "An Error occurred while uncompressing this archive.";
-const char* const kPasswordHint = "Hint: May be the password you entered was invalid";
 // The bars move every second chunk, and on the last bytes of an entry.
 constexpr int kChunksPerBarUpdate = 2;
 constexpr std::int64_t kLastBytes = 100;
+
+// unrar tells a wrong password from damaged data in no way.
+bool passwordMayBeWrong(int result) {
+    return result == Orvelin::kBadData || result == Orvelin::kMissingPassword;
+}
 
 std::string resultReason(int result) {
     switch (result) {
@@ -154,7 +157,7 @@ void FileUtilsManager::extractRARFileItem(FileJob& job, JobInput& input, const F
     int listFailure = Orvelin::kSuccess;
     if (!output) {
         job.recordFailure(item.name(), reasonOf(error));
-        message = ui::localizedString(kUncompressError);
+        message = uncompressErrorMessage(false);
     } else if (const auto entries = reader.unrarListFileHeader(input.password, &listFailure)) {
         RarExtraction extraction(job, *output);
         reader.setDelegate(&extraction);
@@ -164,17 +167,14 @@ void FileUtilsManager::extractRARFileItem(FileJob& job, JobInput& input, const F
         reader.setDelegate(nullptr);
         const int failed = extraction.failedResult().value_or(result);
         if (extraction.writeFailed())
-            message = ui::localizedString(kUncompressError);
+            message = uncompressErrorMessage(false);
         else if (!job.isCancelled() && failed != Orvelin::kSuccess) {
             if (!extraction.failedResult()) job.recordFailure(item.name(), resultReason(failed));
-            message = failed == Orvelin::kBadData || failed == Orvelin::kMissingPassword
-                          ? fnd::formatString("%@\n (%@)", {ui::localizedString(kUncompressError),
-                                                            ui::localizedString(kPasswordHint)})
-                          : ui::localizedString(kUncompressError);
+            message = uncompressErrorMessage(passwordMayBeWrong(failed));
         }
     } else {
         job.recordFailure(item.name(), resultReason(listFailure));
-        message = ui::localizedString(kUncompressError);
+        message = uncompressErrorMessage(passwordMayBeWrong(listFailure));
     }
     wipeSecret(input.password);
     reader.unrarCloseFile();

@@ -1,21 +1,14 @@
-// The ZIP jobs. Extraction unpacks an archive into a new folder beside it, in two passes: the
+// The ZIP extraction job: an archive unpacks into a new folder beside it, in two passes: the
 // folders and the byte total first, then every file in archive order through one 512,000-byte
 // buffer. An entry whose data fail (a read error, a wrong password, a wrong CRC or length)
 // ends the job with the error alert and leaves no file; an entry that cannot be placed (an
 // unusable name, a link, a name already taken, an unknown method) is skipped and reported.
-// Compression packs the selection into a new archive in 512 KiB chunks, at level 9, each
-// entry dated one day before the packing; the archive takes its name only when it is complete.
-#include <ctime>
-
 #include "filemanager/ArchiveEntryName.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileJobSteps.h"
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/ZipArchiveReader.h"
-#include "filemanager/ZipArchiveWriter.h"
 #include "platform/foundation/ConfinedFolder.h"
-#include "platform/foundation/FileHandle.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Localization.h"
@@ -28,13 +21,7 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr std::size_t kExtractBuffer = 500 * 1024;
-constexpr std::size_t kCompressChunk = 524288;
-constexpr int kCompressionLevel = 9;
-constexpr std::time_t kOneDay = 86400;
 constexpr int kMethodAES = 99;
-
-const char* const kUncompressError = "An Error occurred while uncompressing this archive.";
-const char* const kPasswordHint = "Hint: May be the password you entered was invalid";
 
 std::string entryFailureReason(ZipEntryFailure failure, const ZipEntryInfo& entry) {
     switch (failure) {
@@ -180,93 +167,8 @@ void FileUtilsManager::extractZIPFileItem(FileJob& job, JobInput& input, const F
     wipeSecret(input.password);
     if (!succeeded && !job.isCancelled()) {
         const bool hint = isZipFilePasswordProtected(item);
-        job.showErrorAlert(
-            ui::localizedString("Error"),
-            hint ? fnd::formatString("%@\n (%@)", {ui::localizedString(kUncompressError),
-                                                   ui::localizedString(kPasswordHint)})
-                 : ui::localizedString(kUncompressError));
+        job.showErrorAlert(ui::localizedString("Error"), uncompressErrorMessage(hint));
     }
-    refreshFilesScreen(input.screen);
-    job.end();
-}
-
-void FileUtilsManager::compressToZipFile(FileJob& job, const JobInput& input,
-                                         const std::string& archiveName) {
-    job.begin();
-    const std::string folderPath = documentsPathOf(input.shownFolderPath);
-    fnd::Error error;
-    const auto folder = fnd::ConfinedFolder::open(folderPath, &error);
-    const std::string name = FileManager::getValidFileNameForFileNamePath(archiveName, folderPath);
-    auto writer = folder ? ZipArchiveWriter::create(*folder, name, &error) : nullptr;
-    const SelectionEntries entries =
-        writer ? listSelectionEntries(job, input.selection, input.shownFolderPath)
-               : SelectionEntries{};
-    job.endListing();
-    const std::time_t date = std::time(nullptr) - kOneDay;
-    std::vector<std::uint8_t> chunk;
-    std::int64_t jobDone = 0;
-    bool failed = !writer;
-    if (!writer) job.recordFailure(name, reasonOf(error));
-    for (const std::string& entry : failed ? std::vector<std::string>() : entries.paths) {
-        if (job.isCancelled()) break;
-        job.beginEntry(entry);
-        if (entry.ends_with('/')) {
-            if (!writer->openEntry(entry, date, kCompressionLevel, 0) || !writer->closeEntry()) {
-                job.recordFailure(entry, reasonOf(writer->lastError()));
-                failed = true;
-                break;
-            }
-            continue;
-        }
-        const std::string source = folderPath + "/" + entry;
-        const auto reader = fnd::FileHandle::fileHandleForReadingAtPath(source, &error);
-        if (!reader) {
-            job.recordFailure(entry, reasonOf(error));
-            continue;
-        }
-        const auto attributes = fnd::FileManager::attributesOfItemAtPath(source);
-        const std::int64_t size = attributes ? attributes->size : 0;
-        if (!writer->openEntry(entry, date, kCompressionLevel, std::uint64_t(size))) {
-            job.recordFailure(entry, reasonOf(writer->lastError()));
-            failed = true;
-            break;
-        }
-        std::int64_t fileDone = 0;
-        for (;;) {
-            if (job.isCancelled()) break;
-            chunk = reader->readDataOfLength(kCompressChunk, &error);
-            if (chunk.empty() && error.code != 0) {
-                job.recordFailure(entry, reasonOf(error));
-                failed = true;
-                break;
-            }
-            if (chunk.empty()) break;
-            if (!writer->writeToEntry(chunk)) {
-                job.recordFailure(entry, reasonOf(writer->lastError()));
-                failed = true;
-                break;
-            }
-            fileDone += static_cast<std::int64_t>(chunk.size());
-            jobDone += static_cast<std::int64_t>(chunk.size());
-            job.showProgress(fileDone, size, jobDone, entries.totalSize);
-        }
-        if (failed) break;
-        if (!job.isCancelled() && !writer->closeEntry()) {
-            job.recordFailure(entry, reasonOf(writer->lastError()));
-            failed = true;
-            break;
-        }
-    }
-    // A cancelled or failed archive is not left half-written under its name.
-    if (!failed && !job.isCancelled()) {
-        if (const auto committed = writer->commit()) {
-            job.recordFailure(name, reasonOf(*committed));
-            failed = true;
-        }
-    }
-    writer.reset();
-    if (failed && !job.isCancelled())
-        job.showErrorAlert(ui::localizedString("Error"), ui::localizedString(kUncompressError));
     refreshFilesScreen(input.screen);
     job.end();
 }
