@@ -18,6 +18,9 @@ namespace ui = platform::ui;
 // A report names this many items, then counts the rest.
 constexpr std::size_t kReportedItems = 10;
 
+// A screen shows no more than this many changes a second that a person could follow.
+std::atomic<double> dialogUpdateInterval{0.05};
+
 double share(std::int64_t done, std::int64_t total) {
     return static_cast<double>(done) / static_cast<double>(total);
 }
@@ -79,13 +82,28 @@ bool FileJob::isCancelled() const {
     return fnd::Thread::current().isCancelled();
 }
 
+void FileJob::setDialogUpdateInterval(double seconds) {
+    dialogUpdateInterval.store(seconds);
+}
+
+bool FileJob::dialogUpdateDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastDialogUpdate_ &&
+        now - *lastDialogUpdate_ < std::chrono::duration<double>(dialogUpdateInterval.load()))
+        return false;
+    lastDialogUpdate_ = now;
+    return true;
+}
+
 void FileJob::beginEntry(std::string_view path, double progress) {
+    if (!dialogUpdateDue()) return;
     dialog_->setCurrentStatusProgress(progress);
     dialog_->setCurrentStatusLabelText(fnd::lastPathComponent(path));
 }
 
 void FileJob::showProgress(std::int64_t entryDone, std::int64_t entryTotal, std::int64_t jobDone,
                            std::int64_t jobTotal) {
+    if (!dialogUpdateDue()) return;
     if (entryTotal > 0) dialog_->setCurrentStatusProgress(share(entryDone, entryTotal));
     if (jobTotal > 0) dialog_->setTotalStatusProgress(share(jobDone, jobTotal));
 }
@@ -101,9 +119,10 @@ std::string FileJob::failureList() const {
         if (!list.empty()) list += "\n";
         list += failures_[i].first + ": " + failures_[i].second;
     }
-    if (failures_.size() > shown)
-        list += "\n" +
-                fnd::formatString(ui::localizedString("and %d more"), {failures_.size() - shown});
+    if (failures_.size() > shown) {
+        list += '\n';
+        list += fnd::formatString(ui::localizedString("and %d more"), {failures_.size() - shown});
+    }
     return list;
 }
 

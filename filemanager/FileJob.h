@@ -16,9 +16,11 @@
 // whose calls to the dialog and alerts wait for the main thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,11 @@ class FileJob : public std::enable_shared_from_this<FileJob> {
     // The bars: the entry's and the job's share of bytes done (a total of 0 leaves a bar).
     void showProgress(std::int64_t entryDone, std::int64_t entryTotal, std::int64_t jobDone,
                       std::int64_t jobTotal);
+
+    // The two calls above reach the dialog at most once per this many seconds of real time
+    // (skipped calls are dropped): each waits for the main thread, and a job of many small
+    // items would spend more time waiting than working. 0 lets every call through.
+    static void setDialogUpdateInterval(double seconds);
     // An item that was not done, named as the user knows it, and why.
     void recordFailure(std::string item, std::string reason);
     const std::vector<std::pair<std::string, std::string>>& failures() const { return failures_; }
@@ -74,6 +81,8 @@ class FileJob : public std::enable_shared_from_this<FileJob> {
   private:
     std::string failureList() const;
     void cancelTapped();
+    // Whether the dialog may be told now; counts it as told.
+    bool dialogUpdateDue();
 
     const std::string title_;
     std::atomic<int>* busyCount_;
@@ -83,6 +92,7 @@ class FileJob : public std::enable_shared_from_this<FileJob> {
     std::vector<std::pair<std::string, std::string>> failures_;
     bool failuresShown_ = false;
     bool ended_ = false;
+    std::optional<std::chrono::steady_clock::time_point> lastDialogUpdate_;
 };
 
 }  // namespace corvanella

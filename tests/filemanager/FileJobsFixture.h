@@ -15,6 +15,7 @@
 
 #include "core/ProgressIOSAlertView.h"
 #include "core/filestore/FileManager.h"
+#include "filemanager/FileJob.h"
 #include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
@@ -57,6 +58,8 @@ class FileJobsTest : public ::testing::Test {
     }
 
     void SetUp() override {
+        // Every step shows, so that a test can stop a job at a chosen entry.
+        FileJob::setDialogUpdateInterval(0);
         for (const auto& entry : fs::directory_iterator(documents())) fs::remove_all(entry.path());
         manager().resetForTesting();
         manager().setParentFilesViewController(screen);
