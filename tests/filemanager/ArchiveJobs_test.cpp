@@ -36,6 +36,23 @@ class ArchiveJobs : public FileJobsTest {
     static bool reports(const std::string& alert, const std::string& line) {
         return alert.find("\n" + line) != std::string::npos;
     }
+    // Extracts `archive` (20 files f10.bin … f29.bin) and cancels it at f15.bin: the files before
+    // are whole, the one in hand may be, nothing after it is there.
+    void expectCancelledHalfWay(const std::string& archive, std::size_t size) {
+        const std::string folder = platform::fnd::stringByDeletingPathExtension(archive);
+        manager().setItemsArray({fileRecord("", archive)});
+        manager().extractFileItem(fileRecord("", archive));
+        ASSERT_TRUE(cancelAt("f15.bin"));
+        ASSERT_TRUE(waitForJobs());
+        const auto done = tree(documents() / folder);
+        EXPECT_GE(done.size(), 5u);
+        EXPECT_LE(done.size(), 6u);
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            EXPECT_EQ(done[i], "f" + std::to_string(10 + i) + ".bin");
+            EXPECT_EQ(read(folder + "/" + done[i]), randomBytes(size, unsigned(i)));
+        }
+        EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Operation cancelled by user"});
+    }
     static bool noPartialFiles(const fs::path& folder) {
         for (const auto& path : tree(folder))
             if (path.find(".partial-") != std::string::npos) return false;
@@ -178,17 +195,7 @@ void writeZip(const fs::path& path, int count, std::size_t size) {
 
 TEST_F(ArchiveJobs, AZipExtractionCancelledHalfWayKeepsWholeEntriesOnly) {
     writeZip(documents() / "many.zip", 20, 200 * 1024);
-    manager().setItemsArray({fileRecord("", "many.zip")});
-    manager().extractFileItem(fileRecord("", "many.zip"));
-    ASSERT_TRUE(cancelAt("f15.bin"));
-    ASSERT_TRUE(waitForJobs());
-    const auto done = tree(documents() / "many");
-    EXPECT_GE(done.size(), 5u);
-    EXPECT_LE(done.size(), 6u);
-    for (std::size_t i = 0; i < done.size(); ++i)
-        EXPECT_EQ(done[i], "f" + std::to_string(10 + i) + ".bin");
-    EXPECT_EQ(read("many/f10.bin"), randomBytes(200 * 1024, 0));
-    EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Operation cancelled by user"});
+    expectCancelledHalfWay("many.zip", 200 * 1024);
 }
 
 // --- RAR extraction ---
@@ -308,17 +315,7 @@ TEST_F(ArchiveJobs, ARarExtractionCancelledHalfWayKeepsWholeEntriesOnly) {
     for (int i = 0; i < 20; ++i)
         writer.addFile("f" + std::to_string(10 + i) + ".bin", randomBytes(300 * 1024, unsigned(i)));
     writer.close();
-    manager().setItemsArray({fileRecord("", "many.rar")});
-    manager().extractFileItem(fileRecord("", "many.rar"));
-    ASSERT_TRUE(cancelAt("f15.bin"));
-    ASSERT_TRUE(waitForJobs());
-    const auto done = tree(documents() / "many");
-    EXPECT_GE(done.size(), 5u);
-    EXPECT_LE(done.size(), 6u);
-    for (std::size_t i = 0; i < done.size(); ++i)
-        EXPECT_EQ(done[i], "f" + std::to_string(10 + i) + ".bin");
-    EXPECT_EQ(read("many/f12.bin"), randomBytes(300 * 1024, 2));
-    EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Operation cancelled by user"});
+    expectCancelledHalfWay("many.rar", 300 * 1024);
 }
 
 // --- Compression ---

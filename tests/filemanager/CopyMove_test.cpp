@@ -1,11 +1,8 @@
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "core/FileManagerSeam.h"
 #include "media/AudioPlayerViewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/filemanager/FileJobsFixture.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 
 namespace corvanella::test {
 namespace {
@@ -123,25 +120,6 @@ TEST_F(CopyJob, CancelledInsideALargeFileLeavesNoPart) {
     EXPECT_TRUE(tree(documents() / "dest").empty());
     EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Operation cancelled by user"});
 }
-
-// Writes past `bytes` fail while it lives, as they do on a full disk.
-class ScopedFileSizeLimit {
-  public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, saved_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 TEST_F(CopyJob, AFailedWriteStopsTheJobAndLeavesNoPart) {
     write("a-small.txt", "small");

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace corvanella {
 namespace {
 
@@ -61,13 +63,8 @@ int unpack(const fs::path& path, Unpacked& into,
 
 class OrvelinTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvelin-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        scratch = pattern;
-    }
-    void TearDown() override { fs::remove_all(scratch); }
-    fs::path scratch;
+    test::ScratchFolder scratchFolder;
+    const fs::path& scratch = scratchFolder.path();
 };
 
 TEST_F(OrvelinTest, ListsEntriesInArchiveOrderWithFoldersLinksAndSizes) {

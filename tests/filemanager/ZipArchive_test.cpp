@@ -8,6 +8,7 @@
 
 #include "filemanager/ZipArchiveReader.h"
 #include "filemanager/ZipArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace corvanella {
 namespace {
@@ -67,14 +68,11 @@ std::map<std::string, ReadBack> readAll(const fs::path& archive,
 class ZipArchiveTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ziparchive-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        scratch = pattern;
         folder = fnd::ConfinedFolder::open(scratch.string());
         ASSERT_TRUE(folder);
     }
-    void TearDown() override { fs::remove_all(scratch); }
-    fs::path scratch;
+    test::ScratchFolder scratchFolder;
+    const fs::path& scratch = scratchFolder.path();
     std::unique_ptr<fnd::ConfinedFolder> folder;
 };
 

@@ -1,14 +1,15 @@
 #include "platform/foundation/ConfinedFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace platform::fnd {
 namespace {
@@ -24,42 +25,19 @@ std::string contentsOf(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Writes past `bytes` fail with EFBIG while it lives (the signal the kernel sends is ignored).
-class ScopedFileSizeLimit {
-  public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, saved_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 class ConfinedFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "confined-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root = pattern;
         fs::create_directories(root / "out");
         folder = ConfinedFolder::open((root / "out").string());
         ASSERT_TRUE(folder);
     }
-    void TearDown() override { fs::remove_all(root); }
-
     std::size_t entriesIn(const fs::path& path) const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(path), {}));
     }
 
-    fs::path root;
+    corvanella::test::ScratchFolder scratch;
+    const fs::path& root = scratch.path();
     std::unique_ptr<ConfinedFolder> folder;
 };
 
@@ -142,7 +120,7 @@ TEST_F(ConfinedFolderTest, AFailedWriteIsReported) {
     const std::string chunk(64 * 1024, 'x');
     std::optional<Error> error;
     {
-        const ScopedFileSizeLimit limit(16 * 1024);
+        const corvanella::test::ScopedFileSizeLimit limit(16 * 1024);
         error = file->write(bytes(chunk));
     }
     ASSERT_TRUE(error);
