@@ -24,7 +24,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kRefreshFilesViewController = "RefreshFilesViewController";
-constexpr std::size_t kFileChunk = 524288;
 // A name taken by someone else between the choice and the creation is chosen again this often.
 constexpr int kFolderNameAttempts = 8;
 
@@ -59,18 +58,19 @@ SelectionEntries listSelectionEntries(FileJob& job, const std::vector<FileRecord
 
 StreamResult streamFile(FileJob& job, fnd::FileHandle& input, std::int64_t size,
                         std::int64_t& jobDone, std::int64_t jobTotal,
+                        std::span<std::uint8_t> buffer,
                         const std::function<bool(std::span<const std::uint8_t>)>& write,
                         fnd::Error& readError) {
     std::int64_t fileDone = 0;
     for (;;) {
         if (job.isCancelled()) return StreamResult::Cancelled;
         readError = {};
-        const auto chunk = input.readDataOfLength(kFileChunk, &readError);
+        const std::size_t count = input.readDataIntoBuffer(buffer, &readError);
         if (readError.code != 0) return StreamResult::ReadFailed;
-        if (chunk.empty()) return StreamResult::Done;
-        if (!write(chunk)) return StreamResult::WriteFailed;
-        fileDone += static_cast<std::int64_t>(chunk.size());
-        jobDone += static_cast<std::int64_t>(chunk.size());
+        if (count == 0) return StreamResult::Done;
+        if (!write(buffer.first(count))) return StreamResult::WriteFailed;
+        fileDone += static_cast<std::int64_t>(count);
+        jobDone += static_cast<std::int64_t>(count);
         job.showProgress(fileDone, size, jobDone, jobTotal);
     }
 }

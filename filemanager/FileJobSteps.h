@@ -31,13 +31,18 @@ struct SelectionEntries {
 SelectionEntries listSelectionEntries(FileJob& job, const std::vector<FileRecord>& selection,
                                       const std::string& shownFolderPath);
 
-// Hands the file behind `input` (of `size` bytes) to `write` in 512 KiB chunks, testing the
-// job's cancel flag before each chunk and moving both bars after it; `jobDone` counts on.
+// Hands the file behind `input` (of `size` bytes) to `write` in chunks of `buffer`'s size,
+// testing the job's cancel flag before each chunk and moving both bars after it; `jobDone`
+// counts on.
 enum class StreamResult { Done, Cancelled, ReadFailed, WriteFailed };
 StreamResult streamFile(FileJob& job, platform::fnd::FileHandle& input, std::int64_t size,
                         std::int64_t& jobDone, std::int64_t jobTotal,
+                        std::span<std::uint8_t> buffer,
                         const std::function<bool(std::span<const std::uint8_t>)>& write,
                         platform::fnd::Error& readError);
+
+// The chunk of copy and compression.
+inline constexpr std::size_t kFileChunk = 524288;
 
 // The absolute path of `relative` (Documents-relative) folder.
 std::string documentsPathOf(const std::string& relative);

@@ -60,7 +60,7 @@ class ZipCompression {
         if (!writer_.openEntry(entry, date_, kCompressionLevel, std::uint64_t(size)))
             return failed(entry, writer_.lastError());
         const auto streamed = streamFile(
-            job_, *input, size, jobDone_, jobTotal_,
+            job_, *input, size, jobDone_, jobTotal_, buffer_,
             [&](std::span<const std::uint8_t> chunk) { return writer_.writeToEntry(chunk); },
             error);
         switch (streamed) {
@@ -87,6 +87,7 @@ class ZipCompression {
     const std::time_t date_ = std::time(nullptr) - kOneDay;
     std::int64_t jobTotal_ = 0;
     std::int64_t jobDone_ = 0;
+    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kFileChunk);
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ class Copier {
         if (!output) return fail(entry, error);
         std::optional<fnd::Error> writeFailure;
         const auto streamed = streamFile(
-            job_, *input, attributes ? attributes->size : 0, jobDone_, jobTotal_,
+            job_, *input, attributes ? attributes->size : 0, jobDone_, jobTotal_, buffer_,
             [&](std::span<const std::uint8_t> chunk) {
                 writeFailure = output->write(chunk);
                 return !writeFailure;
@@ -99,6 +99,7 @@ class Copier {
     fnd::ConfinedFolder& destination_;
     const std::int64_t jobTotal_;
     std::int64_t jobDone_ = 0;
+    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kFileChunk);
     std::optional<fnd::Error> writeError_;
 };
 

@@ -4,14 +4,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace corvanella {
 
 namespace fnd = platform::fnd;
 
+// minizip writes headers in pieces of a few bytes: they are gathered here and written in
+// larger blocks.
 struct ZipArchiveWriter::Output {
+    static constexpr std::size_t kBlock = 256 * 1024;
+
     std::unique_ptr<fnd::PendingFile> file;
     std::optional<fnd::Error> error;
+    std::vector<std::uint8_t> pending;
+
+    bool flush() {
+        if (!error && !pending.empty()) error = file->write(pending);
+        pending.clear();
+        return !error;
+    }
 };
 
 namespace {
@@ -41,16 +53,20 @@ uLong ZCALLBACK readOutput(voidpf, voidpf, void*, uLong) {
 uLong ZCALLBACK writeOutput(voidpf, voidpf stream, const void* buffer, uLong size) {
     auto& output = outputOf(stream);
     if (output.error) return 0;
-    output.error = output.file->write(std::span(static_cast<const std::uint8_t*>(buffer), size));
-    return output.error ? 0 : size;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    output.pending.insert(output.pending.end(), bytes, bytes + size);
+    if (output.pending.size() >= ZipArchiveWriter::Output::kBlock && !output.flush()) return 0;
+    return size;
 }
 
 ZPOS64_T ZCALLBACK tellOutput(voidpf, voidpf stream) {
-    const auto offset = outputOf(stream).file->handle().offsetInFile();
-    return offset ? *offset : ZPOS64_T(-1);
+    auto& output = outputOf(stream);
+    const auto offset = output.file->handle().offsetInFile();
+    return offset ? *offset + output.pending.size() : ZPOS64_T(-1);
 }
 
 long ZCALLBACK seekOutput(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    if (!outputOf(stream).flush()) return -1;
     auto& handle = outputOf(stream).file->handle();
     switch (origin) {
         case ZLIB_FILEFUNC_SEEK_SET:
@@ -68,9 +84,9 @@ long ZCALLBACK seekOutput(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     }
 }
 
-// The file is closed by the commit, which reports what the close reports.
-int ZCALLBACK closeOutput(voidpf, voidpf) {
-    return 0;
+// The file itself is closed by the commit, which reports what the close reports.
+int ZCALLBACK closeOutput(voidpf, voidpf stream) {
+    return outputOf(stream).flush() ? 0 : -1;
 }
 
 int ZCALLBACK errorOutput(voidpf, voidpf stream) {

@@ -39,6 +39,8 @@ class FileHandle {
 
     // Up to `length` bytes from the current offset; fewer only at the end of the file.
     std::vector<std::uint8_t> readDataOfLength(std::size_t length, Error* error = nullptr);
+    // The same into `buffer`, for readers that reuse one: the count read.
+    std::size_t readDataIntoBuffer(std::span<std::uint8_t> buffer, Error* error = nullptr);
 
     std::optional<Error> seekToFileOffset(std::uint64_t offset);
     std::optional<std::uint64_t> seekToEndOfFile();  // the new offset: the file's length
