@@ -4,7 +4,7 @@
 #   ZIP compression of the same two trees against zip -r at the same level (9);
 #   RAR extraction of a 1 GiB archive (stored entries, as the stored fixtures are) against
 #   unrar x; a copy of the 2 GiB file against cp.
-# Each figure is the better of two runs (warm file cache for both sides). Peak memory is the
+# Each figure is the best of three runs (warm file cache for both sides). Peak memory is the
 # job program's maximum resident size minus that of the same program started and ended idle.
 # Needs about 9 GiB free below $TMPDIR (default /var/tmp). Usage: bench/filejobs_bench.sh
 set -euo pipefail
@@ -56,11 +56,11 @@ measure() {
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
   cat "$work/time"
 }
-# The better of two runs; `reset` runs before each.
+# The best of three runs; `reset` runs before each.
 best() {
   local reset=$1 best_s="" best_kib=0 s kib
   shift
-  for _ in 1 2; do
+  for _ in 1 2 3; do
     eval "$reset"
     read -r s kib < <(measure "$@")
     if [ -z "$best_s" ] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then best_s=$s; fi

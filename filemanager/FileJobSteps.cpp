@@ -56,21 +56,17 @@ SelectionEntries listSelectionEntries(FileJob& job, const std::vector<FileRecord
     return entries;
 }
 
-StreamResult streamFile(FileJob& job, fnd::FileHandle& input, std::int64_t size,
-                        std::int64_t& jobDone, std::int64_t jobTotal,
-                        std::span<std::uint8_t> buffer,
-                        const std::function<bool(std::span<const std::uint8_t>)>& write,
-                        fnd::Error& readError) {
+StreamResult streamFile(FileJob& job, std::int64_t size, std::int64_t& jobDone,
+                        std::int64_t jobTotal, const ChunkStep& step) {
     std::int64_t fileDone = 0;
     for (;;) {
         if (job.isCancelled()) return StreamResult::Cancelled;
-        readError = {};
-        const std::size_t count = input.readDataIntoBuffer(buffer, &readError);
-        if (readError.code != 0) return StreamResult::ReadFailed;
+        const auto moved = step();
+        if (const auto* failure = std::get_if<StreamResult>(&moved)) return *failure;
+        const auto count = static_cast<std::int64_t>(std::get<std::size_t>(moved));
         if (count == 0) return StreamResult::Done;
-        if (!write(buffer.first(count))) return StreamResult::WriteFailed;
-        fileDone += static_cast<std::int64_t>(count);
-        jobDone += static_cast<std::int64_t>(count);
+        fileDone += count;
+        jobDone += count;
         job.showProgress(fileDone, size, jobDone, jobTotal);
     }
 }

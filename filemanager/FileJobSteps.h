@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/filestore/FileManager.h"
@@ -31,15 +32,13 @@ struct SelectionEntries {
 SelectionEntries listSelectionEntries(FileJob& job, const std::vector<FileRecord>& selection,
                                       const std::string& shownFolderPath);
 
-// Hands the file behind `input` (of `size` bytes) to `write` in chunks of `buffer`'s size,
-// testing the job's cancel flag before each chunk and moving both bars after it; `jobDone`
-// counts on.
+// Moves a file of `size` bytes chunk by chunk: `step` moves the next chunk and answers its size
+// (0 once the file is done) or the failure. The job's cancel flag is tested before each chunk
+// and both bars move after it; `jobDone` counts on.
 enum class StreamResult { Done, Cancelled, ReadFailed, WriteFailed };
-StreamResult streamFile(FileJob& job, platform::fnd::FileHandle& input, std::int64_t size,
-                        std::int64_t& jobDone, std::int64_t jobTotal,
-                        std::span<std::uint8_t> buffer,
-                        const std::function<bool(std::span<const std::uint8_t>)>& write,
-                        platform::fnd::Error& readError);
+using ChunkStep = std::function<std::variant<std::size_t, StreamResult>()>;
+StreamResult streamFile(FileJob& job, std::int64_t size, std::int64_t& jobDone,
+                        std::int64_t jobTotal, const ChunkStep& step);
 
 // The chunk of copy and compression.
 inline constexpr std::size_t kFileChunk = 524288;

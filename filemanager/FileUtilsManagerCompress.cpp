@@ -60,9 +60,13 @@ class ZipCompression {
         if (!writer_.openEntry(entry, date_, kCompressionLevel, std::uint64_t(size)))
             return failed(entry, writer_.lastError());
         const auto streamed = streamFile(
-            job_, *input, size, jobDone_, jobTotal_, buffer_,
-            [&](std::span<const std::uint8_t> chunk) { return writer_.writeToEntry(chunk); },
-            error);
+            job_, size, jobDone_, jobTotal_, [&]() -> std::variant<std::size_t, StreamResult> {
+                const std::size_t count = input->readDataIntoBuffer(buffer_, &error);
+                if (error.code != 0) return StreamResult::ReadFailed;
+                if (count > 0 && !writer_.writeToEntry(std::span(buffer_.data(), count)))
+                    return StreamResult::WriteFailed;
+                return count;
+            });
         switch (streamed) {
             case StreamResult::Cancelled:
                 return true;

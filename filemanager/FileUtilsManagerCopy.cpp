@@ -3,6 +3,7 @@
 // name like it, so nothing there is replaced; folders are made before their contents, empty
 // ones too. Each file is written in 512 KiB chunks under a temporary name and takes its name
 // when complete: a cancelled or failed copy leaves no partial file.
+#include <cerrno>
 #include <map>
 
 #include "core/filestore/RecordPaths.h"
@@ -40,6 +41,12 @@ std::map<std::string, std::string> destinationNames(const std::vector<FileRecord
     return names;
 }
 
+// The errors of the writing side: the destination takes no more.
+bool isWriteFailure(const fnd::Error& error) {
+    return error.code == ENOSPC || error.code == EFBIG || error.code == EDQUOT ||
+           error.code == EROFS;
+}
+
 // `path` with its first component given its destination name.
 std::string renamed(const std::string& path, const std::map<std::string, std::string>& names) {
     const auto slash = path.find('/');
@@ -62,14 +69,13 @@ class Copier {
         const auto attributes = fnd::FileManager::attributesOfItemAtPath(source);
         auto output = destination_.createFile(target, &error);
         if (!output) return fail(entry, error);
-        std::optional<fnd::Error> writeFailure;
         const auto streamed = streamFile(
-            job_, *input, attributes ? attributes->size : 0, jobDone_, jobTotal_, buffer_,
-            [&](std::span<const std::uint8_t> chunk) {
-                writeFailure = output->write(chunk);
-                return !writeFailure;
-            },
-            error);
+            job_, attributes ? attributes->size : 0, jobDone_, jobTotal_,
+            [&]() -> std::variant<std::size_t, StreamResult> {
+                const auto copied = output->copyFrom(*input, kFileChunk, &error);
+                if (copied) return *copied;
+                return isWriteFailure(error) ? StreamResult::WriteFailed : StreamResult::ReadFailed;
+            });
         switch (streamed) {
             case StreamResult::Cancelled:
                 return Outcome::Stop;
@@ -77,8 +83,8 @@ class Copier {
                 return fail(entry, error);
             case StreamResult::WriteFailed:
                 // The destination takes no more: the job stops here.
-                fail(entry, *writeFailure);
-                writeError_ = writeFailure;
+                fail(entry, error);
+                writeError_ = error;
                 return Outcome::Stop;
             case StreamResult::Done:
                 break;
@@ -99,7 +105,6 @@ class Copier {
     fnd::ConfinedFolder& destination_;
     const std::int64_t jobTotal_;
     std::int64_t jobDone_ = 0;
-    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kFileChunk);
     std::optional<fnd::Error> writeError_;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +173,34 @@ PendingFile::~PendingFile() {
 
 std::optional<Error> PendingFile::write(std::span<const std::uint8_t> data) {
     return handle_.writeData(data);
+}
+
+std::optional<std::size_t> PendingFile::copyFrom(FileHandle& input, std::size_t length,
+                                                 Error* error) {
+    if (copyBuffer_.empty()) {
+        ssize_t copied;
+        do {
+            copied = ::copy_file_range(input.fileDescriptor(), nullptr, handle_.fileDescriptor(),
+                                       nullptr, length, 0);
+        } while (copied < 0 && errno == EINTR);
+        if (copied >= 0) return static_cast<std::size_t>(copied);
+        // These say the two files cannot be copied between inside the kernel.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            if (error) *error = lastError(finalName_);
+            return std::nullopt;
+        }
+        copyBuffer_.resize(length);
+    }
+    Error failure;
+    const std::size_t count = input.readDataIntoBuffer(
+        std::span(copyBuffer_.data(), std::min(length, copyBuffer_.size())), &failure);
+    if (failure.code == 0 && count > 0)
+        if (auto written = write(std::span(copyBuffer_.data(), count))) failure = *written;
+    if (failure.code != 0) {
+        if (error) *error = failure;
+        return std::nullopt;
+    }
+    return count;
 }
 
 std::optional<Error> PendingFile::commit() {

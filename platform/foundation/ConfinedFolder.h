@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileHandle.h"
@@ -64,6 +65,11 @@ class PendingFile {
 
     // Every failure (a full disk included) is reported. nullopt on success.
     std::optional<Error> write(std::span<const std::uint8_t> data);
+    // Up to `length` bytes from `input`'s offset on, copied inside the kernel where the file
+    // system can, else through a buffer: the count (0 at the end of the input), or nothing with
+    // the reason, which does not tell the reading side from the writing one.
+    std::optional<std::size_t> copyFrom(FileHandle& input, std::size_t length,
+                                        Error* error = nullptr);
     // The open file itself, for writers that seek back.
     FileHandle& handle() { return handle_; }
 
@@ -79,6 +85,7 @@ class PendingFile {
     const std::string temporaryName_;
     const std::string finalName_;
     FileHandle handle_;
+    std::vector<std::uint8_t> copyBuffer_;  // only where the kernel cannot copy
     bool committed_ = false;
 };
 

@@ -28,6 +28,8 @@ class FileHandle {
 
     // Takes over an open descriptor.
     explicit FileHandle(int fileDescriptor) : fd_(fileDescriptor) {}
+    // Still owned by the handle; -1 once closed.
+    int fileDescriptor() const { return fd_; }
     ~FileHandle();
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;

@@ -112,6 +112,31 @@ TEST_F(ConfinedFolderTest, FoldersAreMadeWithTheirParentsAndMayExist) {
     EXPECT_EQ(error.code, ENOTDIR);
 }
 
+TEST_F(ConfinedFolderTest, CopiesFromAnotherFileOnThisOrAnotherFileSystem) {
+    const std::string data(3 * 1000 * 1000, 'd');
+    std::vector<fs::path> sources{root / "source.bin"};
+    // tmpfs: the kernel will not copy from there to here, the buffer does.
+    if (fs::is_directory("/dev/shm")) sources.push_back(fs::path("/dev/shm") / root.filename());
+    for (const auto& source : sources) {
+        std::ofstream(source, std::ios::binary) << data;
+        auto input = FileHandle::fileHandleForReadingAtPath(source.string());
+        ASSERT_TRUE(input);
+        auto file = folder->createFile("copy.bin");
+        ASSERT_TRUE(file);
+        std::size_t total = 0;
+        while (const auto copied = file->copyFrom(*input, 1 << 20)) {
+            if (*copied == 0) break;
+            EXPECT_LE(*copied, std::size_t(1) << 20);
+            total += *copied;
+        }
+        EXPECT_EQ(total, data.size()) << source;
+        ASSERT_FALSE(file->commit());
+        EXPECT_EQ(contentsOf(root / "out/copy.bin"), data) << source;
+        fs::remove(root / "out/copy.bin");
+        fs::remove(source);
+    }
+}
+
 // A file-size limit makes writes fail as a full disk does: the failure is told, and the
 // temporary file goes with the object.
 TEST_F(ConfinedFolderTest, AFailedWriteIsReported) {
