@@ -29,7 +29,7 @@ namespace fnd = platform::fnd;
 
 class Screen : public FileJobsScreen {
   public:
-    std::shared_ptr<FolderItem> currentFolderItem() const override { return folder_; }
+    const std::shared_ptr<FolderItem>& currentFolderItem() const override { return folder_; }
     void refreshFileManager() override {}
 
   private:

@@ -35,12 +35,13 @@ class AudioPlayerViewController;
 class FileJob;
 class GlobalMusicPlayer;
 
-// The Files screen as the jobs see it; FilesViewController provides it. Main thread.
+// The Files screen as the jobs see it; FilesViewController's own accessors answer it. Main
+// thread.
 class FileJobsScreen {
   public:
     virtual ~FileJobsScreen() = default;
     // The folder shown: its folderPath is relative to Documents, empty for Documents itself.
-    virtual std::shared_ptr<FolderItem> currentFolderItem() const = 0;
+    virtual const std::shared_ptr<FolderItem>& currentFolderItem() const = 0;
     // Lists the folder shown again.
     virtual void refreshFileManager() = 0;
 };

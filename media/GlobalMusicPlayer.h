@@ -6,6 +6,8 @@
 
 namespace corvanella {
 
+class AudioPlayerViewController;
+
 class GlobalMusicPlayer : public platform::ui::View {
   public:
     static constexpr double kBarHeight = 44;
@@ -28,8 +30,13 @@ class GlobalMusicPlayer : public platform::ui::View {
     // Returns an expanded bar to its small form; this bar is always small.
     void hidePlayerWithAnimation(bool) {}
 
+    // The player the bar's buttons report to; not owned.
+    AudioPlayerViewController* delegate() const { return delegate_; }
+    void setDelegate(AudioPlayerViewController* player) { delegate_ = player; }
+
   private:
     int playState_ = 0;
+    AudioPlayerViewController* delegate_ = nullptr;
 };
 
 }  // namespace corvanella

@@ -13,6 +13,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev libmpg123-dev
   libasound2-dev libminizip-dev libsqlite3-dev libssl-dev
   curl openssl
+  # makes the password-protected PDF files the Files tests open
+  qpdf
   # WebDAV and browser clients that the file-server tests drive
   litmus cadaver chromium
 )

@@ -72,28 +72,23 @@ void removeRegistryEntries(const std::string& registryPath,
 }  // namespace
 
 std::string FileManager::getRootFolderPath() {
-    static const std::string path = fnd::homeDirectory();
-    return path;
+    return fnd::homeDirectory();
 }
 
 std::string FileManager::getDocumentsFolderPath() {
-    static const std::string path = getRootFolderPath() + "/Documents";
-    return path;
+    return getRootFolderPath() + "/Documents";
 }
 
 std::string FileManager::getSettingsFolderPath() {
-    static const std::string path = getRootFolderPath() + "/Library/Settings";
-    return path;
+    return getRootFolderPath() + "/Library/Settings";
 }
 
 std::string FileManager::getAudioPlayListDBPath() {
-    static const std::string path = getRootFolderPath() + "/Library/Settings/adb.plist";
-    return path;
+    return getRootFolderPath() + "/Library/Settings/adb.plist";
 }
 
 std::string FileManager::getVideoPlayListDBPath() {
-    static const std::string path = getRootFolderPath() + "/Library/Settings/vdb.plist";
-    return path;
+    return getRootFolderPath() + "/Library/Settings/vdb.plist";
 }
 
 std::optional<std::string> FileManager::upOneLevelFromPath(const std::optional<std::string>& path) {

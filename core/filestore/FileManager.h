@@ -34,7 +34,8 @@ class FileManager {
   public:
     using ImageRef = std::shared_ptr<platform::ui::Image>;
 
-    // Locations (absolute), fixed on first request.
+    // Locations (absolute), read from the home folder at each request: the program fixes its
+    // home before first use; tests give every case a home of its own.
     static std::string getRootFolderPath();
     static std::string getDocumentsFolderPath();
     static std::string getSettingsFolderPath();

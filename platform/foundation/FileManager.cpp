@@ -294,6 +294,27 @@ bool FileManager::enumerateAtPath(const std::string& folder, const Visitor& visi
     return true;
 }
 
+bool FileManager::enumerateDirectoryAtPath(const std::string& folder, const EntryVisitor& visit,
+                                           Error* error) {
+    const auto dir = openDirectory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return fail(error, errno);
+    int unreadable = 0;  // a folder read only in part is visited as far as it was read
+    for (const auto& name : readNames(dir.get(), unreadable))
+        if (!visit(name, attributesAt(::dirfd(dir.get()), name.c_str()))) break;
+    return true;
+}
+
+std::size_t FileManager::numberOfEntriesAtPath(const std::string& folder) {
+    const auto dir = openDirectory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return 0;
+    std::size_t count = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") ++count;
+    }
+    return count;
+}
+
 std::optional<DiskSpace> FileManager::freeAndTotalDiskSpace(const std::string& path, Error* error) {
     struct statvfs st {};
     if (::statvfs(path.c_str(), &st) != 0) {

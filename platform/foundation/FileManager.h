@@ -76,6 +76,16 @@ class FileManager {
     static bool enumerateAtPath(const std::string& folder, const Visitor& visit,
                                 Error* error = nullptr);
 
+    // One folder's entries with their attributes (links not followed), in file-system order,
+    // hidden ones included; an entry that is gone before its attributes are read comes with
+    // none. The visit answers false to stop. False when `folder` cannot be read.
+    using EntryVisitor =
+        std::function<bool(const std::string& name, const std::optional<FileAttributes>&)>;
+    static bool enumerateDirectoryAtPath(const std::string& folder, const EntryVisitor& visit,
+                                         Error* error = nullptr);
+    // How many entries a folder holds, hidden ones included; 0 when it cannot be read.
+    static std::size_t numberOfEntriesAtPath(const std::string& folder);
+
     static std::optional<DiskSpace> freeAndTotalDiskSpace(const std::string& path,
                                                           Error* error = nullptr);
 

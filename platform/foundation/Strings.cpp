@@ -242,6 +242,32 @@ std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view
     return ordering(U_SUCCESS(status) ? result : a.compare(b));
 }
 
+std::string caseInsensitiveSortKey(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string lowered(text);
+        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return lowered;
+    }
+    // UTF-8 bytes order as code points do, which is the order caseInsensitiveCompare uses.
+    return utf8(unicode(text).foldCase(U_FOLD_CASE_DEFAULT));
+}
+
+std::string localizedStandardSortKey(std::string_view text) {
+    const icu::Collator* collator = standardCollator();
+    if (!collator) return std::string(text);
+    const icu::UnicodeString string = unicode(text);
+    std::string key(64, '\0');
+    std::int32_t length = collator->getSortKey(string, reinterpret_cast<std::uint8_t*>(key.data()),
+                                               static_cast<std::int32_t>(key.size()));
+    if (length > static_cast<std::int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length = collator->getSortKey(string, reinterpret_cast<std::uint8_t*>(key.data()), length);
+    }
+    key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);  // without the final NUL
+    return key;
+}
+
 std::weak_ordering compareVersions(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {

@@ -64,6 +64,12 @@ bool foldedEqual(std::string_view a, std::string_view b);
 // as numbers ("a2" < "a10").
 std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b);
 
+// Keys that order as caseInsensitiveCompare and localizedStandardCompare do when compared as
+// plain byte strings, for sorting many names: each name is folded or collated once instead of
+// at every comparison.
+std::string caseInsensitiveSortKey(std::string_view text);
+std::string localizedStandardSortKey(std::string_view text);
+
 // Versions compared character by character, except that runs of decimal digits compare by
 // their value: "1.10" > "1.9", "1.01" == "1.1"; a longer string that starts like the other
 // orders after it ("1.0" > "1").

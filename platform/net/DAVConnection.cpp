@@ -1,9 +1,11 @@
 #include "platform/net/DAVConnection.h"
 
-#include <array>
-#include <random>
+#include <fcntl.h>
+#include <strings.h>
 
-#include "platform/foundation/FileManager.h"
+#include <algorithm>
+#include <set>
+
 #include "platform/foundation/Path.h"
 #include "platform/net/DAVXML.h"
 
@@ -11,9 +13,8 @@ namespace platform::net {
 
 namespace {
 
-using fnd::FileManager;
-
 constexpr std::size_t kMaximumXMLBody = 1024 * 1024;
+constexpr std::size_t kEntriesPerPiece = 64;
 constexpr const char* kMethods =
     "OPTIONS, GET, HEAD, PUT, DELETE, PROPFIND, MKCOL, COPY, MOVE, LOCK, UNLOCK";
 
@@ -21,20 +22,10 @@ std::shared_ptr<HTTPResponse> status(int code) {
     return std::make_shared<HTTPResponse>(code);
 }
 
-std::shared_ptr<HTTPResponse> xmlReply(std::string body, int code) {
+std::shared_ptr<HTTPDataResponse> xmlReply(std::string body, int code) {
     auto response = std::make_shared<HTTPDataResponse>(std::move(body), code);
     response->headers().set("Content-Type", "application/xml; charset=utf-8");
     return response;
-}
-
-bool isFolder(const std::string& path) {
-    bool folder = false;
-    return FileManager::fileExistsAtPath(path, &folder) && folder;
-}
-
-bool exists(const std::string& path) {
-    // A dangling link is still something a rename would replace.
-    return FileManager::attributesOfItemAtPath(path).has_value();
 }
 
 int statusForError(const fnd::Error& error) {
@@ -43,14 +34,42 @@ int statusForError(const fnd::Error& error) {
     return 403;
 }
 
-std::string lockToken() {
-    std::random_device random;
-    std::array<std::uint32_t, 4> words{random(), random(), random(), random()};
-    char text[64];
-    std::snprintf(text, sizeof text, "opaquelocktoken:%08x-%04x-4%03x-%04x-%04x%08x", words[0],
-                  words[1] >> 16, words[1] & 0xFFF, (words[2] >> 16 & 0x3FFF) | 0x8000,
-                  words[2] & 0xFFFF, words[3]);
-    return text;
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// Whether `path` is `ancestor` or lies below it.
+bool isAtOrBelow(const std::string& path, const std::string& ancestor) {
+    if (ancestor.empty() || path == ancestor) return true;
+    return path.size() > ancestor.size() && path.starts_with(ancestor) &&
+           path[ancestor.size()] == '/';
+}
+
+// The path of an absolute URI or an absolute path; nullopt for a URI of another server
+// (`host` is the request's own "Host").
+std::optional<std::string_view> localTarget(std::string_view target, std::string_view host) {
+    if (target.starts_with("/")) return target;
+    const std::size_t scheme = target.find("://");
+    if (scheme == std::string_view::npos) return std::nullopt;
+    const std::string_view name = target.substr(0, scheme);
+    if (strncasecmp(name.data(), "http", name.size()) != 0 || name.size() != 4) return std::nullopt;
+    const std::size_t slash = target.find('/', scheme + 3);
+    const std::string_view authority = target.substr(
+        scheme + 3, slash == std::string_view::npos ? target.npos : slash - scheme - 3);
+    if (authority.size() != host.size() ||
+        strncasecmp(authority.data(), host.data(), host.size()) != 0)
+        return std::nullopt;
+    return slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
+}
+
+// The path of an absolute URI or of an absolute path.
+std::optional<std::string_view> pathOfURL(std::string_view url) {
+    if (url.starts_with("/")) return url;
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return std::nullopt;
+    const std::size_t slash = url.find('/', scheme + 3);
+    return slash == std::string_view::npos ? std::string_view("/") : url.substr(slash);
 }
 
 }  // namespace
@@ -73,6 +92,11 @@ void DAVConnection::prepareForBodyWithSize(std::int64_t) {
     if (request().method == "PUT") preparePut();
 }
 
+std::shared_ptr<HTTPResponse> DAVConnection::refusalBeforeBody() {
+    if (request().method == "PUT" && putRefusal_) return status(*putRefusal_);
+    return nullptr;
+}
+
 void DAVConnection::processBodyData(std::span<const std::uint8_t> data) {
     bodyLength_ += std::int64_t(data.size());
     if (upload_) {
@@ -86,24 +110,19 @@ void DAVConnection::processBodyData(std::span<const std::uint8_t> data) {
 void DAVConnection::requestDidEnd(bool) {
     upload_.reset();  // an unfinished PUT leaves nothing behind
     putRefusal_.reset();
-    putReplaces_ = putPrepared_ = false;
+    putPrepared_ = false;
     body_.clear();
     bodyLength_ = 0;
 }
 
 std::optional<std::string> DAVConnection::resourcePath(std::string_view target) const {
     const auto decoded = decodedPathOfTarget(target);
-    if (!decoded || decoded->find('\0') != std::string::npos) return std::nullopt;
-    const std::string& root = config().documentRoot;
-    std::string path = fnd::standardizingPath(root + "/" + *decoded);
-    if (path != fnd::standardizingPath(root) && !fnd::isPathInside(root, path)) return std::nullopt;
-    return path;
+    if (!decoded) return std::nullopt;
+    return DocumentRoot::relativePath(*decoded);
 }
 
 std::string DAVConnection::hrefForPath(const std::string& path, bool folder) const {
-    const std::string root = fnd::standardizingPath(config().documentRoot);
-    std::string relative = path.size() > root.size() ? path.substr(root.size() + 1) : "";
-    std::string href = "/" + percentEscapedPath(relative);
+    std::string href = "/" + percentEscapedPath(path);
     if (folder && href.back() != '/') href += '/';
     return href;
 }
@@ -117,6 +136,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::httpResponseForMethodURI(const std:
         response->headers().set("MS-Author-Via", "DAV");
         return response;
     }
+    if (!config().root || !config().locks) return nullptr;
     if (method == "PUT") return putResponse();
     const auto path = resourcePath(uri);
     if (!path) return status(403);
@@ -126,100 +146,176 @@ std::shared_ptr<HTTPResponse> DAVConnection::httpResponseForMethodURI(const std:
     if (method == "COPY" || method == "MOVE") return copyOrMoveResponse(*path, method == "MOVE");
     if (method == "PROPFIND") return propfindResponse(*path);
     if (method == "LOCK") return lockResponse(*path);
-    if (method == "UNLOCK") return status(request().headers.contains("Lock-Token") ? 204 : 400);
+    if (method == "UNLOCK") return unlockResponse(*path);
     return status(405);
 }
 
+bool DAVConnection::conditionHolds(const DAVCondition& condition, const std::string& path) {
+    bool holds = false;
+    if (condition.isEntityTag) {
+        const auto attributes = root().attributes(path);
+        holds = attributes && attributes->type == fnd::FileAttributes::Type::Regular &&
+                entityTag(attributes->size, attributes->modificationDate) == condition.value;
+    } else {
+        for (const auto& lock : locks().locksCovering(path))
+            if (lock.token == condition.value) holds = true;
+    }
+    return holds != condition.negated;
+}
+
+std::optional<int> DAVConnection::conditionRefusal(const std::string& path,
+                                                   const Changes& changes) {
+    std::set<std::string> submitted;
+    if (const auto field = request().headers.value("If")) {
+        const auto lists = parseIfField(*field);
+        if (!lists) return 400;
+        bool anyHolds = false;
+        bool lockTokenSubmitted = false;
+        bool submittedTokenMatches = false;
+        for (const auto& list : *lists) {
+            std::optional<std::string> listPath = path;
+            if (list.resourceTag) {
+                const auto target = pathOfURL(*list.resourceTag);
+                listPath = target ? resourcePath(*target) : std::nullopt;
+            }
+            bool holds = listPath.has_value();
+            for (const auto& condition : list.conditions) {
+                if (!condition.isEntityTag && !condition.negated) {
+                    submitted.insert(condition.value);
+                    if (!condition.value.starts_with("DAV:")) {
+                        lockTokenSubmitted = true;
+                        if (listPath)
+                            for (const auto& lock : locks().locksCovering(*listPath))
+                                if (lock.token == condition.value) submittedTokenMatches = true;
+                    }
+                }
+                if (holds && !conditionHolds(condition, *listPath)) holds = false;
+            }
+            anyHolds = anyHolds || holds;
+        }
+        if (!anyHolds)
+            return lockTokenSubmitted && !submittedTokenMatches &&
+                           !locks().locksCovering(path).empty()
+                       ? 423
+                       : 412;
+    }
+    std::vector<DAVLock> required;
+    for (const auto& item : changes.items) {
+        for (auto& lock : locks().locksCovering(item)) required.push_back(std::move(lock));
+        // A folder's lock guards its membership too.
+        if (!item.empty())
+            for (auto& lock : locks().locksCovering(parentOf(item)))
+                required.push_back(std::move(lock));
+    }
+    for (const auto& tree : changes.trees)
+        for (auto& lock : locks().locksWithin(tree)) required.push_back(std::move(lock));
+    for (const auto& lock : required)
+        if (!submitted.contains(lock.token)) return 423;
+    return std::nullopt;
+}
+
 std::shared_ptr<HTTPResponse> DAVConnection::getResponse(const std::string& path) {
-    if (!isFolder(path)) return HTTPFileResponse::responseWithFilePath(path);
+    if (!root().isFolder(path)) return HTTPFileResponse::responseWithFileBelowRoot(root(), path);
     for (const char* index : {"index.html", "index.htm"})
-        if (auto response = HTTPFileResponse::responseWithFilePath(path + "/" + index))
+        if (auto response = HTTPFileResponse::responseWithFileBelowRoot(
+                root(), path.empty() ? std::string(index) : path + "/" + index))
             return response;
     return nullptr;
 }
 
 void DAVConnection::preparePut() {
     putPrepared_ = true;
-    const auto path = resourcePath(request().uri);
-    if (!path || *path == fnd::standardizingPath(config().documentRoot)) {
+    if (!config().root || !config().locks) {
         putRefusal_ = 403;
         return;
     }
-    if (isFolder(*path)) {
+    const auto path = resourcePath(request().uri);
+    if (!path || path->empty()) {
+        putRefusal_ = 403;
+        return;
+    }
+    if (root().isFolder(*path)) {
         putRefusal_ = 405;
         return;
     }
-    if (!isFolder(fnd::stringByDeletingLastPathComponent(*path))) {
+    if (!root().isFolder(parentOf(*path))) {
         putRefusal_ = 409;
         return;
     }
-    putReplaces_ = exists(*path);
+    if (const auto refusal = conditionRefusal(*path, {{*path}, {}})) {
+        putRefusal_ = *refusal;
+        return;
+    }
     fnd::Error error;
-    upload_ = UploadFile::create(*path, &error);
+    upload_ = UploadFile::create(config().root, *path, &error);
     if (!upload_) putRefusal_ = statusForError(error);
 }
 
 std::shared_ptr<HTTPResponse> DAVConnection::putResponse() {
     if (!putPrepared_) preparePut();  // a PUT without a body stores an empty file
     if (putRefusal_) return status(*putRefusal_);
-    if (const auto error = upload_->commit(true)) return status(statusForError(*error));
+    bool replaced = false;
+    if (const auto error = upload_->commit(true, &replaced)) return status(statusForError(*error));
     upload_.reset();
-    return status(putReplaces_ ? 204 : 201);
+    return status(replaced ? 204 : 201);
 }
 
 std::shared_ptr<HTTPResponse> DAVConnection::deleteResponse(const std::string& path) {
-    if (path == fnd::standardizingPath(config().documentRoot)) return status(403);
-    if (!exists(path)) return status(404);
+    if (path.empty()) return status(403);
+    if (!root().exists(path)) return status(404);
+    if (const auto refusal = conditionRefusal(path, {{path}, {path}})) return status(*refusal);
     fnd::Error error;
-    if (!FileManager::removeItemAtPath(path, &error)) return status(statusForError(error));
+    if (!root().removeItem(path, &error)) return status(statusForError(error));
+    locks().removeWithin(path);
     return status(204);
 }
 
 std::shared_ptr<HTTPResponse> DAVConnection::mkcolResponse(const std::string& path) {
     if (bodyLength_ > 0) return status(415);
-    if (exists(path)) return status(405);
-    if (!isFolder(fnd::stringByDeletingLastPathComponent(path))) return status(409);
+    if (path.empty() || root().exists(path)) return status(405);
+    if (!root().isFolder(parentOf(path))) return status(409);
+    if (const auto refusal = conditionRefusal(path, {{path}, {}})) return status(*refusal);
     fnd::Error error;
-    if (!FileManager::createDirectoryAtPath(path, false, &error))
-        return status(statusForError(error));
+    if (!root().makeFolder(path, &error)) return status(statusForError(error));
     return status(201);
 }
 
 std::shared_ptr<HTTPResponse> DAVConnection::copyOrMoveResponse(const std::string& path,
                                                                 bool move) {
-    const std::string root = fnd::standardizingPath(config().documentRoot);
-    if (!exists(path)) return status(404);
-    if (move && path == root) return status(403);
+    if (!root().exists(path)) return status(404);
+    if (move && path.empty()) return status(403);
     const auto destinationField = request().headers.value("Destination");
     if (!destinationField) return status(400);
-    // The Destination is an absolute URI or an absolute path; only its path counts.
-    std::string_view destinationTarget = *destinationField;
-    if (const std::size_t scheme = destinationTarget.find("://");
-        scheme != std::string_view::npos) {
-        const std::size_t slash = destinationTarget.find('/', scheme + 3);
-        destinationTarget = slash == std::string_view::npos ? "/" : destinationTarget.substr(slash);
-    }
-    const auto destination = resourcePath(destinationTarget);
-    if (!destination || *destination == root || *destination == path ||
-        fnd::isPathInside(path, *destination))
+    const auto destinationTarget =
+        localTarget(*destinationField, request().headers.value("Host").value_or(""));
+    if (!destinationTarget) return status(502);
+    const auto destination = resourcePath(*destinationTarget);
+    if (!destination) return status(403);
+    // Onto itself, into itself or onto an ancestor: checked before anything is removed.
+    if (destination->empty() || isAtOrBelow(*destination, path) || isAtOrBelow(path, *destination))
         return status(403);
     const std::string depth = request().headers.value("Depth").value_or("infinity");
-    const bool folder = isFolder(path);
+    const bool folder = root().isFolder(path);
     if (folder && depth != "infinity" && (move || depth != "0")) return status(400);
-    if (!isFolder(fnd::stringByDeletingLastPathComponent(*destination))) return status(409);
-    const bool replaces = exists(*destination);
-    if (replaces) {
-        if (request().headers.value("Overwrite").value_or("T") == "F") return status(412);
-        fnd::Error error;
-        if (!FileManager::removeItemAtPath(*destination, &error))
-            return status(statusForError(error));
+    if (!root().isFolder(parentOf(*destination))) return status(409);
+    const bool replaces = root().exists(*destination);
+    if (replaces && request().headers.value("Overwrite").value_or("T") == "F") return status(412);
+    Changes changes{{*destination}, {*destination}};
+    if (move) {
+        changes.items.push_back(path);
+        changes.trees.push_back(path);
     }
+    if (const auto refusal = conditionRefusal(path, changes)) return status(*refusal);
+    const bool contents = !(folder && depth == "0");
     fnd::Error error;
-    const bool done = move ? FileManager::moveItemAtPath(path, *destination, &error)
-                      : folder && depth == "0"
-                          ? FileManager::createDirectoryAtPath(*destination, false, &error)
-                          : FileManager::copyItemAtPath(path, *destination, &error);
+    const bool done =
+        move ? (replaces ? root().replaceWithMove(path, *destination, &error)
+                         : root().renameItem(path, *destination, RENAME_NOREPLACE, &error))
+             : (replaces ? root().replaceWithCopy(path, *destination, contents, &error)
+                         : root().copyItem(path, *destination, contents, &error));
     if (!done) return status(statusForError(error));
+    if (move) locks().removeWithin(path);
+    if (replaces) locks().removeWithin(*destination);
     return status(replaces ? 204 : 201);
 }
 
@@ -229,50 +325,96 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
     if (body_.size() > kMaximumXMLBody) return status(413);
     const auto propfind = parsePropfindRequest(body_);
     if (!propfind) return status(400);
-    const auto attributes = FileManager::attributesOfItemAtPath(path);
+    const auto attributes = root().attributes(path);
     if (!attributes) return status(404);
     const bool folder = attributes->type == fnd::FileAttributes::Type::Directory;
-    MultistatusWriter writer;
-    writer.addResource(hrefForPath(path, folder), *attributes, *propfind);
-    if (folder && depth == "1") {
-        for (const auto& name : FileManager::contentsOfDirectoryAtPath(path)) {
-            const std::string child = path + "/" + name;
-            const auto childAttributes = FileManager::attributesOfItemAtPath(child);
-            if (!childAttributes) continue;
-            writer.addResource(
-                hrefForPath(child, childAttributes->type == fnd::FileAttributes::Type::Directory),
-                *childAttributes, *propfind);
-        }
-    }
-    return xmlReply(writer.finish(), 207);
+    std::string first =
+        multistatus::head() + multistatus::resource(hrefForPath(path, folder), *attributes,
+                                                    *propfind, locks().locksCovering(path));
+    auto reader = folder && depth == "1" ? root().readFolder(path) : std::nullopt;
+    if (!reader) return xmlReply(first + multistatus::tail(), 207);
+    // Entries are read while the client takes the reply, a few at a time.
+    struct Listing {
+        std::string first;
+        DocumentRoot::FolderReader reader;
+        PropfindRequest request;
+        std::string path;
+    };
+    auto listing =
+        std::make_shared<Listing>(Listing{std::move(first), std::move(*reader), *propfind, path});
+    auto table = config().locks;
+    auto response = std::make_shared<HTTPStreamResponse>(
+        [this, listing, table](std::string& piece) {
+            piece = std::move(listing->first);
+            listing->first.clear();
+            for (std::size_t count = 0; count < kEntriesPerPiece; ++count) {
+                const auto entry = listing->reader.next();
+                if (!entry) {
+                    piece += multistatus::tail();
+                    return false;
+                }
+                using Type = fnd::FileAttributes::Type;
+                if (!entry->attributes || (entry->attributes->type != Type::Regular &&
+                                           entry->attributes->type != Type::Directory))
+                    continue;
+                const std::string child =
+                    listing->path.empty() ? entry->name : listing->path + "/" + entry->name;
+                piece += multistatus::resource(
+                    hrefForPath(child, entry->attributes->type == Type::Directory),
+                    *entry->attributes, listing->request, table->locksCovering(child));
+            }
+            return true;
+        },
+        207);
+    response->headers().set("Content-Type", "application/xml; charset=utf-8");
+    return response;
 }
 
 std::shared_ptr<HTTPResponse> DAVConnection::lockResponse(const std::string& path) {
     if (body_.size() > kMaximumXMLBody) return status(413);
-    if (!body_.empty() && !isAcceptableXML(body_)) return status(400);
-    int code = 200;
-    if (!exists(path)) {
+    const std::int64_t timeout = lockTimeoutSeconds(request().headers.value("Timeout"));
+    if (body_.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // A refresh names its lock in the If field.
+        const auto field = request().headers.value("If");
+        const auto lists = field ? parseIfField(*field) : std::nullopt;
+        if (!lists) return status(400);
+        for (const auto& list : *lists)
+            for (const auto& condition : list.conditions)
+                if (!condition.isEntityTag && !condition.negated)
+                    if (auto lock = locks().refresh(path, condition.value, timeout))
+                        return xmlReply(lockDiscoveryBody(*lock), 200);
+        return status(412);
+    }
+    const auto lockRequest = parseLockRequest(body_);
+    if (!lockRequest) return status(400);
+    const std::string depth = request().headers.value("Depth").value_or("infinity");
+    if (depth != "0" && depth != "infinity") return status(400);
+    const bool created = !root().exists(path);
+    if (created && !root().isFolder(parentOf(path))) return status(409);
+    if (const auto refusal =
+            conditionRefusal(path, {created ? std::vector{path} : std::vector<std::string>{}, {}}))
+        return status(*refusal);
+    if (created) {
         // Locking an unmapped name makes an empty file there.
-        if (!isFolder(fnd::stringByDeletingLastPathComponent(path))) return status(409);
-        auto upload = UploadFile::create(path);
+        auto upload = UploadFile::create(config().root, path);
         if (!upload || upload->commit(false)) return status(409);
-        code = 201;
     }
-    std::string token = lockToken();
-    // A refresh names its lock in the If field: "(<opaquelocktoken:...>)".
-    if (body_.empty()) {
-        const std::string field = request().headers.value("If").value_or("");
-        const std::size_t open = field.find('<');
-        const std::size_t close = field.find('>', open);
-        if (open != std::string::npos && close != std::string::npos)
-            token = field.substr(open + 1, close - open - 1);
+    auto lock = locks().lock(path, lockRequest->exclusive, depth == "infinity",
+                             lockRequest->ownerXML, timeout);
+    if (!lock) {
+        if (created) root().removeItem(path);
+        return status(423);
     }
-    const std::string depth =
-        request().headers.value("Depth").value_or("infinity") == "0" ? "0" : "infinity";
-    auto response =
-        xmlReply(lockDiscoveryBody(hrefForPath(path, isFolder(path)), token, depth), code);
-    response->headers().set("Lock-Token", "<" + token + ">");
+    auto response = xmlReply(lockDiscoveryBody(*lock), created ? 201 : 200);
+    response->headers().set("Lock-Token", "<" + lock->token + ">");
     return response;
+}
+
+std::shared_ptr<HTTPResponse> DAVConnection::unlockResponse(const std::string& path) {
+    std::string token = request().headers.value("Lock-Token").value_or("");
+    if (token.size() < 2 || token.front() != '<' || token.back() != '>') return status(400);
+    token = token.substr(1, token.size() - 2);
+    return status(locks().unlock(path, token) ? 204 : 409);
 }
 
 }  // namespace platform::net

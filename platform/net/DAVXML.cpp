@@ -9,6 +9,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
+#include "platform/net/HTTPMessage.h"
 
 namespace platform::net {
 
@@ -58,14 +59,26 @@ std::string escaped(std::string_view text) {
 // The live properties we keep, in the order allprop lists them.
 const std::vector<std::string_view>& liveProperties() {
     static const std::vector<std::string_view> names = {
-        "creationdate", "displayname",   "getcontentlength", "getlastmodified",
-        "resourcetype", "supportedlock", "lockdiscovery"};
+        "creationdate", "displayname",  "getcontentlength", "getlastmodified",
+        "getetag",      "resourcetype", "supportedlock",    "lockdiscovery"};
     return names;
+}
+
+std::string activeLock(const DAVLock& lock) {
+    const std::string rootHref = "/" + percentEscapedPath(lock.root);
+    return std::string("<D:activelock><D:locktype><D:write/></D:locktype><D:lockscope>") +
+           (lock.exclusive ? "<D:exclusive/>" : "<D:shared/>") + "</D:lockscope><D:depth>" +
+           (lock.infiniteDepth ? "infinity" : "0") + "</D:depth>" + lock.ownerXML +
+           "<D:timeout>Second-" + std::to_string(lock.timeoutSeconds) +
+           "</D:timeout><D:locktoken><D:href>" + escaped(lock.token) +
+           "</D:href></D:locktoken><D:lockroot><D:href>" + escaped(rootHref) +
+           "</D:href></D:lockroot></D:activelock>";
 }
 
 // The property's element with its value; nullopt when the resource has no such property.
 std::optional<std::string> propertyElement(const PropertyName& name, const std::string& href,
-                                           const fnd::FileAttributes& attributes) {
+                                           const fnd::FileAttributes& attributes,
+                                           const std::vector<DAVLock>& locks) {
     if (name.namespaceURI != kDAV) return std::nullopt;
     const bool isFolder = attributes.type == fnd::FileAttributes::Type::Directory;
     const std::string& local = name.localName;
@@ -81,12 +94,20 @@ std::optional<std::string> propertyElement(const PropertyName& name, const std::
     if (local == "getcontentlength" && !isFolder) return element(std::to_string(attributes.size));
     if (local == "getlastmodified")
         return element(fnd::httpDateString(attributes.modificationDate));
+    if (local == "getetag" && !isFolder)
+        return element(escaped(entityTag(attributes.size, attributes.modificationDate)));
     if (local == "resourcetype") return element(isFolder ? "<D:collection/>" : "");
     if (local == "supportedlock")
         return element(
             "<D:lockentry><D:lockscope><D:exclusive/></D:lockscope>"
+            "<D:locktype><D:write/></D:locktype></D:lockentry>"
+            "<D:lockentry><D:lockscope><D:shared/></D:lockscope>"
             "<D:locktype><D:write/></D:locktype></D:lockentry>");
-    if (local == "lockdiscovery") return element("");
+    if (local == "lockdiscovery") {
+        std::string active;
+        for (const auto& lock : locks) active += activeLock(lock);
+        return element(active);
+    }
     return std::nullopt;
 }
 
@@ -126,21 +147,20 @@ std::optional<PropfindRequest> parsePropfindRequest(std::string_view body) {
     return std::nullopt;
 }
 
-bool isAcceptableXML(std::string_view body) {
-    return readXML(body) != nullptr;
+namespace multistatus {
+
+std::string head() {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">";
 }
 
-MultistatusWriter::MultistatusWriter()
-    : xml_("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">") {}
-
-void MultistatusWriter::addResource(const std::string& href, const fnd::FileAttributes& attributes,
-                                    const PropfindRequest& request) {
-    xml_ += "<D:response><D:href>" + escaped(href) + "</D:href>";
+std::string resource(const std::string& href, const fnd::FileAttributes& attributes,
+                     const PropfindRequest& request, const std::vector<DAVLock>& locks) {
+    std::string xml = "<D:response><D:href>" + escaped(href) + "</D:href>";
     std::string found;
     std::string missing;
     if (request.kind == PropfindRequest::Kind::Properties) {
         for (const auto& name : request.properties) {
-            if (auto element = propertyElement(name, href, attributes))
+            if (auto element = propertyElement(name, href, attributes, locks))
                 found += *element;
             else
                 missing += emptyElement(name);
@@ -148,33 +168,57 @@ void MultistatusWriter::addResource(const std::string& href, const fnd::FileAttr
     } else {
         for (const auto local : liveProperties()) {
             const PropertyName name{std::string(kDAV), std::string(local)};
-            const auto element = propertyElement(name, href, attributes);
+            const auto element = propertyElement(name, href, attributes, locks);
             if (!element) continue;
             found += request.kind == PropfindRequest::Kind::PropertyNames ? emptyElement(name)
                                                                           : *element;
         }
     }
-    if (!found.empty() || missing.empty()) xml_ += propstat(found, "200 OK");
-    if (!missing.empty()) xml_ += propstat(missing, "404 Not Found");
-    xml_ += "</D:response>";
+    if (!found.empty() || missing.empty()) xml += propstat(found, "200 OK");
+    if (!missing.empty()) xml += propstat(missing, "404 Not Found");
+    return xml + "</D:response>";
 }
 
-std::string MultistatusWriter::finish() {
-    xml_ += "</D:multistatus>\n";
-    return std::move(xml_);
+std::string tail() {
+    return "</D:multistatus>\n";
 }
 
-std::string lockDiscoveryBody(const std::string& href, const std::string& token,
-                              std::string_view depth) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock>"
-           "<D:locktype><D:write/></D:locktype><D:lockscope><D:exclusive/></D:lockscope>"
-           "<D:depth>" +
-           std::string(depth) +
-           "</D:depth><D:timeout>Second-3600</D:timeout>"
-           "<D:locktoken><D:href>" +
-           escaped(token) + "</D:href></D:locktoken><D:lockroot><D:href>" + escaped(href) +
-           "</D:href></D:lockroot></D:activelock></D:lockdiscovery></D:prop>\n";
+}  // namespace multistatus
+
+std::optional<LockRequest> parseLockRequest(std::string_view body) {
+    const Document document = readXML(body);
+    const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    if (!isDAVElement(root, "lockinfo")) return std::nullopt;
+    LockRequest request;
+    bool write = false;
+    for (const xmlNode* child = root->children; child; child = child->next) {
+        if (isDAVElement(child, "lockscope")) {
+            for (const xmlNode* scope = child->children; scope; scope = scope->next)
+                if (isDAVElement(scope, "shared")) request.exclusive = false;
+        } else if (isDAVElement(child, "locktype")) {
+            for (const xmlNode* type = child->children; type; type = type->next)
+                if (isDAVElement(type, "write")) write = true;
+        } else if (isDAVElement(child, "owner")) {
+            const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(),
+                                                                              &xmlBufferFree);
+            // The element with its namespace declarations, so it stands on its own in a reply.
+            xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(child), document.get(), 1);
+            if (buffer && copy) {
+                xmlReconciliateNs(document.get(), copy);
+                xmlNodeDump(buffer.get(), document.get(), copy, 0, 0);
+                request.ownerXML = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
+            }
+            if (copy) xmlFreeNode(copy);
+        }
+    }
+    if (!write) return std::nullopt;
+    return request;
+}
+
+std::string lockDiscoveryBody(const DAVLock& lock) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:prop "
+           "xmlns:D=\"DAV:\"><D:lockdiscovery>" +
+           activeLock(lock) + "</D:lockdiscovery></D:prop>\n";
 }
 
 std::string errorBody(std::string_view precondition) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/net/DAVLocks.h"
 
 namespace platform::net {
 
@@ -27,26 +28,26 @@ struct PropfindRequest {
 // An empty body asks for all properties. nullopt for a body that is not a DAV: propfind.
 std::optional<PropfindRequest> parsePropfindRequest(std::string_view body);
 
-// Whether `body` is well-formed XML of the kind we accept (for LOCK bodies, whose content we do
-// not need beyond that).
-bool isAcceptableXML(std::string_view body);
+// A 207 multistatus body, written piece by piece so that a long listing can be streamed: the
+// head, one response element per resource, the tail.
+namespace multistatus {
+std::string head();
+// `href` already escaped for a URL; `locks` are the locks that hold the resource.
+std::string resource(const std::string& href, const fnd::FileAttributes& attributes,
+                     const PropfindRequest& request, const std::vector<DAVLock>& locks);
+std::string tail();
+}  // namespace multistatus
 
-// Builds a 207 multistatus body, one response element per resource.
-class MultistatusWriter {
-  public:
-    MultistatusWriter();
-    // `href` already escaped for a URL.
-    void addResource(const std::string& href, const fnd::FileAttributes& attributes,
-                     const PropfindRequest& request);
-    std::string finish();
-
-  private:
-    std::string xml_;
+// What a LOCK request body asks for.
+struct LockRequest {
+    bool exclusive = true;
+    std::string ownerXML;  // the <owner> element as sent, or ""
 };
+// nullopt for a body that is not a DAV: lockinfo for a write lock.
+std::optional<LockRequest> parseLockRequest(std::string_view body);
 
-// The body of a LOCK reply for a write lock with `token` on `href`.
-std::string lockDiscoveryBody(const std::string& href, const std::string& token,
-                              std::string_view depth);
+// The body of a LOCK reply: the lock discovery of `lock`.
+std::string lockDiscoveryBody(const DAVLock& lock);
 
 // <D:error> with one precondition element, such as "propfind-finite-depth".
 std::string errorBody(std::string_view precondition);

@@ -19,7 +19,11 @@ std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForMethodURI(const std
     return nullptr;
 }
 
-void HTTPConnection::preprocessResponse(const HTTPResponse&, HeaderFields&, bool) {}
+std::shared_ptr<HTTPResponse> HTTPConnection::refusalBeforeBody() {
+    return nullptr;
+}
+
+void HTTPConnection::preprocessResponse(const HTTPResponse&, int, HeaderFields&) {}
 
 void HTTPConnection::requestDidEnd(bool) {}
 

@@ -13,14 +13,21 @@
 #include <span>
 #include <string>
 
+#include "platform/net/DocumentRoot.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPResponse.h"
 
 namespace platform::net {
 
+class DAVLockTable;
+
 // What the server hands every connection.
 struct HTTPServerConfig {
     std::string documentRoot;  // absolute path of the folder the connection serves
+    // That folder, opened when the server started (null without a document root): every file
+    // a connection touches is reached through it.
+    std::shared_ptr<const DocumentRoot> root;
+    std::shared_ptr<DAVLockTable> locks;  // the write locks of this server run
 };
 
 class HTTPConnection {
@@ -37,14 +44,17 @@ class HTTPConnection {
     virtual bool expectsRequestBodyFromMethod(const std::string& method, const std::string& path);
     // `contentLength` is -1 for a chunked body.
     virtual void prepareForBodyWithSize(std::int64_t contentLength);
+    // Asked once the body is announced, before any of it is read: a reply here refuses the
+    // request at once, without "100 Continue", and the body is never taken.
+    virtual std::shared_ptr<HTTPResponse> refusalBeforeBody();
     virtual void processBodyData(std::span<const std::uint8_t> data);
     // nullptr: the server answers 404.
     virtual std::shared_ptr<HTTPResponse> httpResponseForMethodURI(const std::string& method,
                                                                    const std::string& path);
-    // Last look at the header fields of the reply about to go out; `isRangeReply` when it
-    // answers a "Range" field with part of a file.
-    virtual void preprocessResponse(const HTTPResponse& response, HeaderFields& replyHeaders,
-                                    bool isRangeReply);
+    // Last look at the header fields of the reply about to go out with `status` (206 or 416
+    // when the server answered a "Range" field of a file reply itself).
+    virtual void preprocessResponse(const HTTPResponse& response, int status,
+                                    HeaderFields& replyHeaders);
     // The request is over: answered, or cut off (`completed` false) with its body perhaps
     // unread. Per-request state goes here.
     virtual void requestDidEnd(bool completed);

@@ -1,6 +1,8 @@
 #include "platform/net/HTTPMessage.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/foundation/Strings.h"
 
@@ -81,6 +83,14 @@ std::string contentDispositionValue(std::string_view fileName, std::string_view 
     if (plain != fileName)
         value += "; filename*=UTF-8''" + fnd::stringByAddingPercentEscapesForQueryValue(fileName);
     return value;
+}
+
+std::string entityTag(std::int64_t size, fnd::Date modificationDate) {
+    char text[64];
+    std::snprintf(text, sizeof text, "\"%llx-%llx\"", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(
+                      std::llround(modificationDate.timeIntervalSince1970() * 1e6)));
+    return text;
 }
 
 ByteRangeAnswer evaluateRange(std::string_view rangeField, std::uint64_t length) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Date.h"
+
 namespace platform::net {
 
 // Header fields in the order they were added; names compare without regard to case.
@@ -48,6 +50,9 @@ std::string percentEscapedPath(std::string_view path);
 // an RFC 6266 `filename*=UTF-8''...` when the stand-in differs from the name. `disposition`
 // ("attachment", "inline") comes first when given.
 std::string contentDispositionValue(std::string_view fileName, std::string_view disposition = {});
+
+// The strong entity tag of a file's current content, with its quotes.
+std::string entityTag(std::int64_t size, fnd::Date modificationDate);
 
 // The one byte range a "Range" field asks of a body of `length` bytes.
 struct ByteRangeAnswer {

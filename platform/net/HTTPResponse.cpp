@@ -9,13 +9,18 @@ namespace platform::net {
 std::optional<OpenedFile> OpenedFile::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    return adopt(fd, path);
+}
+
+std::optional<OpenedFile> OpenedFile::adopt(int fd, std::string path) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return std::nullopt;
     }
     const double seconds = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
-    return OpenedFile(path, fd, std::uint64_t(info.st_size), fnd::Date::fromUnixSeconds(seconds));
+    return OpenedFile(std::move(path), fd, std::uint64_t(info.st_size),
+                      fnd::Date::fromUnixSeconds(seconds));
 }
 
 OpenedFile::OpenedFile(OpenedFile&& other) noexcept
@@ -30,6 +35,20 @@ OpenedFile::~OpenedFile() {
 
 std::shared_ptr<HTTPFileResponse> HTTPFileResponse::responseWithFilePath(const std::string& path) {
     auto file = OpenedFile::open(path);
+    if (!file) return nullptr;
+    return std::make_shared<HTTPFileResponse>(std::move(*file));
+}
+
+std::optional<OpenedFile> OpenedFile::openBelowRoot(const DocumentRoot& root,
+                                                    const std::string& path) {
+    FileDescriptor fd = root.openItem(path, O_RDONLY);
+    if (!fd) return std::nullopt;
+    return adopt(fd.release(), root.path() + "/" + DocumentRoot::relativePath(path).value_or(""));
+}
+
+std::shared_ptr<HTTPFileResponse> HTTPFileResponse::responseWithFileBelowRoot(
+    const DocumentRoot& root, const std::string& path) {
+    auto file = OpenedFile::openBelowRoot(root, path);
     if (!file) return nullptr;
     return std::make_shared<HTTPFileResponse>(std::move(*file));
 }

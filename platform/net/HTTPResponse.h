@@ -4,11 +4,13 @@
 // file replies itself, so a connection never deals with "Range".
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Date.h"
+#include "platform/net/DocumentRoot.h"
 #include "platform/net/HTTPMessage.h"
 
 namespace platform::net {
@@ -39,11 +41,30 @@ class HTTPDataResponse : public HTTPResponse {
     std::string body_;
 };
 
+// A body made piece by piece while the client reads it, so that a long listing never lies
+// whole in memory: each call of the producer appends the next piece and answers false once
+// there is nothing more. The producer runs on the connection's thread.
+class HTTPStreamResponse : public HTTPResponse {
+  public:
+    using Producer = std::function<bool(std::string& piece)>;
+    explicit HTTPStreamResponse(Producer producer, int status = 200)
+        : HTTPResponse(status), producer_(std::move(producer)) {}
+    bool appendNextPiece(std::string& piece) { return producer_(piece); }
+
+  private:
+    Producer producer_;
+};
+
 // A regular file opened for reading; the descriptor is closed when the last owner goes.
 class OpenedFile {
   public:
     // nullopt when `path` cannot be opened or is no regular file.
     static std::optional<OpenedFile> open(const std::string& path);
+    // Takes over `fd`, already open for reading; `path` names it in replies.
+    static std::optional<OpenedFile> adopt(int fd, std::string path);
+    // `path` below `root`, opened through it.
+    static std::optional<OpenedFile> openBelowRoot(const DocumentRoot& root,
+                                                   const std::string& path);
     OpenedFile(OpenedFile&& other) noexcept;
     OpenedFile& operator=(OpenedFile&&) = delete;
     ~OpenedFile();
@@ -68,6 +89,9 @@ class HTTPFileResponse : public HTTPResponse {
   public:
     // nullptr when the file cannot be opened.
     static std::shared_ptr<HTTPFileResponse> responseWithFilePath(const std::string& path);
+    // `path` below `root`, opened by it; nullptr when it cannot be.
+    static std::shared_ptr<HTTPFileResponse> responseWithFileBelowRoot(const DocumentRoot& root,
+                                                                       const std::string& path);
     explicit HTTPFileResponse(OpenedFile file) : file_(std::move(file)) {}
     const OpenedFile& file() const { return file_; }
     const std::string& filePath() const { return file_.path(); }

@@ -4,24 +4,37 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/DAVLocks.h"
 #include "platform/net/ServiceAnnouncement.h"
 
 namespace platform::net {
 
 namespace {
 
-constexpr unsigned kConnectionMemoryLimit = 256 * 1024;  // also the size of body pieces read
-constexpr unsigned kIdleTimeoutSeconds = 120;
+// Per connection: the request head and the read buffer (also the size of body pieces). A small
+// pool is cheap to clear between requests; heads larger than about half of it get 431.
+constexpr unsigned kConnectionMemoryLimit = 32 * 1024;
+constexpr std::size_t kStreamPieceSize = 32 * 1024;
+constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+
+using Clock = std::chrono::steady_clock;
 
 // One request between the URI log callback, which sees the raw target, and its completion.
 struct RequestState {
@@ -29,6 +42,76 @@ struct RequestState {
     bool started = false;
     bool bodyExpected = false;
 };
+
+// One accepted connection: its connection object and what the request-head deadline needs.
+struct ConnectionSlot {
+    std::unique_ptr<HTTPConnection> connection;
+    int fd = -1;
+    Clock::time_point waitingSince = Clock::now();
+    bool awaitingHead = true;  // between requests or inside a head
+    bool headStarted = false;  // the request line of the next request is in
+    bool timedOut = false;
+    unsigned served = 0;
+};
+
+// A body streamed from an HTTPStreamResponse, one piece at a time.
+struct StreamState {
+    std::shared_ptr<HTTPStreamResponse> response;
+    std::string piece;
+    std::size_t offset = 0;
+    bool finished = false;
+};
+
+ssize_t readStream(void* context, std::uint64_t, char* buffer, std::size_t size) {
+    auto* state = static_cast<StreamState*>(context);
+    while (state->offset == state->piece.size()) {
+        if (state->finished) return MHD_CONTENT_READER_END_OF_STREAM;
+        state->piece.clear();
+        state->offset = 0;
+        state->finished = !state->response->appendNextPiece(state->piece);
+    }
+    const std::size_t count = std::min(size, state->piece.size() - state->offset);
+    std::memcpy(buffer, state->piece.data() + state->offset, count);
+    state->offset += count;
+    return ssize_t(count);
+}
+
+void freeStream(void* context) {
+    delete static_cast<StreamState*>(context);
+}
+
+std::string lowercase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+// The status that refuses a request's framing (RFC 9112 6.1, 6.3), or 0.
+int framingRefusal(const HeaderFields& headers) {
+    std::optional<std::string> length;
+    bool chunked = false;
+    bool otherCoding = false;
+    for (const auto& [name, value] : headers.fields()) {
+        const std::string field = lowercase(name);
+        if (field == "content-length") {
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+                (length && *length != value))
+                return 400;
+            length = value;
+        } else if (field == "transfer-encoding") {
+            std::string coding = lowercase(value);
+            coding.erase(0, coding.find_first_not_of(" \t"));
+            coding.erase(coding.find_last_not_of(" \t") + 1);
+            if (coding == "chunked")
+                chunked = true;
+            else
+                otherCoding = true;
+        }
+    }
+    if (otherCoding) return 501;
+    if (chunked && length) return 400;
+    return 0;
+}
 
 class Socket {
   public:
@@ -56,9 +139,9 @@ std::string originForm(std::string_view target) {
     return std::string(target);
 }
 
-HTTPConnection* connectionOf(MHD_Connection* connection) {
+ConnectionSlot* slotOf(MHD_Connection* connection) {
     const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    return info ? static_cast<HTTPConnection*>(info->socket_context) : nullptr;
+    return info ? static_cast<ConnectionSlot*>(info->socket_context) : nullptr;
 }
 
 MHD_Result collectHeader(void* context, MHD_ValueKind, const char* key, const char* value) {
@@ -81,25 +164,25 @@ MHD_Result sendReply(MHD_Connection* mhd, HTTPConnection& connection,
     const HTTPRequest& request = connection.request();
     HeaderFields headers = response->headers();
     int status = response->status();
-    bool isRangeReply = false;
     MHD_Response* reply = nullptr;
 
     if (const auto* fileResponse = dynamic_cast<const HTTPFileResponse*>(response.get())) {
         const OpenedFile& file = fileResponse->file();
         const std::string lastModified = fnd::httpDateString(file.modificationDate());
+        const std::string tag = entityTag(std::int64_t(file.length()), file.modificationDate());
         if (!headers.contains("Last-Modified")) headers.set("Last-Modified", lastModified);
+        if (!headers.contains("ETag")) headers.set("ETag", tag);
         headers.set("Accept-Ranges", "bytes");
         std::uint64_t offset = 0;
         std::uint64_t count = file.length();
         const auto range = request.headers.value("Range");
         const auto ifRange = request.headers.value("If-Range");
         const bool rangeApplies = status == 200 && range &&
-                                  (!ifRange || *ifRange == lastModified) &&
+                                  (!ifRange || *ifRange == lastModified || *ifRange == tag) &&
                                   (request.method == "GET" || request.method == "HEAD");
         const auto answer = rangeApplies ? evaluateRange(*range, file.length()) : ByteRangeAnswer{};
         if (answer.kind == ByteRangeAnswer::Kind::Partial) {
             status = 206;
-            isRangeReply = true;
             offset = answer.first;
             count = answer.last - answer.first + 1;
             headers.set("Content-Range", "bytes " + std::to_string(answer.first) + "-" +
@@ -122,11 +205,16 @@ MHD_Result sendReply(MHD_Connection* mhd, HTTPConnection& connection,
     } else if (const auto* data = dynamic_cast<const HTTPDataResponse*>(response.get())) {
         reply = MHD_create_response_from_buffer(
             data->body().size(), const_cast<char*>(data->body().data()), MHD_RESPMEM_MUST_COPY);
+    } else if (auto stream = std::dynamic_pointer_cast<HTTPStreamResponse>(response)) {
+        auto* state = new StreamState{std::move(stream), {}, 0, false};
+        reply = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPieceSize, &readStream,
+                                                  state, &freeStream);
+        if (!reply) delete state;
     }
     if (!reply) reply = emptyBody();
     if (!reply) return MHD_NO;
 
-    connection.preprocessResponse(*response, headers, isRangeReply);
+    connection.preprocessResponse(*response, status, headers);
     for (const auto& [name, value] : headers.fields())
         if (MHD_add_response_header(reply, name.c_str(), value.c_str()) == MHD_NO)
             fnd::logLine("HTTP server: header field refused: " + name);
@@ -144,10 +232,18 @@ MHD_Result refuse(MHD_Connection* mhd, HTTPConnection& connection, int status) {
 
 class HTTPServer::Impl {
   public:
-    Impl(HTTPServerConfig config, ConnectionClass connectionClass)
-        : config_(std::move(config)), connectionClass_(std::move(connectionClass)) {}
+    Impl(HTTPServerConfig config, ConnectionClass connectionClass, Limits limits)
+        : config_(std::move(config)),
+          connectionClass_(std::move(connectionClass)),
+          limits_(limits) {}
     ~Impl() {
         announcement_.reset();
+        {
+            std::lock_guard guard(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (watchdog_.joinable()) watchdog_.join();
         if (daemon_) MHD_stop_daemon(daemon_);
     }
 
@@ -168,23 +264,32 @@ class HTTPServer::Impl {
             return fail(EINVAL, "address " + interface);
         if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             return fail(errno, "bind to port " + std::to_string(port));
-        if (::listen(listener.get(), 64) != 0) return fail(errno, "listen");
+        if (::listen(listener.get(), SOMAXCONN) != 0) return fail(errno, "listen");
         socklen_t length = sizeof address;
         ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length);
         listeningPort_ = ntohs(address.sin_port);
         loopbackOnly_ = (ntohl(address.sin_addr.s_addr) >> 24) == 127;
 
+        // Every connection needs a descriptor, and a file reply one more.
+        rlimit files{};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         daemon_ = MHD_start_daemon(
-            MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO |
-                MHD_USE_ERROR_LOG,
-            0, nullptr, nullptr, &Impl::handle, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::log, this,
-            MHD_OPTION_LISTEN_SOCKET, listener.get(), MHD_OPTION_URI_LOG_CALLBACK,
-            &Impl::requestArrived, this, MHD_OPTION_NOTIFY_COMPLETED, &Impl::requestEnded, this,
-            MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionChanged, this,
+            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, 0, nullptr,
+            nullptr, &Impl::handle, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::log, this,
+            MHD_OPTION_LISTEN_SOCKET, listener.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
+            MHD_OPTION_URI_LOG_CALLBACK, &Impl::requestArrived, this, MHD_OPTION_NOTIFY_COMPLETED,
+            &Impl::requestEnded, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionChanged, this,
             MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(kConnectionMemoryLimit),
-            MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, MHD_OPTION_END);
+            MHD_OPTION_CONNECTION_LIMIT, limits_.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+            limits_.connectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
+            MHD_OPTION_END);
         if (!daemon_) return fail(EIO, "HTTP daemon");
         listener.release();  // the daemon closes it when it stops
+        watchdog_ = std::thread([this] { watchRequestHeads(); });
         return true;
     }
 
@@ -196,27 +301,72 @@ class HTTPServer::Impl {
     std::uint16_t listeningPort() const { return listeningPort_; }
 
   private:
-    static void* requestArrived(void*, const char* uri, MHD_Connection*) {
+    static void* requestArrived(void* context, const char* uri, MHD_Connection* mhd) {
+        auto* self = static_cast<Impl*>(context);
+        if (ConnectionSlot* slot = slotOf(mhd)) {
+            std::lock_guard guard(self->mutex_);
+            slot->headStarted = true;
+        }
         return new RequestState{uri ? uri : ""};
     }
 
-    static void requestEnded(void*, MHD_Connection* mhd, void** context,
+    static void requestEnded(void* context, MHD_Connection* mhd, void** requestContext,
                              MHD_RequestTerminationCode code) {
-        std::unique_ptr<RequestState> state(static_cast<RequestState*>(*context));
-        *context = nullptr;
-        if (HTTPConnection* connection = connectionOf(mhd); connection && state && state->started)
-            connection->requestDidEnd(code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
+        auto* self = static_cast<Impl*>(context);
+        std::unique_ptr<RequestState> state(static_cast<RequestState*>(*requestContext));
+        *requestContext = nullptr;
+        ConnectionSlot* slot = slotOf(mhd);
+        if (!slot) return;
+        if (state && state->started)
+            slot->connection->requestDidEnd(code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
+        std::lock_guard guard(self->mutex_);
+        slot->awaitingHead = true;
+        slot->headStarted = false;
+        slot->waitingSince = Clock::now();
+        ++slot->served;
     }
 
-    static void connectionChanged(void* context, MHD_Connection*, void** socketContext,
+    static void connectionChanged(void* context, MHD_Connection* mhd, void** socketContext,
                                   MHD_ConnectionNotificationCode code) {
         auto* self = static_cast<Impl*>(context);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-            *socketContext = self->connectionClass_(self->config_).release();
+            auto slot = std::make_unique<ConnectionSlot>();
+            slot->connection = self->connectionClass_(self->config_);
+            if (const auto* info = MHD_get_connection_info(mhd, MHD_CONNECTION_INFO_CONNECTION_FD))
+                slot->fd = info->connect_fd;
+            std::lock_guard guard(self->mutex_);
+            self->slots_.insert(slot.get());
+            *socketContext = slot.release();
             return;
         }
-        delete static_cast<HTTPConnection*>(*socketContext);
+        std::unique_ptr<ConnectionSlot> slot(static_cast<ConnectionSlot*>(*socketContext));
         *socketContext = nullptr;
+        // Before the daemon closes the descriptor: the watchdog never touches a reused one.
+        std::lock_guard guard(self->mutex_);
+        self->slots_.erase(slot.get());
+    }
+
+    // Runs on its own thread: a request head that is not complete within its deadline gets
+    // 408 and the connection is closed (the daemon sees it shut and lets it go). A keep-alive
+    // connection on which no next request began is closed without a word.
+    void watchRequestHeads() {
+        static constexpr std::string_view kTimeout =
+            "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+        const auto deadline = std::chrono::seconds(limits_.requestHeadSeconds);
+        std::unique_lock guard(mutex_);
+        while (!stopping_) {
+            wake_.wait_for(guard, kWatchInterval);
+            const auto now = Clock::now();
+            for (ConnectionSlot* slot : slots_) {
+                if (!slot->awaitingHead || slot->timedOut || slot->fd < 0 ||
+                    now - slot->waitingSince < deadline)
+                    continue;
+                slot->timedOut = true;
+                if (slot->headStarted || slot->served == 0)
+                    ::send(slot->fd, kTimeout.data(), kTimeout.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                ::shutdown(slot->fd, SHUT_RDWR);
+            }
+        }
     }
 
     static void log(void*, const char* format, va_list arguments) {
@@ -225,49 +375,67 @@ class HTTPServer::Impl {
         fnd::logLine(std::string("HTTP server: ") + line);
     }
 
-    // Runs on the connection's thread: first with the headers, then once per body piece, then
-    // once more with nothing when the body is complete.
-    static MHD_Result handle(void*, MHD_Connection* mhd, const char*, const char* method,
+    // Runs on the connection's event-loop thread: first with the headers, then once per body
+    // piece, then once more with nothing when the body is complete.
+    static MHD_Result handle(void* context, MHD_Connection* mhd, const char*, const char* method,
                              const char* version, const char* data, std::size_t* dataSize,
-                             void** context) {
-        auto* state = static_cast<RequestState*>(*context);
-        HTTPConnection* connection = connectionOf(mhd);
-        if (!state || !connection) return MHD_NO;
+                             void** requestContext) {
+        auto* self = static_cast<Impl*>(context);
+        auto* state = static_cast<RequestState*>(*requestContext);
+        ConnectionSlot* slot = slotOf(mhd);
+        if (!state || !slot) return MHD_NO;
+        HTTPConnection& connection = *slot->connection;
         if (!state->started) {
             state->started = true;
+            {
+                std::lock_guard guard(self->mutex_);
+                slot->awaitingHead = false;
+            }
             HTTPRequest request{method, originForm(state->rawTarget), version, {}};
             MHD_get_connection_values(mhd, MHD_HEADER_KIND, &collectHeader, &request.headers);
-            connection->beginRequest(std::move(request));
-            const HTTPRequest& current = connection->request();
-            if (!connection->supportsMethod(current.method, current.uri))
-                return refuse(mhd, *connection, 405);
+            connection.beginRequest(std::move(request));
+            const HTTPRequest& current = connection.request();
+            if (const int refusal = framingRefusal(current.headers))
+                return refuse(mhd, connection, refusal);
+            if (!connection.supportsMethod(current.method, current.uri))
+                return refuse(mhd, connection, 405);
             std::int64_t length = 0;
             if (const auto field = current.headers.value("Content-Length"))
                 length = std::strtoll(field->c_str(), nullptr, 10);
             const bool chunked = current.headers.contains("Transfer-Encoding");
             if (length <= 0 && !chunked) return MHD_YES;
-            if (!connection->expectsRequestBodyFromMethod(current.method, current.uri))
-                return refuse(mhd, *connection, 400);
+            if (!connection.expectsRequestBodyFromMethod(current.method, current.uri))
+                return refuse(mhd, connection, 400);
             state->bodyExpected = true;
-            connection->prepareForBodyWithSize(chunked ? -1 : length);
+            connection.prepareForBodyWithSize(chunked ? -1 : length);
+            if (auto refusal = connection.refusalBeforeBody()) {
+                refusal->headers().set("Connection", "close");
+                return sendReply(mhd, connection, std::move(refusal));
+            }
             return MHD_YES;
         }
         if (*dataSize > 0) {
-            connection->processBodyData({reinterpret_cast<const std::uint8_t*>(data), *dataSize});
+            connection.processBodyData({reinterpret_cast<const std::uint8_t*>(data), *dataSize});
             *dataSize = 0;
             return MHD_YES;
         }
-        const HTTPRequest& current = connection->request();
-        return sendReply(mhd, *connection,
-                         connection->httpResponseForMethodURI(current.method, current.uri));
+        const HTTPRequest& current = connection.request();
+        return sendReply(mhd, connection,
+                         connection.httpResponseForMethodURI(current.method, current.uri));
     }
 
     const HTTPServerConfig config_;
     const ConnectionClass connectionClass_;
+    const Limits limits_;
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t listeningPort_ = 0;
     bool loopbackOnly_ = false;
     std::unique_ptr<ServiceAnnouncement> announcement_;
+    std::mutex mutex_;  // the slots' deadline fields and the set
+    std::condition_variable wake_;
+    std::set<ConnectionSlot*> slots_;
+    bool stopping_ = false;
+    std::thread watchdog_;
 };
 
 HTTPServer::HTTPServer() = default;
@@ -278,7 +446,16 @@ HTTPServer::~HTTPServer() {
 
 bool HTTPServer::start(fnd::Error* error) {
     stop();
-    auto impl = std::make_unique<Impl>(HTTPServerConfig{documentRoot_}, connectionClass_);
+    HTTPServerConfig config{documentRoot_, nullptr, std::make_shared<DAVLockTable>()};
+    if (!documentRoot_.empty()) {
+        auto root = DocumentRoot::open(documentRoot_, error);
+        if (!root) return false;
+        if (const int removed = root->removeUploadTemporaries())
+            fnd::logLine("HTTP server: removed " + std::to_string(removed) +
+                         " unfinished upload(s)");
+        config.root = std::move(root);
+    }
+    auto impl = std::make_unique<Impl>(std::move(config), connectionClass_, limits_);
     if (!impl->start(interface_, port_, error)) return false;
     impl->announce(type_, name_);
     impl_ = std::move(impl);

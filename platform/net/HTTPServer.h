@@ -1,13 +1,18 @@
 #pragma once
 // The embedded HTTP/1.1 server (libmicrohttpd): it listens on a port, makes one connection
-// object per accepted client from the installed connection class and serves each on a thread
-// of its own, and announces itself on the local network while it runs (ServiceAnnouncement;
-// never for a server bound to the loopback address only).
+// object per accepted client from the installed connection class, and announces itself on the
+// local network while it runs (ServiceAnnouncement; never for a server bound to the loopback
+// address only). Connections are served by a small pool of event-loop threads, each
+// connection always on the same one, so a client that is idle or slow holds no thread.
 //
 // What the server does itself: keep-alive and chunked bodies, "Expect: 100-continue", HEAD
 // (headers of the GET reply), single byte ranges of file replies (206 and 416; several ranges
-// get the whole file), "Accept-Ranges" and "Last-Modified" on file replies, 404 where a
-// connection answers nothing, 405 for a method it does not take, 400 for an unexpected body.
+// get the whole file), "Accept-Ranges", "Last-Modified" and "ETag" on file replies, 404 where a
+// connection answers nothing, 405 for a method it does not take, 400 for an unexpected body,
+// for a request line or head it cannot read and for conflicting "Content-Length" fields, 501
+// for a transfer coding other than chunked, 408 for a request head that is not complete within
+// its deadline. It caps the connections, overall and per client address (more are refused at
+// once), and removes the upload temporaries a crash left in the document root at each start.
 //
 // Threads: configure, start and stop from one thread (the main thread in the program). Stopping
 // waits for the connection threads to end, so it must never run on a thread that a connection
@@ -50,6 +55,15 @@ class HTTPServer {
     void setDocumentRoot(std::string path) { documentRoot_ = std::move(path); }
     const std::string& documentRoot() const { return documentRoot_; }
     // Used by the next start.
+    struct Limits {
+        unsigned connections = 1024;          // at once, overall
+        unsigned connectionsPerAddress = 64;  // at once, from one client address
+        unsigned requestHeadSeconds = 30;     // from the wait for a request to its whole head
+        unsigned idleSeconds = 60;            // without any byte while a request is under way
+    };
+    void setLimits(Limits limits) { limits_ = limits; }
+    const Limits& limits() const { return limits_; }
+    // Used by the next start.
     void setConnectionClass(ConnectionClass connectionClass) {
         connectionClass_ = std::move(connectionClass);
     }
@@ -68,6 +82,7 @@ class HTTPServer {
     std::uint16_t port_ = 0;
     std::string interface_;
     std::string documentRoot_;
+    Limits limits_;
     ConnectionClass connectionClass_ = connectionClass<HTTPConnection>();
     std::unique_ptr<Impl> impl_;
     std::atomic<bool> running_{false};

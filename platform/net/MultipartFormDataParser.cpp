@@ -21,16 +21,13 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// `a; name="x"; filename="a;b.txt"`: splits at ";" outside quotes, unquotes values.
+// `a; name="x"; filename="a;b.txt"`: splits at ";" outside quotes, unquotes values. A backslash
+// is an ordinary byte: browsers write names as they are (a double quote as "%22").
 void parseDisposition(std::string_view value, MultipartMessageHeader& header) {
     std::vector<std::string> pieces(1);
     bool quoted = false;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        if (quoted && c == '\\' && i + 1 < value.size()) {
-            pieces.back() += value[++i];
-            continue;
-        }
         if (c == '"') quoted = !quoted;
         if (c == ';' && !quoted) {
             pieces.emplace_back();

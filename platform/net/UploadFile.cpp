@@ -5,32 +5,45 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-
-#include "platform/foundation/Path.h"
+#include <cstring>
 
 namespace platform::net {
 
-std::unique_ptr<UploadFile> UploadFile::create(std::string finalPath, fnd::Error* error) {
-    // Hidden, so that listings made meanwhile do not offer it as a file of the user's.
-    std::string temporaryPath = fnd::stringByAppendingPathComponent(
-        fnd::stringByDeletingLastPathComponent(finalPath), ".upload-XXXXXX");
-    const int fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = fnd::Error::posix(errno, "cannot create a file beside " + finalPath);
-        return nullptr;
-    }
-    ::fchmod(fd, 0644);
-    return std::unique_ptr<UploadFile>(
-        new UploadFile(std::move(finalPath), std::move(temporaryPath), fd));
+namespace {
+
+fnd::Error posixError(int code, const std::string& what) {
+    return fnd::Error::posix(code, what + ": " + std::strerror(code));
 }
 
-UploadFile::UploadFile(std::string finalPath, std::string temporaryPath, int fd)
-    : finalPath_(std::move(finalPath)), temporaryPath_(std::move(temporaryPath)), handle_(fd) {}
+}  // namespace
+
+std::unique_ptr<UploadFile> UploadFile::create(std::shared_ptr<const DocumentRoot> root,
+                                               const std::string& finalPath, fnd::Error* error) {
+    auto place = root ? root->placeOf(finalPath) : std::nullopt;
+    if (!place) {
+        if (error) *error = posixError(root ? errno : ENOENT, "no folder for " + finalPath);
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = DocumentRoot::newUploadTemporaryName();
+        const int fd = ::openat(place->folder.get(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::fchmod(fd, 0644);  // whatever the process's mask
+            return std::unique_ptr<UploadFile>(
+                new UploadFile(std::move(*place), std::move(name), fd));
+        }
+        if (errno != EEXIST) break;
+    }
+    if (error) *error = posixError(errno, "cannot create a file beside " + finalPath);
+    return nullptr;
+}
+
+UploadFile::UploadFile(DocumentRoot::Place place, std::string temporaryName, int fd)
+    : place_(std::move(place)), temporaryName_(std::move(temporaryName)), handle_(fd) {}
 
 UploadFile::~UploadFile() {
-    if (!committed_) ::unlink(temporaryPath_.c_str());
+    if (!committed_) ::unlinkat(place_.folder.get(), temporaryName_.c_str(), 0);
 }
 
 void UploadFile::write(std::span<const std::uint8_t> data) {
@@ -39,14 +52,22 @@ void UploadFile::write(std::span<const std::uint8_t> data) {
     if (!writeError_) length_ += std::int64_t(data.size());
 }
 
-std::optional<fnd::Error> UploadFile::commit(bool replaceExisting) {
+std::optional<fnd::Error> UploadFile::commit(bool replaceExisting, bool* replaced) {
     if (writeError_) return writeError_;
     if (auto error = handle_.closeFile()) return error;
-    const int result = replaceExisting ? std::rename(temporaryPath_.c_str(), finalPath_.c_str())
-                                       : ::renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD,
-                                                     finalPath_.c_str(), RENAME_NOREPLACE);
-    if (result != 0) return fnd::Error::posix(errno, "cannot put the file at " + finalPath_);
+    const int folder = place_.folder.get();
+    // A new name first, so that "replaced" is what really happened, not what a look before
+    // the upload saw.
+    bool gaveWay = false;
+    int result =
+        ::renameat2(folder, temporaryName_.c_str(), folder, place_.name.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EEXIST && replaceExisting) {
+        result = ::renameat2(folder, temporaryName_.c_str(), folder, place_.name.c_str(), 0);
+        gaveWay = result == 0;
+    }
+    if (result != 0) return posixError(errno, "cannot put the file at " + place_.name);
     committed_ = true;
+    if (replaced) *replaced = gaveWay;
     return std::nullopt;
 }
 

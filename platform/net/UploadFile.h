@@ -1,8 +1,10 @@
 #pragma once
-// A file that arrives from outside (an upload, a PUT) written under a temporary name in the
-// folder of its final place and renamed there only when it is complete: an interrupted
-// transfer never leaves a truncated file under the final name. The temporary file goes away
-// with the object unless it was committed.
+// A file that arrives from outside (an upload, a PUT) written under a temporary name
+// (".upload-" and six random characters) in the folder of its final place and renamed there only
+// when it is complete: an interrupted transfer never leaves a truncated file under the final
+// name. The temporary file goes away with the object unless it was committed. Every route of
+// the server treats such names as absent (DocumentRoot), and the server removes those a crash
+// left behind when it starts.
 //
 // One thread at a time.
 
@@ -14,13 +16,17 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileHandle.h"
+#include "platform/net/DocumentRoot.h"
 
 namespace platform::net {
 
 class UploadFile {
   public:
-    // nullptr (with the reason) when the folder of `finalPath` cannot take a new file.
-    static std::unique_ptr<UploadFile> create(std::string finalPath, fnd::Error* error = nullptr);
+    // nullptr (with the reason) when the folder of `finalPath` (a path below `root`) cannot
+    // take a new file.
+    static std::unique_ptr<UploadFile> create(std::shared_ptr<const DocumentRoot> root,
+                                              const std::string& finalPath,
+                                              fnd::Error* error = nullptr);
     ~UploadFile();
     UploadFile(const UploadFile&) = delete;
     UploadFile& operator=(const UploadFile&) = delete;
@@ -30,14 +36,15 @@ class UploadFile {
     std::int64_t length() const { return length_; }
 
     // Closes the file and renames it to its final path. Without `replaceExisting` anything
-    // already there stays and the commit fails with EEXIST. nullopt on success.
-    std::optional<fnd::Error> commit(bool replaceExisting);
-    const std::string& finalPath() const { return finalPath_; }
+    // already there stays and the commit fails with EEXIST. nullopt on success; `replaced`
+    // tells whether an existing file gave way.
+    std::optional<fnd::Error> commit(bool replaceExisting, bool* replaced = nullptr);
+    const std::string& finalName() const { return place_.name; }
 
   private:
-    UploadFile(std::string finalPath, std::string temporaryPath, int fd);
-    const std::string finalPath_;
-    const std::string temporaryPath_;
+    UploadFile(DocumentRoot::Place place, std::string temporaryName, int fd);
+    const DocumentRoot::Place place_;
+    const std::string temporaryName_;
     fnd::FileHandle handle_;
     std::int64_t length_ = 0;
     std::optional<fnd::Error> writeError_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NotificationNames.h"
+#include "core/OPTNAppSettingsViewController.h"
 #include "core/OPTNSettingsStore.h"
 #include "core/SettingsKeys.h"
 #include "core/SettingsManager.h"
@@ -82,6 +83,25 @@ TEST_F(SharingTest, ChoosingAModeStartsRestartsAndStopsTheServer) {
     time.runFor(0.01);
     EXPECT_FALSE(settings.isWifiServerRunningFlag());
     EXPECT_EQ(hint(), "");
+}
+
+TEST_F(SharingTest, ARestartBlocksTheSettingsScreenForOneSecond) {
+    const auto screen = std::make_shared<OPTNAppSettingsViewController>();
+    settings.setSettingsViewController(screen);
+    chooseMode("1");
+    time.runFor(0.01);
+    ASSERT_TRUE(settings.isWifiServerRunningFlag());
+    EXPECT_TRUE(screen->view()->userInteractionEnabled());
+    chooseMode("2");
+    EXPECT_FALSE(screen->view()->userInteractionEnabled());
+    time.runFor(0.99);
+    EXPECT_FALSE(screen->view()->userInteractionEnabled());
+    time.runFor(0.02);
+    EXPECT_TRUE(screen->view()->userInteractionEnabled());
+    // Turning sharing off stops at once and blocks nothing.
+    chooseMode("0");
+    EXPECT_TRUE(screen->view()->userInteractionEnabled());
+    settings.setSettingsViewController(nullptr);
 }
 
 TEST_F(SharingTest, TheHintNamesEn0ElseEn1ElseNoWifi) {

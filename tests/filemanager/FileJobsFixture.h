@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 class RecordingFilesScreen : public FileJobsScreen {
   public:
     RecordingFilesScreen() : folder(std::make_shared<FolderItem>()) { folder->setFolderPath(""); }
-    std::shared_ptr<FolderItem> currentFolderItem() const override { return folder; }
+    const std::shared_ptr<FolderItem>& currentFolderItem() const override { return folder; }
     void refreshFileManager() override { ++refreshes; }
 
     std::shared_ptr<FolderItem> folder;

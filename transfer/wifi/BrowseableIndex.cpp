@@ -8,6 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
 #include "platform/net/HTTPMessage.h"
@@ -55,11 +56,10 @@ bool isPlaylist(std::string_view name) {
 }  // namespace
 
 std::string WebServerConnection::createBrowseableIndex(const std::string& folderPath) const {
-    const std::string root = fnd::standardizingPath(config().documentRoot);
-    const auto folder = pathUnderRoot(folderPath);
+    namespace net = platform::net;
+    const auto folder = root() ? net::DocumentRoot::relativePath(folderPath) : std::nullopt;
     // A folder outside the root is listed as one without entries.
-    const auto names =
-        folder ? fnd::FileManager::contentsOfDirectoryAtPath(*folder) : std::vector<std::string>{};
+    auto reader = folder ? root()->readFolder(*folder) : std::nullopt;
 
     std::string page = resourceText("index_header");
     page +=
@@ -72,24 +72,31 @@ std::string WebServerConnection::createBrowseableIndex(const std::string& folder
         "<th width=\"360\"><h3>Modification date</h3></th>"
         "<th width=\"40\"><h3></h3></th><th width=\"40\"><h3></h3></th>"
         "</tr></thead><tbody>";
-    if (folder != root) {
+    if (folder != std::string()) {
         page += "<tr class=\"oddrw\">" +
                 iconCell("../", FileManager::getIconFileNameForExtension("..")) +
                 nameCell("../", ".. (Back to parent folder)");
         for (int i = 0; i < 4; ++i) page += "<td></td>\n";
         page += "</tr>";
     }
-    for (const auto& name : names) {
-        const std::string itemPath = *folder + "/" + name;
-        const auto attributes = fnd::FileManager::attributesOfItemAtPath(itemPath);
-        if (!attributes) continue;
-        const std::string date = fnd::httpDateString(attributes->modificationDate);
-        if (attributes->type == fnd::FileAttributes::Type::Directory) {
+    while (auto entry = reader ? reader->next() : std::nullopt) {
+        const std::string& name = entry->name;
+        const auto& attributes = entry->attributes;
+        // An entry whose attributes cannot be read (a link among them) keeps its row, as a
+        // file of no size and no date.
+        std::string date;
+        if (attributes)
+            date = fnd::httpDateString(attributes->modificationDate);
+        else
+            fnd::logLine(fnd::formatString("Error parsing last modified date: %@ - %@",
+                                           {std::string(), "no attributes for " + name}));
+        if (attributes && attributes->type == fnd::FileAttributes::Type::Directory) {
             const std::string href = segment(name) + "/";
+            const std::string child = folder->empty() ? name : *folder + "/" + name;
+            const auto count = root()->contentsOfFolder(child).value_or(std::vector<std::string>{});
             page += "<tr class=\"oddrw\">" +
                     iconCell(href, FileManager::getIconFileNameForExtension("folder")) +
-                    nameCell(href, name) + "<td>" +
-                    std::to_string(fnd::FileManager::contentsOfDirectoryAtPath(itemPath).size()) +
+                    nameCell(href, name) + "<td>" + std::to_string(count.size()) +
                     " item(s)</td>\n<td>" + date + "</td>\n<td></td>\n<td></td>\n</tr>";
             continue;
         }
@@ -97,8 +104,8 @@ std::string WebServerConnection::createBrowseableIndex(const std::string& folder
         page += "<tr class=\"evenrw\">" +
                 iconCell(href, FileManager::getIconFileNameForExtension(fnd::pathExtension(name))) +
                 nameCell(href, name) + "<td>" +
-                FileManager::convertBytesToString(attributes->size) + "</td>\n<td>" + date +
-                "</td>\n<td align=\"center\" valign=\"middle\"><a href=\"" +
+                FileManager::convertBytesToString(attributes ? attributes->size : 0) +
+                "</td>\n<td>" + date + "</td>\n<td align=\"center\" valign=\"middle\"><a href=\"" +
                 html("<download>?" + href) +
                 "\"><img src=\"download_button.ico\" border=\"0\"></a></td>";
         if (isPlaylist(name))

@@ -1,5 +1,7 @@
 #include "transfer/wifi/MyHTTPConnection.h"
 
+#include <cctype>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"
@@ -13,6 +15,18 @@ namespace net = platform::net;
 namespace {
 
 constexpr const char* kBoundaryField = "boundary";
+
+// Browsers send the chosen file's name with its bytes as they are; old ones on Windows sent the
+// whole path ("C:\\Users\\me\\a.txt", "\\\\server\\share\\a.txt"), whose last component counts. A
+// backslash elsewhere is part of the name.
+std::string lastComponentOfFileName(const std::string& name) {
+    const bool windowsPath =
+        (name.size() > 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' &&
+         name[2] == '\\') ||
+        name.starts_with("\\\\");
+    if (!windowsPath) return name;
+    return name.substr(name.rfind('\\') + 1);
+}
 
 }  // namespace
 
@@ -56,9 +70,9 @@ std::shared_ptr<net::HTTPResponse> MyHTTPConnection::httpResponseForMethodURI(
     const std::string& method, const std::string& path) {
     if (method == "POST") return redirectPage(path);
     if (method == "GET" && path.starts_with("/upload/")) {
-        const auto decoded = net::decodedPathOfTarget(path);
-        const auto file = decoded ? pathUnderRoot(*decoded) : std::nullopt;
-        return file ? net::HTTPFileResponse::responseWithFilePath(*file) : nullptr;
+        // The target as received names the file: escapes and query are part of its name.
+        if (!root()) return nullptr;
+        return net::HTTPFileResponse::responseWithFileBelowRoot(*root(), path);
     }
     return WebServerConnection::httpResponseForMethodURI(method, path);
 }
@@ -74,16 +88,17 @@ void MyHTTPConnection::processStartOfPartWithHeader(const net::MultipartMessageH
     const auto fileName = parameters.find("filename");
     const auto fieldName = parameters.find("name");
     if (fileName == parameters.end() || fileName->second.empty()) return;
-    // Browsers on some systems send the full path of the chosen file.
-    const auto name = fnd::safePathComponent(fileName->second);
+    const auto name = fnd::safePathComponent(lastComponentOfFileName(fileName->second));
     const auto folderText = fieldName == parameters.end()
                                 ? std::nullopt
                                 : fnd::stringByReplacingPercentEscapes(fieldName->second);
-    const auto folder = folderText ? pathUnderRoot(*folderText) : std::nullopt;
-    const auto target = name && folder ? fnd::childPath(*folder, *name) : std::nullopt;
-    if (!target || fnd::FileManager::attributesOfItemAtPath(*target)) return;
-    fnd::logLine(fnd::formatString("Saving file to %@", {*target}));
-    storeFile = net::UploadFile::create(*target);
+    const auto folder =
+        folderText && root() ? net::DocumentRoot::relativePath(*folderText) : std::nullopt;
+    if (!name || !folder || !root()->isFolder(*folder)) return;
+    const std::string target = folder->empty() ? *name : *folder + "/" + *name;
+    if (!net::DocumentRoot::relativePath(target) || root()->exists(target)) return;
+    fnd::logLine(fnd::formatString("Saving file to %@", {root()->path() + "/" + target}));
+    storeFile = net::UploadFile::create(config().root, target);
 }
 
 void MyHTTPConnection::processContent(std::span<const std::uint8_t> data,

@@ -83,16 +83,7 @@ std::shared_ptr<net::HTTPResponse> WebServerConnection::httpResponseForMethodURI
                              *target->query);
     }
 
-    if (const auto filePath = filePathForURI(lookupPath)) {
-        bool isFolder = false;
-        if (fnd::FileManager::fileExistsAtPath(*filePath, &isFolder) && isFolder) {
-            // A folder named without its closing "/": its listing address.
-            auto response = std::make_shared<net::HTTPResponse>(301);
-            response->headers().set("Location", net::percentEscapedPath(lookupPath) + "/");
-            return response;
-        }
-        return AsyncFileResponse::initWithFilePathDownload(*filePath, downloadFlag);
-    }
+    if (auto item = itemResponseForURI(lookupPath, downloadFlag)) return *item;
     auto page = std::make_shared<net::HTTPDataResponse>(createBrowseableIndex(lookupPath));
     page->headers().set("Content-Type", "text/html; charset=utf-8");
     return page;
@@ -101,55 +92,66 @@ std::shared_ptr<net::HTTPResponse> WebServerConnection::httpResponseForMethodURI
 // `folderPart` is the decoded path up to and including the "/" before the command.
 std::shared_ptr<net::HTTPResponse> WebServerConnection::deleteCommand(const std::string& folderPart,
                                                                       const std::string& name) {
-    const std::string listingAddress = net::percentEscapedPath(folderPart);
-    const auto folder = pathUnderRoot(folderPart);
-    const auto itemPath = folder ? fnd::childPath(*folder, name) : std::nullopt;
-    if (!itemPath) return redirectPage(listingAddress);
-    if (!fnd::FileManager::removeItemAtPath(*itemPath)) return redirectPage(listingAddress);
-
-    const std::string root = fnd::standardizingPath(config().documentRoot);
-    const std::string relativeFolder = *folder == root ? "" : folder->substr(root.size() + 1);
-    fnd::NotificationCenter::defaultCenter().postNotificationName(
-        "FileDeleted", fnd::Value::Array{relativeFolder, name});
-    return redirectPage(listingAddress);
+    const auto listing = redirectPage(net::percentEscapedPath(folderPart));
+    const auto folder = net::DocumentRoot::relativePath(folderPart);
+    if (!root() || !folder || fnd::safePathComponent(name) != name) return listing;
+    const std::string item = folder->empty() ? name : *folder + "/" + name;
+    if (!net::DocumentRoot::relativePath(item) || !root()->removeItem(item)) return listing;
+    fnd::NotificationCenter::defaultCenter().postNotificationName("FileDeleted",
+                                                                  fnd::Value::Array{*folder, name});
+    return listing;
 }
 
 std::shared_ptr<net::HTTPResponse> WebServerConnection::redirectPage(std::string_view target) {
+    // Only a path of this server: "//host/..." (or "/\host", which browsers read alike) would
+    // send the browser elsewhere.
+    while (!target.empty() && (target.front() == '/' || target.front() == '\\'))
+        target.remove_prefix(1);
+    std::string local = "/";
+    for (const char c : target) {
+        if (c == '\\')
+            local += "%5C";
+        else
+            local += c;
+    }
     // The page is ASCII: bytes outside it are percent-escaped, existing escapes stay.
-    const std::string address =
-        fnd::stringByEscapingHTML(fnd::stringByAddingPercentEscapes(target));
+    const std::string address = fnd::stringByEscapingHTML(fnd::stringByAddingPercentEscapes(local));
     auto page =
         std::make_shared<net::HTTPDataResponse>(fnd::formatString(kRedirectPage, {address}));
     page->headers().set("Content-Type", "text/html");
     return page;
 }
 
-std::optional<std::string> WebServerConnection::pathUnderRoot(std::string_view folder) const {
-    const std::string root = fnd::standardizingPath(config().documentRoot);
-    if (root.empty()) return std::nullopt;
-    const std::string path = fnd::standardizingPath(root + "/" + std::string(folder));
-    if (path != root && !fnd::isPathInside(root, path)) return std::nullopt;
-    return path;
-}
-
-std::optional<std::string> WebServerConnection::filePathForURI(std::string_view path) const {
-    if (config().documentRoot.empty()) return std::nullopt;
+std::optional<std::shared_ptr<net::HTTPResponse>> WebServerConnection::itemResponseForURI(
+    std::string_view path, bool downloadFlag) const {
+    if (!root()) return std::nullopt;
     while (path.size() > 1 && path.front() == '/') path.remove_prefix(1);
     if (path.empty() || path.back() == '/') return std::nullopt;
-    const std::string root = fnd::standardizingPath(config().documentRoot);
-    const std::string resolved = fnd::standardizingPath(root + "/" + std::string(path));
-    if (fnd::FileManager::attributesOfItemAtPath(resolved))
-        return fnd::isPathInside(root, resolved) ? std::optional(resolved) : std::nullopt;
+    const auto relative = net::DocumentRoot::relativePath(path);
+    if (!relative || relative->empty()) return std::nullopt;
+    if (root()->exists(*relative)) {
+        if (root()->isFolder(*relative)) {
+            // A folder named without its closing "/": its listing address.
+            auto response = std::make_shared<net::HTTPResponse>(301);
+            response->headers().set("Location", "/" + net::percentEscapedPath(*relative) + "/");
+            return response;
+        }
+        // A link or anything else that cannot be opened beneath the root: not found.
+        return AsyncFileResponse::initWithFileBelowRoot(*root(), *relative, downloadFlag);
+    }
     if (fnd::lowercaseString(fnd::pathExtension(path)) != "ico") return std::nullopt;
     const std::string name = fnd::lastPathComponent(path);
-    return fnd::Bundle::mainBundle().pathForResource(fnd::stringByDeletingPathExtension(name),
-                                                     fnd::pathExtension(name));
+    const auto resource = fnd::Bundle::mainBundle().pathForResource(
+        fnd::stringByDeletingPathExtension(name), fnd::pathExtension(name));
+    if (!resource) return std::nullopt;
+    return AsyncFileResponse::initWithFilePathDownload(*resource, downloadFlag);
 }
 
-void WebServerConnection::preprocessResponse(const net::HTTPResponse& response,
-                                             net::HeaderFields& replyHeaders, bool isRangeReply) {
+void WebServerConnection::preprocessResponse(const net::HTTPResponse& response, int status,
+                                             net::HeaderFields& replyHeaders) {
+    // Only a whole file: never a 206 or 416 that the server made for a "Range" field.
     const auto* file = dynamic_cast<const AsyncFileResponse*>(&response);
-    if (isRangeReply || !file || !file->download() || response.status() != 200) return;
+    if (!file || !file->download() || status != 200) return;
     replyHeaders.set("Content-Disposition",
                      net::contentDispositionValue(fnd::lastPathComponent(file->filePath())));
     replyHeaders.set("Content-Description", "File Transfer");

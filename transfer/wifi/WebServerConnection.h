@@ -4,9 +4,11 @@
 // the request target: ".../<download>?NAME" serves NAME as a download and ".../<del>?NAME"
 // deletes it and sends the browser back to the folder's listing.
 //
-// The request target's path and its query are each decoded exactly once; every path is checked
-// by components to lie under the document root, and names for the delete command must be one
-// component. Values written into pages are HTML-escaped and links percent-escaped.
+// The request target's path and its query are each decoded exactly once; every path is read by
+// components and opened beneath the document root by the kernel (DocumentRoot: no NUL or other
+// control byte, no link followed, nothing outside), and names for the delete command must be
+// one component. Values written into pages are HTML-escaped and links percent-escaped; the
+// browser is only ever sent on to a path of this server.
 //
 // Threads: the connection's own thread; "FileDeleted" is posted there.
 
@@ -26,8 +28,8 @@ class WebServerConnection : public platform::net::HTTPConnection {
 
     std::shared_ptr<platform::net::HTTPResponse> httpResponseForMethodURI(
         const std::string& method, const std::string& path) override;
-    void preprocessResponse(const platform::net::HTTPResponse& response,
-                            platform::net::HeaderFields& replyHeaders, bool isRangeReply) override;
+    void preprocessResponse(const platform::net::HTTPResponse& response, int status,
+                            platform::net::HeaderFields& replyHeaders) override;
 
     // The listing page of `folderPath` (the decoded request path, "/" for the top level).
     std::string createBrowseableIndex(const std::string& folderPath) const;
@@ -36,13 +38,14 @@ class WebServerConnection : public platform::net::HTTPConnection {
     // The page that sends the browser on to `target` (an address as the client sent it, or a
     // path; it is escaped here for the page).
     static std::shared_ptr<platform::net::HTTPResponse> redirectPage(std::string_view target);
-    // The absolute path under the document root of a decoded request path; nullopt for a path
-    // ending in "/" and for anything outside the root. Missing ".ico" files come from the
-    // application's resources.
-    std::optional<std::string> filePathForURI(std::string_view path) const;
-    // The absolute path a decoded, Documents-relative path names, when it lies under the root
-    // (the root itself included).
-    std::optional<std::string> pathUnderRoot(std::string_view folder) const;
+    // The reply for the item a decoded request path names: the file, a redirect to the listing
+    // address of a folder named without its closing "/", or for a missing ".ico" file the
+    // application's resource of that name. nullopt when the path names nothing to send (a
+    // path ending in "/", anything outside the root).
+    std::optional<std::shared_ptr<platform::net::HTTPResponse>> itemResponseForURI(
+        std::string_view path, bool downloadFlag) const;
+    // The served folder; null when the server has none.
+    const platform::net::DocumentRoot* root() const { return config().root.get(); }
 
   private:
     std::shared_ptr<platform::net::HTTPResponse> deleteCommand(const std::string& folderPart,

@@ -27,6 +27,9 @@ class WifiFileServer {
     // The IPv4 address to listen on; empty (the default) for every interface.
     void setInterface(std::string address) { server_.setInterface(std::move(address)); }
 
+    // Connection caps and deadlines (the server's defaults unless set).
+    void setLimits(platform::net::HTTPServer::Limits limits) { server_.setLimits(limits); }
+
     // Stops a running server first. false with the reason when the server cannot listen.
     bool start(Mode mode, platform::fnd::Error* error = nullptr);
     void stop() { server_.stop(); }

@@ -35,6 +35,10 @@ TEST(FileStore, LocationsLieInTheHome) {
     EXPECT_EQ(FileManager::getVideoPlayListDBPath(), (home.settings() / "vdb.plist").string());
     EXPECT_GT(FileManager::getTotalDiskSpaceInBytes(), 0);
     EXPECT_GE(FileManager::getTotalDiskSpaceInBytes(), FileManager::getTotalFreeDiskSpaceInBytes());
+    // A later home in the same process (the next test case) has its own locations.
+    const test::TempHome next;
+    EXPECT_EQ(FileManager::getDocumentsFolderPath(), next.documents().string());
+    EXPECT_EQ(FileManager::getAudioPlayListDBPath(), (next.settings() / "adb.plist").string());
 }
 
 TEST(FileStore, DeletesFilesAndWholeFoldersButNeverTheRootOrOutside) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <set>
 
 #include "tests/support/TempHome.h"
@@ -61,6 +62,38 @@ TEST_F(FileManagerTest, FileExistsFollowsLinks) {
     EXPECT_FALSE(isDirectory);
     EXPECT_FALSE(FileManager::fileExistsAtPath(path("dangling")));
     EXPECT_FALSE(FileManager::fileExistsAtPath(path("nothing")));
+}
+
+TEST_F(FileManagerTest, OneFolderIsEnumeratedWithAttributesAndCounted) {
+    const std::string folder = (home.documents() / "one").string();
+    home.writeFile("Documents/one/.hidden", "h");
+    home.writeFile("Documents/one/file", "12345");
+    home.writeFile("Documents/one/sub/deeper", "x");
+    fs::create_symlink("/etc", home.documents() / "one" / "link");
+    std::map<std::string, FileAttributes::Type> seen;
+    std::int64_t fileSize = -1;
+    EXPECT_TRUE(FileManager::enumerateDirectoryAtPath(
+        folder, [&](const std::string& name, const std::optional<FileAttributes>& attributes) {
+            if (!attributes) return true;
+            seen[name] = attributes->type;
+            if (name == "file") fileSize = attributes->size;
+            return true;
+        }));
+    EXPECT_EQ(seen, (std::map<std::string, FileAttributes::Type>{
+                        {".hidden", FileAttributes::Type::Regular},
+                        {"file", FileAttributes::Type::Regular},
+                        {"link", FileAttributes::Type::SymbolicLink},
+                        {"sub", FileAttributes::Type::Directory}}));
+    EXPECT_EQ(fileSize, 5);
+    EXPECT_EQ(FileManager::numberOfEntriesAtPath(folder), 4u);
+    EXPECT_EQ(FileManager::numberOfEntriesAtPath(folder + "/missing"), 0u);
+    std::size_t visits = 0;
+    FileManager::enumerateDirectoryAtPath(folder, [&](const std::string&, const auto&) {
+        return ++visits < 2;
+    });
+    EXPECT_EQ(visits, 2u);
+    EXPECT_FALSE(FileManager::enumerateDirectoryAtPath(folder + "/missing",
+                                                       [](const auto&, const auto&) { return true; }));
 }
 
 TEST_F(FileManagerTest, MoveNeverReplacesTheTarget) {

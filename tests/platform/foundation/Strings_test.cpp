@@ -103,6 +103,21 @@ TEST(Strings, LocalizedStandardOrderIsNatural) {
     EXPECT_EQ(localizedStandardCompare("x", "x"), std::weak_ordering::equivalent);
 }
 
+TEST(Strings, SortKeysOrderAsTheirComparisons) {
+    const std::vector<std::string> names = {"Track 10", "track 2", "Äpfel", "apfel", "Zebra",
+                                            "émile", "Emile", "a", "", "10", "9"};
+    for (const auto& a : names) {
+        for (const auto& b : names) {
+            EXPECT_EQ(caseInsensitiveSortKey(a) < caseInsensitiveSortKey(b),
+                      caseInsensitiveCompare(a, b) < 0)
+                << a << " / " << b;
+            EXPECT_EQ(localizedStandardSortKey(a) < localizedStandardSortKey(b),
+                      localizedStandardCompare(a, b) < 0)
+                << a << " / " << b;
+        }
+    }
+}
+
 TEST(Strings, VersionOrder) {
     using O = std::weak_ordering;
     const std::tuple<std::string_view, std::string_view, O> cases[] = {

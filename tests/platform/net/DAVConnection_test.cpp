@@ -142,5 +142,156 @@ TEST_F(DAVConnectionTest, LockOfAnUnmappedNameMakesAnEmptyFileAndUnlocks) {
         204);
 }
 
+TEST_F(DAVConnectionTest, CopyOrMoveOntoAnAncestorLosesNothing) {
+    home_.writeFile("Documents/sub/deep/keep.txt", "keep");
+    for (const char* method : {"COPY", "MOVE"}) {
+        for (const char* destination : {"/sub", "/sub/deep/keep.txt/..", "/sub/"}) {
+            SCOPED_TRACE(std::string(method) + " " + destination);
+            EXPECT_EQ(httpRequest(
+                          base_ + "/sub/deep",
+                          {.method = method,
+                           .headers = {std::string("Destination: ") + destination, "Overwrite: T"}})
+                          .status,
+                      403);
+        }
+    }
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "sub" / "deep" / "keep.txt"), "keep");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "sub" / "inner.txt"), "x");
+}
+
+TEST_F(DAVConnectionTest, ADestinationOnAnotherServerIsRefused) {
+    for (const char* destination : {"http://elsewhere.example/b.txt", "ftp://127.0.0.1/b.txt"}) {
+        SCOPED_TRACE(destination);
+        EXPECT_EQ(
+            httpRequest(base_ + "/a.txt",
+                        {.method = "COPY", .headers = {std::string("Destination: ") + destination}})
+                .status,
+            502);
+    }
+    EXPECT_FALSE(fs::exists(home_.documents() / "b.txt"));
+    EXPECT_EQ(httpRequest(base_ + "/a.txt",
+                          {.method = "COPY", .headers = {"Destination: " + base_ + "/b.txt"}})
+                  .status,
+              201);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "b.txt"), "abc");
+}
+
+TEST_F(DAVConnectionTest, LocksAreEnforcedUntilTheirTokenIsSubmitted) {
+    const auto lock = httpRequest(
+        base_ + "/a.txt",
+        {.method = "LOCK",
+         .body = "<?xml version=\"1.0\"?><lockinfo xmlns=\"DAV:\"><lockscope><exclusive/>"
+                 "</lockscope><locktype><write/></locktype><owner>me</owner></lockinfo>"});
+    ASSERT_EQ(lock.status, 200);
+    const std::string token = lock.header("Lock-Token").value_or("");
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "DELETE"}).status, 423);
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "PUT", .body = "changed"}).status, 423);
+    EXPECT_EQ(httpRequest(base_ + "/sub/inner.txt",
+                          {.method = "MOVE", .headers = {"Destination: /a.txt"}})
+                  .status,
+              423);
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "LOCK",
+                                             .body = "<?xml version=\"1.0\"?><lockinfo "
+                                                     "xmlns=\"DAV:\"><lockscope><shared/>"
+                                                     "</lockscope><locktype><write/></locktype>"
+                                                     "</lockinfo>"})
+                  .status,
+              423);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "a.txt"), "abc");
+    EXPECT_EQ(
+        httpRequest(base_ + "/a.txt",
+                    {.method = "PUT", .headers = {"If: (<opaquelocktoken:nothing>)"}, .body = "x"})
+            .status,
+        423);
+    EXPECT_EQ(httpRequest(base_ + "/a.txt",
+                          {.method = "PUT", .headers = {"If: (" + token + ")"}, .body = "mine"})
+                  .status,
+              204);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "a.txt"), "mine");
+    const auto discovery = httpRequest(
+        base_ + "/a.txt",
+        {.method = "PROPFIND",
+         .headers = {"Depth: 0"},
+         .body = "<?xml version=\"1.0\"?><propfind xmlns=\"DAV:\"><prop><lockdiscovery/></prop>"
+                 "</propfind>"});
+    EXPECT_NE(discovery.body.find(token.substr(1, token.size() - 2)), std::string::npos);
+    EXPECT_NE(discovery.body.find("<owner xmlns=\"DAV:\">me</owner>"), std::string::npos)
+        << discovery.body;
+    EXPECT_EQ(
+        httpRequest(base_ + "/a.txt", {.method = "UNLOCK", .headers = {"Lock-Token: " + token}})
+            .status,
+        204);
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "DELETE"}).status, 204);
+}
+
+TEST_F(DAVConnectionTest, ARefusedPutIsAnsweredBeforeItsBody) {
+    for (const char* target : {"/missing/a.txt", "/../a.txt"}) {
+        SCOPED_TRACE(target);
+        RawConnection connection(server_.listeningPort());
+        ASSERT_TRUE(connection.send(std::string("PUT ") + target +
+                                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n"
+                                    "Expect: 100-continue\r\n\r\n"));
+        const std::string answer = connection.receive(5);
+        EXPECT_FALSE(answer.starts_with("HTTP/1.1 100")) << answer;
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 409") || answer.starts_with("HTTP/1.1 403"))
+            << answer;
+    }
+}
+
+TEST_F(DAVConnectionTest, APutAnswers201OnlyForWhatItCreated) {
+    // The file appears while the body is on its way: the PUT replaced it.
+    RawConnection connection(server_.listeningPort());
+    ASSERT_TRUE(connection.send(
+        "PUT /late.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\n\r\nab"));
+    ASSERT_TRUE(waitFor([&] { return hasUploadLeftovers(home_.documents()); }));
+    home_.writeFile("Documents/late.txt", "other");
+    ASSERT_TRUE(connection.send("cd"));
+    EXPECT_TRUE(connection.receive(2).starts_with("HTTP/1.1 204"));
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "late.txt"), "abcd");
+}
+
+TEST_F(DAVConnectionTest, LongListingsAreStreamed) {
+    for (int i = 0; i < 2000; ++i)
+        home_.writeFile("Documents/many/entry " + std::to_string(i) + ".txt", "");
+    const auto reply =
+        httpRequest(base_ + "/many/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
+    EXPECT_EQ(reply.status, 207);
+    EXPECT_EQ(reply.header("Transfer-Encoding"), "chunked");
+    std::size_t responses = 0;
+    for (std::size_t at = reply.body.find("<D:response>"); at != std::string::npos;
+         at = reply.body.find("<D:response>", at + 1))
+        ++responses;
+    EXPECT_EQ(responses, 2001u);
+    EXPECT_TRUE(reply.body.ends_with("</D:multistatus>\n"));
+}
+
+TEST_F(DAVConnectionTest, LinksAndUploadTemporariesAreNothingAClientCanReach) {
+    fs::create_symlink(home_.path(), home_.documents() / "home");
+    fs::create_symlink(home_.path() / "outside.txt", home_.documents() / "out.txt");
+    home_.writeFile("Documents/.upload-Qw3rty", "someone's half upload");
+    for (const char* path : {"/home/outside.txt", "/out.txt", "/.upload-Qw3rty"})
+        EXPECT_NE(httpRequest(base_ + path).body, "secret") << path;
+    EXPECT_EQ(httpRequest(base_ + "/.upload-Qw3rty").status, 403);
+    EXPECT_NE(httpRequest(base_ + "/home/outside.txt", {.method = "PUT", .body = "x"}).status, 201);
+    EXPECT_NE(httpRequest(base_ + "/home/outside.txt", {.method = "DELETE"}).status, 204);
+    EXPECT_EQ(httpRequest(base_ + "/.upload-Qw3rty", {.method = "DELETE"}).status, 403);
+    const auto listing = httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
+    EXPECT_EQ(listing.body.find(".upload-"), std::string::npos);
+    EXPECT_EQ(TempHome::readFile(home_.path() / "outside.txt"), "secret");
+    EXPECT_TRUE(fs::exists(home_.documents() / ".upload-Qw3rty"));
+    // Removing the link removes the link only.
+    EXPECT_EQ(httpRequest(base_ + "/home", {.method = "DELETE"}).status, 204);
+    EXPECT_TRUE(fs::exists(home_.documents() / "a.txt"));
+}
+
+TEST_F(DAVConnectionTest, AStartRemovesTheTemporariesACrashLeft) {
+    home_.writeFile("Documents/sub/.upload-Leftov", "half");
+    server_.stop();
+    ASSERT_TRUE(server_.start());
+    EXPECT_FALSE(fs::exists(home_.documents() / "sub" / ".upload-Leftov"));
+    EXPECT_TRUE(fs::exists(home_.documents() / "sub" / "inner.txt"));
+}
+
 }  // namespace
 }  // namespace platform::net

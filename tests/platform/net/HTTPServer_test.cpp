@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "tests/platform/net/HttpTestClient.h"
 #include "tests/support/TempHome.h"
 
@@ -10,7 +13,51 @@ namespace {
 
 using corvanella::test::HttpOptions;
 using corvanella::test::httpRequest;
+using corvanella::test::RawConnection;
 using corvanella::test::TempHome;
+using corvanella::test::waitFor;
+
+// A client socket from `source` (another loopback address stands for another machine).
+class ClientFrom {
+  public:
+    ClientFrom(const char* source, std::uint16_t port)
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+    }
+    ~ClientFrom() { ::close(fd_); }
+    ClientFrom(const ClientFrom&) = delete;
+    ClientFrom& operator=(const ClientFrom&) = delete;
+    bool send(const std::string& text) {
+        return connected_ &&
+               ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+    }
+    // What arrives within `seconds`, and whether the server closed meanwhile.
+    std::pair<std::string, bool> receive(double seconds) {
+        timeval wait{long(seconds), long((seconds - long(seconds)) * 1e6)};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::string answer;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                return {answer, true};
+            if (got < 0) return {answer, false};
+            answer.append(buffer, size_t(got));
+        }
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
 
 // Answers "/echo" with what it received, "/file" with the file "f.bin" of its root.
 class EchoConnection : public HTTPConnection {
@@ -129,6 +176,72 @@ TEST_F(HTTPServerTest, FileRepliesAnswerSingleRanges) {
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(head.header("Content-Length"), "10");
     EXPECT_EQ(head.body, "");
+}
+
+TEST_F(HTTPServerTest, RequestsWhoseFramingCannotBeTrustedAreRefused) {
+    struct Case {
+        const char* head;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\n\r\n", "501"},
+        {"POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
+         "400"},
+        {"POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n"
+         "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         "400"},
+        {"POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: -3\r\n\r\n", "400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        RawConnection connection(server_.listeningPort());
+        ASSERT_TRUE(connection.send(c.head));
+        EXPECT_TRUE(connection.receive(3).starts_with(std::string("HTTP/1.1 ") + c.status));
+    }
+}
+
+class LimitedServerTest : public HTTPServerTest {
+  protected:
+    void SetUp() override {
+        server_.setLimits({.connections = 100,
+                           .connectionsPerAddress = 8,
+                           .requestHeadSeconds = 1,
+                           .idleSeconds = 30});
+        HTTPServerTest::SetUp();
+    }
+};
+
+TEST_F(LimitedServerTest, SlowAndIdleClientsCannotStarveOthers) {
+    // One machine opens more connections than it may and trickles a request head into each.
+    std::vector<std::unique_ptr<ClientFrom>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(std::make_unique<ClientFrom>("127.0.0.2", server_.listeningPort()));
+        slow.back()->send("GET /echo HTTP/1.1\r\nHost: a\r\n");
+    }
+    // Another client is served at once.
+    EXPECT_EQ(httpRequest(base_ + "/echo").body, "GET /echo 0 ");
+    int refused = 0;
+    for (auto& client : slow)
+        if (client->receive(0.05).second) ++refused;
+    EXPECT_GE(refused, 12);  // beyond the eight it may hold
+    // The heads that never complete get 408 once their deadline passes.
+    int timedOut = 0;
+    for (auto& client : slow) {
+        client->send("X-Slow: 1\r\n");
+        const auto [answer, closed] = client->receive(3);
+        if (answer.starts_with("HTTP/1.1 408") && closed) ++timedOut;
+    }
+    EXPECT_GE(timedOut, 1);
+    EXPECT_LE(timedOut, 8);
+    // A kept-alive connection that goes quiet is closed without a word.
+    ClientFrom idle("127.0.0.3", server_.listeningPort());
+    idle.send("GET /echo HTTP/1.1\r\nHost: a\r\n\r\n");
+    const auto [first, closedEarly] = idle.receive(0.5);
+    EXPECT_TRUE(first.starts_with("HTTP/1.1 200")) << first;
+    EXPECT_FALSE(closedEarly);
+    const auto [later, closed] = idle.receive(3);
+    EXPECT_EQ(later, "");
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(HTTPServerTest, TakenPortFailsAndAStoppedPortCanBeTakenAgain) {

@@ -37,9 +37,9 @@ struct FormPart {
 
 struct HttpOptions {
     std::string method = "GET";
-    std::vector<std::string> headers;
-    std::optional<std::string> body;
-    std::vector<FormPart> form;
+    std::vector<std::string> headers = {};
+    std::optional<std::string> body = std::nullopt;
+    std::vector<FormPart> form = {};
     bool pathAsIs = false;  // send "/../" as written
 };
 

@@ -39,7 +39,7 @@ const std::string kBody =
     "\r\n"
     "/Music/\r\n"
     "--XyZ\r\n"
-    "Content-Disposition: form-data; name=\"/Music/\"; filename=\"a;\\\"b\\\".txt\"\r\n"
+    "Content-Disposition: form-data; name=\"/Music/\"; filename=\"a;%22b%22\\c.txt\"\r\n"
     "Content-Type: text/plain\r\n"
     "\r\n"
     "line one\r\n--XyYnot a delimiter\r\n-\r\n"
@@ -68,7 +68,8 @@ TEST(MultipartFormDataParser, SameReportsWhateverThePieceSizes) {
         EXPECT_EQ(recorder.headers[0].contentDispositionParameters.at("name"), "path");
         EXPECT_EQ(recorder.contents[0], "/Music/");
         EXPECT_EQ(recorder.headers[1].contentDispositionParameters.at("name"), "/Music/");
-        EXPECT_EQ(recorder.headers[1].contentDispositionParameters.at("filename"), "a;\"b\".txt");
+        EXPECT_EQ(recorder.headers[1].contentDispositionParameters.at("filename"),
+                  "a;%22b%22\\c.txt");
         EXPECT_EQ(recorder.headers[1].fields.value("content-type"), "text/plain");
         EXPECT_EQ(recorder.contents[1], "line one\r\n--XyYnot a delimiter\r\n-");
         EXPECT_EQ(recorder.epilogue, "\r\nepilogue");

@@ -20,11 +20,15 @@ std::size_t entriesIn(const fs::path& folder) {
     return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
+std::shared_ptr<const DocumentRoot> rootOf(const TempHome& home) {
+    return DocumentRoot::open(home.documents().string());
+}
+
 TEST(UploadFile, NothingUnderTheFinalNameUntilCommitted) {
     TempHome home;
     const auto target = home.documents() / "a.txt";
     {
-        auto upload = UploadFile::create(target.string());
+        auto upload = UploadFile::create(rootOf(home), "a.txt");
         ASSERT_TRUE(upload);
         upload->write(bytes("half"));
         EXPECT_FALSE(fs::exists(target));
@@ -37,7 +41,7 @@ TEST(UploadFile, NothingUnderTheFinalNameUntilCommitted) {
 TEST(UploadFile, CommitWithoutReplaceKeepsWhatIsThere) {
     TempHome home;
     const auto target = home.writeFile("Documents/a.txt", "old");
-    auto upload = UploadFile::create(target.string());
+    auto upload = UploadFile::create(rootOf(home), "a.txt");
     upload->write(bytes("new"));
     const auto error = upload->commit(false);
     ASSERT_TRUE(error);
@@ -46,9 +50,11 @@ TEST(UploadFile, CommitWithoutReplaceKeepsWhatIsThere) {
     EXPECT_EQ(TempHome::readFile(target), "old");
     EXPECT_EQ(entriesIn(home.documents()), 1u);
 
-    auto replacing = UploadFile::create(target.string());
+    auto replacing = UploadFile::create(rootOf(home), "/a.txt");
     replacing->write(bytes("newer"));
-    EXPECT_FALSE(replacing->commit(true));
+    bool replaced = false;
+    EXPECT_FALSE(replacing->commit(true, &replaced));
+    EXPECT_TRUE(replaced);
     EXPECT_EQ(TempHome::readFile(target), "newer");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -58,7 +64,7 @@ TEST(UploadFile, CommitWithoutReplaceKeepsWhatIsThere) {
 TEST(UploadFile, MissingFolderIsReported) {
     TempHome home;
     fnd::Error error;
-    EXPECT_FALSE(UploadFile::create((home.documents() / "none" / "a.txt").string(), &error));
+    EXPECT_FALSE(UploadFile::create(rootOf(home), "none/a.txt", &error));
     EXPECT_EQ(error.code, ENOENT);
 }
 

@@ -1,10 +1,12 @@
 // The WebDAV mode against litmus, the WebDAV protocol test suite: basic, copymove and http
-// pass in full; props and locks need PROPPATCH and enforced locks, which the server does not
-// offer, and only their counts are recorded.
+// pass in full; locks and props pass but for their steps that set properties (PROPPATCH, which
+// the server does not offer).
 
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
+#include <vector>
 
 #include "tests/transfer/wifi/ExternalProgram.h"
 #include "tests/transfer/wifi/WifiServerFixture.h"
@@ -16,11 +18,17 @@ class LitmusTest : public WifiServerFixture {
   protected:
     LitmusTest() : WifiServerFixture(WifiFileServer::Mode::WebDAV) {}
 
-    // Passed and run counts of one suite.
-    std::pair<int, int> runSuite(const std::string& suite) {
+    // Passed and run counts of one suite; `failures` gets its lines that report a failure.
+    std::pair<int, int> runSuite(const std::string& suite,
+                                 std::vector<std::string>* failures = nullptr) {
         setenv("TESTS", suite.c_str(), 1);
         const auto result = runProgram({"litmus", base_ + "/"}, "", home_.path(), 100);
         unsetenv("TESTS");
+        if (failures) {
+            std::istringstream lines(result.output);
+            for (std::string line; std::getline(lines, line);)
+                if (line.find("FAIL (") != std::string::npos) failures->push_back(line);
+        }
         const std::regex summary("of (\\d+) tests run: (\\d+) passed");
         std::smatch match;
         if (!std::regex_search(result.output, match, summary)) {
@@ -40,15 +48,18 @@ TEST_F(LitmusTest, BasicCopyMoveAndHttpSuitesPassInFull) {
     }
 }
 
-TEST_F(LitmusTest, PropsAndLocksAsFarAsTheMethodsGo) {
-    // Property listing and lock discovery pass; setting properties and lock enforcement do not
-    // exist here.
-    const auto [propsPassed, propsRun] = runSuite("props");
-    const auto [locksPassed, locksRun] = runSuite("locks");
-    RecordProperty("props", std::to_string(propsPassed) + "/" + std::to_string(propsRun));
-    RecordProperty("locks", std::to_string(locksPassed) + "/" + std::to_string(locksRun));
-    EXPECT_GE(propsPassed, 11);
-    EXPECT_GE(locksPassed, 19);
+TEST_F(LitmusTest, LocksAndPropsFailOnlyWhereTheySetProperties) {
+    for (const char* suite : {"locks", "props"}) {
+        std::vector<std::string> failures;
+        const auto [passed, run] = runSuite(suite, &failures);
+        RecordProperty(suite, std::to_string(passed) + "/" + std::to_string(run));
+        EXPECT_EQ(std::size_t(run - passed), failures.size()) << suite;
+        EXPECT_GE(passed, std::string(suite) == "locks" ? 38 : 11) << suite;
+        for (const auto& failure : failures)
+            EXPECT_TRUE(failure.find("PROPPATCH") != std::string::npos ||
+                        failure.find("propget") != std::string::npos)
+                << suite << ": " << failure;
+    }
 }
 
 }  // namespace

@@ -105,6 +105,56 @@ TEST_F(UploadTest, InterruptedUploadLeavesNothing) {
     EXPECT_FALSE(fs::exists(home_.documents() / "cut.bin"));
 }
 
+TEST_F(UploadTest, FileNamesKeepTheirBackslashesAndWindowsPathsTheirLastPart) {
+    const auto post = [&](const std::string& fileName) {
+        const std::string body = "--X\r\nContent-Disposition: form-data; name=\"/\"; filename=\"" +
+                                 fileName + "\"\r\n\r\ndata\r\n--X--\r\n";
+        return httpRequest(base_ + "/",
+                           {.method = "POST",
+                            .headers = {"Content-Type: multipart/form-data; boundary=X"},
+                            .body = body})
+            .status;
+    };
+    EXPECT_EQ(post("back\\slash.txt"), 200);
+    EXPECT_EQ(post("C:\\Users\\me\\win.txt"), 200);
+    EXPECT_EQ(post("\\\\server\\share\\unc.txt"), 200);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "back\\slash.txt"), "data");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "win.txt"), "data");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "unc.txt"), "data");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_.documents()), fs::directory_iterator()),
+              3);
+}
+
+TEST_F(UploadTest, TheRedirectPageAfterAnUpload) {
+    fs::create_directories(home_.documents() / "Music");
+    const auto reply = upload("/Music/", "/Music/", "a.txt", "a");
+    const std::string expected =
+        "<html> \n  <head> \n    <script> \n    \n      function onLoad() {\n"
+        "        var elem = document.getElementById(\"redirect\");\n"
+        "        window.location.href = elem.href;\n      }\n    \n    </script> \n"
+        "  </head> \n  <body onload=\"onLoad()\"> \n"
+        "    <a style=\"display:none;\" id=\"redirect\" href=\"/Music/\">This is the link</a> \n"
+        "  </body> \n</html>";
+    EXPECT_EQ(reply.body, expected);
+    EXPECT_EQ(reply.body.size(), 321u - 2u + 7u);
+}
+
+TEST_F(UploadTest, NothingIsWrittenThroughALink) {
+    fs::create_directories(home_.path() / "elsewhere");
+    fs::create_symlink(home_.path() / "elsewhere", home_.documents() / "linked");
+    EXPECT_EQ(upload("/linked/", "/linked/", "evil.txt", "x").status, 200);
+    EXPECT_TRUE(fs::is_empty(home_.path() / "elsewhere"));
+}
+
+TEST_F(UploadTest, UploadAddressesNameTheFileAsReceived) {
+    home_.writeFile("Documents/upload/a%20b.txt", "escaped name");
+    home_.writeFile("Documents/upload/x.txt?v=1", "with query");
+    home_.writeFile("Documents/upload/c d.txt", "plain name");
+    EXPECT_EQ(httpRequest(base_ + "/upload/a%20b.txt").body, "escaped name");
+    EXPECT_EQ(httpRequest(base_ + "/upload/x.txt?v=1").body, "with query");
+    EXPECT_EQ(httpRequest(base_ + "/upload/c%20d.txt").status, 404);
+}
+
 TEST_F(UploadTest, UploadAddressesServePlainFilesUnderTheRoot) {
     home_.writeFile("Documents/upload/a.txt", "plain");
     home_.writeFile("outside.txt", "secret");

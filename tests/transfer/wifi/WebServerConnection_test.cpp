@@ -4,6 +4,11 @@
 
 #include <filesystem>
 
+#include "core/filestore/FileManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
 #include "tests/transfer/wifi/WifiServerFixture.h"
 
@@ -173,6 +178,134 @@ TEST_F(WebPageTest, PathLookupStaysUnderTheRoot) {
     EXPECT_EQ(folder.status, 301);
     EXPECT_EQ(folder.header("Location"), "/Music/");
     EXPECT_EQ(httpRequest(base_ + "/%zz").status, 400);
+}
+
+TEST_F(WebPageTest, NulEscapesAndLinksReachNothingOutsideDocuments) {
+    home_.writeFile("outside.txt", "secret");
+    home_.writeFile("Documents/a.txt", "a");
+    fs::create_symlink(home_.path(), home_.documents() / "home");
+    fs::create_symlink(home_.path() / "outside.txt", home_.documents() / "out.txt");
+    for (const char* target : {"/..%00/", "/home/", "/home/x/../"}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(contains(httpRequest(base_ + target, {.pathAsIs = true}).body, "outside.txt"));
+    }
+    for (const char* target : {"/out.txt", "/home/outside.txt", "/%3Cdownload%3E?out.txt",
+                               "/home/%3Cdownload%3E?outside.txt", "/..%00/outside.txt"}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(contains(httpRequest(base_ + target).body, "secret"));
+    }
+    for (const char* target : {"/%3Cdel%3E?..%00", "/..%00/%3Cdel%3E?outside.txt",
+                               "/home/%3Cdel%3E?outside.txt", "/%3Cdel%3E?a.txt%00"}) {
+        SCOPED_TRACE(target);
+        httpRequest(base_ + target);
+    }
+    EXPECT_EQ(TempHome::readFile(home_.path() / "outside.txt"), "secret");
+    EXPECT_TRUE(fs::exists(home_.documents() / "a.txt"));
+    // The link itself can go.
+    EXPECT_EQ(httpRequest(base_ + "/%3Cdel%3E?out.txt").status, 200);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home_.documents() / "out.txt")));
+    EXPECT_TRUE(fs::exists(home_.path() / "outside.txt"));
+}
+
+TEST_F(WebPageTest, TheBrowserIsOnlySentToPathsOfThisServer) {
+    fs::create_directories(home_.documents() / "evil.example");
+    EXPECT_EQ(httpRequest(base_ + "//evil.example/%3Cdel%3E?x", {.pathAsIs = true}).body,
+              redirectPageTo("/evil.example/"));
+    EXPECT_EQ(httpRequest(base_ + "/%5Cevil.example/%3Cdel%3E?x", {.pathAsIs = true}).body,
+              redirectPageTo("/%5Cevil.example/"));
+    const auto folder = httpRequest(base_ + "//evil.example", {.pathAsIs = true});
+    EXPECT_EQ(folder.status, 301);
+    EXPECT_EQ(folder.header("Location"), "/evil.example/");
+}
+
+TEST_F(WebPageTest, OnlyAWholeReplyForcesADownload) {
+    home_.writeFile("Documents/a.mp3", "0123456789");
+    const auto unsatisfiable =
+        httpRequest(base_ + "/%3Cdownload%3E?a.mp3", {.headers = {"Range: bytes=100-"}});
+    EXPECT_EQ(unsatisfiable.status, 416);
+    for (const char* field : {"Content-Disposition", "Content-Description"})
+        EXPECT_FALSE(unsatisfiable.header(field)) << field;
+    EXPECT_NE(unsatisfiable.header("Content-Type"), "application/force-download");
+    const auto head = httpRequest(base_ + "/%3Cdownload%3E?a.mp3", {.method = "HEAD"});
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.body, "");
+    EXPECT_EQ(head.header("Content-Length"), "10");
+    EXPECT_EQ(head.header("Content-Disposition"), "filename=\"a.mp3\"");
+    EXPECT_EQ(head.header("Content-Type"), "application/force-download");
+}
+
+// The page for a folder, built from its parts as the listing writes them, rows in the order
+// the file system lists the folder.
+std::string expectedPage(const fs::path& folder, const std::string& folderPath) {
+    namespace fnd = platform::fnd;
+    const auto resource = [](const char* name) {
+        return TempHome::readFile(*fnd::Bundle::mainBundle().pathForResource(name, "html"));
+    };
+    std::string page = resource("index_header");
+    page +=
+        "<form action=\"\" method=\"post\" name=\"form1\" id=\"form1\" "
+        "enctype=\"multipart/form-data\" accept-charset=\"utf-8\">"
+        "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" style=\"width:780px\" "
+        "id=\"maintable\"><thead><tr><th class=\"asc\" width=\"60\"><h3></h3></th>"
+        "<th width=\"300\"><h3>Name</h3></th><th width=\"250\"><h3>Size/No of Item(s)</h3></th>"
+        "<th width=\"360\"><h3>Modification date</h3></th><th width=\"40\"><h3></h3></th>"
+        "<th width=\"40\"><h3></h3></th></tr></thead><tbody>"
+        "<tr class=\"oddrw\"><td align=\"center\" valign=\"middle\"><a href=\"../\"><img "
+        "src=\"" +
+        FileManager::getIconFileNameForExtension("..") +
+        "\" border=\"0\"></a></td><td align=\"left\" valign=\"middle\"><a "
+        "href=\"../\">&nbsp;.. (Back to parent folder)</a></td><td></td>\n<td></td>\n"
+        "<td></td>\n<td></td>\n</tr>";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const auto attributes = fnd::FileManager::attributesOfItemAtPath(entry.path().string());
+        const bool link = attributes->type == fnd::FileAttributes::Type::SymbolicLink;
+        const std::string date = link ? "" : fnd::httpDateString(attributes->modificationDate);
+        const std::string href = fnd::stringByAddingPercentEscapesForQueryValue(name);
+        const std::string shown = fnd::stringByEscapingHTML(name);
+        if (attributes->type == fnd::FileAttributes::Type::Directory) {
+            page += "<tr class=\"oddrw\"><td align=\"center\" valign=\"middle\"><a href=\"" + href +
+                    "/\"><img src=\"" + FileManager::getIconFileNameForExtension("folder") +
+                    "\" border=\"0\"></a></td><td align=\"left\" valign=\"middle\"><a href=\"" +
+                    href + "/\">&nbsp;" + shown + "</a></td><td>" +
+                    std::to_string(std::distance(fs::directory_iterator(entry.path()),
+                                                 fs::directory_iterator())) +
+                    " item(s)</td>\n<td>" + date + "</td>\n<td></td>\n<td></td>\n</tr>";
+            continue;
+        }
+        const std::string extension = fnd::pathExtension(name);
+        page += "<tr class=\"evenrw\"><td align=\"center\" valign=\"middle\"><a href=\"" + href +
+                "\"><img src=\"" +
+                fnd::stringByAddingPercentEscapesForQueryValue(
+                    FileManager::getIconFileNameForExtension(extension)) +
+                "\" border=\"0\"></a></td><td align=\"left\" valign=\"middle\"><a href=\"" + href +
+                "\">&nbsp;" + shown + "</a></td><td>" +
+                FileManager::convertBytesToString(link ? 0 : attributes->size) + "</td>\n<td>" +
+                date + "</td>\n<td align=\"center\" valign=\"middle\"><a href=\"&lt;download&gt;?" +
+                href + "\"><img src=\"download_button.ico\" border=\"0\"></a></td>";
+        if (fnd::lowercaseString(extension) == "aplst")
+            page += "<td></td>\n";
+        else
+            page += "<td align=\"center\" valign=\"middle\"><a href=\"&lt;del&gt;?" + href +
+                    "\"><img src=\"delete-button.ico\" border=\"0\"  onclick=\"return "
+                    "confirm('Are you sure want to delete this file?')\"></a></td>";
+        page += "</tr>";
+    }
+    page += "</tbody></table><br><input type=\"hidden\" name=\"path\" id=\"path\" value=\"" +
+            folderPath + "\" /><input type=\"file\" name=\"" + folderPath +
+            "\"><br/><input type=\"submit\" value=\"Upload\">" + "</form>" +
+            resource("index_footer");
+    return page;
+}
+
+TEST_F(WebPageTest, TheWholeListingPageOfASmallFolder) {
+    home_.writeFile("Documents/Sub/A B.mp3", std::string(1536, 'a'));
+    home_.writeFile("Documents/Sub/List.APLST", "<plist/>");
+    home_.writeFile("Documents/Sub/Inner/one.txt", "1");
+    home_.writeFile("Documents/Sub/x&y.txt", std::string(1000, 'x'));
+    fs::create_symlink("/nowhere", home_.documents() / "Sub" / "link");
+    const auto reply = httpRequest(base_ + "/Sub/");
+    EXPECT_EQ(reply.body, expectedPage(home_.documents() / "Sub", "/Sub/"));
 }
 
 TEST_F(WebPageTest, IconsComeFromTheResources) {

@@ -1,0 +1,345 @@
+#include "filemanager/FileDetailViewController.h"
+
+#include <algorithm>
+
+#include "core/FileManagerSeam.h"
+#include "core/SettingsManager.h"
+#include "core/UtilitiesManager.h"
+#include "downloads/TableScreen.h"
+#include "filemanager/FileAlerts.h"
+#include "filemanager/FileTypeGroups.h"
+#include "media/AudioPlayerViewController.h"
+#include "platform/foundation/FileHandle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/services/PhotoLibrary.h"
+#include "platform/services/SharingActivityIndicator.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Localization.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TabBarController.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TextMetrics.h"
+#include "platform/uikit/Window.h"
+
+namespace corvanella {
+
+namespace fnd = platform::fnd;
+namespace ui = platform::ui;
+namespace services = platform::services;
+
+namespace {
+
+constexpr const char* kEmail = "Email";
+constexpr const char* kAddToPhotos = "Add to Photos";
+constexpr const char* kAddVideoToPhotos = "Add Video to Photos";
+constexpr const char* kAddToPlaylist = "Add to Playlist";
+constexpr const char* kOpenWithTVOut = "Open with TV-Out";
+constexpr const char* kUploadToCloud = "Upload to Cloud";
+constexpr const char* kOpenIn = "Open with / AirDrop";
+// Entries whose screen or job is not part of the program yet: the playlist picker, the TV-out
+// screen and the cloud upload.
+constexpr const char* kNotYetOffered[] = {kAddToPlaylist, kOpenWithTVOut, kUploadToCloud};
+constexpr std::int64_t kShortListOption = 2;
+constexpr double kNameRowPadding = 24;
+constexpr double kActionRowHeight = 44;
+constexpr double kTabletMeasureDelay = 0.1;
+const ui::Font kNameFont = ui::Font::boldSystemFontOfSize(16);
+const ui::Color kActionColor =
+    ui::Color::colorWithRedGreenBlueAlpha(50 / 255.0, 79 / 255.0, 133 / 255.0, 1);
+
+// The action rows of a file's type group, the full list or the short one.
+std::vector<std::string> actionRows(std::int32_t type, bool shortList) {
+    std::vector<std::string> rows;
+    if (isImageType(type))
+        rows = shortList ? std::vector<std::string>{kAddToPhotos, kOpenIn}
+                         : std::vector<std::string>{kEmail, kAddToPhotos, kOpenIn, kUploadToCloud};
+    else if (isAudioType(type))
+        rows = shortList
+                   ? std::vector<std::string>{kAddToPlaylist}
+                   : std::vector<std::string>{kEmail, kAddToPlaylist, kOpenIn, kUploadToCloud};
+    else if (isVideoType(type))
+        rows = shortList ? std::vector<std::string>{kAddToPlaylist, kOpenWithTVOut}
+                         : std::vector<std::string>{kEmail,         kAddToPlaylist,
+                                                    kOpenWithTVOut, kAddVideoToPhotos,
+                                                    kOpenIn,        kUploadToCloud};
+    else
+        rows = shortList ? std::vector<std::string>{kOpenIn}
+                         : std::vector<std::string>{kEmail, kOpenIn, kUploadToCloud};
+    std::erase_if(rows, [](const std::string& row) {
+        return std::find(std::begin(kNotYetOffered), std::end(kNotYetOffered), row) !=
+               std::end(kNotYetOffered);
+    });
+    for (auto& row : rows) row = ui::localizedString(row);
+    return rows;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, fnd::Error& error) {
+    const auto handle = fnd::FileHandle::fileHandleForReadingAtPath(path, &error);
+    if (!handle) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+        auto piece = handle->readDataOfLength(1 << 20, &error);
+        if (error.code != 0) return std::nullopt;
+        if (piece.empty()) return bytes;
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<FileDetailsTablelViewCell> FileDetailsTablelViewCell::make() {
+    auto cell = std::make_shared<FileDetailsTablelViewCell>(PrivateTag{});
+    cell->contentView()->addSubview(cell->nameLabel_);
+    return cell;
+}
+
+FileDetailsTablelViewCell::FileDetailsTablelViewCell(PrivateTag)
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier),
+      nameLabel_(std::make_shared<ui::Label>(ui::Rect{{20, 12}, {280, 20}})) {
+    nameLabel_->setFont(kNameFont);
+    nameLabel_->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+    nameLabel_->setNumberOfLines(0);
+}
+
+FileDetailViewController::FileDetailViewController() : ui::ViewController(kNibName) {}
+
+FileDetailViewController::~FileDetailViewController() {
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (mainTableView_) {
+        mainTableView_->setDataSource(nullptr);
+        mainTableView_->setDelegate(nullptr);
+    }
+    if (documentInteractionController_) documentInteractionController_->setDelegate(nullptr);
+}
+
+bool FileDetailViewController::isTablet() const {
+    return UtilitiesManager::sharedInstance().is_iPad();
+}
+
+void FileDetailViewController::loadView() {
+    mainTableView_ = loadTableScreenView(*this, this, this, ui::TableViewStyle::Grouped);
+}
+
+void FileDetailViewController::viewDidLoad() {
+    setHidesBottomBarWhenPushed(true);
+    setTitle(
+        fnd::formatString("%@ %@", {ui::localizedString("File"), ui::localizedString("Info")}));
+    fileDetailOptionsArray_.clear();
+}
+
+void FileDetailViewController::viewDidAppear(bool) {
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->setDelegate(nullptr);
+}
+
+void FileDetailViewController::viewWillDisappear(bool) {
+    services::SharingActivityIndicator::hide();
+}
+
+void FileDetailViewController::willRotateToInterfaceOrientationDuration(
+    ui::InterfaceOrientation orientation, double) {
+    setCurrentOrientation(orientation);
+}
+
+void FileDetailViewController::setCurrentOrientation(ui::InterfaceOrientation orientation) {
+    currentOrientation_ = orientation;
+    const auto measure = [this] {
+        if (!isViewLoaded()) return;
+        calculateNewLabelSize();
+        mainTableView_->reloadData();
+    };
+    if (isTablet())
+        fnd::RunLoop::main().performAfterDelay(this, "calculateNewLabelSize", kTabletMeasureDelay,
+                                               measure);
+    else
+        measure();
+}
+
+void FileDetailViewController::reloadData() {
+    fileDetailOptionsArray_.assign(3, {});
+    if (!item_) return;
+    fileDetailOptionsArray_[0].push_back(nameOf(*item_));
+    if (const auto file = fileOf(*item_))
+        fileDetailOptionsArray_[1] =
+            actionRows(file->type(), SettingsManager::logevent(kShortListOption));
+    calculateNewLabelSize();
+    if (mainTableView_) mainTableView_->reloadData();
+}
+
+void FileDetailViewController::calculateNewLabelSize() {
+    if (fileDetailOptionsArray_.empty()) return;
+    const double viewWidth = view()->frame().width();
+    if (isTablet()) {
+        const std::string name = item_ ? nameOf(*item_) : std::string();
+        fileNameLabelSize_ =
+            ui::sizeOfTextConstrainedToSize(name, kNameFont, {viewWidth - 20, 9999});
+        fileNameLabelSize_.width = viewWidth - 40;
+        return;
+    }
+    const bool landscape = ui::isLandscape(currentOrientation_);
+    const std::string& text =
+        fileDetailOptionsArray_[0].empty() ? std::string() : fileDetailOptionsArray_[0].front();
+    fileNameLabelSize_ =
+        ui::sizeOfTextConstrainedToSize(text, kNameFont, {landscape ? 460.0 : 280.0, 9999});
+    fileNameLabelSize_.width = landscape ? 440 : 280;
+}
+
+// ---- Table -----------------------------------------------------------------------------------
+
+std::size_t FileDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&,
+                                                                     std::size_t section) {
+    return section < fileDetailOptionsArray_.size() ? fileDetailOptionsArray_[section].size() : 0;
+}
+
+std::optional<double> FileDetailViewController::tableViewHeightForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& indexPath) {
+    return indexPath.section == 0 ? fileNameLabelSize_.height + kNameRowPadding : kActionRowHeight;
+}
+
+std::shared_ptr<ui::TableViewCell> FileDetailViewController::tableViewCellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<FileDetailsTablelViewCell>(
+        table.dequeueReusableCellWithIdentifier(FileDetailsTablelViewCell::kIdentifier));
+    if (!cell) cell = FileDetailsTablelViewCell::make();
+    const auto& label = cell->nameLabel();
+    const std::size_t rows = tableViewNumberOfRowsInSection(table, indexPath.section);
+    label->setText(indexPath.row < rows ? fileDetailOptionsArray_[indexPath.section][indexPath.row]
+                                        : std::string());
+    ui::Rect frame = label->frame();
+    frame.size.width = fileNameLabelSize_.width;
+    if (indexPath.section == 0) {
+        frame.size.height = fileNameLabelSize_.height;
+        label->setTextColor(ui::Color::blackColor());
+        label->setTextAlignment(ui::TextAlignment::Left);
+        cell->setUserInteractionEnabled(false);
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    } else {
+        frame.size.height = 20;
+        label->setTextColor(kActionColor);
+        label->setTextAlignment(ui::TextAlignment::Center);
+        cell->setUserInteractionEnabled(true);
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+    }
+    label->setFrame(frame);
+    return cell;
+}
+
+std::optional<ui::IndexPath> FileDetailViewController::tableViewWillSelectRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& indexPath) {
+    if (indexPath.section == 0) return std::nullopt;
+    return indexPath;
+}
+
+void FileDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
+                                                                const ui::IndexPath& indexPath) {
+    const auto file = item_ ? fileOf(*item_) : nullptr;
+    const std::size_t rows = tableViewNumberOfRowsInSection(table, indexPath.section);
+    if (file && indexPath.row < rows) {
+        const std::string& title = fileDetailOptionsArray_[indexPath.section][indexPath.row];
+        if (title == ui::localizedString(kEmail)) {
+            if (file->size() >= kMaximumAttachmentBytes)
+                showFileAlert("Cannot Email File",
+                              "The maximum size of a file attachment is 15 MB.");
+            else
+                emailFileItem();
+        } else if (title == ui::localizedString(kOpenIn)) {
+            openIn(*file);
+        } else if (title == ui::localizedString(kAddToPhotos)) {
+            addToPhotos(*file);
+        } else if (title == ui::localizedString(kAddVideoToPhotos)) {
+            addVideoToPhotos(*file);
+        }
+    }
+    table.deselectRowAtIndexPathAnimated(indexPath, true);
+}
+
+// ---- Actions ---------------------------------------------------------------------------------
+
+void FileDetailViewController::emailFileItem() {
+    auto composer = std::make_shared<services::MailComposeViewController>();
+    composer->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    composer->setMailComposeDelegate(this);
+    composer->setSubject({});
+    composer->setMessageBodyIsHTML({}, false);
+    if (const auto file = item_ ? fileOf(*item_) : nullptr) {
+        fnd::Error error;
+        auto bytes = readFile(file->getRealFilePath(), error);
+        // A mail without the file it was meant to carry is no mail to send.
+        if (!bytes) return showFileErrorAlert(error.localizedDescription);
+        composer->addAttachmentDataMimeTypeFileName(
+            std::move(*bytes), FileManager::getMIMETypeForFileItem(*file), file->name());
+    }
+    presentViewControllerAnimatedCompletion(composer, true);
+}
+
+void FileDetailViewController::mailComposeControllerDidFinishWithResultError(
+    services::MailComposeViewController&, services::MailComposeResult,
+    const std::optional<fnd::Error>&) {
+    becomeFirstResponder();
+    dismissViewControllerAnimatedCompletion(true);
+}
+
+void FileDetailViewController::openIn(const FileItem& file) {
+    documentInteractionController_ =
+        services::DocumentInteractionController::interactionControllerWithURL(
+            file.getRealFilePath());
+    documentInteractionController_->setDelegate(this);
+    std::shared_ptr<ui::View> host;
+    if (const auto root = rootNavigationController())
+        host = root->view();
+    else if (const auto window = ui::Application::sharedApplication().keyWindow())
+        host = window;
+    else if (const auto tabs = tabBarController())
+        host = tabs->view();
+    const ui::Rect anchor =
+        isTablet() ? ui::Rect{{0, view()->frame().height() + 50}, {view()->frame().width(), 0}}
+                   : ui::Rect{};
+    if (!host || !documentInteractionController_->presentOpenInMenuFromRectInViewAnimated(
+                     anchor, host, true)) {
+        documentInteractionController_->setDelegate(nullptr);
+        documentInteractionController_.reset();
+        showFileAlert("Info",
+                      "No applications were found on your device which could open this file.");
+    }
+}
+
+void FileDetailViewController::documentInteractionControllerWillBeginSendingToApplication(
+    services::DocumentInteractionController&, const std::string&) {
+    services::SharingActivityIndicator::showText("Sending file...");
+}
+
+void FileDetailViewController::documentInteractionControllerDidEndSendingToApplication(
+    services::DocumentInteractionController&, const std::string&) {
+    services::SharingActivityIndicator::showText("Sending Complete");
+    documentInteractionController_.reset();
+    if (const auto player = FileManagerSeam::audioPlayerViewController()) player->pauseAudio();
+    services::SharingActivityIndicator::hide();
+}
+
+void FileDetailViewController::documentInteractionControllerDidDismissOptionsMenu(
+    services::DocumentInteractionController&) {
+    documentInteractionController_.reset();
+}
+
+void FileDetailViewController::addToPhotos(const FileItem& file) {
+    services::PhotoLibrary::saveImage(ui::Image::imageWithContentsOfFile(file.getRealFilePath()),
+                                      [](const std::optional<fnd::Error>& error) {
+                                          if (error) fnd::logLine("Photo Adding Failed");
+                                      });
+}
+
+void FileDetailViewController::addVideoToPhotos(const FileItem& file) {
+    services::PhotoLibrary::saveVideoAtPath(
+        file.getRealFilePath(), [](const std::optional<fnd::Error>& error) {
+            if (error)
+                fnd::logLine(fnd::formatString("Video Adding Failed with error: %@",
+                                               {error->localizedDescription}));
+            else
+                fnd::logLine("Video Added Successsfully");
+        });
+}
+
+}  // namespace corvanella

@@ -1,0 +1,398 @@
+#include "platform/net/DocumentRoot.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/sendfile.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "platform/foundation/Path.h"
+
+namespace platform::net {
+
+namespace {
+
+constexpr std::string_view kUploadTemporaryPrefix = ".upload-";
+
+bool fail(fnd::Error* error, int code) {
+    if (error) *error = fnd::Error::posix(code, std::strerror(code));
+    return false;
+}
+
+int openBeneath(int root, const std::string& path, int flags, mode_t mode) {
+    open_how how{};
+    how.flags = std::uint64_t(flags | O_CLOEXEC);
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const char* relative = path.empty() ? "." : path.c_str();
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, root, relative, &how, sizeof how);
+    } while (fd < 0 && errno == EAGAIN);
+    return int(fd);
+}
+
+fnd::Date dateFrom(const statx_timestamp& t) {
+    return fnd::Date::fromUnixSeconds(double(t.tv_sec) + double(t.tv_nsec) / 1e9);
+}
+
+// The entry `name` of `folder` itself; links and unreadable entries give nullopt.
+std::optional<fnd::FileAttributes> attributesAt(int folder, const char* name) {
+    struct statx info {};
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME,
+                &info) != 0 ||
+        S_ISLNK(info.stx_mode))
+        return std::nullopt;
+    return attributesFromStat(info);
+}
+
+struct CloseDirectory {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+using Directory = std::unique_ptr<DIR, CloseDirectory>;
+
+// Takes over `fd`.
+Directory directoryOf(FileDescriptor fd) {
+    if (!fd) return nullptr;
+    DIR* directory = ::fdopendir(fd.get());
+    if (directory) fd.release();
+    return Directory(directory);
+}
+
+Directory openChildFolder(int folder, const std::string& name) {
+    return directoryOf(FileDescriptor(
+        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+}
+
+// Names of a folder without "." and ".."; errno set when the read failed.
+std::vector<std::string> namesIn(DIR* directory) {
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    return names;
+}
+
+// Removes `name` of `folder` and what lies below it. 0 or an errno.
+int removeAt(int folder, const std::string& name) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0) return 0;
+    if (errno != EISDIR) return errno;
+    const Directory directory = openChildFolder(folder, name);
+    if (!directory) return errno;
+    const auto names = namesIn(directory.get());
+    if (errno) return errno;
+    for (const auto& child : names)
+        if (const int failed = removeAt(::dirfd(directory.get()), child)) return failed;
+    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int copyFileContents(int from, int to, std::uint64_t length) {
+    std::uint64_t done = 0;
+    while (done < length) {
+        const ssize_t copied =
+            ::copy_file_range(from, nullptr, to, nullptr, std::size_t(length - done), 0);
+        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL))
+            return ::sendfile(to, from, nullptr, std::size_t(length - done)) < 0 ? errno : -1;
+        if (copied < 0) return errno;
+        if (copied == 0) break;
+        done += std::uint64_t(copied);
+    }
+    return 0;
+}
+
+// Copies `name` of `from` to `name` of `to`, which must not exist. 0 or an errno. Links and
+// special files are left out.
+int copyAt(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
+           bool contents) {
+    struct stat info {};
+    if (::fstatat(fromFolder, fromName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) {
+        if (::mkdirat(toFolder, toName.c_str(), info.st_mode & 07777) != 0) return errno;
+        if (!contents) return 0;
+        const Directory source = openChildFolder(fromFolder, fromName);
+        if (!source) return errno;
+        const FileDescriptor target(
+            ::openat(toFolder, toName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!target) return errno;
+        const auto names = namesIn(source.get());
+        if (errno) return errno;
+        for (const auto& child : names)
+            if (const int failed = copyAt(::dirfd(source.get()), child, target.get(), child, true))
+                return failed;
+        return 0;
+    }
+    if (!S_ISREG(info.st_mode)) return 0;
+    const FileDescriptor source(
+        ::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source) return errno;
+    const FileDescriptor target(::openat(toFolder, toName.c_str(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         info.st_mode & 0777));
+    if (!target) return errno;
+    int failed = copyFileContents(source.get(), target.get(), std::uint64_t(info.st_size));
+    if (failed < 0) failed = 0;  // finished by sendfile
+    if (failed) return failed;
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ::futimens(target.get(), times);
+    return 0;
+}
+
+int removeTemporariesIn(int folder) {
+    const Directory directory =
+        directoryOf(FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!directory) return 0;
+    int removed = 0;
+    for (const auto& name : namesIn(directory.get())) {
+        const int fd = ::dirfd(directory.get());
+        if (DocumentRoot::isUploadTemporaryName(name)) {
+            if (removeAt(fd, name) == 0) ++removed;
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode))
+            continue;
+        const FileDescriptor child(
+            ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child) removed += removeTemporariesIn(child.get());
+    }
+    return removed;
+}
+
+}  // namespace
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int FileDescriptor::release() {
+    return std::exchange(fd_, -1);
+}
+
+fnd::FileAttributes attributesFromStat(const struct statx& info) {
+    fnd::FileAttributes attributes;
+    using Type = fnd::FileAttributes::Type;
+    attributes.type = S_ISREG(info.stx_mode)   ? Type::Regular
+                      : S_ISDIR(info.stx_mode) ? Type::Directory
+                      : S_ISLNK(info.stx_mode) ? Type::SymbolicLink
+                                               : Type::Other;
+    attributes.size = std::int64_t(info.stx_size);
+    attributes.modificationDate = dateFrom(info.stx_mtime);
+    attributes.creationDate =
+        (info.stx_mask & STATX_BTIME) ? dateFrom(info.stx_btime) : attributes.modificationDate;
+    return attributes;
+}
+
+std::shared_ptr<DocumentRoot> DocumentRoot::open(const std::string& path, fnd::Error* error) {
+    FileDescriptor fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
+        const int code = errno;
+        if (error) *error = fnd::Error::posix(code, path + ": " + std::strerror(code));
+        return nullptr;
+    }
+    return std::shared_ptr<DocumentRoot>(
+        new DocumentRoot(fnd::standardizingPath(path), std::move(fd)));
+}
+
+bool DocumentRoot::isUploadTemporaryName(std::string_view name) {
+    return name.starts_with(kUploadTemporaryPrefix);
+}
+
+std::string DocumentRoot::newUploadTemporaryName() {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string name(kUploadTemporaryPrefix);
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+std::optional<std::string> DocumentRoot::relativePath(std::string_view path) {
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view component = path.substr(start, end - start);
+        start = end + 1;
+        for (const char c : component)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            if (components.empty()) return std::nullopt;
+            components.pop_back();
+            continue;
+        }
+        if (isUploadTemporaryName(component)) return std::nullopt;
+        components.push_back(component);
+    }
+    std::string relative;
+    for (const auto component : components) {
+        if (!relative.empty()) relative += '/';
+        relative += component;
+    }
+    return relative;
+}
+
+FileDescriptor DocumentRoot::openItem(std::string_view path, int flags, mode_t mode) const {
+    const auto relative = relativePath(path);
+    if (!relative) {
+        errno = EACCES;
+        return {};
+    }
+    return FileDescriptor(openBeneath(fd_.get(), *relative, flags, mode));
+}
+
+std::optional<DocumentRoot::Place> DocumentRoot::placeOf(std::string_view path) const {
+    const auto relative = relativePath(path);
+    if (!relative || relative->empty()) {
+        errno = EACCES;
+        return std::nullopt;
+    }
+    const std::size_t slash = relative->rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : relative->substr(0, slash);
+    FileDescriptor fd(openBeneath(fd_.get(), folder, O_PATH | O_DIRECTORY, 0));
+    if (!fd) return std::nullopt;
+    return Place{std::move(fd), relative->substr(slash == std::string::npos ? 0 : slash + 1)};
+}
+
+std::optional<fnd::FileAttributes> DocumentRoot::attributes(std::string_view path) const {
+    const FileDescriptor fd = openItem(path, O_PATH);
+    if (!fd) return std::nullopt;
+    return attributesAt(fd.get(), "");
+}
+
+bool DocumentRoot::isFolder(std::string_view path) const {
+    const auto found = attributes(path);
+    return found && found->type == fnd::FileAttributes::Type::Directory;
+}
+
+bool DocumentRoot::exists(std::string_view path) const {
+    const auto place = placeOf(path);
+    if (!place) return relativePath(path) == std::string();
+    struct stat info {};
+    return ::fstatat(place->folder.get(), place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<std::vector<std::string>> DocumentRoot::contentsOfFolder(
+    std::string_view path) const {
+    auto reader = readFolder(path);
+    if (!reader) return std::nullopt;
+    std::vector<std::string> names;
+    while (auto entry = reader->next()) names.push_back(std::move(entry->name));
+    return names;
+}
+
+DocumentRoot::FolderReader::~FolderReader() {
+    if (directory_) ::closedir(static_cast<DIR*>(directory_));
+}
+
+DocumentRoot::FolderReader::FolderReader(FolderReader&& other) noexcept
+    : directory_(std::exchange(other.directory_, nullptr)) {}
+
+std::optional<DocumentRoot::FolderReader::Entry> DocumentRoot::FolderReader::next() {
+    auto* directory = static_cast<DIR*>(directory_);
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || isUploadTemporaryName(name)) continue;
+        return Entry{std::string(name), attributesAt(::dirfd(directory), entry->d_name)};
+    }
+    return std::nullopt;
+}
+
+std::optional<DocumentRoot::FolderReader> DocumentRoot::readFolder(std::string_view path) const {
+    Directory directory = directoryOf(openItem(path, O_RDONLY | O_DIRECTORY));
+    if (!directory) return std::nullopt;
+    return FolderReader(directory.release());
+}
+
+bool DocumentRoot::makeFolder(std::string_view path, fnd::Error* error) const {
+    const auto place = placeOf(path);
+    if (!place) return fail(error, errno);
+    return ::mkdirat(place->folder.get(), place->name.c_str(), 0777) == 0 || fail(error, errno);
+}
+
+bool DocumentRoot::removeItem(std::string_view path, fnd::Error* error) const {
+    const auto place = placeOf(path);
+    if (!place) return fail(error, errno);
+    const int failed = removeAt(place->folder.get(), place->name);
+    return failed == 0 || fail(error, failed);
+}
+
+bool DocumentRoot::renameItem(std::string_view from, std::string_view to, unsigned flags,
+                              fnd::Error* error) const {
+    const auto source = placeOf(from);
+    if (!source) return fail(error, errno);
+    const auto target = placeOf(to);
+    if (!target) return fail(error, errno);
+    return ::renameat2(source->folder.get(), source->name.c_str(), target->folder.get(),
+                       target->name.c_str(), flags) == 0 ||
+           fail(error, errno);
+}
+
+bool DocumentRoot::copyItem(std::string_view from, std::string_view to, bool contents,
+                            fnd::Error* error) const {
+    const auto source = placeOf(from);
+    if (!source) return fail(error, errno);
+    const auto target = placeOf(to);
+    if (!target) return fail(error, errno);
+    const int failed =
+        copyAt(source->folder.get(), source->name, target->folder.get(), target->name, contents);
+    if (failed == 0) return true;
+    // Nothing half-copied stays; what was there before (EEXIST) is not ours to remove.
+    if (failed != EEXIST) removeAt(target->folder.get(), target->name);
+    return fail(error, failed);
+}
+
+bool DocumentRoot::replaceWithCopy(std::string_view from, std::string_view to, bool contents,
+                                   fnd::Error* error) const {
+    const auto source = placeOf(from);
+    if (!source) return fail(error, errno);
+    const auto target = placeOf(to);
+    if (!target) return fail(error, errno);
+    // The copy is made under a temporary name beside the target, then the two swap places.
+    const std::string temporary = newUploadTemporaryName();
+    const int folder = target->folder.get();
+    int failed = copyAt(source->folder.get(), source->name, folder, temporary, contents);
+    if (failed == 0 &&
+        ::renameat2(folder, temporary.c_str(), folder, target->name.c_str(), RENAME_EXCHANGE) != 0)
+        failed = errno;
+    removeAt(folder, temporary);  // the old item after a swap, the unfinished copy otherwise
+    return failed == 0 || fail(error, failed);
+}
+
+bool DocumentRoot::replaceWithMove(std::string_view from, std::string_view to,
+                                   fnd::Error* error) const {
+    const auto source = placeOf(from);
+    if (!source) return fail(error, errno);
+    const auto target = placeOf(to);
+    if (!target) return fail(error, errno);
+    if (::renameat2(source->folder.get(), source->name.c_str(), target->folder.get(),
+                    target->name.c_str(), RENAME_EXCHANGE) != 0)
+        return fail(error, errno);
+    // What was at the target now stands where the source was.
+    const int failed = removeAt(source->folder.get(), source->name);
+    return failed == 0 || fail(error, failed);
+}
+
+int DocumentRoot::removeUploadTemporaries() const {
+    return removeTemporariesIn(fd_.get());
+}
+
+}  // namespace platform::net

@@ -1,0 +1,420 @@
+// Opening files by their type, files handed over by other applications, playlists, search and
+// sound recordings from the Files screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/NotificationNames.h"
+#include "core/SettingsKeys.h"
+#include "filemanager/DocViewerViewController.h"
+#include "filemanager/FileNotificationNames.h"
+#include "filemanager/FilesTableViewCell.h"
+#include "media/PlaylistItemsViewController.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/URL.h"
+#include "platform/media/MoviePlayerViewController.h"
+#include "platform/media/PCMSource.h"
+#include "platform/media/VoiceRecordingOverlay.h"
+#include "platform/services/PDFDocument.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/PhotoBrowser.h"
+#include "platform/uikit/SearchBar.h"
+#include "platform/uikit/TextField.h"
+#include "tests/filemanager/FilesFixture.h"
+
+namespace corvanella {
+namespace {
+
+namespace fnd = platform::fnd;
+namespace ui = platform::ui;
+using Array = fnd::Value::Array;
+
+class Opening : public test::FilesScreenTest {
+  protected:
+    ~Opening() override { platform::media::PCMSource::setDefaultFactory(nullptr); }
+
+    template <class T>
+    std::shared_ptr<T> topAs() const {
+        return std::dynamic_pointer_cast<T>(top());
+    }
+    // What the notification center carries under `name` while `body` runs.
+    std::vector<fnd::Value> posted(const char* name, const std::function<void()>& body) {
+        std::vector<fnd::Value> objects;
+        auto& center = fnd::NotificationCenter::defaultCenter();
+        center.addObserver(this, name,
+                           [&](const fnd::Notification& n) { objects.push_back(n.object); });
+        body();
+        center.removeObserver(this);
+        return objects;
+    }
+    // A PDF made by qpdf, protected with "secret" by the given key length when asked.
+    std::string pdf(const std::string& name, std::optional<int> keyBits = std::nullopt) {
+        const std::string plain = (home.path() / "tmp" / "plain.pdf").string();
+        const std::string target = (home.documents() / name).string();
+        std::string command = "qpdf --empty '" + plain + "'";
+        if (keyBits)
+            command += " && qpdf --allow-weak-crypto --encrypt secret owner " +
+                       std::to_string(*keyBits) + (*keyBits == 128 ? " --use-aes=n" : "") +
+                       " -- '" + plain + "' '" + target + "'";
+        else
+            command += " && cp '" + plain + "' '" + target + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return target;
+    }
+    void type(const std::string& text) {
+        const auto& bar = files->searchDisplayController()->searchBar();
+        bar->simulateTapInField();
+        bar->setText({});
+        bar->simulateTyping(text);
+    }
+    std::vector<std::string> results() const {
+        std::vector<std::string> names;
+        for (const auto& record : files->filteredListContent()) names.push_back(nameOf(record));
+        return names;
+    }
+    std::optional<std::string> header() const {
+        return files->tableViewTitleForHeaderInSection(
+            *files->searchDisplayController()->searchResultsTableView(), 0);
+    }
+    void waitForSearch() {
+        ASSERT_TRUE(time.runUntil(
+            [&] { return !files->searchActivityIndicatorView()->isAnimating(); }, 10));
+        time.runFor(0.01);
+    }
+};
+
+// ---- By type ---------------------------------------------------------------------------------
+
+TEST_F(Opening, ImagesOpenInThePhotoBrowserAtTheirPlaceAmongTheImages) {
+    file("a.png");
+    file("b.txt");
+    file("c.jpg");
+    file("d.gif");
+    show();
+    const struct {
+        std::int64_t setting;
+        double step;
+    } speeds[] = {{0, 4.0}, {1, 2.0}, {2, 1.0}, {3, ui::PhotoBrowser::kDefaultSlideshowStep}};
+    for (const auto& speed : speeds) {
+        defaults().setIntegerForKey(speed.setting, kSlideSpeedKey);
+        tap("d.gif");
+        time.runFor(0.5);
+        const auto browser = topAs<ui::PhotoBrowser>();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->slideshowStep(), speed.step);
+        EXPECT_EQ(browser->currentIndex(), 2u);
+        EXPECT_EQ(browser->title(), "3 of 3");
+        EXPECT_EQ(browser->currentPhoto()->caption, "d");
+        EXPECT_TRUE(browser->settings().displayNavArrows && browser->settings().zoomPhotosToFill);
+        EXPECT_TRUE(bar->hidden());
+        navigation->popViewControllerAnimated(false);
+    }
+    EXPECT_EQ(player->calls().back(), "parentWillRemoveAudioPlayerFromView");
+}
+
+TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {
+    file("Music/a.mp3");
+    file("Music/b.m4a");
+    file("Music/notes.txt");
+    file("Other/c.mp3");
+    show();
+    enterFolder("Music");
+    tap("b.m4a");
+    time.runFor(0.5);
+    EXPECT_EQ(top(), player);
+    EXPECT_EQ(player->currFolderPath(), "Music");
+    EXPECT_EQ(player->mediaFileItemsArray().size(), 2u);
+    EXPECT_EQ(player->getCurPlayingFileItem()->name(), "b.m4a");
+    EXPECT_EQ(player->calls(),
+              (std::vector<std::string>{"pauseAudio", "mediaFileItemsArrayModified", "loadMusic"}));
+    navigation->popViewControllerAnimated(false);
+    tap("a.mp3");
+    time.runFor(0.5);
+    EXPECT_EQ(player->calls().size(), 4u);  // the queue stayed
+    EXPECT_EQ(player->getCurPlayingFileItem()->name(), "a.mp3");
+}
+
+TEST_F(Opening, VideosPlayInTheChosenPlayer) {
+    file("clip.mov");
+    file("film.mp4");
+    show();
+    tap("clip.mov");
+    time.runFor(0.5);
+    const auto movie = std::dynamic_pointer_cast<platform::media::MoviePlayerViewController>(
+        tabs->presentedViewController());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->playing());
+    EXPECT_EQ(fnd::standardizingPath(movie->contentPath()),
+              (home.documents() / "clip.mov").string());
+    EXPECT_TRUE(movie->simulateDoneButtonTap());
+    time.runFor(0.5);
+
+    defaults().setIntegerForKey(1, kMoviePlayerKey);
+    const auto objects = posted(kPlayMovieNotification, [&] { tap("film.mp4"); });
+    ASSERT_EQ(objects.size(), 1u);
+    const auto& array = *objects.front().array();
+    ASSERT_EQ(array.size(), 2u);
+    EXPECT_EQ(array[0].object<FileItem>()->name(), "film.mp4");
+    EXPECT_EQ(array[1].array()->size(), 2u);
+    EXPECT_EQ(player->calls(),
+              (std::vector<std::string>{"parentWillRemoveAudioPlayerFromView", "pauseAudio",
+                                        "parentWillRemoveAudioPlayerFromView", "pauseAudio"}));
+}
+
+TEST_F(Opening, DocumentsOfEveryOtherTypeOpenInTheDocumentViewer) {
+    for (const char* name : {"tone.m4r", "odd.xyz", "page.html"}) file(name);
+    show();
+    for (const char* name : {"tone.m4r", "odd.xyz", "page.html"}) {
+        tap(name);
+        time.runFor(0.5);
+        const auto viewer = topAs<DocViewerViewController>();
+        ASSERT_NE(viewer, nullptr) << name;
+        EXPECT_EQ(viewer->fileItem()->name(), name);
+        navigation->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(Opening, ArchivesShowTheirSheetAndPlaylistsTheirScreen) {
+    file("pack.zip");
+    playlist("road.aplst", {});
+    show();
+    tap("pack.zip");
+    ASSERT_NE(files->extractActionSheet(), nullptr);
+    EXPECT_EQ(files->extractActionSheet()->title(), "pack.zip");
+    tap("road.aplst");
+    time.runFor(0.5);
+    const auto playlists = topAs<PlaylistItemsViewController>();
+    ASSERT_NE(playlists, nullptr);
+    EXPECT_EQ(playlists->title(), "road");
+    EXPECT_EQ(playlists->delegate(), files.get());
+
+    // Its "Delete Playlist" removes the file, unless it is the one being played.
+    playlists->delegate()->playlistItemsViewControllerPlaylistDeleted(
+        *playlists, playlists->playlistFileItem());
+    time.runFor(1);
+    EXPECT_EQ(top(), files);
+    EXPECT_FALSE(exists("road.aplst"));
+}
+
+TEST_F(Opening, PDFFilesOpenWithTheirPasswordOnly) {
+    pdf("open.pdf");
+    pdf("aes.pdf", 256);
+    pdf("rc4.pdf", 128);
+    show();
+    tap("open.pdf");
+    time.runFor(0.5);
+    ASSERT_NE(topAs<platform::services::PDFViewController>(), nullptr);
+    EXPECT_TRUE(navigation->navigationBarHidden());
+    topAs<platform::services::PDFViewController>()->simulateDoneButtonTap();
+    time.runFor(0.5);
+    EXPECT_EQ(top(), files);
+
+    for (const char* name : {"aes.pdf", "rc4.pdf"}) {
+        for (const char* wrong : {"", "nope"}) {
+            tap(name);
+            auto alert = ui::AlertView::visibleAlert();
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->title(), "Password Required");
+            EXPECT_EQ(alert->alertViewStyle(), ui::AlertViewStyle::SecureTextInput);
+            alert->textFieldAtIndex(0)->setText(wrong);
+            alert->simulateButtonTap(alert->indexOfButtonWithTitle("Ok"));
+            EXPECT_EQ(alertMessages(),
+                      std::vector<std::string>{
+                          "Error: The document could not be opened with that password."})
+                << name << " " << wrong;
+            test::closeAllAlertsAndSheets();
+            EXPECT_EQ(top(), files);
+        }
+        tap(name);
+        auto alert = ui::AlertView::visibleAlert();
+        alert->textFieldAtIndex(0)->setText("secret");
+        alert->simulateButtonTap(alert->indexOfButtonWithTitle("Ok"));
+        time.runFor(0.5);
+        ASSERT_NE(topAs<platform::services::PDFViewController>(), nullptr) << name;
+        navigation->popViewControllerAnimated(false);
+    }
+}
+
+// ---- Handed over -----------------------------------------------------------------------------
+
+TEST_F(Opening, AHandedOverArchiveMovesToDocumentsUnderAFreeName) {
+    folder("Music");
+    home.writeFile("Documents/Inbox/Music.zip", "PK");
+    show();
+    files->executeFileAtURL(
+        fnd::URL::fileURLWithPath((home.documents() / "Inbox/Music.zip").string()));
+    settle();
+    EXPECT_TRUE(exists("Music (1).zip"));
+    EXPECT_FALSE(exists("Inbox/Music.zip"));
+    EXPECT_EQ(files->title(), "Files");
+    ASSERT_NE(files->extractActionSheet(), nullptr);
+    EXPECT_EQ(files->extractActionSheet()->title(), "Music (1).zip");
+}
+
+TEST_F(Opening, AHandedOverFileIsOpenedInTheInboxUnderItsDecodedName) {
+    home.writeFile("Documents/Inbox/My notes é.txt", "text");
+    home.writeFile("Documents/Inbox/clip.mov", "movie");
+    show();
+    files->executeFileAtURL(*fnd::URL::fromString(
+        "file://" + (home.documents() / "Inbox").string() + "/My%20notes%20%C3%A9.txt"));
+    settle();
+    EXPECT_EQ(files->title(), "Inbox");
+    ASSERT_NE(topAs<DocViewerViewController>(), nullptr);
+    EXPECT_EQ(topAs<DocViewerViewController>()->fileItem()->name(), "My notes é.txt");
+    navigation->popViewControllerAnimated(false);
+
+    const auto closed = posted(kCloseMovieNotification, [&] {
+        files->executeFileAtURL(
+            fnd::URL::fileURLWithPath((home.documents() / "Inbox/clip.mov").string()));
+    });
+    EXPECT_EQ(closed.size(), 1u);
+}
+
+TEST_F(Opening, OnlyFilesInTheInboxAreTakenIn) {
+    home.writeFile("Library/Settings/secret.zip", "PK");
+    file("Music/a.zip");
+    show();
+    for (const std::string& path :
+         {(home.settings() / "secret.zip").string(), (home.documents() / "Music/a.zip").string(),
+          (home.documents() / "Inbox/../Music/a.zip").string()})
+        files->executeFileAtURL(fnd::URL::fileURLWithPath(path));
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(home.settings() / "secret.zip"));
+    EXPECT_TRUE(exists("Music/a.zip"));
+    EXPECT_EQ(rows(), std::vector<std::string>{"Music"});
+}
+
+// ---- Playlists -------------------------------------------------------------------------------
+
+TEST_F(Opening, PlaylistsPlayFromTheirEntries) {
+    file("a.mp3");
+    file("b.mp3");
+    playlist("mix.aplst", {"a.mp3", "b.mp3"});
+    playlist("empty.vplst", {});
+    playlist("films.vplst", {"x.mov", "../../etc/passwd", "Sub/y.mp4"});
+    show();
+    files->loadPlaylistWithIndex(row("mix.aplst"), -1);
+    time.runFor(0.5);
+    EXPECT_TRUE(player->shuffleMode());
+    EXPECT_EQ(player->calls().back(), "playAudio");
+    EXPECT_EQ(top(), player);
+    navigation->popViewControllerAnimated(false);
+
+    files->loadPlaylistWithIndex(row("empty.vplst"), 0);
+    EXPECT_EQ(defaults().integerForKey(kMoviePlayerKey), 1);
+    EXPECT_EQ(alertMessages(),
+              std::vector<std::string>{"Info: The playlist doesn't contain any items."});
+    const auto movies = posted(kPlayMovieNotification,
+                               [&] { files->loadPlaylistWithIndex(row("films.vplst"), 1); });
+    ASSERT_EQ(movies.size(), 1u);
+    const auto& array = *movies.front().array();
+    ASSERT_EQ(array.size(), 3u);
+    EXPECT_EQ(array[0].object<FileItem>()->getFilePath(), "Sub/y.mp4");
+    EXPECT_EQ(array[1].array()->size(), 2u);  // the entry outside Documents is left out
+    EXPECT_EQ(array[2].object<FileItem>()->name(), "films.vplst");
+}
+
+// ---- Search ----------------------------------------------------------------------------------
+
+TEST_F(Opening, SearchShowsSearchingThenWhatWasFound) {
+    file("song.mp3");
+    file("Music/Rock/Song two.MP3");
+    file("notes.txt");
+    show();
+    type("MP3");
+    EXPECT_EQ(header(), "Searching...");
+    waitForSearch();
+    EXPECT_EQ(header(), "Found 2 items");
+    EXPECT_EQ(results().size(), 2u);
+    const auto cell = std::dynamic_pointer_cast<FilesSearchTableViewCell>(
+        files->searchDisplayController()->searchResultsTableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(cell, nullptr);
+
+    type("notes");
+    waitForSearch();
+    EXPECT_EQ(header(), "Found 1 item");
+    type("nothing like it");
+    waitForSearch();
+    EXPECT_EQ(header(), "");
+    const auto& bar = files->searchDisplayController()->searchBar();
+    while (!bar->text().empty()) bar->simulateBackspace();
+    EXPECT_EQ(header(), "Searching...");
+    EXPECT_FALSE(files->searchActivityIndicatorView()->isAnimating());
+}
+
+TEST_F(Opening, TheCurrentFolderScopeLimitsTheSearchOnAPhone) {
+    file("top.mp3");
+    file("Music/inner.mp3");
+    show();
+    enterFolder("Music");
+    const auto& bar = files->searchDisplayController()->searchBar();
+    bar->simulateTapInField();
+    bar->simulateScopeButtonTap(1);
+    type("mp3");
+    waitForSearch();
+    EXPECT_EQ(results(), std::vector<std::string>{"inner.mp3"});
+    bar->simulateScopeButtonTap(0);
+    waitForSearch();
+    EXPECT_EQ(results().size(), 2u);
+}
+
+TEST_F(Opening, ANewSearchCancelsTheOlderOne) {
+    for (int i = 0; i < 300; ++i) file("Deep/f" + std::to_string(i) + ".txt");
+    show();
+    type("f1");
+    type("f2");
+    waitForSearch();
+    for (const auto& name : results()) EXPECT_NE(name.find("f2"), std::string::npos) << name;
+    EXPECT_EQ(results().size(), 111u);
+}
+
+TEST_F(Opening, AChosenResultIsRevealedHalfASecondLater) {
+    file("Music/Rock/song.mp3");
+    show();
+    type("song");
+    waitForSearch();
+    const auto& table = files->searchDisplayController()->searchResultsTableView();
+    ASSERT_TRUE(table->simulateTapOnRowAtIndexPath({0, 0}));
+    EXPECT_FALSE(files->searchDisplayController()->active());
+    time.runFor(0.4);
+    EXPECT_EQ(files->title(), "Files");
+    time.runFor(0.1);
+    settle(0.5);
+    EXPECT_EQ(files->title(), "Rock");
+    EXPECT_EQ(rows(), std::vector<std::string>{"song.mp3"});
+}
+
+// ---- Sound recordings ------------------------------------------------------------------------
+
+TEST_F(Opening, ARecordingLandsInTheFolderShownUnderAFreeName) {
+    platform::media::PCMSource::setDefaultFactory(
+        [](int rate) { return std::make_unique<platform::media::TestToneSource>(rate, 440); });
+    file("Music/Memo.caf", "an older recording");
+    show();
+    enterFolder("Music");
+    files->addToButtonTapped();
+    ui::ActionSheet::visibleSheet()->simulateButtonTap(1);
+    auto alert = ui::AlertView::visibleAlert();
+    ASSERT_EQ(alert->title(), "File Title");
+    alert->textFieldAtIndex(0)->setText("Memo");
+    alert->simulateButtonTap(alert->indexOfButtonWithTitle("Ok"));
+    std::shared_ptr<platform::media::VoiceRecordingOverlay> overlay;
+    for (const auto& view : files->view()->subviews())
+        if (auto found = std::dynamic_pointer_cast<platform::media::VoiceRecordingOverlay>(view))
+            overlay = found;
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->titleLabel()->text(), "Speak Now");
+    time.runFor(2);
+    EXPECT_EQ(overlay->timeLabel()->text(), "00:00:02");
+    ASSERT_TRUE(overlay->doneButton()->simulateTap());
+    settle();
+    EXPECT_EQ(overlay->superview(), nullptr);
+    EXPECT_EQ(home.readFile(home.documents() / "Music/Memo.caf"), "an older recording");
+    ASSERT_TRUE(exists("Music/Memo (1).caf"));
+    EXPECT_NE(row("Memo (1).caf"), nullptr);
+    EXPECT_EQ(row("Memo (1).caf")->type(), 19);
+}
+
+}  // namespace
+}  // namespace corvanella

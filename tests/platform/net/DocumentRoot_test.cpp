@@ -1,0 +1,108 @@
+#include "platform/net/DocumentRoot.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/TempHome.h"
+
+namespace platform::net {
+namespace {
+
+using corvanella::test::TempHome;
+namespace fs = std::filesystem;
+
+TEST(DocumentRoot, ClientPathsAreReadByComponents) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"", ""},
+        {"/", ""},
+        {"//a//b/", "a/b"},
+        {"/a/./b", "a/b"},
+        {"/x/../b.mp3", "b.mp3"},
+        {"/..", std::nullopt},
+        {"/a/../..", std::nullopt},
+        {std::string("/..\0", 4), std::nullopt},
+        {std::string("/a\0b", 4), std::nullopt},
+        {"/a\x01", std::nullopt},
+        {"/a\x7f", std::nullopt},
+        {"/.upload-abc123", std::nullopt},
+        {"/Music/.upload-x/y", std::nullopt},
+        {"/.uploaded", ".uploaded"},
+    };
+    for (const auto& [path, relative] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DocumentRoot::relativePath(path), relative);
+    }
+}
+
+TEST(DocumentRoot, LinksAreNeverFollowedButCanBeRemoved) {
+    TempHome home;
+    home.writeFile("outside/secret.txt", "secret");
+    home.writeFile("Documents/inside.txt", "inside");
+    fs::create_symlink(home.path() / "outside", home.documents() / "out");
+    fs::create_symlink("../outside/secret.txt", home.documents() / "rel.txt");
+    fs::create_symlink("inside.txt", home.documents() / "alias.txt");
+    const auto root = DocumentRoot::open(home.documents().string());
+    ASSERT_TRUE(root);
+
+    for (const char* path : {"out/secret.txt", "rel.txt", "alias.txt"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(root->openItem(path, O_RDONLY));
+        EXPECT_FALSE(root->attributes(path));
+        EXPECT_TRUE(root->exists(path) || std::string(path) == "out/secret.txt");
+    }
+    EXPECT_FALSE(root->contentsOfFolder("out"));
+    EXPECT_FALSE(root->makeFolder("out/new"));
+    EXPECT_FALSE(root->removeItem("out/secret.txt"));
+    EXPECT_FALSE(root->copyItem("inside.txt", "out/copy.txt", true));
+    EXPECT_FALSE(fs::exists(home.path() / "outside" / "copy.txt"));
+
+    // Removing a link removes the link, never what it points to.
+    EXPECT_TRUE(root->removeItem("out"));
+    EXPECT_TRUE(fs::exists(home.path() / "outside" / "secret.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.documents() / "out")));
+
+    // A listing names links, without attributes.
+    auto reader = root->readFolder("");
+    ASSERT_TRUE(reader);
+    int links = 0;
+    while (auto entry = reader->next())
+        if (entry->name != "inside.txt") links += entry->attributes ? 100 : 1;
+    EXPECT_EQ(links, 2);
+}
+
+TEST(DocumentRoot, ReplacingCopiesAndMovesKeepBothUntilTheNewItemIsComplete) {
+    TempHome home;
+    home.writeFile("Documents/a/one.txt", "1");
+    home.writeFile("Documents/b/two.txt", "2");
+    const auto root = DocumentRoot::open(home.documents().string());
+    ASSERT_TRUE(root->replaceWithCopy("a", "b", true));
+    EXPECT_EQ(TempHome::readFile(home.documents() / "b" / "one.txt"), "1");
+    EXPECT_FALSE(fs::exists(home.documents() / "b" / "two.txt"));
+    EXPECT_TRUE(fs::exists(home.documents() / "a" / "one.txt"));
+    ASSERT_TRUE(root->replaceWithMove("a", "b"));
+    EXPECT_FALSE(fs::exists(home.documents() / "a"));
+    EXPECT_EQ(TempHome::readFile(home.documents() / "b" / "one.txt"), "1");
+    // A copy that cannot be made leaves the target alone.
+    EXPECT_FALSE(root->replaceWithCopy("missing", "b", true));
+    EXPECT_EQ(TempHome::readFile(home.documents() / "b" / "one.txt"), "1");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.documents()), fs::directory_iterator()), 1);
+}
+
+TEST(DocumentRoot, UploadTemporariesAreHiddenAndSweptAway) {
+    TempHome home;
+    home.writeFile("Documents/.upload-AbC123", "half");
+    home.writeFile("Documents/Music/.upload-XyZ789", "half");
+    home.writeFile("Documents/Music/song.mp3", "s");
+    const auto root = DocumentRoot::open(home.documents().string());
+    EXPECT_EQ(root->contentsOfFolder("Music"), std::vector<std::string>{"song.mp3"});
+    EXPECT_FALSE(root->removeItem(".upload-AbC123"));
+    EXPECT_EQ(root->removeUploadTemporaries(), 2);
+    EXPECT_FALSE(fs::exists(home.documents() / ".upload-AbC123"));
+    EXPECT_FALSE(fs::exists(home.documents() / "Music" / ".upload-XyZ789"));
+    EXPECT_TRUE(fs::exists(home.documents() / "Music" / "song.mp3"));
+}
+
+}  // namespace
+}  // namespace platform::net
