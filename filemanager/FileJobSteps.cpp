@@ -9,6 +9,7 @@
 #include "core/FoundationAdditions.h"
 #include "core/filestore/RecordPaths.h"
 #include "filemanager/FileJob.h"
+#include "filemanager/FileNotificationNames.h"
 #include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
@@ -23,7 +24,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kRefreshFilesViewController = "RefreshFilesViewController";
 // A name taken by someone else between the choice and the creation is chosen again this often.
 constexpr int kFolderNameAttempts = 8;
 
@@ -94,7 +94,7 @@ std::optional<std::string> createExtractionFolder(const FileItem& archive, bool 
         if (const auto shown = screen.lock())
             if (const auto folder = shown->currentFolderItem())
                 folder->setSubItemsCount(folder->subItemsCount() + 1);
-        postNotificationOnMainThreadName(kRefreshFilesViewController,
+        postNotificationOnMainThreadName(kRefreshFilesViewControllerNotification,
                                          recordpaths::parentOf(shownFolderPath));
     });
     return created;
@@ -107,7 +107,7 @@ void refreshFilesScreen(const std::weak_ptr<FileJobsScreen>& screen) {
 }
 
 void postRefreshFilesViewController(const std::string& folderPath) {
-    postNotificationOnMainThreadName(kRefreshFilesViewController, folderPath);
+    postNotificationOnMainThreadName(kRefreshFilesViewControllerNotification, folderPath);
 }
 
 std::string uncompressErrorMessage(bool passwordHint) {

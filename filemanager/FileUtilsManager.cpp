@@ -2,8 +2,12 @@
 
 #include "core/FileManagerSeam.h"
 #include "core/FoundationAdditions.h"
+#include "filemanager/FileAlerts.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileJobSteps.h"
+#include "filemanager/FileNotificationNames.h"
+#include "filemanager/FileRecords.h"
+#include "filemanager/FileTypeGroups.h"
 #include "filemanager/Orvelin.h"
 #include "filemanager/ZipArchiveReader.h"
 #include "media/AudioPlayerViewController.h"
@@ -17,23 +21,6 @@ namespace corvanella {
 
 namespace fnd = platform::fnd;
 namespace ui = platform::ui;
-
-namespace {
-
-constexpr std::int32_t kTypeAudioPlaylist = 31;
-constexpr std::int32_t kTypeVideoPlaylist = 32;
-
-bool isSelected(const FileRecord& record) {
-    return std::visit([](const auto& item) { return item->isCellSelectedFlag(); }, record);
-}
-
-void showAlert(const std::string& title, const std::string& message) {
-    std::make_shared<ui::AlertView>(ui::localizedString(title), message, nullptr,
-                                    ui::localizedString("Ok"))
-        ->show();
-}
-
-}  // namespace
 
 FileUtilsManager& FileUtilsManager::sharedInstance() {
     // Kept to the end of the process: workers still running may reach it.
@@ -140,10 +127,10 @@ std::vector<ui::IndexPath> FileUtilsManager::moveSelectedItemsToFolder(
         const auto* file = std::get_if<std::shared_ptr<FileItem>>(&record);
         if (file) {
             name = (*file)->name();
-            if ((*file)->type() == kTypeAudioPlaylist && playlist &&
+            if ((*file)->type() == kAudioPlaylistType && playlist &&
                 (*file)->getFilePath() == playlist->getFilePath()) {
-                showAlert("Error",
-                          ui::localizedString("Cannot move playlist while it is being played."));
+                showFileAlert(
+                    "Error", ui::localizedString("Cannot move playlist while it is being played."));
                 remaining.push_back(record);
                 continue;
             }
@@ -172,8 +159,8 @@ std::vector<ui::IndexPath> FileUtilsManager::moveSelectedItemsToFolder(
         }
         moved.push_back(ui::IndexPath::indexPathForRowInSection(recordRow, 0));
         if (!file) continue;
-        if ((*file)->type() == kTypeAudioPlaylist) audioPlaylists.push_back(*file);
-        if ((*file)->type() == kTypeVideoPlaylist) videoPlaylists.push_back(*file);
+        if ((*file)->type() == kAudioPlaylistType) audioPlaylists.push_back(*file);
+        if ((*file)->type() == kVideoPlaylistType) videoPlaylists.push_back(*file);
         std::erase(audioItemsArray, *file);
     }
     itemsArray_ = std::move(remaining);
@@ -184,15 +171,15 @@ std::vector<ui::IndexPath> FileUtilsManager::moveSelectedItemsToFolder(
         destinationRow->setSubItemsCount(static_cast<std::int32_t>(
             fnd::FileManager::contentsOfDirectoryAtPath(destinationFolder).size()));
     else
-        postNotificationOnMainThreadName("RefreshFilesViewController", destinationPath);
-    postNotificationOnMainThreadName("RefreshFilesViewController",
+        postNotificationOnMainThreadName(kRefreshFilesViewControllerNotification, destinationPath);
+    postNotificationOnMainThreadName(kRefreshFilesViewControllerNotification,
                                      shownFolder ? shownFolder->getParentFolderPath() : "");
     if (!failed.empty()) {
         std::string list;
         for (const auto& line : failed) list += (list.empty() ? "" : "\n") + line;
-        showAlert("Error",
-                  fnd::formatString("%@:\n%@",
-                                    {ui::localizedString("These items were not moved"), list}));
+        showFileAlert("Error",
+                      fnd::formatString("%@:\n%@",
+                                        {ui::localizedString("These items were not moved"), list}));
     }
     return moved;
 }
@@ -207,7 +194,7 @@ void FileUtilsManager::extractFileItem(const std::shared_ptr<FileItem>& item) {
         const int protection = isRARFilePasswordProtected(*item);
         if (protection == 1) return showArchivePasswordInputAlert();
         if (protection == -1)
-            return showAlert("Error", ui::localizedString("This archive is corrupt."));
+            return showFileAlert("Error", ui::localizedString("This archive is corrupt."));
     } else {
         return;
     }
