@@ -1,6 +1,7 @@
 #include "filemanager/ZipArchiveReader.h"
 #include "filemanager/ZipArchiveWriter.h"
 #include "tests/filemanager/FileJobsFixture.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/StoredRar.h"
 
 namespace corvanella::test {
@@ -12,6 +13,28 @@ const std::string kPlainError = "Error / An Error occurred while uncompressing t
 const std::string kHintError =
     "Error / An Error occurred while uncompressing this archive.\n (Hint: May be the password "
     "you entered was invalid)";
+
+// Writes a ZIP archive of the entries (name, data) in order.
+void writeZip(const fs::path& path,
+              const std::vector<std::pair<std::string, std::string>>& entries) {
+    auto folder = platform::fnd::ConfinedFolder::open(path.parent_path().string());
+    auto writer = ZipArchiveWriter::create(*folder, path.filename().string());
+    for (const auto& [name, data] : entries) {
+        writer->openEntry(name, 0, 1, data.size());
+        writer->writeToEntry(
+            std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+        writer->closeEntry();
+    }
+    ASSERT_FALSE(writer->commit());
+}
+
+// Files f10.bin, f11.bin, ... of `size` random bytes each.
+std::vector<std::pair<std::string, std::string>> numberedFiles(int count, std::size_t size) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < count; ++i)
+        files.emplace_back("f" + std::to_string(10 + i) + ".bin", randomBytes(size, unsigned(i)));
+    return files;
+}
 
 class ArchiveJobs : public FileJobsTest {
   protected:
@@ -115,6 +138,73 @@ TEST_F(ArchiveJobs, EntriesNeverLandOutsideTheOutputFolder) {
     EXPECT_TRUE(alertTexts().empty());
 }
 
+TEST_F(ArchiveJobs, RarNamesAndLinksStayInsideToo) {
+    StoredRarWriter rar((documents() / "tricks.rar").string());
+    rar.addFile("../escape.txt", "up");
+    rar.addFile("/tmp/abs-rar.txt", "absolute");
+    rar.addFile("dir/../../../deep.txt", "deep");
+    rar.addFile("C:\\drive.txt", "drive");
+    rar.addFile("..", "nothing");
+    rar.close();
+    const bool absoluteExisted = fs::exists("/tmp/abs-rar.txt");
+    extract(fileRecord("", "tricks.rar"));
+    if (!absoluteExisted) {
+        EXPECT_FALSE(fs::exists("/tmp/abs-rar.txt"));
+    }
+    EXPECT_EQ(tree(documents()),
+              (std::vector<std::string>{
+                  "tricks.rar", "tricks/", "tricks/dir/", "tricks/dir/deep.txt", "tricks/drive.txt",
+                  "tricks/escape.txt", "tricks/tmp/", "tricks/tmp/abs-rar.txt"}));
+    EXPECT_EQ(read("tricks/escape.txt"), "up");
+    const auto alerts = alertTexts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(reports(alerts[0], "..: the name is not usable")) << alerts[0];
+
+    // A ZIP entry stored by a Unix host as a symbolic link is not made.
+    std::string bytes = TempHome::readFile(fixture("zip/nested.zip"));
+    const std::string name = "project/hello.txt";
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+         at = bytes.find("PK\x01\x02", at + 4)) {
+        if (bytes.compare(at + 46, name.size(), name) != 0) continue;
+        bytes[at + 5] = 3;   // made by a Unix host
+        bytes[at + 38] = 0;  // external attributes: 0120777 << 16
+        bytes[at + 39] = 0;
+        bytes[at + 40] = char(0xFF);
+        bytes[at + 41] = char(0xA1);
+    }
+    write("linked.zip", bytes);
+    extract(fileRecord("", "linked.zip"));
+    EXPECT_FALSE(fs::exists(documents() / "linked/project/hello.txt"));
+    EXPECT_TRUE(fs::exists(documents() / "linked/project/docs/readme.md"));
+    ASSERT_EQ(alertTexts().size(), 2u);
+    EXPECT_TRUE(reports(alertTexts()[1], "project/hello.txt: links are not unpacked"));
+}
+
+TEST_F(ArchiveJobs, AFullDiskEndsAnExtractionWithoutAPartialFile) {
+    const std::string big = randomBytes(3 * 1024 * 1024, 9);
+    writeZip(documents() / "big.zip",
+             {{"small.txt", "small"}, {"big.bin", big}, {"after.txt", "a"}});
+    StoredRarWriter rar((documents() / "big.rar").string());
+    rar.addFile("small.txt", "small");
+    rar.addFile("big.bin", big);
+    rar.addFile("after.txt", "a");
+    rar.close();
+    for (const std::string archive : {"big.zip", "big.rar"}) {
+        {
+            const ScopedFileSizeLimit limit(1024 * 1024);
+            extract(fileRecord("", archive));
+        }
+        const std::string folder = platform::fnd::stringByDeletingPathExtension(archive);
+        EXPECT_EQ(tree(documents() / folder), std::vector<std::string>{"small.txt"}) << archive;
+        const auto alerts = alertTexts();
+        ASSERT_EQ(alerts.size(), 1u) << archive;
+        EXPECT_TRUE(alerts[0].starts_with(kPlainError)) << alerts[0];
+        EXPECT_TRUE(reports(alerts[0], "big.bin: File too large")) << alerts[0];
+        ui::AlertView::visibleAlert()->dismissWithClickedButtonIndexAnimated(0, false);
+        fs::remove_all(documents() / folder);
+    }
+}
+
 TEST_F(ArchiveJobs, AZipWithAPasswordAsksForItSecurelyAndForgetsIt) {
     const auto item = copyFixture("zip/encrypted.zip", "encrypted.zip");
     manager().setItemsArray({item});
@@ -180,21 +270,8 @@ TEST_F(ArchiveJobs, DamagedZipsNeverEndAsDone) {
     EXPECT_TRUE(alertTexts().empty());
 }
 
-// Writes a ZIP archive of `count` files of `size` bytes named f10.bin, f11.bin, ...
-void writeZip(const fs::path& path, int count, std::size_t size) {
-    auto folder = platform::fnd::ConfinedFolder::open(path.parent_path().string());
-    auto writer = ZipArchiveWriter::create(*folder, path.filename().string());
-    for (int i = 0; i < count; ++i) {
-        const std::string data = randomBytes(size, unsigned(i));
-        writer->openEntry("f" + std::to_string(10 + i) + ".bin", 0, 1, data.size());
-        writer->writeToEntry(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), size));
-        writer->closeEntry();
-    }
-    ASSERT_FALSE(writer->commit());
-}
-
 TEST_F(ArchiveJobs, AZipExtractionCancelledHalfWayKeepsWholeEntriesOnly) {
-    writeZip(documents() / "many.zip", 20, 200 * 1024);
+    writeZip(documents() / "many.zip", numberedFiles(20, 200 * 1024));
     expectCancelledHalfWay("many.zip", 200 * 1024);
 }
 
@@ -312,8 +389,7 @@ TEST_F(ArchiveJobs, BrokenRarsFailTheEntryThatHoldsTheDamage) {
 
 TEST_F(ArchiveJobs, ARarExtractionCancelledHalfWayKeepsWholeEntriesOnly) {
     StoredRarWriter writer((documents() / "many.rar").string());
-    for (int i = 0; i < 20; ++i)
-        writer.addFile("f" + std::to_string(10 + i) + ".bin", randomBytes(300 * 1024, unsigned(i)));
+    for (const auto& [name, data] : numberedFiles(20, 300 * 1024)) writer.addFile(name, data);
     writer.close();
     expectCancelledHalfWay("many.rar", 300 * 1024);
 }
