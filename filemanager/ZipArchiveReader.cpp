@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "filemanager/ZipEncryptedEntry.h"
+#include "filemanager/ZipReadFunctions.h"
 
 namespace corvanella {
 
@@ -52,7 +53,8 @@ bool isEmptyArchive(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<ZipArchiveReader> ZipArchiveReader::open(const std::string& path) {
-    unzFile file = ::unzOpen64(path.c_str());
+    zlib_filefunc64_def functions = bufferedZipReadFunctions();
+    unzFile file = ::unzOpen2_64(path.c_str(), &functions);
     if (!file && !isEmptyArchive(path)) return nullptr;
     return std::unique_ptr<ZipArchiveReader>(new ZipArchiveReader(file));
 }
