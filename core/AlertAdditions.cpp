@@ -1,5 +1,8 @@
 #include "core/AlertAdditions.h"
 
+#include "platform/foundation/Strings.h"
+#include "platform/uikit/Localization.h"
+
 namespace corvanella {
 
 namespace ui = platform::ui;
@@ -57,6 +60,14 @@ std::shared_ptr<ui::AlertView> loginAlertViewWithTitle(std::string title, std::s
     alert->textFieldAtIndex(1)->setPlaceholder("password");
     alert->show();
     return alert;
+}
+
+void showAnErrorOccurredAlert(std::string_view reason) {
+    std::make_shared<ui::AlertView>(
+        ui::localizedString("Error"),
+        platform::fnd::formatString("%@\n%@", {ui::localizedString("An error occurred"), reason}),
+        nullptr, ui::localizedString("Ok"))
+        ->show();
 }
 
 }  // namespace corvanella

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/uikit/AlertView.h"
@@ -30,5 +31,9 @@ std::shared_ptr<platform::ui::AlertView> loginAlertViewWithTitle(
     std::string title, std::string message, std::optional<std::string> cancelButtonTitle,
     std::vector<std::string> otherButtonTitles, AlertDismissHandler onDismiss,
     AlertCancelHandler onCancel);
+
+// "Error" with "An error occurred" and the reason on the next line, and "Ok": how a caught
+// exception reaches the user.
+void showAnErrorOccurredAlert(std::string_view reason);
 
 }  // namespace corvanella

@@ -3,10 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "core/AlertAdditions.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Strings.h"
-#include "platform/uikit/AlertView.h"
-#include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBarController.h"
 
@@ -19,21 +17,13 @@ namespace {
 
 constexpr double kFullScreenPushDelay = 0.1;
 
-void showPushError(const std::string& reason) {
-    const auto alert = std::make_shared<ui::AlertView>(
-        ui::localizedString("Error"),
-        fnd::formatString("%@\n%@", {ui::localizedString("An error occurred"), reason}), nullptr,
-        ui::localizedString("Ok"));
-    alert->show();
-}
-
 // The navigation controller refuses a push by raising; the screen stays where it was.
 void pushOrShowError(ui::NavigationController& navigationController,
                      std::shared_ptr<ui::ViewController> controller, bool animated) {
     try {
         navigationController.pushViewControllerAnimated(std::move(controller), animated);
     } catch (const std::exception& error) {
-        showPushError(error.what());
+        showAnErrorOccurredAlert(error.what());
     }
 }
 

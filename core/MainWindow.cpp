@@ -8,8 +8,8 @@
 #include "core/VLAppDelegate.h"
 #include "core/VLTabBarController.h"
 #include "core/VLWindow.h"
-#include "media/AudioPlayerViewController.h"
-#include "media/GlobalMusicPlayer.h"
+#include "media/audio/AudioPlayerViewController.h"
+#include "media/audio/GlobalMusicPlayer.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Nib.h"
@@ -60,7 +60,7 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
     tabBarController->setDelegate(delegate.get());
     auto audioPlayer = std::make_shared<AudioPlayerViewController>();
     tabBarController->setAudioPlayerViewController(audioPlayer);
-    auto globalMusicPlayer = std::make_shared<GlobalMusicPlayer>();
+    auto globalMusicPlayer = GlobalMusicPlayer::make();
 
     rootViewController->setBrowserViewController(browser);
     rootViewController->setFilesViewController(files);

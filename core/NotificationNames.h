@@ -14,6 +14,15 @@ inline constexpr const char* kPlayMovieNotification = "PlayMovie";
 // Object: none.
 inline constexpr const char* kCloseMovieNotification = "CloseMovie";
 
+// Object: [parent path of the file's folder, path of the folder, path of the file], all
+// relative to Documents.
+inline constexpr const char* kFileAddedNotification = "FileAdded";
+// Object: [folder path, old name, new name]; both names equal when only the contents changed.
+inline constexpr const char* kFileModifiedNotification = "FileModified_String";
+// Object: [parent folder path, old name, new name] of a folder given a new name; the play queue
+// follows.
+inline constexpr const char* kAudioFolderEditedNotification = "AudioFolderEdited";
+
 // Object: the address (a string). The browser shows its tab and opens the address in a new tab.
 inline constexpr const char* kOpenExternalURLNotification = "OpenExternalURL";
 inline constexpr const char* kLocalhostAdressesResolvedNotification = "LocalhostAdressesResolved";

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "media/AudioPlayerViewController.h"
+#include "media/audio/AudioPlayerViewController.h"
 #include "media/VLCRMoviePlayerController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ViewController.h"

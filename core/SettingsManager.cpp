@@ -16,7 +16,7 @@
 #include "core/UtilitiesManager.h"
 #include "core/VLTabBarController.h"
 #include "core/filestore/FileManager.h"
-#include "media/GlobalMusicPlayer.h"
+#include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"

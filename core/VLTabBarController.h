@@ -24,7 +24,8 @@ class GlobalMusicPlayerViewDecrement {
 };
 
 class VLTabBarController : public platform::ui::TabBarController,
-                           public FullScreenViewControllerHost {
+                           public FullScreenViewControllerHost,
+                           public TabBarLayoutHost {
   public:
     // Seconds the tab bar takes to slide.
     static constexpr double kTabBarSlideDuration = 0.25;
@@ -51,7 +52,7 @@ class VLTabBarController : public platform::ui::TabBarController,
     void shouldAutorotateToInterfaceOrientationAfterDelay();
 
     // Re-lays out the content (when a layout is pending) and the mini player bar.
-    void selectedIndexChanged();
+    void selectedIndexChanged() override;
     void hideTabBarAnimated(bool hide, bool animated);
     // Puts the mini player bar above the tab bar; `resize` also lays the bar out again.
     void relocateGlobalViewContoller(bool resize);

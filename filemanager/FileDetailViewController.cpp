@@ -8,7 +8,7 @@
 #include "downloads/TableScreen.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileTypeGroups.h"
-#include "media/AudioPlayerViewController.h"
+#include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,21 +1,19 @@
 #pragma once
 // Names of the notifications through which screens and jobs tell the Files screen about files
-// and folders that changed. Their objects carry Documents-relative paths; see each name.
+// and folders that changed. Their objects carry Documents-relative paths; see each name. Those
+// that other subsystems post too ("FileAdded", "FileModified_String", "AudioFolderEdited") are
+// in core/NotificationNames.h.
+
+#include "core/NotificationNames.h"
 
 namespace corvanella {
 
-// [parent path of the file's folder, path of the folder, path of the file]
-inline constexpr const char* kFileAddedNotification = "FileAdded";
 // [folder path, file name]
 inline constexpr const char* kFileDeletedNotification = "FileDeleted";
-// [folder path, old name, new name]; both names equal when only the contents changed.
-inline constexpr const char* kFileModifiedNotification = "FileModified_String";
 // [parent folder path, path of the new folder]
 inline constexpr const char* kFolderAddedNotification = "FolderAdded";
 // [parent folder path, old name, new name]; both names equal when only the contents changed.
 inline constexpr const char* kFolderEditedNotification = "FolderEdited";
-// [parent folder path, old name, new name] of a folder given a new name; the play queue follows.
-inline constexpr const char* kAudioFolderEditedNotification = "AudioFolderEdited";
 // A folder path, or none: the Files screen lists the folder again when it shows that one.
 inline constexpr const char* kRefreshFilesViewControllerNotification = "RefreshFilesViewController";
 // A folder path: the Files screen redraws its table when it shows that folder.

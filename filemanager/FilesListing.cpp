@@ -17,7 +17,7 @@
 #include "filemanager/FileTypeGroups.h"
 #include "filemanager/FilesViewController.h"
 #include "filemanager/FolderListing.h"
-#include "media/AudioPlayerViewController.h"
+#include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"

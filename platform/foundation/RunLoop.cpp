@@ -310,9 +310,11 @@ void RunLoop::Impl::notifyLocked() {
 
 // RunLoop
 
+// Kept to the very end of the process: a detached worker still posting while the process exits
+// must not find the loop destroyed.
 RunLoop& RunLoop::main() {
-    static RunLoop loop;
-    return loop;
+    static auto* const loop = new RunLoop();
+    return *loop;
 }
 
 RunLoop::RunLoop() : impl_(std::make_shared<Impl>()) {}

@@ -13,7 +13,7 @@
 #include "core/SettingsKeys.h"
 #include "core/VLTabBarController.h"
 #include "core/filestore/FileManager.h"
-#include "media/GlobalMusicPlayer.h"
+#include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -236,7 +236,7 @@ TEST_F(SettingsManagerTest, PrivateBrowsingStaysOffUnlessOption256Allows) {
 }
 
 TEST_F(SettingsManagerTest, TheMiniPlayerBarFollowsItsSwitch) {
-    auto bar = std::make_shared<GlobalMusicPlayer>();
+    auto bar = GlobalMusicPlayer::make();
     FileManagerSeam::setGlobalMusicPlayer(bar);
     settings();
     defaults().setBoolForKey(true, kMusicBarKey);

@@ -6,7 +6,7 @@
 #include "core/AppDefaultsKeys.h"
 #include "core/SettingsKeys.h"
 #include "core/VLWindow.h"
-#include "media/GlobalMusicPlayer.h"
+#include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Device.h"

@@ -12,7 +12,7 @@
 #include "core/SettingsKeys.h"
 #include "core/SettingsManager.h"
 #include "core/VLWindow.h"
-#include "media/GlobalMusicPlayer.h"
+#include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/NavigationController.h"
 #include "tests/core/ShellFixture.h"

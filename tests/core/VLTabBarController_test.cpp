@@ -4,8 +4,8 @@
 
 #include "core/ControllerAdditions.h"
 #include "core/SettingsKeys.h"
-#include "media/AudioPlayerViewController.h"
-#include "media/GlobalMusicPlayer.h"
+#include "media/audio/AudioPlayerViewController.h"
+#include "media/audio/GlobalMusicPlayer.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBar.h"
 #include "tests/core/ShellFixture.h"
@@ -48,7 +48,7 @@ TEST_F(TabBarTest, HidingSlidesTheTabBarBelowTheLowerEdgeAndTheMiniPlayerBarFoll
     EXPECT_TRUE(tabs->tabBarHidden());
     EXPECT_EQ(tabs->tabBar()->frame().minY(), height);
     EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height + tabBarHeight}}));
-    EXPECT_EQ(bar->frame(), (Rect{{0, height - barHeight}, {width, barHeight}}));
+    EXPECT_EQ(bar->frame().origin, (ui::Point{0, height - barHeight}));
 
     tabs->hideTabBarAnimated(false, false);
     EXPECT_FALSE(tabs->tabBarHidden());
@@ -87,7 +87,9 @@ TEST_F(TabBarTest, TheMusicBarSettingOnlyEverShowsTheBarAndItIsPlacedEitherWay) 
         bar->setFrame({{5, 5}, {10, barHeight}});
         tabs->selectedIndexChanged();
         EXPECT_EQ(bar->hidden(), !shown);
-        EXPECT_EQ(bar->frame(), (Rect{{0, height - tabBarHeight - barHeight}, {width, barHeight}}));
+        // Collapsed, the bar keeps the width of its small form.
+        EXPECT_EQ(bar->frame().origin, (ui::Point{0, height - tabBarHeight - barHeight}));
+        EXPECT_EQ(bar->frame().height(), barHeight);
     }
     defaults().setBoolForKey(false, kMusicBarKey);
     tabs->selectedIndexChanged();
@@ -137,7 +139,7 @@ TEST_F(TabBarTest, TheMiniPlayerBarIsReplacedATenthOfASecondAfterARotationQuery)
     time.runFor(0.09);
     EXPECT_EQ(bar->frame().minX(), 5);
     time.runFor(0.01);
-    EXPECT_EQ(bar->frame(), (Rect{{0, height - tabBarHeight - barHeight}, {width, barHeight}}));
+    EXPECT_EQ(bar->frame().origin, (ui::Point{0, height - tabBarHeight - barHeight}));
 }
 
 TEST_F(TabBarTest, ALayoutPassAppliesTheRememberedFrameOnceAndFollowsAWidthChangeWhileHidden) {

@@ -263,10 +263,11 @@ TEST_F(FileInfo, OpenInHandsTheFileToAnApplicationThatTakesIt) {
     const auto menu = services::DocumentInteractionController::visibleMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->menuApplications(), std::vector<std::string>{"Reader"});
+    bar->setPlayingState(GlobalMusicPlayer::kPlaying);
     ASSERT_TRUE(menu->simulateChooseApplication("Reader"));
     EXPECT_EQ(info->documentInteractionController(), nullptr);
     EXPECT_EQ(services::SharingActivityIndicator::text(), std::nullopt);
-    EXPECT_EQ(player->calls().back(), "pauseAudio");
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);  // the player paused
     const auto handOvers = services::DocumentInteractionController::handOvers();
     ASSERT_EQ(handOvers.size(), 1u);
     EXPECT_EQ(fnd::lastPathComponent(handOvers.front().filePath), "notes.txt");

@@ -13,8 +13,8 @@
 
 #include "core/FileManagerSeam.h"
 #include "filemanager/FilesViewController.h"
-#include "media/AudioPlayerViewController.h"
-#include "media/GlobalMusicPlayer.h"
+#include "media/audio/AudioPlayerViewController.h"
+#include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,6 +27,7 @@
 #include "platform/uikit/Window.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
+#include "tests/support/media/AudioFiles.h"
 
 namespace corvanella::test {
 
@@ -69,6 +70,13 @@ class FilesHomeTest : public ::testing::Test {
     std::filesystem::path file(const std::string& path, const std::string& contents = "x") {
         return home.writeFile("Documents/" + path, contents);
     }
+    // A real song below Documents (a short WAV, whatever its name says), for the audio player.
+    std::filesystem::path song(const std::string& path) {
+        const auto full = home.documents() / path;
+        std::filesystem::create_directories(full.parent_path());
+        EXPECT_TRUE(writeAudioFile(full.string(), audioSpec(AudioFileKind::Wav, 3, 8000)));
+        return full;
+    }
     void folder(const std::string& path) {
         std::filesystem::create_directories(home.documents() / path);
     }
@@ -102,6 +110,8 @@ class FilesScreenTest : public FilesHomeTest {
         files->setAudioPlayerViewController(player);
         FileManagerSeam::setAudioPlayerViewController(player);
         FileManagerSeam::setGlobalMusicPlayer(bar);
+        // The player and the mini bar finish their set-up first, as they do at launch.
+        time.runFor(0.7);
     }
     ~FilesScreenTest() override {
         window->setRootViewController(nullptr);
@@ -166,7 +176,7 @@ class FilesScreenTest : public FilesHomeTest {
         std::make_shared<platform::ui::NavigationController>(files);
     std::shared_ptr<AudioPlayerViewController> player =
         std::make_shared<AudioPlayerViewController>();
-    std::shared_ptr<GlobalMusicPlayer> bar = std::make_shared<GlobalMusicPlayer>();
+    std::shared_ptr<GlobalMusicPlayer> bar = GlobalMusicPlayer::make();
 };
 
 }  // namespace corvanella::test

@@ -129,7 +129,7 @@ TEST_F(Notifications, ContentsOnlyChangesUpdateSizeAndTellThePlayerNothing) {
     announceAndWait(kFileModifiedNotification, Array{"", "song.mp3", "song.mp3"},
                     [&] { return row("song.mp3")->size() == 6; });
     EXPECT_EQ(row("song.mp3")->size(), 6);
-    EXPECT_TRUE(player->calls().empty());
+    EXPECT_TRUE(player->mediaFileItemsArray().empty());  // no new queue
 }
 
 TEST_F(Notifications, ARenameMovesRowsBetweenTheAudioListAndTheRegistry) {
@@ -144,7 +144,8 @@ TEST_F(Notifications, ARenameMovesRowsBetweenTheAudioListAndTheRegistry) {
                     [&] { return row("notes.mp3") != nullptr; });
     ASSERT_EQ(files->audioItemsArray().size(), 1u);
     EXPECT_EQ(files->audioItemsArray().front()->name(), "notes.mp3");
-    EXPECT_EQ(player->calls(), std::vector<std::string>{"mediaFileItemModified"});
+    // A re-sync, not a new queue.
+    EXPECT_TRUE(player->mediaFileItemsArray().empty());
 
     std::filesystem::rename(home.documents() / "mix.aplst", home.documents() / "road.aplst");
     announceAndWait(kFileModifiedNotification, Array{"", "mix.aplst", "road.aplst"},
@@ -157,17 +158,22 @@ TEST_F(Notifications, AudioAddedToTheQueuedFolderReachesThePlayer) {
     show();
     file("one.mp3");
     announce(kFileAddedNotification, Array{"", "", "one.mp3"});
-    EXPECT_TRUE(player->calls().empty());  // the player queues no folder
+    EXPECT_TRUE(player->mediaFileItemsArray().empty());  // the player queues no folder
 
+    player->view();
     player->setCurrFolderPath("");
     file("two.mp3");
     announce(kFileAddedNotification, Array{"", "", "two.mp3"});
-    EXPECT_EQ(player->mediaFileItemsArray().size(), 2u);
+    ASSERT_EQ(player->mediaFileItemsArray().size(), 2u);
+    const auto* queue = &player->mediaFileItemsArray();
+    const auto first = player->mediaFileItemsArray().front();
+    // Shuffling, the new song is added to the queue rather than a new queue made.
     player->setShuffleMode(true);
     file("three.mp3");
     announce(kFileAddedNotification, Array{"", "", "three.mp3"});
-    EXPECT_EQ(player->calls(),
-              (std::vector<std::string>{"mediaFileItemsArrayModified", "mediaFileItemAdded"}));
+    EXPECT_EQ(&player->mediaFileItemsArray(), queue);
+    EXPECT_EQ(player->mediaFileItemsArray().front(), first);
+    EXPECT_EQ(player->mediaIndicesArray().back(), 2);
     EXPECT_EQ(player->mediaFileItemsArray().back()->name(), "three.mp3");
 }
 

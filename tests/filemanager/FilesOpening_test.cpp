@@ -110,14 +110,14 @@ TEST_F(Opening, ImagesOpenInThePhotoBrowserAtTheirPlaceAmongTheImages) {
         EXPECT_TRUE(bar->hidden());
         navigation->popViewControllerAnimated(false);
     }
-    EXPECT_EQ(player->calls().back(), "parentWillRemoveAudioPlayerFromView");
+    EXPECT_TRUE(player->mediaFileItemsArray().empty());  // the player is left alone
 }
 
 TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {
-    file("Music/a.mp3");
-    file("Music/b.m4a");
+    song("Music/a.mp3");
+    song("Music/b.m4a");
     file("Music/notes.txt");
-    file("Other/c.mp3");
+    song("Other/c.mp3");
     show();
     enterFolder("Music");
     tap("b.m4a");
@@ -126,19 +126,22 @@ TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {
     EXPECT_EQ(player->currFolderPath(), "Music");
     EXPECT_EQ(player->mediaFileItemsArray().size(), 2u);
     EXPECT_EQ(player->getCurPlayingFileItem()->name(), "b.m4a");
-    EXPECT_EQ(player->calls(),
-              (std::vector<std::string>{"pauseAudio", "mediaFileItemsArrayModified", "loadMusic"}));
+    EXPECT_EQ(player->currentPlayFilePath(), "Music/b.m4a");
+    EXPECT_TRUE(player->playButton()->selected());
+    const auto* queue = &player->mediaFileItemsArray();
     navigation->popViewControllerAnimated(false);
     tap("a.mp3");
     time.runFor(0.5);
-    EXPECT_EQ(player->calls().size(), 4u);  // the queue stayed
+    EXPECT_EQ(&player->mediaFileItemsArray(), queue);  // the queue stayed
     EXPECT_EQ(player->getCurPlayingFileItem()->name(), "a.mp3");
+    EXPECT_EQ(player->currentPlayFilePath(), "Music/a.mp3");
 }
 
 TEST_F(Opening, VideosPlayInTheChosenPlayer) {
     file("clip.mov");
     file("film.mp4");
     show();
+    bar->setPlayingState(GlobalMusicPlayer::kPlaying);
     tap("clip.mov");
     time.runFor(0.5);
     const auto movie = std::dynamic_pointer_cast<platform::media::MoviePlayerViewController>(
@@ -149,7 +152,9 @@ TEST_F(Opening, VideosPlayInTheChosenPlayer) {
               (home.documents() / "clip.mov").string());
     EXPECT_TRUE(movie->simulateDoneButtonTap());
     time.runFor(0.5);
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);  // the player paused
 
+    bar->setPlayingState(GlobalMusicPlayer::kPlaying);
     defaults().setIntegerForKey(1, kMoviePlayerKey);
     const auto objects = posted(kPlayMovieNotification, [&] { tap("film.mp4"); });
     ASSERT_EQ(objects.size(), 1u);
@@ -157,9 +162,7 @@ TEST_F(Opening, VideosPlayInTheChosenPlayer) {
     ASSERT_EQ(array.size(), 2u);
     EXPECT_EQ(array[0].object<FileItem>()->name(), "film.mp4");
     EXPECT_EQ(array[1].array()->size(), 2u);
-    EXPECT_EQ(player->calls(),
-              (std::vector<std::string>{"parentWillRemoveAudioPlayerFromView", "pauseAudio",
-                                        "parentWillRemoveAudioPlayerFromView", "pauseAudio"}));
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);
 }
 
 TEST_F(Opening, DocumentsOfEveryOtherTypeOpenInTheDocumentViewer) {
@@ -288,8 +291,8 @@ TEST_F(Opening, OnlyFilesInTheInboxAreTakenIn) {
 // ---- Playlists -------------------------------------------------------------------------------
 
 TEST_F(Opening, PlaylistsPlayFromTheirEntries) {
-    file("a.mp3");
-    file("b.mp3");
+    song("a.mp3");
+    song("b.mp3");
     playlist("mix.aplst", {"a.mp3", "b.mp3"});
     playlist("empty.vplst", {});
     playlist("films.vplst", {"x.mov", "../../etc/passwd", "Sub/y.mp4"});
@@ -297,7 +300,8 @@ TEST_F(Opening, PlaylistsPlayFromTheirEntries) {
     files->loadPlaylistWithIndex(row("mix.aplst"), -1);
     time.runFor(0.5);
     EXPECT_TRUE(player->shuffleMode());
-    EXPECT_EQ(player->calls().back(), "playAudio");
+    EXPECT_TRUE(player->playButton()->selected());  // playing
+    EXPECT_EQ(player->playlistFileItem()->name(), "mix.aplst");
     EXPECT_EQ(top(), player);
     navigation->popViewControllerAnimated(false);
 

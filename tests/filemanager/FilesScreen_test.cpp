@@ -438,7 +438,8 @@ TEST_F(FilesScreen, RenamingAFileMovesItAndRenamesItsRow) {
     rename("report.pdf", "summary", "txt");
     EXPECT_TRUE(exists("summary.txt"));
     EXPECT_FALSE(exists("report.pdf"));
-    ASSERT_NE(row("summary.txt"), nullptr);
+    // The row follows on the main thread when the notification's worker has looked at the file.
+    ASSERT_TRUE(time.runUntil([&] { return row("summary.txt") != nullptr; }, 5));
     EXPECT_EQ(row("summary.txt")->type(), 10);
     EXPECT_EQ(top(), files);
 }

@@ -1,0 +1,27 @@
+#include "media/audio/MusicPlayListTablelViewCell.h"
+
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+
+namespace corvanella {
+
+namespace ui = platform::ui;
+
+std::shared_ptr<MusicPlayListTablelViewCell> MusicPlayListTablelViewCell::make() {
+    auto cell = std::make_shared<MusicPlayListTablelViewCell>();
+    for (const auto& view : {std::shared_ptr<ui::View>(cell->playingImageView_),
+                             std::shared_ptr<ui::View>(cell->numberLabel_),
+                             std::shared_ptr<ui::View>(cell->nameLabel_)})
+        cell->contentView()->addSubview(view);
+    return cell;
+}
+
+MusicPlayListTablelViewCell::MusicPlayListTablelViewCell()
+    : TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier),
+      playingImageView_(std::make_shared<ui::ImageView>(ui::Rect{{5, 12}, {20, 20}})),
+      numberLabel_(std::make_shared<ui::Label>(ui::Rect{{28, 0}, {40, 44}})),
+      nameLabel_(std::make_shared<ui::Label>(ui::Rect{{70, 0}, {240, 44}})) {
+    nameLabel_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
+}
+
+}  // namespace corvanella

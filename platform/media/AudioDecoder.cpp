@@ -1,0 +1,395 @@
+#include "platform/media/AudioDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/media/MP3Duration.h"
+
+namespace platform::media {
+
+namespace {
+
+// The demuxers of the audio types the file table knows: mp3; m4a, m4r and aac in MPEG-4
+// ("mov" covers the whole family); ADTS aac; wav; caf; aiff (the silent sound).
+constexpr const char* kAllowedDemuxers = "mp3,mov,aac,wav,caf,aiff";
+constexpr const char* kAllowedProtocols = "file";
+constexpr int kIOBufferSize = 64 * 1024;
+// A seek restarts decoding this far before the frame asked for and drops what comes before it:
+// an MP3 frame borrows bits from the frames before it (and AAC primes its filters), so the
+// first frames decoded after a jump come out silent.
+constexpr std::int64_t kSeekPrerollFrames = kOutputSampleRate * 3 / 10;
+
+fnd::Error unsupported(std::string reason) {
+    return fnd::Error{kOSStatusErrorDomain, kAudioFileUnsupportedFileTypeError,
+                      "The operation couldn't be completed.", std::move(reason)};
+}
+
+int readPacket(void* opaque, std::uint8_t* buffer, int size);
+std::int64_t seekStream(void* opaque, std::int64_t offset, int whence);
+
+// FFmpeg's own messages about outside files would fill the system log; failures are reported
+// through the errors instead.
+void quietLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+// The length of a stream whose container only lets it be estimated from the bit rate (ADTS
+// AAC): the packets' own durations added up, then back to the start.
+std::optional<double> packetDuration(AVFormatContext* format, int streamIndex) {
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) return std::nullopt;
+    std::int64_t total = 0;
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == streamIndex && packet->duration > 0) total += packet->duration;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    if (av_seek_frame(format, streamIndex, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        return std::nullopt;
+    if (total <= 0) return std::nullopt;
+    return double(total) * av_q2d(format->streams[streamIndex]->time_base);
+}
+
+}  // namespace
+
+// Everything FFmpeg hands out, freed in reverse order of making.
+struct AudioDecoder::Context {
+    int fd = -1;
+    std::int64_t fileSize = 0;
+    std::int64_t offset = 0;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int streamIndex = -1;
+    AVRational timeBase{1, 1};
+    std::int64_t startTime = 0;
+    // The input format the resampler was built for.
+    int inputRate = 0;
+    int inputFormat = -1;
+    AVChannelLayout inputLayout{};
+    // Converted samples not read yet; they start at the decoder's position.
+    std::vector<std::int16_t> pending;
+    std::size_t pendingStart = 0;
+    std::vector<std::int16_t> converted;  // reused for each decoded frame
+    // The frame the next decoded sample stands for; unknown right after a seek until a decoded
+    // frame's timestamp tells it.
+    std::int64_t nextFrame = 0;
+    bool nextFrameKnown = true;
+    bool inputDone = false;
+
+    ~Context() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&resampler);
+        av_channel_layout_uninit(&inputLayout);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+        if (fd >= 0) ::close(fd);
+    }
+
+    std::size_t pendingFrames() const { return (pending.size() - pendingStart) / kOutputChannels; }
+    void dropPending() {
+        pending.clear();
+        pendingStart = 0;
+    }
+};
+
+namespace {
+
+int readPacket(void* opaque, std::uint8_t* buffer, int size) {
+    auto* context = static_cast<AudioDecoder::Context*>(opaque);
+    ssize_t got;
+    do {
+        got = ::pread(context->fd, buffer, std::size_t(size), context->offset);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return AVERROR(errno);
+    if (got == 0) return AVERROR_EOF;
+    context->offset += got;
+    return int(got);
+}
+
+std::int64_t seekStream(void* opaque, std::int64_t offset, int whence) {
+    auto* context = static_cast<AudioDecoder::Context*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return context->fileSize;
+    std::int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = context->offset;
+    else if (whence == SEEK_END)
+        base = context->fileSize;
+    else if (whence != SEEK_SET)
+        return AVERROR(EINVAL);
+    if (base + offset < 0) return AVERROR(EINVAL);
+    context->offset = base + offset;
+    return context->offset;
+}
+
+}  // namespace
+
+AudioDecoder::AudioDecoder() : context_(std::make_unique<Context>()) {}
+
+AudioDecoder::~AudioDecoder() = default;
+
+std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, fnd::Error* error) {
+    const auto fail = [error](fnd::Error reason) -> std::unique_ptr<AudioDecoder> {
+        if (error) *error = std::move(reason);
+        return nullptr;
+    };
+    if (path.find('\0') != std::string::npos) return fail(fnd::Error::posix(EINVAL, path));
+
+    quietLibrary();
+    std::unique_ptr<AudioDecoder> decoder(new AudioDecoder());
+    Context& c = *decoder->context_;
+    c.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (c.fd < 0) return fail(fnd::Error::posix(errno, path));
+    struct stat st {};
+    if (::fstat(c.fd, &st) != 0) return fail(fnd::Error::posix(errno, path));
+    if (!S_ISREG(st.st_mode)) return fail(unsupported("Not a regular file."));
+    if (st.st_size == 0) return fail(unsupported("The file is empty."));
+    c.fileSize = st.st_size;
+
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
+    c.io = avio_alloc_context(buffer, kIOBufferSize, 0, &c, readPacket, nullptr, seekStream);
+    c.format = avformat_alloc_context();
+    if (!buffer || !c.io || !c.format) {
+        if (!c.io) av_free(buffer);
+        return fail(fnd::Error::posix(ENOMEM, path));
+    }
+    c.format->pb = c.io;
+    c.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kAllowedDemuxers, 0);
+    av_dict_set(&options, "protocol_whitelist", kAllowedProtocols, 0);
+    // Seek by the frames read, not by the Xing table of contents, whose steps are a hundredth
+    // of the song.
+    av_dict_set(&options, "usetoc", "0", 0);
+    // The name only serves probing by extension; the bytes come through the descriptor.
+    const std::string url = "file:" + path;
+    const int opened = avformat_open_input(&c.format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        c.format = nullptr;  // freed by the failed open
+        return fail(unsupported("The file holds no audio format that can be played."));
+    }
+    decoder->formatName_ = c.format->iformat->name;
+    if (avformat_find_stream_info(c.format, nullptr) < 0)
+        return fail(unsupported("The file's streams cannot be read."));
+
+    const AVCodec* codec = nullptr;
+    c.streamIndex = av_find_best_stream(c.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (c.streamIndex < 0 || !codec) return fail(unsupported("The file holds no audio stream."));
+    AVStream* stream = c.format->streams[c.streamIndex];
+    c.timeBase = stream->time_base;
+    c.startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    c.codec = avcodec_alloc_context3(codec);
+    if (!c.codec || avcodec_parameters_to_context(c.codec, stream->codecpar) < 0)
+        return fail(fnd::Error::posix(ENOMEM, path));
+    c.codec->pkt_timebase = stream->time_base;
+    if (avcodec_open2(c.codec, codec, nullptr) < 0)
+        return fail(unsupported("The audio stream cannot be decoded."));
+    for (unsigned i = 0; i < c.format->nb_streams; ++i)
+        if (int(i) != c.streamIndex) c.format->streams[i]->discard = AVDISCARD_ALL;
+    c.packet = av_packet_alloc();
+    c.frame = av_frame_alloc();
+    if (!c.packet || !c.frame) return fail(fnd::Error::posix(ENOMEM, path));
+
+    std::optional<double> duration;
+    if (decoder->formatName_ == "mp3")
+        duration = exactMP3Duration(c.fd);
+    else if (c.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        duration = packetDuration(c.format, c.streamIndex);
+    if (!duration && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        duration = double(stream->duration) * av_q2d(stream->time_base);
+    if (!duration && c.format->duration != AV_NOPTS_VALUE && c.format->duration > 0)
+        duration = double(c.format->duration) / AV_TIME_BASE;
+    decoder->duration_ = duration.value_or(0);
+
+    // A file that yields not one sample does not open: what is there cannot be played.
+    while (c.pendingFrames() == 0)
+        if (!decoder->decodeMore())
+            return fail(fnd::Error{kOSStatusErrorDomain, kAudioFileInvalidFileError,
+                                   "The operation couldn't be completed.",
+                                   "The file holds no audio that can be decoded."});
+    return decoder;
+}
+
+std::int64_t AudioDecoder::frameCount() const {
+    return std::llround(duration_ * kOutputSampleRate);
+}
+
+std::int64_t AudioDecoder::read(std::int16_t* out, std::int64_t frames) {
+    Context& c = *context_;
+    // The stream ends at its duration: an encoder's padding after it is not played.
+    if (duration_ > 0) frames = std::clamp<std::int64_t>(frameCount() - position_, 0, frames);
+    std::int64_t given = 0;
+    while (given < frames) {
+        if (c.pendingFrames() == 0 && !decodeMore()) break;
+        const auto take = std::min<std::int64_t>(frames - given, std::int64_t(c.pendingFrames()));
+        const std::size_t samples = std::size_t(take) * kOutputChannels;
+        if (out)
+            std::memcpy(out + given * kOutputChannels, c.pending.data() + c.pendingStart,
+                        samples * sizeof(std::int16_t));
+        c.pendingStart += samples;
+        if (c.pendingStart == c.pending.size()) c.dropPending();
+        given += take;
+        position_ += take;
+    }
+    return given;
+}
+
+bool AudioDecoder::seek(std::int64_t frame) {
+    Context& c = *context_;
+    frame = std::clamp<std::int64_t>(frame, 0, std::max<std::int64_t>(frameCount(), 0));
+    // Within what is decoded already: drop up to it.
+    if (frame >= position_ && frame - position_ < std::int64_t(c.pendingFrames())) {
+        read(nullptr, frame - position_);
+        return true;
+    }
+    // Before the start a container with priming packets (MPEG-4) goes back to them, which a
+    // jump to its first sample would leave out; the others refuse and start at the start.
+    const std::int64_t timestamp =
+        av_rescale_q(frame - kSeekPrerollFrames, AVRational{1, kOutputSampleRate}, c.timeBase) +
+        c.startTime;
+    if (av_seek_frame(c.format, c.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+        (timestamp >= c.startTime ||
+         av_seek_frame(c.format, c.streamIndex, c.startTime, AVSEEK_FLAG_BACKWARD) < 0))
+        return false;
+    avcodec_flush_buffers(c.codec);
+    swr_free(&c.resampler);
+    c.dropPending();
+    c.inputDone = false;
+    c.nextFrameKnown = false;
+    endOfStream_ = false;
+    failed_ = false;
+    position_ = frame;
+    return true;
+}
+
+// One decoded frame more, converted into `pending`; false at the end of the stream.
+bool AudioDecoder::decodeMore() {
+    Context& c = *context_;
+    if (endOfStream_) return false;
+    for (;;) {
+        const int received = avcodec_receive_frame(c.codec, c.frame);
+        if (received == 0) {
+            appendConverted(c.frame);
+            av_frame_unref(c.frame);
+            return true;
+        }
+        if (received == AVERROR_EOF) {
+            endOfStream_ = true;
+            // The resampler still holds the last few samples.
+            return appendConverted(nullptr);
+        }
+        if (received != AVERROR(EAGAIN)) {
+            failed_ = true;
+            endOfStream_ = true;
+            return false;
+        }
+        if (c.inputDone) {
+            endOfStream_ = true;
+            return false;
+        }
+        const int read = av_read_frame(c.format, c.packet);
+        if (read < 0) {
+            // The end, or bytes that cannot be read: what was decoded still plays.
+            if (read != AVERROR_EOF) failed_ = true;
+            c.inputDone = true;
+            avcodec_send_packet(c.codec, nullptr);
+            continue;
+        }
+        if (c.packet->stream_index == c.streamIndex)
+            // A damaged packet is skipped; the decoder finds its way back at the next one.
+            avcodec_send_packet(c.codec, c.packet);
+        av_packet_unref(c.packet);
+    }
+}
+
+// Converts a decoded frame (nullptr: what the resampler still holds at the end) and keeps the
+// samples from the decoder's position on; false when nothing was added.
+bool AudioDecoder::appendConverted(AVFrame* frame) {
+    Context& c = *context_;
+    if (frame && !prepareResampler(frame)) return false;
+    if (!c.resampler) return false;
+    if (frame && !c.nextFrameKnown) {
+        const std::int64_t pts = frame->best_effort_timestamp;
+        c.nextFrame = pts == AV_NOPTS_VALUE ? position_
+                                            : av_rescale_q(pts - c.startTime, c.timeBase,
+                                                           AVRational{1, kOutputSampleRate});
+        c.nextFrameKnown = true;
+    }
+    const int inputCount = frame ? frame->nb_samples : 0;
+    const int capacity = swr_get_out_samples(c.resampler, inputCount);
+    if (capacity <= 0) return false;
+    auto& converted = c.converted;
+    converted.resize(std::size_t(capacity) * kOutputChannels);
+    auto* target = reinterpret_cast<std::uint8_t*>(converted.data());
+    const std::uint8_t** input =
+        frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr;
+    const int got = swr_convert(c.resampler, &target, capacity, input, inputCount);
+    if (got <= 0) return false;
+
+    // After a seek the stream restarts before the frame asked for: the frames before it are
+    // dropped; a stream that can only restart later moves the position on.
+    const std::int64_t chunkStart = c.nextFrame;
+    c.nextFrame += got;
+    if (c.pendingFrames() == 0 && chunkStart > position_) position_ = chunkStart;
+    const std::int64_t skip =
+        std::clamp<std::int64_t>(position_ + std::int64_t(c.pendingFrames()) - chunkStart, 0, got);
+    c.pending.insert(c.pending.end(), converted.begin() + skip * kOutputChannels,
+                     converted.begin() + std::int64_t(got) * kOutputChannels);
+    return skip < got;
+}
+
+// A resampler for the frame's format, made anew when the format changes.
+bool AudioDecoder::prepareResampler(const AVFrame* frame) {
+    Context& c = *context_;
+    if (frame->nb_samples <= 0) return false;
+    if (c.resampler && frame->sample_rate == c.inputRate && frame->format == c.inputFormat &&
+        av_channel_layout_compare(&frame->ch_layout, &c.inputLayout) == 0)
+        return true;
+    swr_free(&c.resampler);
+    av_channel_layout_uninit(&c.inputLayout);
+    av_channel_layout_copy(&c.inputLayout, &frame->ch_layout);
+    c.inputRate = frame->sample_rate;
+    c.inputFormat = frame->format;
+    // Channels without names (raw PCM) are taken in the usual order for their count.
+    AVChannelLayout input{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&input, frame->ch_layout.nb_channels);
+    else
+        av_channel_layout_copy(&input, &frame->ch_layout);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    const bool made =
+        swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputSampleRate, &input,
+                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) >= 0 &&
+        swr_init(c.resampler) >= 0;
+    av_channel_layout_uninit(&input);
+    if (!made) swr_free(&c.resampler);
+    return made;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,54 @@
+#pragma once
+// Real audio files for the media tests, made with the project's own libraries: WAV by a small
+// writer, MP3 (libmp3lame), M4A and ADTS AAC (FFmpeg's aac) through FFmpeg's encoders and
+// muxers. The signal is a 440 Hz tone whose loudness steps up by a tenth each second, so no
+// stretch of it sounds like another.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvanella::test {
+
+enum class AudioFileKind {
+    Wav,           // 16-bit PCM
+    Mp3Cbr,        // 128 kbit/s with an Info header
+    Mp3Vbr,        // VBR with a Xing header
+    Mp3VbrNoXing,  // VBR without one: only a full scan finds its length
+    M4a,           // AAC in MPEG-4 ("ipod")
+    Aac,           // ADTS AAC
+};
+
+struct AudioFileSpec {
+    AudioFileKind kind = AudioFileKind::Wav;
+    double seconds = 2;
+    int sampleRate = 44100;
+    int channels = 1;
+    // ID3 text of MP3 files.
+    std::optional<std::string> title, artist, album;
+};
+
+inline AudioFileSpec audioSpec(AudioFileKind kind, double seconds, int sampleRate = 44100) {
+    AudioFileSpec spec;
+    spec.kind = kind;
+    spec.seconds = seconds;
+    spec.sampleRate = sampleRate;
+    return spec;
+}
+
+// Writes the file at `path` (parents must exist); false when the encoder failed.
+bool writeAudioFile(const std::string& path, const AudioFileSpec& spec);
+
+// A long MP3 made quickly: `copies` copies, end to end, of the frames of one short MP3
+// without a Xing header (its ID3 tag left out).
+bool writeRepeatedMP3(const std::string& path, double secondsEach, int copies);
+
+// Adds lyrics (USLT) and a front picture (APIC, PNG bytes) to an MP3 file's ID3v2 tag.
+bool addMP3LyricsAndArtwork(const std::string& path, const std::string& lyrics,
+                            const std::vector<std::uint8_t>& png);
+
+// A tiny valid PNG, for artwork.
+std::vector<std::uint8_t> smallPNG();
+
+}  // namespace corvanella::test
