@@ -10,7 +10,7 @@
 #include "filemanager/FileTypeGroups.h"
 #include "filemanager/Orvelin.h"
 #include "filemanager/ZipArchiveReader.h"
-#include "media/AudioPlayerViewController.h"
+#include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"

@@ -1,5 +1,5 @@
 #include "core/FileManagerSeam.h"
-#include "media/AudioPlayerViewController.h"
+#include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/filemanager/FileJobsFixture.h"
 #include "tests/support/ScopedFileSizeLimit.h"
