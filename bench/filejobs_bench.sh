@@ -56,12 +56,14 @@ measure() {
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
   cat "$work/time"
 }
-# The best of three runs; `reset` runs before each.
+# The best of three runs; `reset` runs before each, and the disk is given all that waits to be
+# written, so that no run pays for the one before.
 best() {
   local reset=$1 best_s="" best_kib=0 s kib
   shift
   for _ in 1 2 3; do
     eval "$reset"
+    sync
     read -r s kib < <(measure "$@")
     if [ -z "$best_s" ] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then best_s=$s; fi
     [ "$kib" -gt "$best_kib" ] && best_kib=$kib
