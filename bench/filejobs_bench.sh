@@ -6,7 +6,8 @@
 #   unrar x; a copy of the 2 GiB file against cp.
 # Each figure is the best of three runs (warm file cache for both sides). Peak memory is the
 # job program's maximum resident size minus that of the same program started and ended idle.
-# Needs about 9 GiB free below $TMPDIR (default /var/tmp). Usage: bench/filejobs_bench.sh
+# Needs about 9 GiB free below $TMPDIR (default /var/tmp): the data, and the output of one job
+# at a time. Usage: bench/filejobs_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,9 +52,14 @@ PY
 "$run" makerar "$docs/big1g.rar" "$docs/big/big.bin" 64 16
 mkdir -p "$docs/dest"
 
-# Seconds and peak resident KiB of a command: "SECONDS KIB".
+# Seconds and peak resident KiB of a command: "SECONDS KIB". A failed run is noted in
+# $work/failed, which ends the benchmark at the next report.
 measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
+  if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null; then
+    echo "$*" >>"$work/failed"
+    echo "0 0"
+    return
+  fi
   cat "$work/time"
 }
 # The best of three runs; `reset` runs before each, and the disk is given all that waits to be
@@ -68,6 +74,7 @@ best() {
     if [ -z "$best_s" ] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then best_s=$s; fi
     [ "$kib" -gt "$best_kib" ] && best_kib=$kib
   done
+  eval "$reset"  # what the runs wrote goes, so the disk holds one job's output at a time
   echo "$best_s $best_kib"
 }
 
@@ -75,6 +82,10 @@ read -r _ idle_kib < <(measure "$run" "$home" idle)
 printf "%-34s %9s %9s %6s %14s\n" "job" "ours s" "theirs s" "ratio" "peak over idle"
 report() {
   local name=$1 ours=$2 theirs=$3
+  if [ -e "$work/failed" ]; then
+    echo "a run failed: $(cat "$work/failed")" >&2
+    exit 1
+  fi
   read -r ours_s ours_kib <<<"$ours"
   read -r theirs_s _ <<<"$theirs"
   printf "%-34s %9.2f %9.2f %6.2f %10d MiB\n" "$name" "$ours_s" "$theirs_s" \
