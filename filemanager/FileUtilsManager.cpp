@@ -22,6 +22,30 @@ namespace corvanella {
 namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 
+namespace {
+
+// Moves a record's file or folder into `destinationFolder`, never over an item there; the
+// reason when it stays where it is.
+std::optional<std::string> moveRecord(const FileRecord& record,
+                                      const std::string& destinationFolder) {
+    const auto folder = folderOf(record);
+    const std::string from =
+        folder ? folder->getRealFolderPath() : fileOf(record)->getRealFilePath();
+    if (folder && (fnd::standardizingPath(from) == fnd::standardizingPath(destinationFolder) ||
+                   fnd::isPathInside(from, destinationFolder))) {
+        const std::string reason = ui::localizedString("a folder cannot go into itself");
+        fnd::logLine(fnd::formatString("Unable to move file: %@", {reason}));
+        return reason;
+    }
+    fnd::Error error;
+    if (fnd::FileManager::moveItemAtPath(from, destinationFolder + "/" + nameOf(record), &error))
+        return std::nullopt;
+    fnd::logLine(fnd::formatString("Unable to move file: %@", {error.localizedDescription}));
+    return reasonOf(error);
+}
+
+}  // namespace
+
 FileUtilsManager& FileUtilsManager::sharedInstance() {
     // Kept to the end of the process: workers still running may reach it.
     static FileUtilsManager* const instance = new FileUtilsManager();
@@ -122,38 +146,16 @@ std::vector<ui::IndexPath> FileUtilsManager::moveSelectedItemsToFolder(
             remaining.push_back(record);
             continue;
         }
-        std::string from;
-        std::string name;
         const auto* file = std::get_if<std::shared_ptr<FileItem>>(&record);
-        if (file) {
-            name = (*file)->name();
-            if ((*file)->type() == kAudioPlaylistType && playlist &&
-                (*file)->getFilePath() == playlist->getFilePath()) {
-                showFileAlert(
-                    "Error", ui::localizedString("Cannot move playlist while it is being played."));
-                remaining.push_back(record);
-                continue;
-            }
-            from = (*file)->getRealFilePath();
-        } else {
-            const auto& folder = std::get<std::shared_ptr<FolderItem>>(record);
-            name = folder->name().value_or("");
-            from = folder->getRealFolderPath();
+        if (file && (*file)->type() == kAudioPlaylistType && playlist &&
+            (*file)->getFilePath() == playlist->getFilePath()) {
+            showFileAlert("Error",
+                          ui::localizedString("Cannot move playlist while it is being played."));
+            remaining.push_back(record);
+            continue;
         }
-        const std::string to = destinationFolder + "/" + name;
-        fnd::Error error;
-        bool done = false;
-        if (!file && (fnd::standardizingPath(from) == fnd::standardizingPath(destinationFolder) ||
-                      fnd::isPathInside(from, destinationFolder)))
-            error =
-                fnd::Error::posix(EINVAL, ui::localizedString("a folder cannot go into itself"));
-        else
-            done = fnd::FileManager::moveItemAtPath(from, to, &error);
-        if (!done) {
-            fnd::logLine(
-                fnd::formatString("Unable to move file: %@", {error.localizedDescription}));
-            failed.push_back(name + ": " +
-                             (error.code == EINVAL ? error.localizedDescription : reasonOf(error)));
+        if (const auto reason = moveRecord(record, destinationFolder)) {
+            failed.push_back(nameOf(record) + ": " + *reason);
             remaining.push_back(record);
             continue;
         }
