@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeasures.h"
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadsManager.h"
@@ -37,49 +38,13 @@ using corvanella::DownloadsManager;
 using corvanella::DownloadStatus;
 using platform::fnd::RunLoop;
 
-constexpr std::int64_t kMiB = 1 << 20;
+using namespace corvanella::bench;
 constexpr std::int64_t kBigFile = 1024 * kMiB;
 constexpr std::int64_t kSmallFile = 100 * kMiB;
 constexpr int kSmallFiles = 10;
 
 fs::path root;        // the home on tmpfs
 std::string baseURL;  // the child's server
-
-void writePatternFile(const fs::path& path, std::int64_t size) {
-    std::vector<char> chunk(kMiB);
-    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 7 % 251);
-    std::ofstream out(path, std::ios::binary);
-    for (std::int64_t written = 0; written < size; written += kMiB) out.write(chunk.data(), kMiB);
-}
-
-double cpuOf(const rusage& usage) {
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return cpuOf(usage);
-}
-
-// VmHWM or VmRSS of this process, in MiB.
-double statusMiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
-    return -1;
-}
-
-// Starts the peak-memory count again from what is resident now.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void clearDocuments() {
     for (const auto& entry : fs::directory_iterator(root / "Documents")) fs::remove_all(entry);
@@ -172,11 +137,6 @@ bool downloadAll(const std::string& path, int count) {
            });
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // curl and the engine by turns, three times each, so that both meet the same machine load;
 // the medians are reported.
 void BM_OneGiBEngineVersusCurl(benchmark::State& state) {
@@ -246,24 +206,10 @@ BENCHMARK(BM_EngineTenFiles)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = "/dev/shm/corvanella-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) return 1;
-    root = pattern;
-    for (const char* folder :
-         {"Documents", "Library/Settings", "Library/Preferences", "tmp", "source"})
-        fs::create_directories(root / folder);
-    setenv("CORVANELLA_HOME", root.c_str(), 1);
+    const auto home = makeBenchHome("corvanella-bench", {"source"});
+    if (!home) return 1;
+    root = *home;
     writePatternFile(root / "source" / "big.bin", kBigFile);
     writePatternFile(root / "source" / "small.bin", kSmallFile);
-
-    const pid_t server = startServer();
-    RunLoop::main().makeCurrentThreadMain();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    fs::remove_all(root);
-    // The manager lives to the end of the process and is never torn down.
-    std::_Exit(0);
+    runBenchmarksAndExit(argc, argv, startServer(), root);
 }

@@ -3,6 +3,8 @@
 // file in the settings folder (the seed copied at the first start) changes only when the history
 // is cleared.
 
+#include <string>
+
 namespace corvanella {
 
 class HistoryManager {
@@ -13,6 +15,9 @@ class HistoryManager {
     void savePlistsToDisk() {}
     // Empties the history and writes the empty "history.plist" at once.
     void deleteHistory();
+    // A page that finished loading. The history store that keeps visits comes with its own
+    // work; until then nothing is recorded.
+    void addLinkToHistoryLinkTitle(const std::string&, const std::string&) {}
 
   private:
     HistoryManager() = default;

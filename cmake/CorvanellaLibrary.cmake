@@ -12,9 +12,10 @@ function(corvanella_library name)
 endfunction()
 
 # One test program per *_test.cpp file of a test folder; CTest runs each test case in its own
-# process, so shared instances start fresh.
+# process, so shared instances start fresh. PROPERTIES are added to every test case's (for
+# example a RESOURCE_LOCK for tests that must not run at the same time).
 function(corvanella_tests)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PROPERTIES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" prefix "${rel}")
@@ -26,6 +27,6 @@ function(corvanella_tests)
     target_compile_definitions(${target} PRIVATE
       CORVANELLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       CORVANELLA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
   endforeach()
 endfunction()

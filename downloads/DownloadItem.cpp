@@ -5,6 +5,7 @@
 #include "downloads/DownloadsManager.h"
 #include "downloads/URLCacheConnection.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/CloudDownloadOperation.h"
 
 namespace corvanella {
 
@@ -19,7 +20,10 @@ DownloadItem::DownloadItem() {
     resetAllValuesToDefault();
 }
 
-DownloadItem::~DownloadItem() = default;
+DownloadItem::~DownloadItem() {
+    // An item removed from the list takes its cloud transfer with it.
+    cancelCloudTransfer();
+}
 
 void DownloadItem::resetAllValuesToDefault() {
     connection_.reset();
@@ -66,17 +70,10 @@ void DownloadItem::updateProgress() {
 
 void DownloadItem::startDownload() {
     if (isCloudDownload_) {
+        cancelCloudTransfer();
         showData();
+        startCloudTransfer(false);
         downloadStatus_ = DownloadStatus::Starting;
-        // This build has no cloud storage client to run the transfer: it fails as the client
-        // reports failures, from the run loop.
-        fnd::RunLoop::main().post([weak = weak_from_this()] {
-            if (const auto item = weak.lock())
-                item->cloudDownloadDidFail({fnd::Error::kURLErrorDomain,
-                                            fnd::Error::kURLErrorUnsupportedURL,
-                                            "No cloud storage account can be reached.",
-                                            {}});
-        });
         return;
     }
     // The old transfer ends as cancelled; its file stays as it is.
@@ -87,6 +84,9 @@ void DownloadItem::startDownload() {
 
 void DownloadItem::resumeDownload() {
     if (isCloudDownload_) {
+        // A transfer of this run goes on by itself; one that ended with the previous run
+        // continues after the bytes its file holds.
+        if (!downloadOperation_ || downloadOperation_->isFinished()) startCloudTransfer(true);
         downloadStatus_ = DownloadStatus::Resuming;
         return;
     }
@@ -115,6 +115,8 @@ void DownloadItem::waitInQueue() {
 
 void DownloadItem::stopDownload() {
     if (isCloudDownload_) {
+        cancelCloudTransfer();
+        downloadOperation_.reset();
         downloadStatus_ = DownloadStatus::Cancelled;
         showData();
         return;

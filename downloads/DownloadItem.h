@@ -18,6 +18,10 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
+namespace platform::services {
+class CloudDownloadOperation;
+}
+
 namespace corvanella {
 
 class FileItem;
@@ -98,12 +102,20 @@ class DownloadItem : public platform::fnd::Object,
     }
     bool isCloudDownload() const { return isCloudDownload_; }
     void setIsCloudDownloadaValue(bool flag) { isCloudDownload_ = flag; }
+    // The cloud storage client's running (or last) transfer of a cloud item.
+    const std::shared_ptr<platform::services::CloudDownloadOperation>& downloadOperation() const {
+        return downloadOperation_;
+    }
 
     // currentBytes / totalBytes, 0 while the total is unknown.
     void updateProgress();
 
   private:
     void startHTTPTransfer();
+    // The cloud client's transfer of urlString into the file; it continues the file's bytes
+    // when `continuesFile`, else starts it over.
+    void startCloudTransfer(bool continuesFile);
+    void cancelCloudTransfer();
     void showData();
 
     std::shared_ptr<URLCacheConnection> connection_;
@@ -121,6 +133,7 @@ class DownloadItem : public platform::fnd::Object,
     std::weak_ptr<URLCacheConnectionDelegate> downloadDelegate_;
     double startTimeInterval_ = 0;  // run-loop clock, start of a cloud transfer's rate
     bool isCloudDownload_ = false;
+    std::shared_ptr<platform::services::CloudDownloadOperation> downloadOperation_;
 };
 
 }  // namespace corvanella

@@ -59,6 +59,17 @@ std::optional<std::string> CredentialStore::passwordForServiceAccount(
     return *secret.string();
 }
 
+std::vector<std::string> CredentialStore::accountsForService(std::string_view service) const {
+    std::lock_guard lock(fileMutex());
+    const Value::Dictionary store = readStore(path());
+    const auto it = store.find(std::string(service));
+    std::vector<std::string> accounts;
+    if (it == store.end() || !it->second.isDictionary()) return accounts;
+    for (const auto& [account, secret] : *it->second.dictionary())
+        if (secret.isString()) accounts.push_back(account);
+    return accounts;
+}
+
 bool CredentialStore::setPasswordForServiceAccount(std::string_view password,
                                                    std::string_view service,
                                                    std::string_view account) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::fnd {
 
@@ -25,6 +26,8 @@ class CredentialStore {
     // False when the file could not be written; the old value then stays.
     bool setPasswordForServiceAccount(std::string_view password, std::string_view service,
                                       std::string_view account);
+    // The account names of the service, in name order.
+    std::vector<std::string> accountsForService(std::string_view service) const;
     // Answers whether a value was there (and is gone).
     bool removePasswordForServiceAccount(std::string_view service, std::string_view account);
     // Removes every account of the service; answers how many there were.

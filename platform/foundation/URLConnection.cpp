@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "platform/foundation/CookieStorage.h"
+#include "platform/foundation/CurlError.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::fnd {
@@ -41,88 +42,6 @@ struct UrlCleanup {
 struct CurlFree {
     void operator()(char* text) const { curl_free(text); }
 };
-
-// ---- Errors ---------------------------------------------------------------------------------
-
-Error urlError(long code) {
-    const char* description = "unknown error";
-    switch (code) {
-        case Error::kURLErrorTimedOut:
-            description = "The request timed out.";
-            break;
-        case Error::kURLErrorUnsupportedURL:
-            description = "unsupported URL";
-            break;
-        case Error::kURLErrorCannotFindHost:
-            description = "A server with the specified hostname could not be found.";
-            break;
-        case Error::kURLErrorCannotConnectToHost:
-            description = "Could not connect to the server.";
-            break;
-        case Error::kURLErrorNetworkConnectionLost:
-            description = "The network connection was lost.";
-            break;
-        case Error::kURLErrorHTTPTooManyRedirects:
-            description = "too many HTTP redirects";
-            break;
-        case Error::kURLErrorNotConnectedToInternet:
-            description = "The Internet connection appears to be offline.";
-            break;
-        case Error::kURLErrorBadServerResponse:
-            description = "bad server response";
-            break;
-        case Error::kURLErrorSecureConnectionFailed:
-            description =
-                "An SSL error has occurred and a secure connection to the server cannot be made.";
-            break;
-    }
-    return Error{Error::kURLErrorDomain, code, description, {}};
-}
-
-long urlErrorCode(CURLcode result, long osErrno) {
-    switch (result) {
-        case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT:
-            return Error::kURLErrorUnsupportedURL;
-        case CURLE_COULDNT_RESOLVE_HOST:
-            return Error::kURLErrorCannotFindHost;
-        case CURLE_COULDNT_CONNECT:
-            return osErrno == ENETUNREACH || osErrno == ENETDOWN
-                       ? Error::kURLErrorNotConnectedToInternet
-                       : Error::kURLErrorCannotConnectToHost;
-        case CURLE_OPERATION_TIMEDOUT:
-            return Error::kURLErrorTimedOut;
-        case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-        case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR:
-        case CURLE_HTTP2:
-        case CURLE_HTTP2_STREAM:
-            return Error::kURLErrorNetworkConnectionLost;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return Error::kURLErrorHTTPTooManyRedirects;
-        case CURLE_WEIRD_SERVER_REPLY:
-        case CURLE_BAD_CONTENT_ENCODING:
-            return Error::kURLErrorBadServerResponse;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS:
-            return Error::kURLErrorSecureConnectionFailed;
-        default:
-            return Error::kURLErrorUnknown;
-    }
-}
-
-Error errorForResult(CURL* easy, CURLcode result) {
-    long osErrno = 0;
-    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-    return urlError(urlErrorCode(result, osErrno));
-}
 
 // ---- The request as curl sends it -----------------------------------------------------------
 
@@ -177,9 +96,9 @@ std::optional<Error> CurlRequest::prepare(const URLRequest& request) {
     // Every curl handle shares the cookie jar, which also holds curl's global set-up.
     const CookieStorage& cookies = CookieStorage::sharedHTTPCookieStorage();
     const auto url = httpURL(request.URL());
-    if (!url) return urlError(Error::kURLErrorUnsupportedURL);
+    if (!url) return urlErrorWithCode(Error::kURLErrorUnsupportedURL);
     const std::string& method = request.HTTPMethod();
-    if (!isToken(method) || !easy) return urlError(Error::kURLErrorUnknown);
+    if (!isToken(method) || !easy) return urlErrorWithCode(Error::kURLErrorUnknown);
 
     CURL* handle = easy.get();
     cookies.shareWith(handle);
@@ -325,7 +244,7 @@ Value::Data URLConnection::sendSynchronousRequest(const URLRequest& request, URL
     curl_easy_setopt(load.easy, CURLOPT_WRITEDATA, &load);
     const CURLcode result = curl_easy_perform(load.easy);
     if (result != CURLE_OK) {
-        if (error) *error = errorForResult(load.easy, result);
+        if (error) *error = urlErrorForCurlResult(load.easy, result);
         return {};
     }
     if (response) *response = load.reader.response(load.easy);
@@ -538,7 +457,7 @@ size_t URLConnection::Transfer::pushData(const char* data, size_t size) {
 }
 
 void URLConnection::Transfer::pushEnd(CURL* easy, CURLcode result) {
-    if (result != CURLE_OK) return pushEvent(errorForResult(easy, result));
+    if (result != CURLE_OK) return pushEvent(urlErrorForCurlResult(easy, result));
     if (!responsePushed) pushResponse(easy);
     pushEvent(Finished{});
 }

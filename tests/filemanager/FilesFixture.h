@@ -74,7 +74,7 @@ class FilesHomeTest : public ::testing::Test {
     std::filesystem::path song(const std::string& path) {
         const auto full = home.documents() / path;
         std::filesystem::create_directories(full.parent_path());
-        EXPECT_TRUE(writeAudioFile(full.string(), audioSpec(AudioFileKind::Wav, 3, 8000)));
+        EXPECT_TRUE(writeAudioFile(full.string(), audioShape(AudioFileKind::Wav, 3, 8000)));
         return full;
     }
     void folder(const std::string& path) {

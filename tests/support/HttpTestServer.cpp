@@ -235,6 +235,12 @@ HttpReply& HttpReply::cutAfter(std::int64_t bytes) {
     return *this;
 }
 
+HttpReply& HttpReply::requireAuthorization(std::string authorization, std::string challenge) {
+    authorization_ = std::move(authorization);
+    challenge_ = std::move(challenge);
+    return *this;
+}
+
 HttpReply& HttpReply::stallAfter(std::int64_t bytes) {
     stallAfter_ = bytes;
     return *this;
@@ -291,6 +297,12 @@ MHD_Response* textResponse(std::string_view text) {
 }  // namespace
 
 MHD_Response* State::respond(const HttpReply& reply, const RecordedRequest& request, int& status) {
+    if (reply.authorization_ && request.header("Authorization") != reply.authorization_) {
+        status = 401;
+        auto* response = textResponse("unauthorized");
+        MHD_add_response_header(response, "WWW-Authenticate", reply.challenge_.c_str());
+        return response;
+    }
     auto stream = std::make_unique<BodyStream>();
     stream->state = this;
     std::int64_t total = 0;

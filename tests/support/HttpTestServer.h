@@ -49,6 +49,9 @@ class HttpReply {
     HttpReply& cutAfter(std::int64_t bytes);
     // The body stops after `bytes` bytes until releaseStalls() or the server stops.
     HttpReply& stallAfter(std::int64_t bytes);
+    // A request without this exact Authorization value gets 401 with the challenge as its
+    // WWW-Authenticate header (e.g. "Basic realm=\"r\"").
+    HttpReply& requireAuthorization(std::string authorization, std::string challenge);
 
   private:
     friend class HttpTestServer;
@@ -61,6 +64,8 @@ class HttpReply {
     std::int64_t bytesPerSecond_ = 0;
     std::optional<std::int64_t> cutAfter_;
     std::optional<std::int64_t> stallAfter_;
+    std::optional<std::string> authorization_;
+    std::string challenge_;
 };
 
 // One request as the server received it.

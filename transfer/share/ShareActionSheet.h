@@ -1,48 +1,43 @@
 #pragma once
-// Stands for the sharing kit's share sheet until the sharing subsystem lands: a sheet made for
-// one item, shown from a tab bar or a toolbar, that offers no service yet (only its cancel
-// button). It also installs the program's sharing configuration, and the kit's central object
-// logs out of every service (no service keeps a login here yet). Main thread only.
+// The sharing kit's share sheet: for one item, a button per favourite sender of the item's
+// type that can share on this device, "More..." (every sender that can take the type), and
+// Cancel. Titled "Tell a Friend" for the tell-a-friend type, "Share" otherwise. A tapped
+// sender sends the item. Building a sheet installs the program's sharing configuration first
+// (initSelf, once per process). Main thread only.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/uikit/ActionSheet.h"
+#include "transfer/share/ShareCenter.h"
 #include "transfer/share/ShareItem.h"
-
-namespace platform::ui {
-class ViewController;
-}
 
 namespace corvanella {
 
 class ShareActionSheet : public platform::ui::ActionSheet {
   public:
+    // The sheet for `item`'s type, with the item attached.
     explicit ShareActionSheet(ShareItem item);
+    // The sheet for a type, with an empty item of that type attached.
+    static std::shared_ptr<ShareActionSheet> actionSheetForType(int shareType);
+    static std::shared_ptr<ShareActionSheet> actionSheetForItem(ShareItem item);
 
-    // Installs the configuration once per process; later calls do nothing.
+    // Installs the configurator once per process; later calls do nothing.
     static void initSelf();
 
     const ShareItem& item() const { return item_; }
+    void setItem(ShareItem item) { item_ = std::move(item); }
+    // The sender names behind the sender buttons, in button order.
+    const std::vector<std::string>& sharers() const { return sharers_; }
 
   private:
+    void buttonTapped(long index);
+    void showMoreSharers();
+
     ShareItem item_;
-};
-
-class ShareCenter {
-  public:
-    static ShareCenter& sharedCenter();
-
-    // The controller the kit presents its forms from (not owned).
-    platform::ui::ViewController* rootViewController() const { return rootViewController_; }
-    void setRootViewController(platform::ui::ViewController* controller) {
-        rootViewController_ = controller;
-    }
-    // Forgets the login of every service.
-    void logoutOfAllServices() {}
-
-  private:
-    ShareCenter() = default;
-    platform::ui::ViewController* rootViewController_ = nullptr;
+    std::vector<std::string> sharers_;
+    long moreButtonIndex_ = -1;
 };
 
 }  // namespace corvanella

@@ -216,11 +216,11 @@ TEST_F(PlaybackTest, PullingOutHeadphonesPausesAndPluggingThemInChangesNothing) 
 
 TEST_F(PlaybackTest, TheLockScreenShowsTheSongItsPlaceAndItsTimes) {
     const auto path = home.document("tagged.mp3");
-    auto spec = test::audioSpec(AudioFileKind::Mp3Cbr, 4, 44100);
-    spec.title = "Blue";
-    spec.artist = "Band";
-    spec.album = "Record";
-    ASSERT_TRUE(test::writeAudioFile(path, spec));
+    auto shape = test::audioShape(AudioFileKind::Mp3Cbr, 4, 44100);
+    shape.title = "Blue";
+    shape.artist = "Band";
+    shape.album = "Record";
+    ASSERT_TRUE(test::writeAudioFile(path, shape));
     auto items = songs("", {"plain.wav"});
     items.push_back(itemFor("tagged.mp3"));
     startFolderQueue("", items, 1);

@@ -213,7 +213,7 @@ TEST_F(QueueTest, PlaylistEntriesOutsideDocumentsAreNeverOpened) {
     songs("", {"a.wav", "b.wav"});
     // A real song outside Documents, named by the playlist in two ways.
     ASSERT_TRUE(test::writeAudioFile((home.path() / "outside.wav").string(),
-                                     test::audioSpec(test::AudioFileKind::Wav, 3, 8000)));
+                                     test::audioShape(test::AudioFileKind::Wav, 3, 8000)));
     const std::string absolute = (home.path() / "outside.wav").string();
     const auto evil =
         playlistFile("Evil.aplst", {"a.wav", "../outside.wav", absolute.c_str(), "b.wav"});

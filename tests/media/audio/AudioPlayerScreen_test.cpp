@@ -39,11 +39,11 @@ class ScreenTest : public test::PlayerFixture {
     }
     // An MP3 with the tags the screen shows.
     FileItems taggedSong(bool withLyricsAndArt) {
-        auto spec = test::audioSpec(AudioFileKind::Mp3Cbr, 3);
-        spec.title = "Blue";
-        spec.artist = "Band";
+        auto shape = test::audioShape(AudioFileKind::Mp3Cbr, 3);
+        shape.title = "Blue";
+        shape.artist = "Band";
         const std::string path = home.document("tagged.mp3");
-        EXPECT_TRUE(test::writeAudioFile(path, spec));
+        EXPECT_TRUE(test::writeAudioFile(path, shape));
         if (withLyricsAndArt) {
             EXPECT_TRUE(test::addMP3LyricsAndArtwork(path, "La la la", test::smallPNG()));
         }

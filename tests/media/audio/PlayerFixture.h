@@ -73,7 +73,7 @@ class PlayerFixture : public ::testing::Test {
         FileItems items;
         for (const auto& name : names) {
             const std::string path = folder.empty() ? name : folder + "/" + name;
-            EXPECT_TRUE(writeAudioFile(home.document(path), audioSpec(kind, seconds, 8000)));
+            EXPECT_TRUE(writeAudioFile(home.document(path), audioShape(kind, seconds, 8000)));
             items.push_back(itemFor(path));
         }
         return items;

@@ -64,7 +64,11 @@ TEST(CredentialStore, RemovesOneAccountOrAllOfAService) {
     store.setPasswordForServiceAccount("2", "DropBox", "bob");
     store.setPasswordForServiceAccount("3", "Passcode", "kPasscodeVKey");
 
+    EXPECT_EQ(store.accountsForService("DropBox"), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_TRUE(store.accountsForService("None").empty());
+
     EXPECT_TRUE(store.removePasswordForServiceAccount("DropBox", "alice"));
+    EXPECT_EQ(store.accountsForService("DropBox"), (std::vector<std::string>{"bob"}));
     EXPECT_FALSE(store.removePasswordForServiceAccount("DropBox", "alice"));
     EXPECT_EQ(store.removeAllAccountsForService("DropBox"), 1u);
     EXPECT_EQ(store.removeAllAccountsForService("DropBox"), 0u);

@@ -18,11 +18,11 @@ using platform::media::AudioDecoder;
 using platform::media::kOutputChannels;
 using platform::media::kOutputSampleRate;
 using test::AudioFileKind;
-using test::AudioFileSpec;
+using test::AudioFileShape;
 
-std::string makeFile(const std::string& name, const AudioFileSpec& spec) {
+std::string makeFile(const std::string& name, const AudioFileShape& shape) {
     const auto path = test::MediaTestHome::fresh().document(name);
-    EXPECT_TRUE(test::writeAudioFile(path, spec)) << name;
+    EXPECT_TRUE(test::writeAudioFile(path, shape)) << name;
     return path;
 }
 
@@ -66,7 +66,7 @@ TEST(AudioDecoder, DecodesEveryFormatTheFileTableKnowsWithItsDuration) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto path = makeFile(c.name, test::audioSpec(c.kind, 3, c.sampleRate));
+        const auto path = makeFile(c.name, test::audioShape(c.kind, 3, c.sampleRate));
         platform::fnd::Error error;
         const auto decoder = AudioDecoder::open(path, &error);
         ASSERT_TRUE(decoder) << error.localizedFailureReason;
@@ -82,7 +82,7 @@ TEST(AudioDecoder, DecodesEveryFormatTheFileTableKnowsWithItsDuration) {
 }
 
 TEST(AudioDecoder, MP3WithoutXingHeaderGetsItsExactLength) {
-    const auto path = makeFile("long.mp3", test::audioSpec(AudioFileKind::Mp3VbrNoXing, 36));
+    const auto path = makeFile("long.mp3", test::audioShape(AudioFileKind::Mp3VbrNoXing, 36));
     const auto decoder = AudioDecoder::open(path);
     ASSERT_TRUE(decoder);
     EXPECT_EQ(decoder->formatName(), "mp3");
@@ -99,7 +99,7 @@ TEST(AudioDecoder, SeeksToTheExactSample) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto decoder = AudioDecoder::open(makeFile(c.name, test::audioSpec(c.kind, 8)));
+        const auto decoder = AudioDecoder::open(makeFile(c.name, test::audioShape(c.kind, 8)));
         ASSERT_TRUE(decoder);
         std::vector<std::int16_t> whole(std::size_t(decoder->frameCount() + 4096) *
                                         kOutputChannels);
@@ -124,7 +124,7 @@ TEST(AudioDecoder, SeeksToTheExactSample) {
 
 TEST(AudioDecoder, RefusesFilesThatHoldNoPlayableAudio) {
     auto& home = test::MediaTestHome::fresh();
-    makeFile("real.mp3", test::audioSpec(AudioFileKind::Mp3Cbr, 1));
+    makeFile("real.mp3", test::audioShape(AudioFileKind::Mp3Cbr, 1));
     const auto real = home.document("real.mp3");
     const auto truncated = home.document("truncated.mp3");
     std::filesystem::copy_file(real, truncated);
@@ -157,7 +157,7 @@ TEST(AudioDecoder, RefusesFilesThatHoldNoPlayableAudio) {
 }
 
 TEST(AudioDecoder, AnMP3CutInTheMiddlePlaysWhatIsThereAndEnds) {
-    const auto path = makeFile("cut.mp3", test::audioSpec(AudioFileKind::Mp3Vbr, 4));
+    const auto path = makeFile("cut.mp3", test::audioShape(AudioFileKind::Mp3Vbr, 4));
     std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
     const auto decoder = AudioDecoder::open(path);
     ASSERT_TRUE(decoder);
@@ -167,7 +167,7 @@ TEST(AudioDecoder, AnMP3CutInTheMiddlePlaysWhatIsThereAndEnds) {
 }
 
 TEST(AudioDecoder, KeepsPlayingAFileDeletedWhileOpen) {
-    const auto path = makeFile("gone.wav", test::audioSpec(AudioFileKind::Wav, 2));
+    const auto path = makeFile("gone.wav", test::audioShape(AudioFileKind::Wav, 2));
     const auto decoder = AudioDecoder::open(path);
     ASSERT_TRUE(decoder);
     std::filesystem::remove(path);

@@ -40,7 +40,7 @@ class AudioPlayerTest : public ::testing::Test {
 
     std::shared_ptr<AudioPlayer> open(const std::string& name, AudioFileKind kind, double seconds) {
         const auto path = test::MediaTestHome::fresh().document(name);
-        EXPECT_TRUE(test::writeAudioFile(path, test::audioSpec(kind, seconds, 8000)));
+        EXPECT_TRUE(test::writeAudioFile(path, test::audioShape(kind, seconds, 8000)));
         fnd::Error error;
         auto player = AudioPlayer::initWithContentsOfURL(fnd::URL::fileURLWithPath(path), &error);
         EXPECT_TRUE(player) << error.localizedFailureReason;

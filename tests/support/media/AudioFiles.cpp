@@ -39,25 +39,25 @@ void put32(std::ofstream& out, std::uint32_t v) {
     put16(out, std::uint16_t(v >> 16));
 }
 
-bool writeWav(const std::string& path, const AudioFileSpec& spec) {
+bool writeWav(const std::string& path, const AudioFileShape& shape) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const auto frames = std::uint32_t(std::llround(spec.seconds * spec.sampleRate));
-    const std::uint32_t dataBytes = frames * std::uint32_t(spec.channels) * 2;
+    const auto frames = std::uint32_t(std::llround(shape.seconds * shape.sampleRate));
+    const std::uint32_t dataBytes = frames * std::uint32_t(shape.channels) * 2;
     out.write("RIFF", 4);
     put32(out, 36 + dataBytes);
     out.write("WAVEfmt ", 8);
     put32(out, 16);
     put16(out, 1);
-    put16(out, std::uint16_t(spec.channels));
-    put32(out, std::uint32_t(spec.sampleRate));
-    put32(out, std::uint32_t(spec.sampleRate * spec.channels * 2));
-    put16(out, std::uint16_t(spec.channels * 2));
+    put16(out, std::uint16_t(shape.channels));
+    put32(out, std::uint32_t(shape.sampleRate));
+    put32(out, std::uint32_t(shape.sampleRate * shape.channels * 2));
+    put16(out, std::uint16_t(shape.channels * 2));
     put16(out, 16);
     out.write("data", 4);
     put32(out, dataBytes);
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const auto sample = std::int16_t(std::lround(toneSample(i, spec.sampleRate)));
-        for (int c = 0; c < spec.channels; ++c) put16(out, std::uint16_t(sample));
+        const auto sample = std::int16_t(std::lround(toneSample(i, shape.sampleRate)));
+        for (int c = 0; c < shape.channels; ++c) put16(out, std::uint16_t(sample));
     }
     return bool(out);
 }
@@ -88,10 +88,10 @@ struct Encoder {
     }
 };
 
-bool encode(const std::string& path, const AudioFileSpec& spec) {
-    const bool mp3 = spec.kind == AudioFileKind::Mp3Cbr || spec.kind == AudioFileKind::Mp3Vbr ||
-                     spec.kind == AudioFileKind::Mp3VbrNoXing;
-    const char* muxer = mp3 ? "mp3" : spec.kind == AudioFileKind::M4a ? "ipod" : "adts";
+bool encode(const std::string& path, const AudioFileShape& shape) {
+    const bool mp3 = shape.kind == AudioFileKind::Mp3Cbr || shape.kind == AudioFileKind::Mp3Vbr ||
+                     shape.kind == AudioFileKind::Mp3VbrNoXing;
+    const char* muxer = mp3 ? "mp3" : shape.kind == AudioFileKind::M4a ? "ipod" : "adts";
     Encoder e;
     if (avformat_alloc_output_context2(&e.format, nullptr, muxer, path.c_str()) < 0) return false;
     const AVCodec* codec = avcodec_find_encoder_by_name(mp3 ? "libmp3lame" : "aac");
@@ -99,11 +99,11 @@ bool encode(const std::string& path, const AudioFileSpec& spec) {
     AVStream* stream = avformat_new_stream(e.format, nullptr);
     e.codec = avcodec_alloc_context3(codec);
     if (!stream || !e.codec) return false;
-    e.codec->sample_rate = spec.sampleRate;
-    av_channel_layout_default(&e.codec->ch_layout, spec.channels);
+    e.codec->sample_rate = shape.sampleRate;
+    av_channel_layout_default(&e.codec->ch_layout, shape.channels);
     e.codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    e.codec->time_base = AVRational{1, spec.sampleRate};
-    if (spec.kind == AudioFileKind::Mp3Vbr || spec.kind == AudioFileKind::Mp3VbrNoXing) {
+    e.codec->time_base = AVRational{1, shape.sampleRate};
+    if (shape.kind == AudioFileKind::Mp3Vbr || shape.kind == AudioFileKind::Mp3VbrNoXing) {
         e.codec->flags |= AV_CODEC_FLAG_QSCALE;
         e.codec->global_quality = FF_QP2LAMBDA * 6;
     } else {
@@ -116,12 +116,12 @@ bool encode(const std::string& path, const AudioFileSpec& spec) {
         avcodec_parameters_from_context(stream->codecpar, e.codec) < 0)
         return false;
     stream->time_base = e.codec->time_base;
-    if (spec.title) av_dict_set(&e.format->metadata, "title", spec.title->c_str(), 0);
-    if (spec.artist) av_dict_set(&e.format->metadata, "artist", spec.artist->c_str(), 0);
-    if (spec.album) av_dict_set(&e.format->metadata, "album", spec.album->c_str(), 0);
+    if (shape.title) av_dict_set(&e.format->metadata, "title", shape.title->c_str(), 0);
+    if (shape.artist) av_dict_set(&e.format->metadata, "artist", shape.artist->c_str(), 0);
+    if (shape.album) av_dict_set(&e.format->metadata, "album", shape.album->c_str(), 0);
     if (avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
     AVDictionary* options = nullptr;
-    if (spec.kind == AudioFileKind::Mp3VbrNoXing) av_dict_set(&options, "write_xing", "0", 0);
+    if (shape.kind == AudioFileKind::Mp3VbrNoXing) av_dict_set(&options, "write_xing", "0", 0);
     const int header = avformat_write_header(e.format, &options);
     av_dict_free(&options);
     if (header < 0) return false;
@@ -130,16 +130,16 @@ bool encode(const std::string& path, const AudioFileSpec& spec) {
     e.packet = av_packet_alloc();
     if (!e.frame || !e.packet) return false;
     const int frameSize = e.codec->frame_size > 0 ? e.codec->frame_size : 1152;
-    const std::int64_t total = std::llround(spec.seconds * spec.sampleRate);
+    const std::int64_t total = std::llround(shape.seconds * shape.sampleRate);
     for (std::int64_t at = 0; at < total; at += frameSize) {
         e.frame->nb_samples = int(std::min<std::int64_t>(frameSize, total - at));
         e.frame->format = e.codec->sample_fmt;
-        e.frame->sample_rate = spec.sampleRate;
+        e.frame->sample_rate = shape.sampleRate;
         av_channel_layout_copy(&e.frame->ch_layout, &e.codec->ch_layout);
         if (av_frame_get_buffer(e.frame, 0) < 0) return false;
         for (int i = 0; i < e.frame->nb_samples; ++i) {
-            const auto sample = float(toneSample(at + i, spec.sampleRate) / 32768.0);
-            for (int c = 0; c < spec.channels; ++c)
+            const auto sample = float(toneSample(at + i, shape.sampleRate) / 32768.0);
+            for (int c = 0; c < shape.channels; ++c)
                 reinterpret_cast<float*>(e.frame->data[c])[i] = sample;
         }
         e.frame->pts = at;
@@ -151,13 +151,13 @@ bool encode(const std::string& path, const AudioFileSpec& spec) {
 
 }  // namespace
 
-bool writeAudioFile(const std::string& path, const AudioFileSpec& spec) {
-    return spec.kind == AudioFileKind::Wav ? writeWav(path, spec) : encode(path, spec);
+bool writeAudioFile(const std::string& path, const AudioFileShape& shape) {
+    return shape.kind == AudioFileKind::Wav ? writeWav(path, shape) : encode(path, shape);
 }
 
 bool writeRepeatedMP3(const std::string& path, double secondsEach, int copies) {
     const std::string once = path + ".once";
-    if (!encode(once, audioSpec(AudioFileKind::Mp3VbrNoXing, secondsEach, 8000))) return false;
+    if (!encode(once, audioShape(AudioFileKind::Mp3VbrNoXing, secondsEach, 8000))) return false;
     std::ifstream in(once, std::ios::binary);
     std::string frames((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();

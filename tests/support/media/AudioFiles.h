@@ -20,7 +20,7 @@ enum class AudioFileKind {
     Aac,           // ADTS AAC
 };
 
-struct AudioFileSpec {
+struct AudioFileShape {
     AudioFileKind kind = AudioFileKind::Wav;
     double seconds = 2;
     int sampleRate = 44100;
@@ -29,16 +29,16 @@ struct AudioFileSpec {
     std::optional<std::string> title, artist, album;
 };
 
-inline AudioFileSpec audioSpec(AudioFileKind kind, double seconds, int sampleRate = 44100) {
-    AudioFileSpec spec;
-    spec.kind = kind;
-    spec.seconds = seconds;
-    spec.sampleRate = sampleRate;
-    return spec;
+inline AudioFileShape audioShape(AudioFileKind kind, double seconds, int sampleRate = 44100) {
+    AudioFileShape shape;
+    shape.kind = kind;
+    shape.seconds = seconds;
+    shape.sampleRate = sampleRate;
+    return shape;
 }
 
 // Writes the file at `path` (parents must exist); false when the encoder failed.
-bool writeAudioFile(const std::string& path, const AudioFileSpec& spec);
+bool writeAudioFile(const std::string& path, const AudioFileShape& shape);
 
 // A long MP3 made quickly: `copies` copies, end to end, of the frames of one short MP3
 // without a Xing header (its ID3 tag left out).

@@ -1,0 +1,163 @@
+#include "platform/webkit/ChromiumConnection.h"
+
+#include <chrono>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/webkit/DevToolsPipe.h"
+
+namespace platform::web {
+
+std::shared_ptr<ChromiumConnection> ChromiumConnection::start(const std::vector<std::string>& argv,
+                                                              const std::string& logPath,
+                                                              EventHandler onEvent,
+                                                              fnd::Error* error) {
+    std::shared_ptr<ChromiumConnection> connection(new ChromiumConnection());
+    connection->onEvent_ = std::move(onEvent);
+    // The pipe's handlers hold the connection weakly: the connection owns the pipe.
+    auto* raw = connection.get();
+    connection->pipe_ = DevToolsPipe::start(
+        argv, logPath, [raw](std::string text) { raw->received(std::move(text)); },
+        [raw] { raw->closed(); }, error);
+    if (!connection->pipe_) return nullptr;
+    connection->alive_ = true;
+    return connection;
+}
+
+ChromiumConnection::~ChromiumConnection() {
+    stop();
+}
+
+bool ChromiumConnection::alive() const {
+    std::lock_guard lock(mutex_);
+    return alive_;
+}
+
+pid_t ChromiumConnection::pid() const {
+    return pipe_ ? pipe_->pid() : -1;
+}
+
+int ChromiumConnection::send(const std::string& method, Json params, const std::string& sessionId,
+                             Pending pending) {
+    Json message = {{"method", method}, {"params", std::move(params)}};
+    if (!sessionId.empty()) message["sessionId"] = sessionId;
+    int id;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_) return 0;
+        id = nextId_++;
+        pending_[id] = std::move(pending);
+    }
+    message["id"] = id;
+    if (!pipe_->send(message.dump(-1, ' ', false, Json::error_handler_t::replace))) {
+        std::lock_guard lock(mutex_);
+        pending_.erase(id);
+        return 0;
+    }
+    return id;
+}
+
+void ChromiumConnection::call(const std::string& method, Json params, const std::string& sessionId,
+                              Callback callback) {
+    Pending pending;
+    pending.callback = std::move(callback);
+    send(method, std::move(params), sessionId, std::move(pending));
+}
+
+std::optional<Json> ChromiumConnection::callSync(const std::string& method, Json params,
+                                                 const std::string& sessionId,
+                                                 double timeoutSeconds) {
+    Pending pending;
+    pending.sync = true;
+    const int id = send(method, std::move(params), sessionId, std::move(pending));
+    if (id == 0) return std::nullopt;
+    std::unique_lock lock(mutex_);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    answered_.wait_until(lock, deadline, [&] {
+        const auto it = pending_.find(id);
+        return it == pending_.end() || it->second.done || !alive_;
+    });
+    const auto it = pending_.find(id);
+    if (it == pending_.end()) return std::nullopt;
+    auto result = std::move(it->second.result);
+    pending_.erase(it);
+    return result;
+}
+
+void ChromiumConnection::received(std::string text) {
+    Json message = Json::parse(text, nullptr, false);
+    if (message.is_discarded() || !message.is_object()) return;
+    std::weak_ptr<ChromiumConnection> weak = weak_from_this();
+    if (message.contains("id")) {
+        const int id = message["id"].is_number_integer() ? message["id"].get<int>() : 0;
+        Callback callback;
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = pending_.find(id);
+            if (it == pending_.end()) return;
+            if (it->second.sync) {
+                if (message.contains("result")) it->second.result = std::move(message["result"]);
+                it->second.done = true;
+                answered_.notify_all();
+                return;
+            }
+            callback = std::move(it->second.callback);
+            pending_.erase(it);
+            if (stopping_ || !callback) return;
+        }
+        fnd::RunLoop::main().post(
+            [weak, callback = std::move(callback), message = std::move(message)] {
+                const auto self = weak.lock();
+                if (!self || !self->alive()) return;
+                if (message.contains("error")) {
+                    const std::string reason = message["error"].value("message", "error");
+                    callback(Json(), &reason);
+                } else {
+                    callback(message.value("result", Json::object()), nullptr);
+                }
+            });
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+    }
+    fnd::RunLoop::main().post([weak, message = std::move(message)] {
+        const auto self = weak.lock();
+        if (self && self->alive() && self->onEvent_) self->onEvent_(message);
+    });
+}
+
+void ChromiumConnection::closed() {
+    std::lock_guard lock(mutex_);
+    alive_ = false;
+    answered_.notify_all();
+}
+
+void ChromiumConnection::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true;
+    }
+    if (!pipe_) return;
+    // A polite close first; the pipe's stop ends whatever does not go by itself.
+    Pending none;
+    none.sync = true;
+    const int id = send("Browser.close", Json::object(), {}, std::move(none));
+    if (id != 0) {
+        std::unique_lock lock(mutex_);
+        answered_.wait_for(lock, std::chrono::seconds(2), [&] {
+            const auto it = pending_.find(id);
+            return it == pending_.end() || it->second.done || !alive_;
+        });
+        pending_.erase(id);
+    }
+    pipe_->stop(2.0);
+    std::lock_guard lock(mutex_);
+    alive_ = false;
+    pending_.clear();
+    answered_.notify_all();
+}
+
+}  // namespace platform::web

@@ -1,0 +1,74 @@
+#pragma once
+// The protocol session with the engine's browser process: numbered commands and their
+// answers, and the events, over the DevTools pipe. Answers to asynchronous commands and the
+// events reach the main run loop in the order they arrived; a synchronous command blocks its
+// caller until its own answer is there or the wait runs out. The reader thread never waits
+// for the main thread.
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+
+namespace platform::web {
+
+class DevToolsPipe;
+using Json = nlohmann::json;
+
+class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnection> {
+  public:
+    // `result` is the command's result object; on an error it is null and `error` says why.
+    using Callback = std::function<void(const Json& result, const std::string* error)>;
+    // A protocol event ({"method", "params", "sessionId"}), on the main thread.
+    using EventHandler = std::function<void(const Json& event)>;
+
+    static std::shared_ptr<ChromiumConnection> start(const std::vector<std::string>& argv,
+                                                     const std::string& logPath,
+                                                     EventHandler onEvent, fnd::Error* error);
+    ~ChromiumConnection();
+
+    // Any thread; the callback runs on the main thread (never when the connection is gone).
+    void call(const std::string& method, Json params, const std::string& sessionId = {},
+              Callback callback = {});
+    // The result, or nullopt on an error, a closed pipe or after `timeoutSeconds`.
+    std::optional<Json> callSync(const std::string& method, Json params,
+                                 const std::string& sessionId, double timeoutSeconds);
+
+    bool alive() const;
+    pid_t pid() const;
+    // Asks the browser to close, then ends the process group (see DevToolsPipe::stop).
+    void stop();
+
+  private:
+    struct Pending {
+        Callback callback;
+        bool sync = false;
+        bool done = false;
+        std::optional<Json> result;
+    };
+
+    ChromiumConnection() = default;
+    int send(const std::string& method, Json params, const std::string& sessionId, Pending pending);
+    void received(std::string text);  // reader thread
+    void closed();                    // reader thread
+
+    EventHandler onEvent_;
+    std::unique_ptr<DevToolsPipe> pipe_;
+    mutable std::mutex mutex_;
+    std::condition_variable answered_;
+    std::map<int, Pending> pending_;
+    int nextId_ = 1;
+    bool alive_ = false;
+    bool stopping_ = false;
+};
+
+}  // namespace platform::web

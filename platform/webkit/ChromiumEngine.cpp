@@ -1,0 +1,157 @@
+#include "platform/webkit/ChromiumEngine.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Home.h"
+#include "platform/foundation/Log.h"
+#include "platform/webkit/ChromiumConnection.h"
+#include "platform/webkit/ChromiumPage.h"
+
+namespace platform::web {
+
+namespace {
+
+// No sandbox: the engine runs as root on these machines, where the sandbox refuses to start.
+// The rest keeps it from reaching out on its own (updates, sync, field trials) and from
+// opening windows or writing downloads.
+const std::vector<std::string> kEngineArguments = {
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-extensions",
+    "--mute-audio",
+    "--block-new-web-contents",
+    // A page from the back-forward cache would come back without the navigation decision.
+    "--disable-features=BackForwardCache",
+    "--remote-debugging-pipe",
+};
+
+std::string makeProfileFolder() {
+    const std::string caches = fnd::homeDirectory() + "/Library/Caches";
+    std::error_code ignored;
+    std::filesystem::create_directories(caches, ignored);
+    std::string pattern = caches + "/WebEngine-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+}  // namespace
+
+ChromiumEngine::ChromiumEngine() : ChromiumEngine(Options{}) {}
+
+ChromiumEngine::ChromiumEngine(Options options) : options_(std::move(options)) {}
+
+ChromiumEngine::~ChromiumEngine() {
+    stop();
+}
+
+bool ChromiumEngine::isRunning() const {
+    return connection_ && connection_->alive();
+}
+
+pid_t ChromiumEngine::processId() const {
+    return isRunning() ? connection_->pid() : -1;
+}
+
+bool ChromiumEngine::start() {
+    if (isRunning()) return true;
+    stop();
+    profileFolder_ = makeProfileFolder();
+    if (profileFolder_.empty()) {
+        fnd::logLine("The web engine's profile folder could not be made.");
+        return false;
+    }
+    std::vector<std::string> argv = options_.command;
+    argv.insert(argv.end(), kEngineArguments.begin(), kEngineArguments.end());
+    argv.push_back("--user-data-dir=" + profileFolder_);
+    fnd::Error error;
+    connection_ = ChromiumConnection::start(
+        argv, profileFolder_ + "/engine.log", [this](const Json& event) { handleEvent(event); },
+        &error);
+    if (!connection_) {
+        fnd::logLine("The web engine could not start: " + error.localizedDescription);
+        return false;
+    }
+    // The first answer can take long on a busy machine; it comes once per program.
+    if (!connection_->callSync("Browser.getVersion", Json::object(), {},
+                               std::max(options_.queryTimeout, 30.0))) {
+        fnd::logLine("The web engine did not answer.");
+        stop();
+        return false;
+    }
+    connection_->call("Browser.setDownloadBehavior", {{"behavior", "deny"}});
+    connection_->call("Target.setDiscoverTargets", {{"discover", true}});
+    return true;
+}
+
+std::shared_ptr<WebPage> ChromiumEngine::createPage(WebPageClient& client) {
+    if (!start()) return nullptr;
+    const auto target = connection_->callSync("Target.createTarget", {{"url", "about:blank"}}, {},
+                                              options_.queryTimeout);
+    if (!target || !target->contains("targetId")) return nullptr;
+    const std::string targetId = (*target)["targetId"];
+    const auto session =
+        connection_->callSync("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}},
+                              {}, options_.queryTimeout);
+    if (!session || !session->contains("sessionId")) {
+        connection_->call("Target.closeTarget", {{"targetId", targetId}});
+        return nullptr;
+    }
+    auto page = std::make_shared<ChromiumPage>(connection_, client, targetId,
+                                               (*session)["sessionId"], options_.queryTimeout);
+    pagesBySession_[page->sessionId()] = page;
+    page->attach();
+    return page;
+}
+
+void ChromiumEngine::handleEvent(const Json& event) {
+    const std::string method = event.value("method", "");
+    const Json& params = event.contains("params") ? event["params"] : Json::object();
+    if (event.contains("sessionId")) {
+        const auto it = pagesBySession_.find(event["sessionId"].get<std::string>());
+        if (it == pagesBySession_.end()) return;
+        if (const auto page = it->second.lock()) {
+            page->handleEvent(method, params);
+        } else {
+            pagesBySession_.erase(it);
+        }
+        return;
+    }
+    if (method == "Target.targetInfoChanged") {
+        const Json& info = params["targetInfo"];
+        const std::string targetId = info.value("targetId", "");
+        for (const auto& [session, weak] : pagesBySession_) {
+            const auto page = weak.lock();
+            if (page && page->targetId() == targetId) return page->targetInfoChanged(info);
+        }
+    }
+    if (method == "Target.detachedFromTarget") pagesBySession_.erase(params.value("sessionId", ""));
+}
+
+void ChromiumEngine::stop() {
+    for (const auto& [session, weak] : pagesBySession_) {
+        if (const auto page = weak.lock()) page->close();
+    }
+    pagesBySession_.clear();
+    if (connection_) {
+        connection_->stop();
+        connection_.reset();
+    }
+    if (!profileFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(profileFolder_, ignored);
+        profileFolder_.clear();
+    }
+}
+
+}  // namespace platform::web

@@ -1,0 +1,55 @@
+#pragma once
+// The real engine: Debian's Chromium, headless, driven over the DevTools pipe. One browser
+// process for the program, started on the first page and kept until stop() (or the engine's
+// end); one target per page. The browser never saves files itself (downloads are denied) and
+// opens no windows of its own (a page's window requests are reported instead); it runs with a
+// fresh profile folder under the home's Library/Caches, removed at stop. Main thread.
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/webkit/WebEngine.h"
+
+namespace platform::web {
+
+class ChromiumConnection;
+class ChromiumPage;
+
+class ChromiumEngine : public WebEngine {
+  public:
+    struct Options {
+        // The browser program and any arguments of its own.
+        std::vector<std::string> command = {"chromium"};
+        // Seconds a synchronous query waits for its answer.
+        double queryTimeout = 10;
+    };
+
+    ChromiumEngine();
+    explicit ChromiumEngine(Options options);
+    ~ChromiumEngine() override;
+
+    std::shared_ptr<WebPage> createPage(WebPageClient& client) override;
+    void stop() override;
+
+    // Starts the browser when it is not running; false when it cannot start.
+    bool start();
+    bool isRunning() const;
+    // The browser's process (the leader of its process group), -1 when not running.
+    pid_t processId() const;
+    const std::string& profileFolder() const { return profileFolder_; }
+
+  private:
+    void handleEvent(const nlohmann::json& event);
+
+    Options options_;
+    std::shared_ptr<ChromiumConnection> connection_;
+    std::string profileFolder_;
+    std::map<std::string, std::weak_ptr<ChromiumPage>> pagesBySession_;
+};
+
+}  // namespace platform::web

@@ -1,0 +1,598 @@
+#include "platform/webkit/ChromiumPage.h"
+
+#include <algorithm>
+
+#include "platform/foundation/CookieStorage.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/URL.h"
+#include "platform/webkit/Base64.h"
+#include "platform/webkit/WebErrors.h"
+
+namespace platform::web {
+
+namespace {
+
+// Collects what a person would want to know of the element under a finger: the nearest link
+// and image around it and their texts.
+constexpr const char* kDescribeElement = R"(function() {
+  var d = {};
+  for (var n = this; n; n = n.parentNode) {
+    if (n.nodeType !== 1) continue;
+    var t = n.tagName;
+    if (!d.WebElementImageURL && t === 'IMG' && n.src) {
+      d.WebElementImageURL = n.src;
+      if (n.alt) d.WebElementImageAltString = n.alt;
+    }
+    if (!d.WebElementLinkURL && (t === 'A' || t === 'AREA') && n.href) {
+      d.WebElementLinkURL = String(n.href);
+      d.WebElementLinkLabel = (n.innerText || '').trim();
+    }
+    if (!d.WebElementTitle && n.title) d.WebElementTitle = n.title;
+  }
+  return d;
+})";
+
+NavigationType navigationTypeForReason(const std::string& reason) {
+    if (reason == "anchorClick") return NavigationType::LinkClicked;
+    if (reason == "formSubmissionGet" || reason == "formSubmissionPost")
+        return NavigationType::FormSubmitted;
+    if (reason == "reload" || reason == "reloadBypassingCache") return NavigationType::Reload;
+    if (reason.starts_with("history")) return NavigationType::BackForward;
+    return NavigationType::Other;
+}
+
+std::optional<std::string> headerValue(const Json& headers, std::string_view name) {
+    if (!headers.is_array()) return std::nullopt;
+    for (const auto& header : headers) {
+        const std::string key = header.value("name", "");
+        if (fnd::HTTPHeaderNameEquals(key, name)) return header.value("value", "");
+    }
+    return std::nullopt;
+}
+
+// The MIME type of a Content-Type value: parameters and spaces dropped, case kept.
+std::optional<std::string> mimeTypeOf(const std::optional<std::string>& contentType) {
+    if (!contentType) return std::nullopt;
+    std::string type = contentType->substr(0, contentType->find(';'));
+    const auto first = type.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    type = type.substr(first, type.find_last_not_of(" \t") - first + 1);
+    return type;
+}
+
+std::string scriptResultText(const Json& result) {
+    const Json& value = result.contains("value") ? result["value"] : Json();
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    if (value.is_number_integer()) return std::to_string(value.get<long long>());
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (number == static_cast<double>(static_cast<long long>(number)))
+            return std::to_string(static_cast<long long>(number));
+        return value.dump();
+    }
+    return {};
+}
+
+std::optional<fnd::Value::Data> decodedContent(const Json& answer) {
+    const std::string content = answer.value("content", answer.value("data", ""));
+    if (answer.value("base64Encoded", false) || answer.contains("data"))
+        return base64Decode(content);
+    return fnd::Value::Data(content.begin(), content.end());
+}
+
+}  // namespace
+
+ChromiumPage::ChromiumPage(std::shared_ptr<ChromiumConnection> connection, WebPageClient& client,
+                           std::string targetId, std::string sessionId, double queryTimeout)
+    : connection_(std::move(connection)),
+      client_(&client),
+      targetId_(std::move(targetId)),
+      sessionId_(std::move(sessionId)),
+      queryTimeout_(queryTimeout) {}
+
+ChromiumPage::~ChromiumPage() {
+    close();
+}
+
+void ChromiumPage::command(const std::string& method, Json params,
+                           ChromiumConnection::Callback callback) {
+    connection_->call(method, std::move(params), sessionId_, std::move(callback));
+}
+
+std::optional<Json> ChromiumPage::query(const std::string& method, Json params) {
+    if (closed_) return std::nullopt;
+    return connection_->callSync(method, std::move(params), sessionId_, queryTimeout_);
+}
+
+void ChromiumPage::attach() {
+    command("Page.enable");
+    command("Network.enable");
+    command("DOM.enable");
+    command("Fetch.enable",
+            {{"handleAuthRequests", true},
+             {"patterns",
+              Json::array(
+                  {{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}},
+                   {{"urlPattern", "*"},
+                    {"resourceType", "Document"},
+                    {"requestStage", "Response"}}})}});
+    // The engine's first, empty entry is no page the user has seen.
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    command("Page.getNavigationHistory", Json::object(),
+            [weak](const Json& result, const std::string*) {
+                const auto self = weak.lock();
+                if (!self || !result.contains("entries")) return;
+                const auto& entries = result["entries"];
+                if (entries.size() == 1 && entries[0].value("url", "") == "about:blank")
+                    self->initialEntryId_ = entries[0].value("id", 0);
+            });
+}
+
+void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
+    if (closed_ || !client_) return;
+    if (method == "Fetch.requestPaused") return requestPaused(params);
+    if (method == "Fetch.authRequired") return authRequired(params);
+    if (method == "Page.javascriptDialogOpening") return dialogOpening(params);
+    if (method == "Page.windowOpen")
+        return client_->pageWindowOpenRequested(params.value("url", ""),
+                                                params.value("windowName", ""));
+    if (method == "Page.frameRequestedNavigation" || method == "Page.frameScheduledNavigation") {
+        navigationReasons_[params.value("frameId", "")] = params.value("reason", "");
+        return;
+    }
+    if (method == "Page.frameStartedLoading")
+        return frameStartedLoading(params.value("frameId", ""));
+    if (method == "Page.frameStoppedLoading")
+        return frameStoppedLoading(params.value("frameId", ""));
+    if (method == "Page.frameNavigated") {
+        const Json& frame = params["frame"];
+        if (!frame.contains("parentId"))
+            mainFrameURL_ = frame.value("unreachableUrl", frame.value("url", ""));
+        return;
+    }
+    if (method == "Page.navigatedWithinDocument") {
+        if (isMainFrame(params.value("frameId", ""))) mainFrameURL_ = params.value("url", "");
+        return;
+    }
+    if (method == "Page.domContentEventFired") return client_->pageProgressChanged(0.5);
+    if (method == "Page.loadEventFired") return client_->pageProgressChanged(1.0);
+    if (method == "Network.requestWillBeSent") {
+        if (params.value("type", "") == "Document")
+            documentRequests_[params.value("requestId", "")] = {params.value("frameId", ""),
+                                                                params["request"].value("url", "")};
+        return;
+    }
+    if (method == "Network.loadingFinished") {
+        documentRequests_.erase(params.value("requestId", ""));
+        return;
+    }
+    if (method == "Network.loadingFailed") return loadingFailed(params);
+}
+
+void ChromiumPage::targetInfoChanged(const Json& info) {
+    if (closed_ || !client_) return;
+    // The browser's own record of the page's address; the page's navigation event is not
+    // always seen when the page changes process.
+    const std::string url = info.value("url", "");
+    if (commanded_ && !url.empty() && !url.starts_with("chrome-error:")) mainFrameURL_ = url;
+    const std::string title = info.value("title", "");
+    if (title == title_) return;
+    title_ = title;
+    client_->pageTitleChanged(title);
+}
+
+// --- Loads ---
+
+void ChromiumPage::requestPaused(const Json& params) {
+    const std::string frameId = params.value("frameId", "");
+    if (params.contains("responseStatusCode") || params.contains("responseErrorReason"))
+        responseStage(params, frameId);
+    else
+        requestStage(params, frameId);
+}
+
+void ChromiumPage::requestStage(const Json& params, const std::string& frameId) {
+    const std::string requestId = params.value("requestId", "");
+    const Json& request = params["request"];
+    const bool main = isMainFrame(frameId);
+    const bool redirected = params.contains("redirectedRequestId");
+    if (main && !redirected && pendingHTML_) {
+        const std::string html = std::move(*pendingHTML_);
+        pendingHTML_.reset();
+        programLoadType_.reset();
+        reportStart(frameId);
+        command("Fetch.fulfillRequest",
+                {{"requestId", requestId},
+                 {"responseCode", 200},
+                 {"responseHeaders",
+                  Json::array({{{"name", "Content-Type"}, {"value", "text/html; charset=utf-8"}}})},
+                 {"body", base64Encode(std::span(reinterpret_cast<const std::uint8_t*>(html.data()),
+                                                 html.size()))}});
+        return;
+    }
+
+    NavigationAction action;
+    action.request = fnd::URLRequest(request.value("url", ""));
+    action.request.setHTTPMethod(request.value("method", "GET"));
+    if (request.contains("headers") && request["headers"].is_object()) {
+        for (const auto& [name, value] : request["headers"].items())
+            if (value.is_string())
+                action.request.setValueForHTTPHeaderField(value.get<std::string>(), name);
+    }
+    action.isMainFrame = main;
+    action.frameId = frameId;
+    if (main && !redirected && programLoadType_) {
+        action.type = *programLoadType_;
+        programLoadType_.reset();
+    } else if (const auto it = navigationReasons_.find(frameId); it != navigationReasons_.end()) {
+        action.type = redirected ? NavigationType::Other : navigationTypeForReason(it->second);
+        if (!redirected) navigationReasons_.erase(it);
+    }
+
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    client_->pageDecideNavigation(action, [weak, requestId, frameId](bool allow) {
+        const auto self = weak.lock();
+        if (!self || self->closed_) return;
+        if (allow) {
+            self->reportStart(frameId);
+            self->command("Fetch.continueRequest", {{"requestId", requestId}});
+        } else {
+            self->frames_[frameId].denied = true;
+            self->command("Fetch.failRequest",
+                          {{"requestId", requestId}, {"errorReason", "Aborted"}});
+        }
+    });
+}
+
+void ChromiumPage::responseStage(const Json& params, const std::string& frameId) {
+    const std::string requestId = params.value("requestId", "");
+    const int status = params.value("responseStatusCode", 0);
+    const bool redirect = status >= 300 && status < 400 &&
+                          headerValue(params["responseHeaders"], "Location").has_value();
+    // Failures go their own way; logins are answered by the authentication step.
+    if (params.contains("responseErrorReason") || status == 401 || status == 407 || redirect) {
+        command("Fetch.continueRequest", {{"requestId", requestId}});
+        return;
+    }
+    ResponseInfo info;
+    info.url = params["request"].value("url", "");
+    info.statusCode = status;
+    info.mimeType = mimeTypeOf(headerValue(params["responseHeaders"], "Content-Type"));
+    info.isMainFrame = isMainFrame(frameId);
+    info.frameId = frameId;
+
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    // The shared jar learns the page's cookies first, so that a download of this response
+    // that the program makes later presents them.
+    copyCookiesToSharedStorage(info.url, [weak, info, requestId] {
+        const auto self = weak.lock();
+        if (!self || self->closed_ || !self->client_) return;
+        self->client_->pageDecideResponse(
+            info, [weak, requestId, frameId = info.frameId](bool show) {
+                const auto self = weak.lock();
+                if (!self || self->closed_) return;
+                if (show) {
+                    self->command("Fetch.continueRequest", {{"requestId", requestId}});
+                    return;
+                }
+                self->frames_[frameId].caught = true;
+                self->command("Fetch.failRequest",
+                              {{"requestId", requestId}, {"errorReason", "Aborted"}});
+            });
+    });
+}
+
+void ChromiumPage::copyCookiesToSharedStorage(const std::string& url, std::function<void()> then) {
+    command("Network.getCookies", {{"urls", Json::array({url})}},
+            [then = std::move(then)](const Json& result, const std::string*) {
+                if (result.contains("cookies") && result["cookies"].is_array()) {
+                    auto& storage = fnd::CookieStorage::sharedHTTPCookieStorage();
+                    for (const auto& cookie : result["cookies"]) {
+                        fnd::HTTPCookie copy;
+                        copy.name = cookie.value("name", "");
+                        copy.value = cookie.value("value", "");
+                        copy.domain = cookie.value("domain", "");
+                        copy.path = cookie.value("path", "/");
+                        copy.isSecure = cookie.value("secure", false);
+                        copy.isHTTPOnly = cookie.value("httpOnly", false);
+                        if (!cookie.value("session", true) && cookie.value("expires", -1.0) > 0)
+                            copy.expiresDate =
+                                fnd::Date::fromUnixSeconds(cookie.value("expires", 0.0));
+                        storage.setCookie(copy);
+                    }
+                }
+                then();
+            });
+}
+
+void ChromiumPage::authRequired(const Json& params) {
+    const std::string requestId = params.value("requestId", "");
+    const Json& challengeInfo = params["authChallenge"];
+    AuthenticationChallenge challenge;
+    challenge.url = params["request"].value("url", "");
+    const std::string origin = challengeInfo.value("origin", "");
+    if (const auto url = fnd::URL::fromString(origin)) {
+        challenge.host = url->host();
+        challenge.port = url->port().value_or(url->scheme() == "https" ? 443 : 80);
+    }
+    challenge.realm = challengeInfo.value("realm", "");
+    challenge.scheme = challengeInfo.value("scheme", "");
+    std::transform(challenge.scheme.begin(), challenge.scheme.end(), challenge.scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    challenge.isProxy = challengeInfo.value("source", "") == "Proxy";
+    challenge.previousFailureCount = authAttempts_[origin + "\n" + challenge.realm]++;
+
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    client_->pageAuthenticationChallenge(
+        challenge, [weak, requestId](std::optional<Credential> credential) {
+            const auto self = weak.lock();
+            if (!self || self->closed_) return;
+            Json answer = {{"response", credential ? "ProvideCredentials" : "CancelAuth"}};
+            if (credential) {
+                answer["username"] = credential->user;
+                answer["password"] = credential->password;
+            }
+            self->command("Fetch.continueWithAuth",
+                          {{"requestId", requestId}, {"authChallengeResponse", answer}});
+        });
+}
+
+void ChromiumPage::dialogOpening(const Json& params) {
+    JavaScriptDialog dialog;
+    const std::string type = params.value("type", "alert");
+    dialog.kind = type == "confirm"        ? JavaScriptDialog::Kind::Confirm
+                  : type == "prompt"       ? JavaScriptDialog::Kind::Prompt
+                  : type == "beforeunload" ? JavaScriptDialog::Kind::BeforeUnload
+                                           : JavaScriptDialog::Kind::Alert;
+    dialog.message = params.value("message", "");
+    dialog.defaultPrompt = params.value("defaultPrompt", "");
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    client_->pageJavaScriptDialog(dialog, [weak](bool accept, std::string text) {
+        const auto self = weak.lock();
+        if (!self || self->closed_) return;
+        self->command("Page.handleJavaScriptDialog", {{"accept", accept}, {"promptText", text}});
+    });
+}
+
+void ChromiumPage::reportStart(const std::string& frameId) {
+    auto& load = frames_[frameId];
+    if (load.reported) return;
+    load.reported = true;
+    load.denied = false;
+    if (isMainFrame(frameId)) client_->pageProgressChanged(0.1);
+    client_->pageFrameStartedLoading(frameId, isMainFrame(frameId));
+}
+
+void ChromiumPage::frameStartedLoading(const std::string& frameId) {
+    frames_.try_emplace(frameId);
+}
+
+void ChromiumPage::frameStoppedLoading(const std::string& frameId) {
+    const auto it = frames_.find(frameId);
+    if (it == frames_.end()) return;
+    const FrameLoad load = it->second;
+    frames_.erase(it);
+    if (load.denied && !load.reported) return;
+    // A load that needed no request (an empty page, a page kept in memory) still started.
+    if (!load.reported) {
+        if (isMainFrame(frameId)) client_->pageProgressChanged(0.1);
+        client_->pageFrameStartedLoading(frameId, isMainFrame(frameId));
+        if (closed_ || !client_) return;
+    }
+    if (load.caught) {
+        client_->pageFrameFailedLoading(frameId, isMainFrame(frameId), frameLoadInterruptedError());
+    } else if (load.failure) {
+        client_->pageFrameFailedLoading(frameId, isMainFrame(frameId), *load.failure);
+    } else {
+        client_->pageFrameFinishedLoading(frameId, isMainFrame(frameId));
+    }
+}
+
+void ChromiumPage::loadingFailed(const Json& params) {
+    const auto it = documentRequests_.find(params.value("requestId", ""));
+    if (it == documentRequests_.end()) return;
+    const auto [frameId, url] = it->second;
+    documentRequests_.erase(it);
+    const auto frame = frames_.find(frameId);
+    if (frame == frames_.end()) return;
+    frame->second.failure = webErrorForEngineError(params.value("errorText", ""), url);
+}
+
+// --- Commands ---
+
+void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
+    if (closed_) return;
+    commanded_ = true;
+    const auto url = fnd::URL::fromString(request.URL());
+    const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
+    if (scheme != "http" && scheme != "https" && scheme != "about" && scheme != "data") {
+        // The engine would open local files and other schemes; a web view loads none of them.
+        std::weak_ptr<ChromiumPage> weak = weak_from_this();
+        fnd::RunLoop::main().post([weak, address = request.URL()] {
+            const auto self = weak.lock();
+            if (!self || self->closed_ || !self->client_) return;
+            self->client_->pageFrameStartedLoading(self->targetId_, true);
+            if (self->closed_ || !self->client_) return;
+            self->client_->pageFrameFailedLoading(self->targetId_, true,
+                                                  unsupportedURLError(address));
+        });
+        return;
+    }
+    programLoadType_ = NavigationType::Other;
+    pendingHTML_.reset();
+    Json params = {{"url", request.URL()}, {"transitionType", "typed"}};
+    if (const auto referrer = request.valueForHTTPHeaderField("Referer");
+        referrer && !referrer->empty())
+        params["referrer"] = *referrer;
+    command("Page.navigate", std::move(params));
+}
+
+void ChromiumPage::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    if (closed_) return;
+    commanded_ = true;
+    const auto url = fnd::URL::fromString(baseURL);
+    const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
+    if (scheme == "http" || scheme == "https") {
+        // Served as the response of the address itself, so the page keeps its address.
+        pendingHTML_ = html;
+        programLoadType_ = NavigationType::Other;
+        command("Page.navigate", {{"url", baseURL}, {"transitionType", "typed"}});
+        return;
+    }
+    pendingHTML_.reset();
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    command("Page.navigate", {{"url", "about:blank"}},
+            [weak, html](const Json&, const std::string*) {
+                const auto self = weak.lock();
+                if (!self || self->closed_) return;
+                self->command("Page.setDocumentContent",
+                              {{"frameId", self->targetId_}, {"html", html}});
+            });
+}
+
+void ChromiumPage::stopLoading() {
+    if (!closed_) command("Page.stopLoading");
+}
+
+void ChromiumPage::reload() {
+    if (closed_) return;
+    programLoadType_ = NavigationType::Reload;
+    command("Page.reload");
+}
+
+bool ChromiumPage::isLoading() const {
+    return !frames_.empty();
+}
+
+BackForwardList ChromiumPage::backForwardList() {
+    BackForwardList list;
+    const auto answer = query("Page.getNavigationHistory");
+    if (!answer || !answer->contains("entries")) return list;
+    const int current = answer->value("currentIndex", -1);
+    int index = 0;
+    for (const auto& entry : (*answer)["entries"]) {
+        const int id = entry.value("id", 0);
+        const bool hidden = initialEntryId_ && *initialEntryId_ == id;
+        if (!hidden) {
+            if (index == current) list.currentIndex = static_cast<int>(list.items.size());
+            list.items.push_back({id, entry.value("url", ""), entry.value("title", "")});
+        }
+        ++index;
+    }
+    return list;
+}
+
+void ChromiumPage::goToBackForwardItem(int id) {
+    if (closed_) return;
+    programLoadType_ = NavigationType::BackForward;
+    command("Page.navigateToHistoryEntry", {{"entryId", id}});
+}
+
+std::string ChromiumPage::mainFrameURL() {
+    return mainFrameURL_;
+}
+
+std::string ChromiumPage::mainFrameTitle() {
+    return evaluateScript("document.title");
+}
+
+std::string ChromiumPage::evaluateScript(const std::string& script) {
+    const auto answer =
+        query("Runtime.evaluate", {{"expression", script}, {"returnByValue", true}});
+    if (!answer || answer->contains("exceptionDetails") || !answer->contains("result")) return {};
+    return scriptResultText((*answer)["result"]);
+}
+
+fnd::Value ChromiumPage::elementAtPoint(double x, double y) {
+    const auto node = query("DOM.getNodeForLocation", {{"x", static_cast<int>(x)},
+                                                       {"y", static_cast<int>(y)},
+                                                       {"includeUserAgentShadowDOM", false},
+                                                       {"ignorePointerEventsNone", true}});
+    if (!node || !node->contains("backendNodeId")) return {};
+    const auto object = query("DOM.resolveNode", {{"backendNodeId", (*node)["backendNodeId"]}});
+    if (!object || !object->contains("object")) return {};
+    const std::string objectId = (*object)["object"].value("objectId", "");
+    const auto described =
+        query("Runtime.callFunctionOn", {{"objectId", objectId},
+                                         {"functionDeclaration", kDescribeElement},
+                                         {"returnByValue", true}});
+    command("Runtime.releaseObject", {{"objectId", objectId}});
+    if (!described || !described->contains("result")) return {};
+    const Json& value =
+        (*described)["result"].contains("value") ? (*described)["result"]["value"] : Json();
+    if (!value.is_object() || value.empty()) return {};
+    return fnd::parseJSON(value.dump()).value_or(fnd::Value());
+}
+
+std::optional<fnd::Value::Data> ChromiumPage::webArchiveData() {
+    const auto tree = query("Page.getResourceTree");
+    if (!tree || !tree->contains("frameTree")) return std::nullopt;
+
+    const auto resource =
+        [&](const std::string& frameId, const std::string& url,
+            const std::string& mimeType) -> std::optional<fnd::Value::Dictionary> {
+        const auto content = query("Page.getResourceContent", {{"frameId", frameId}, {"url", url}});
+        if (!content) return std::nullopt;
+        auto data = decodedContent(*content);
+        if (!data) return std::nullopt;
+        fnd::Value::Dictionary entry{{"WebResourceData", std::move(*data)},
+                                     {"WebResourceMIMEType", mimeType},
+                                     {"WebResourceURL", url}};
+        return entry;
+    };
+    const std::function<std::optional<fnd::Value::Dictionary>(const Json&)> archive =
+        [&](const Json& frameTree) -> std::optional<fnd::Value::Dictionary> {
+        const Json& frame = frameTree["frame"];
+        const std::string frameId = frame.value("id", "");
+        const std::string url = frame.value("url", "");
+        if (url.empty() || url == "about:blank") return std::nullopt;
+        auto main = resource(frameId, url, frame.value("mimeType", "text/html"));
+        if (!main) return std::nullopt;
+        (*main)["WebResourceTextEncodingName"] = "UTF-8";
+        (*main)["WebResourceFrameName"] = frame.value("name", "");
+        fnd::Value::Dictionary result{{"WebMainResource", std::move(*main)}};
+        fnd::Value::Array subresources;
+        for (const auto& item : frameTree.value("resources", Json::array())) {
+            if (auto entry = resource(frameId, item.value("url", ""), item.value("mimeType", "")))
+                subresources.emplace_back(std::move(*entry));
+        }
+        if (!subresources.empty()) result["WebSubresources"] = std::move(subresources);
+        fnd::Value::Array subframes;
+        for (const auto& child : frameTree.value("childFrames", Json::array())) {
+            if (auto entry = archive(child)) subframes.emplace_back(std::move(*entry));
+        }
+        if (!subframes.empty()) result["WebSubframeArchives"] = std::move(subframes);
+        return result;
+    };
+    const auto result = archive((*tree)["frameTree"]);
+    if (!result) return std::nullopt;
+    const std::string text = fnd::xmlPropertyList(fnd::Value(*result));
+    if (text.empty()) return std::nullopt;
+    return fnd::Value::Data(text.begin(), text.end());
+}
+
+std::optional<fnd::Value::Data> ChromiumPage::printToPDF() {
+    const auto answer = query("Page.printToPDF", {{"printBackground", true}});
+    if (!answer || !answer->contains("data")) return std::nullopt;
+    return decodedContent(*answer);
+}
+
+void ChromiumPage::setUserAgent(const std::string& userAgent) {
+    if (closed_ || userAgent == userAgent_) return;
+    userAgent_ = userAgent;
+    command("Network.setUserAgentOverride", {{"userAgent", userAgent}});
+}
+
+void ChromiumPage::close() {
+    if (closed_) return;
+    closed_ = true;
+    client_ = nullptr;
+    connection_->call("Target.closeTarget", {{"targetId", targetId_}});
+}
+
+}  // namespace platform::web

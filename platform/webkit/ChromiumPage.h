@@ -1,0 +1,96 @@
+#pragma once
+// One page of the real engine: a browsing target with its own protocol session. It turns the
+// target's events into the WebPageClient's calls (navigation and response decisions through
+// request interception, frame loads, window requests, authentication, dialogs, titles) and
+// answers the page's queries with synchronous commands. Main thread.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/webkit/ChromiumConnection.h"
+#include "platform/webkit/WebEngine.h"
+
+namespace platform::web {
+
+class ChromiumPage : public WebPage, public std::enable_shared_from_this<ChromiumPage> {
+  public:
+    ChromiumPage(std::shared_ptr<ChromiumConnection> connection, WebPageClient& client,
+                 std::string targetId, std::string sessionId, double queryTimeout);
+    ~ChromiumPage() override;
+
+    const std::string& targetId() const { return targetId_; }
+    const std::string& sessionId() const { return sessionId_; }
+    // Turns on the events and interception the page relies on.
+    void attach();
+    void handleEvent(const std::string& method, const Json& params);
+    void targetInfoChanged(const Json& info);
+
+    void loadRequest(const fnd::URLRequest& request) override;
+    void loadHTMLString(const std::string& html, const std::string& baseURL) override;
+    void stopLoading() override;
+    void reload() override;
+    bool isLoading() const override;
+    BackForwardList backForwardList() override;
+    void goToBackForwardItem(int id) override;
+    std::string mainFrameURL() override;
+    std::string mainFrameTitle() override;
+    std::string evaluateScript(const std::string& script) override;
+    fnd::Value elementAtPoint(double x, double y) override;
+    std::optional<fnd::Value::Data> webArchiveData() override;
+    std::optional<fnd::Value::Data> printToPDF() override;
+    void setUserAgent(const std::string& userAgent) override;
+    void close() override;
+
+  private:
+    // One frame's current load, from the engine's start to its stop.
+    struct FrameLoad {
+        bool reported = false;  // the client heard of the start
+        bool denied = false;    // the client refused the navigation
+        bool caught = false;    // the client refused to show the response
+        std::optional<WebError> failure;
+    };
+
+    void command(const std::string& method, Json params = Json::object(),
+                 ChromiumConnection::Callback callback = {});
+    std::optional<Json> query(const std::string& method, Json params = Json::object());
+    bool isMainFrame(const std::string& frameId) const { return frameId == targetId_; }
+
+    void requestPaused(const Json& params);
+    void requestStage(const Json& params, const std::string& frameId);
+    void responseStage(const Json& params, const std::string& frameId);
+    void authRequired(const Json& params);
+    void dialogOpening(const Json& params);
+    void frameStartedLoading(const std::string& frameId);
+    void frameStoppedLoading(const std::string& frameId);
+    void loadingFailed(const Json& params);
+    void reportStart(const std::string& frameId);
+    void copyCookiesToSharedStorage(const std::string& url, std::function<void()> then);
+
+    std::shared_ptr<ChromiumConnection> connection_;
+    WebPageClient* client_;
+    const std::string targetId_;
+    const std::string sessionId_;
+    const double queryTimeout_;
+    bool closed_ = false;
+    bool commanded_ = false;  // the program asked for a load
+
+    std::map<std::string, FrameLoad> frames_;
+    // Document requests by request id: the frame and the address (for failures).
+    std::map<std::string, std::pair<std::string, std::string>> documentRequests_;
+    // Why a frame navigates next, as the engine said before the request.
+    std::map<std::string, std::string> navigationReasons_;
+    // What the program itself asked the main frame to load next.
+    std::optional<NavigationType> programLoadType_;
+    // HTML to serve as the next main-frame document (loadHTMLString).
+    std::optional<std::string> pendingHTML_;
+    std::map<std::string, int> authAttempts_;
+    std::optional<int> initialEntryId_;
+    std::string mainFrameURL_;
+    std::string title_;
+    std::string userAgent_;
+};
+
+}  // namespace platform::web

@@ -1,0 +1,97 @@
+#include "platform/webkit/ScriptedEngine.h"
+
+namespace platform::web {
+
+std::optional<bool> ScriptedPage::navigate(const std::string& address, NavigationType type,
+                                           bool isMainFrame) {
+    NavigationAction action;
+    action.request = fnd::URLRequest(address);
+    action.type = type;
+    action.isMainFrame = isMainFrame;
+    action.frameId = isMainFrame ? "main" : "frame";
+    std::optional<bool> answer;
+    client_->pageDecideNavigation(action, [&answer](bool allow) { answer = allow; });
+    if (answer.value_or(false) && isMainFrame) url = address;
+    return answer;
+}
+
+std::optional<bool> ScriptedPage::respond(const std::string& address,
+                                          std::optional<std::string> mimeType, bool isMainFrame,
+                                          int statusCode) {
+    ResponseInfo info;
+    info.url = address;
+    info.mimeType = std::move(mimeType);
+    info.isMainFrame = isMainFrame;
+    info.frameId = isMainFrame ? "main" : "frame";
+    info.statusCode = statusCode;
+    std::optional<bool> answer;
+    client_->pageDecideResponse(info, [&answer](bool show) { answer = show; });
+    return answer;
+}
+
+void ScriptedPage::startFrame(const std::string& frameId) {
+    loading = true;
+    client_->pageFrameStartedLoading(frameId, isMain(frameId));
+}
+
+void ScriptedPage::finishFrame(const std::string& frameId) {
+    loading = false;
+    client_->pageFrameFinishedLoading(frameId, isMain(frameId));
+}
+
+void ScriptedPage::failFrame(const WebError& error, const std::string& frameId) {
+    loading = false;
+    client_->pageFrameFailedLoading(frameId, isMain(frameId), error);
+}
+
+void ScriptedPage::openWindow(const std::string& address, const std::string& windowName) {
+    client_->pageWindowOpenRequested(address, windowName);
+}
+
+std::optional<std::optional<Credential>> ScriptedPage::challenge(
+    const AuthenticationChallenge& challenge) {
+    auto answer = std::make_shared<std::optional<std::optional<Credential>>>();
+    client_->pageAuthenticationChallenge(challenge, [answer](std::optional<Credential> credential) {
+        *answer = std::move(credential);
+    });
+    return *answer;
+}
+
+void ScriptedPage::changeTitle(const std::string& newTitle) {
+    title = newTitle;
+    client_->pageTitleChanged(newTitle);
+}
+
+void ScriptedPage::changeProgress(double estimate) {
+    client_->pageProgressChanged(estimate);
+}
+
+void ScriptedPage::loadRequest(const fnd::URLRequest& request) {
+    loads.push_back(request.URL());
+}
+
+void ScriptedPage::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    htmlLoads.emplace_back(html, baseURL);
+}
+
+std::string ScriptedPage::evaluateScript(const std::string& script) {
+    scripts.push_back(script);
+    return scriptAnswer ? scriptAnswer(script) : std::string();
+}
+
+std::shared_ptr<WebPage> ScriptedEngine::createPage(WebPageClient& client) {
+    pages_.push_back(std::make_shared<ScriptedPage>(client));
+    return pages_.back();
+}
+
+void ScriptedEngine::stop() {
+    for (const auto& page : pages_) page->close();
+}
+
+std::shared_ptr<ScriptedEngine> ScriptedEngine::install() {
+    auto engine = std::make_shared<ScriptedEngine>();
+    WebEngine::setShared(engine);
+    return engine;
+}
+
+}  // namespace platform::web

@@ -1,0 +1,94 @@
+#pragma once
+// An engine without a browser behind it, for unit tests: each page records what the program
+// asked of it (loads, stops, scripts, history jumps) and answers queries with what the test
+// set; the test plays the engine's part by calling the page's client as the real engine would
+// (a navigation to decide, a response to decide, frame starts and ends, a window request, a
+// login challenge). Main thread.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/webkit/WebEngine.h"
+
+namespace platform::web {
+
+class ScriptedPage : public WebPage {
+  public:
+    explicit ScriptedPage(WebPageClient& client) : client_(&client) {}
+
+    // --- What the program asked ---
+    std::vector<std::string> loads;                              // loadRequest addresses
+    std::vector<std::pair<std::string, std::string>> htmlLoads;  // (html, base address)
+    std::vector<std::string> scripts;                            // evaluated, in order
+    std::vector<int> historyJumps;                               // entry ids
+    int stopCount = 0;
+    int reloadCount = 0;
+    std::string userAgent;
+    bool closed = false;
+
+    // --- What the page answers ---
+    std::function<std::string(const std::string& script)> scriptAnswer;
+    std::string url;
+    std::string title;
+    bool loading = false;
+    BackForwardList history;
+    fnd::Value element;
+    std::optional<fnd::Value::Data> archive;
+    std::optional<fnd::Value::Data> pdf;
+
+    // --- The engine's part; each answers the client's decision when it came at once ---
+    std::optional<bool> navigate(const std::string& address,
+                                 NavigationType type = NavigationType::LinkClicked,
+                                 bool isMainFrame = true);
+    std::optional<bool> respond(const std::string& address, std::optional<std::string> mimeType,
+                                bool isMainFrame = true, int statusCode = 200);
+    void startFrame(const std::string& frameId = "main");
+    void finishFrame(const std::string& frameId = "main");
+    void failFrame(const WebError& error, const std::string& frameId = "main");
+    void openWindow(const std::string& address, const std::string& windowName = "_blank");
+    // The answer: none while the client has not answered; a cancel is an empty credential.
+    std::optional<std::optional<Credential>> challenge(const AuthenticationChallenge& challenge);
+    void changeTitle(const std::string& newTitle);
+    void changeProgress(double estimate);
+    WebPageClient& client() { return *client_; }
+
+    void loadRequest(const fnd::URLRequest& request) override;
+    void loadHTMLString(const std::string& html, const std::string& baseURL) override;
+    void stopLoading() override { ++stopCount; }
+    void reload() override { ++reloadCount; }
+    bool isLoading() const override { return loading; }
+    BackForwardList backForwardList() override { return history; }
+    void goToBackForwardItem(int id) override { historyJumps.push_back(id); }
+    std::string mainFrameURL() override { return url; }
+    std::string mainFrameTitle() override { return title; }
+    std::string evaluateScript(const std::string& script) override;
+    fnd::Value elementAtPoint(double, double) override { return element; }
+    std::optional<fnd::Value::Data> webArchiveData() override { return archive; }
+    std::optional<fnd::Value::Data> printToPDF() override { return pdf; }
+    void setUserAgent(const std::string& agent) override { userAgent = agent; }
+    void close() override { closed = true; }
+
+  private:
+    bool isMain(const std::string& frameId) const { return frameId == "main"; }
+    WebPageClient* client_;
+};
+
+class ScriptedEngine : public WebEngine {
+  public:
+    std::shared_ptr<WebPage> createPage(WebPageClient& client) override;
+    void stop() override;
+    // Every page made, oldest first; closed ones stay listed.
+    const std::vector<std::shared_ptr<ScriptedPage>>& pages() const { return pages_; }
+    ScriptedPage* lastPage() const { return pages_.empty() ? nullptr : pages_.back().get(); }
+    // Installs a fresh scripted engine as the shared one and answers it.
+    static std::shared_ptr<ScriptedEngine> install();
+
+  private:
+    std::vector<std::shared_ptr<ScriptedPage>> pages_;
+};
+
+}  // namespace platform::web

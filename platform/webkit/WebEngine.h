@@ -1,0 +1,163 @@
+#pragma once
+// The engine behind every web view: one per program, one page (a browsing target) per view.
+// The program runs the real engine (ChromiumEngine); unit tests install a ScriptedEngine that
+// plays the engine's part by hand. A page reports to its client on the main thread; its
+// queries (script evaluation, history, the element under a point, archive, PDF) answer
+// synchronously, as the platform's web view does, and give up after a bounded wait.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/foundation/Value.h"
+
+namespace platform::web {
+
+// How a navigation came about, with the platform's numbers.
+enum class NavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5,
+};
+
+// A load failure; the failing address when the engine names one.
+struct WebError : fnd::Error {
+    std::optional<std::string> failingURLString;
+};
+
+// A navigation the engine asks about before any byte is requested.
+struct NavigationAction {
+    fnd::URLRequest request;
+    NavigationType type = NavigationType::Other;
+    bool isMainFrame = true;
+    std::string frameId;
+};
+
+// A document response (of any frame) before the engine shows it.
+struct ResponseInfo {
+    std::string url;
+    int statusCode = 0;
+    std::optional<std::string> mimeType;  // none when the server sent no type
+    bool isMainFrame = true;
+    std::string frameId;
+};
+
+// An HTTP authentication challenge. `scheme` is lower case: "basic", "digest", "ntlm",
+// "negotiate", ...; only the first two are password challenges.
+struct AuthenticationChallenge {
+    std::string url;
+    std::string host;
+    int port = 0;
+    std::string realm;
+    std::string scheme;
+    bool isProxy = false;
+    int previousFailureCount = 0;
+};
+
+struct Credential {
+    std::string user;
+    std::string password;
+};
+
+// A dialog a page's script opened (alert, confirm, prompt, leave-page question).
+struct JavaScriptDialog {
+    enum class Kind { Alert, Confirm, Prompt, BeforeUnload };
+    Kind kind = Kind::Alert;
+    std::string message;
+    std::string defaultPrompt;
+};
+
+struct BackForwardItem {
+    int id = 0;
+    std::string url;
+    std::string title;
+};
+
+struct BackForwardList {
+    std::vector<BackForwardItem> items;
+    int currentIndex = -1;  // -1 while the page has no entry
+};
+
+// What a page tells its owner. Main thread; every decision must be answered exactly once
+// (later is fine: the engine holds the request until then).
+class WebPageClient {
+  public:
+    virtual ~WebPageClient() = default;
+    virtual void pageDecideNavigation(const NavigationAction& action,
+                                      std::function<void(bool allow)> decide) = 0;
+    virtual void pageDecideResponse(const ResponseInfo& response,
+                                    std::function<void(bool show)> decide) = 0;
+    // A page asked for a new window (script or a "_blank" target); the engine opens none.
+    virtual void pageWindowOpenRequested(const std::string& url, const std::string& windowName) = 0;
+    // No credential cancels the challenge.
+    virtual void pageAuthenticationChallenge(
+        const AuthenticationChallenge& challenge,
+        std::function<void(std::optional<Credential>)> answer) = 0;
+    virtual void pageJavaScriptDialog(
+        const JavaScriptDialog& dialog,
+        std::function<void(bool accept, std::string text)> answer) = 0;
+    // Loads of every frame: a start is followed by exactly one finish or failure.
+    virtual void pageFrameStartedLoading(const std::string& frameId, bool isMainFrame) = 0;
+    virtual void pageFrameFinishedLoading(const std::string& frameId, bool isMainFrame) = 0;
+    virtual void pageFrameFailedLoading(const std::string& frameId, bool isMainFrame,
+                                        const WebError& error) = 0;
+    virtual void pageTitleChanged(const std::string& title) = 0;
+    virtual void pageProgressChanged(double estimate) = 0;
+};
+
+class WebPage {
+  public:
+    virtual ~WebPage() = default;
+
+    virtual void loadRequest(const fnd::URLRequest& request) = 0;
+    // The HTML shown as the document of `baseURL` (about:blank when empty).
+    virtual void loadHTMLString(const std::string& html, const std::string& baseURL) = 0;
+    virtual void stopLoading() = 0;
+    virtual void reload() = 0;
+    virtual bool isLoading() const = 0;
+    virtual BackForwardList backForwardList() = 0;
+    virtual void goToBackForwardItem(int id) = 0;
+
+    // The main frame's address and title; "" when there is none.
+    virtual std::string mainFrameURL() = 0;
+    virtual std::string mainFrameTitle() = 0;
+
+    // The script's result as text ("" for undefined, null, an error or no answer).
+    virtual std::string evaluateScript(const std::string& script) = 0;
+    // The element under a point of the view (link, image, title), as a dictionary; null when
+    // nothing is there.
+    virtual fnd::Value elementAtPoint(double x, double y) = 0;
+    // The main document and its resources as a web archive (a property list); none without a
+    // document.
+    virtual std::optional<fnd::Value::Data> webArchiveData() = 0;
+    virtual std::optional<fnd::Value::Data> printToPDF() = 0;
+
+    // Sent with every later request of the page.
+    virtual void setUserAgent(const std::string& userAgent) = 0;
+    // The page is gone; nothing reaches the client after this.
+    virtual void close() = 0;
+};
+
+class WebEngine {
+  public:
+    virtual ~WebEngine() = default;
+
+    // The installed engine; without one, the real engine is made on first use.
+    static WebEngine& shared();
+    static void setShared(std::shared_ptr<WebEngine> engine);
+    // Stops the installed engine (every page closes) and forgets it.
+    static void shutdownShared();
+
+    virtual std::shared_ptr<WebPage> createPage(WebPageClient& client) = 0;
+    virtual void stop() = 0;
+};
+
+}  // namespace platform::web

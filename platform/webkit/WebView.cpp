@@ -1,0 +1,241 @@
+#include "platform/webkit/WebView.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/TextField.h"
+#include "platform/webkit/WebErrors.h"
+
+namespace platform::web {
+
+WebView::WebView(const ui::Rect& frame) : View(frame) {}
+
+void WebView::setUp() {
+    const auto frame = this->frame();
+    scrollView_ = std::make_shared<ui::ScrollView>(ui::Rect{{0, 0}, frame.size});
+    scrollView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                     ui::kViewAutoresizingFlexibleHeight);
+    scrollView_->setDelegate(this);
+    documentView_ = std::make_shared<ui::View>(ui::Rect{{0, 0}, frame.size});
+    scrollView_->addSubview(documentView_);
+    addSubview(scrollView_);
+}
+
+WebView::~WebView() {
+    if (scrollView_) scrollView_->setDelegate(nullptr);
+    if (page_) page_->close();
+}
+
+WebPage* WebView::page() {
+    if (!page_ && !pageFailed_) {
+        page_ = WebEngine::shared().createPage(*this);
+        pageFailed_ = !page_;
+        if (page_ && !userAgent_.empty()) page_->setUserAgent(userAgent_);
+    }
+    return page_.get();
+}
+
+void WebView::failWithoutEngine(const std::string& url) {
+    WebError error;
+    error.domain = fnd::Error::kURLErrorDomain;
+    error.code = fnd::Error::kURLErrorUnknown;
+    error.localizedDescription = "The web engine is not available.";
+    error.failingURLString = url;
+    auto self = std::static_pointer_cast<WebView>(shared_from_this());
+    std::weak_ptr<WebView> weak = self;
+    fnd::RunLoop::main().post([weak, error] {
+        const auto view = weak.lock();
+        if (!view) return;
+        view->didStartProvisionalLoadForFrame("main", true);
+        if (view->delegate_) view->delegate_->webViewDidFailLoadWithError(*view, error);
+    });
+}
+
+void WebView::loadRequest(const fnd::URLRequest& request) {
+    request_ = request;
+    if (auto* p = page()) {
+        p->loadRequest(request);
+    } else {
+        failWithoutEngine(request.URL());
+    }
+}
+
+void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
+    request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
+    if (auto* p = page()) {
+        p->loadHTMLString(html, baseURL);
+    } else {
+        failWithoutEngine(baseURL);
+    }
+}
+
+void WebView::stopLoading() {
+    if (decidingResponse_) stoppedWhileDeciding_ = true;
+    if (page_) page_->stopLoading();
+}
+
+void WebView::reload() {
+    if (auto* p = page()) p->reload();
+}
+
+bool WebView::isLoading() const {
+    return page_ && page_->isLoading();
+}
+
+BackForwardList WebView::backForwardList() {
+    return page_ ? page_->backForwardList() : BackForwardList{};
+}
+
+bool WebView::canGoBack() {
+    return backForwardList().currentIndex > 0;
+}
+
+bool WebView::canGoForward() {
+    const auto list = backForwardList();
+    return list.currentIndex >= 0 && list.currentIndex + 1 < static_cast<int>(list.items.size());
+}
+
+void WebView::goBack() {
+    const auto list = backForwardList();
+    if (list.currentIndex > 0) goToBackForwardItem(list.items[list.currentIndex - 1]);
+}
+
+void WebView::goForward() {
+    const auto list = backForwardList();
+    if (list.currentIndex >= 0 && list.currentIndex + 1 < static_cast<int>(list.items.size()))
+        goToBackForwardItem(list.items[list.currentIndex + 1]);
+}
+
+void WebView::goToBackForwardItem(const BackForwardItem& item) {
+    if (page_) page_->goToBackForwardItem(item.id);
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    return page_ ? page_->evaluateScript(script) : std::string();
+}
+
+std::string WebView::mainFrameURL() {
+    return page_ ? page_->mainFrameURL() : std::string();
+}
+
+std::string WebView::mainFrameTitle() {
+    return page_ ? page_->mainFrameTitle() : std::string();
+}
+
+fnd::Value WebView::elementAtPoint(ui::Point point) {
+    return page_ ? page_->elementAtPoint(point.x, point.y) : fnd::Value();
+}
+
+std::optional<fnd::Value::Data> WebView::webArchiveData() {
+    return page_ ? page_->webArchiveData() : std::nullopt;
+}
+
+std::optional<fnd::Value::Data> WebView::printToPDF() {
+    return page_ ? page_->printToPDF() : std::nullopt;
+}
+
+void WebView::setUserAgent(const std::string& userAgent) {
+    userAgent_ = userAgent;
+    if (page_ && !userAgent.empty()) page_->setUserAgent(userAgent);
+}
+
+bool WebView::decidePolicyForNavigationAction(const NavigationAction& action) {
+    if (!action.isMainFrame || !delegate_) return true;
+    return delegate_->webViewShouldStartLoadWithRequestNavigationType(*this, action.request,
+                                                                      action.type);
+}
+
+void WebView::decidePolicyForNewWindowAction(const fnd::URLRequest& request, const std::string&) {
+    NavigationAction action;
+    action.request = request;
+    action.type = NavigationType::LinkClicked;
+    if (decidePolicyForNavigationAction(action)) loadRequest(request);
+}
+
+void WebView::didStartProvisionalLoadForFrame(const std::string&, bool) {
+    if (delegate_) delegate_->webViewDidStartLoad(*this);
+}
+
+// --- What the engine's page reports ---
+
+void WebView::pageDecideNavigation(const NavigationAction& action,
+                                   std::function<void(bool)> decide) {
+    const bool allow = decidePolicyForNavigationAction(action);
+    if (allow && action.isMainFrame) request_ = action.request;
+    decide(allow);
+}
+
+void WebView::pageDecideResponse(const ResponseInfo& response, std::function<void(bool)> decide) {
+    decidingResponse_ = true;
+    stoppedWhileDeciding_ = false;
+    const bool show =
+        decidePolicyForMIMEType(response.mimeType, fnd::URLRequest(response.url), response);
+    decidingResponse_ = false;
+    decide(show && !stoppedWhileDeciding_);
+}
+
+void WebView::pageWindowOpenRequested(const std::string& url, const std::string& windowName) {
+    const fnd::URLRequest request(url);
+    if (createWebViewWithRequest(request)) decidePolicyForNewWindowAction(request, windowName);
+}
+
+void WebView::pageAuthenticationChallenge(const AuthenticationChallenge& challenge,
+                                          std::function<void(std::optional<Credential>)> answer) {
+    didReceiveAuthenticationChallenge(challenge, std::move(answer));
+}
+
+void WebView::pageJavaScriptDialog(const JavaScriptDialog& dialog,
+                                   std::function<void(bool, std::string)> answer) {
+    using Kind = JavaScriptDialog::Kind;
+    if (dialog.kind == Kind::BeforeUnload) return answer(true, {});
+    std::vector<std::string> others;
+    if (dialog.kind != Kind::Alert) others.push_back("OK");
+    auto alert = std::make_shared<ui::AlertView>(
+        "", dialog.message, nullptr, dialog.kind == Kind::Alert ? "OK" : "Cancel", others);
+    if (dialog.kind == Kind::Prompt) {
+        alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+        alert->textFieldAtIndex(0)->setText(dialog.defaultPrompt);
+    }
+    const bool alertOnly = dialog.kind == Kind::Alert;
+    alert->setDidDismissHandler(
+        [answer = std::move(answer), alertOnly](ui::AlertView& shown, long index) {
+            const auto field = shown.textFieldAtIndex(0);
+            answer(alertOnly || index == 1, field ? field->text() : std::string());
+        });
+    alert->show();
+}
+
+void WebView::pageFrameStartedLoading(const std::string& frameId, bool isMainFrame) {
+    didStartProvisionalLoadForFrame(frameId, isMainFrame);
+}
+
+void WebView::pageFrameFinishedLoading(const std::string&, bool isMainFrame) {
+    if (isMainFrame) updateDocumentSize();
+    if (delegate_) delegate_->webViewDidFinishLoad(*this);
+}
+
+void WebView::pageFrameFailedLoading(const std::string&, bool, const WebError& error) {
+    if (delegate_) delegate_->webViewDidFailLoadWithError(*this, error);
+}
+
+void WebView::pageTitleChanged(const std::string& title) {
+    didReceiveTitle(title);
+}
+
+void WebView::pageProgressChanged(double estimate) {
+    estimatedProgress_ = estimate;
+    progressEstimateChanged(estimate);
+}
+
+void WebView::updateDocumentSize() {
+    const auto size = fnd::parseJSON(stringByEvaluatingJavaScriptFromString(
+        "JSON.stringify([document.documentElement.scrollWidth,document.documentElement."
+        "scrollHeight])"));
+    const double width = size ? size->at(0).doubleValue() : 0;
+    const double height = size ? size->at(1).doubleValue() : 0;
+    const ui::Size document{std::max(width, bounds().width()), std::max(height, 0.0)};
+    documentView_->setFrame({{0, 0}, document});
+    scrollView_->setContentSize(document);
+}
+
+}  // namespace platform::web

@@ -1,0 +1,161 @@
+#pragma once
+// Stands in for the platform's embedded web view: a view that shows one page of the engine
+// (WebEngine), with the published delegate (should start, did start, did finish, did fail)
+// and, as virtual hooks with the platform's own behaviour, the engine facilities beneath it
+// that a subclass may take over: the response's MIME-type decision, navigation and new-window
+// decisions, authentication challenges, load starts per frame, title and progress changes and
+// scrolling. Queries into the page (scripts, history, the element under a point, archive,
+// PDF) answer synchronously. The engine's page is made on first use. Main thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/URLRequest.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/webkit/WebEngine.h"
+
+namespace platform::web {
+
+class WebView;
+
+// The published delegate; every call is optional.
+class WebViewDelegate {
+  public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const fnd::URLRequest&,
+                                                                 NavigationType) {
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView&) {}
+    virtual void webViewDidFinishLoad(WebView&) {}
+    virtual void webViewDidFailLoadWithError(WebView&, const WebError&) {}
+};
+
+// Keys of the element dictionary (elementAtPoint).
+constexpr const char* kWebElementLinkURLKey = "WebElementLinkURL";
+constexpr const char* kWebElementLinkLabelKey = "WebElementLinkLabel";
+constexpr const char* kWebElementImageURLKey = "WebElementImageURL";
+constexpr const char* kWebElementImageAltStringKey = "WebElementImageAltString";
+constexpr const char* kWebElementTitleKey = "WebElementTitle";
+
+class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDelegate {
+  public:
+    // Views hold their subviews through shared pointers: a web view is made whole by make().
+    template <class T = WebView, class... Args>
+    static std::shared_ptr<T> make(const ui::Rect& frame, Args&&... args) {
+        auto view = std::make_shared<T>(frame, std::forward<Args>(args)...);
+        view->setUp();
+        return view;
+    }
+    explicit WebView(const ui::Rect& frame = {});
+    ~WebView() override;
+
+    WebViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
+
+    void loadRequest(const fnd::URLRequest& request);
+    void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
+    void stopLoading();
+    void reload();
+    void goBack();
+    void goForward();
+    bool canGoBack();
+    bool canGoForward();
+    bool isLoading() const;
+    // The main frame's current request; none before the first load.
+    const std::optional<fnd::URLRequest>& request() const { return request_; }
+
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
+    bool dataDetection() const { return dataDetection_; }
+    void setDataDetection(bool v) { dataDetection_ = v; }
+
+    // The scroll view (the first subview) and the document view (its last subview), sized to
+    // the document after each load.
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    const std::shared_ptr<ui::View>& documentView() const { return documentView_; }
+
+    // The engine facilities beneath the published interface.
+    std::string mainFrameURL();
+    std::string mainFrameTitle();
+    double estimatedProgress() const { return estimatedProgress_; }
+    fnd::Value elementAtPoint(ui::Point point);
+    std::optional<fnd::Value::Data> webArchiveData();
+    std::optional<fnd::Value::Data> printToPDF();
+    BackForwardList backForwardList();
+    void goToBackForwardItem(const BackForwardItem& item);
+    void setUserAgent(const std::string& userAgent);
+
+    // The engine's page; made on first use, none when the engine cannot start.
+    WebPage* page();
+
+    // Builds the scroll and document views (make() runs it); subclasses extend it and call it
+    // first.
+    virtual void setUp();
+
+  protected:
+    // The hooks, each with the platform's own behaviour.
+    // Answers whether the response is shown; a stopLoading() meanwhile refuses it too.
+    virtual bool decidePolicyForMIMEType(const std::optional<std::string>& mimeType,
+                                         const fnd::URLRequest& request, const ResponseInfo&) {
+        (void)mimeType;
+        (void)request;
+        return true;
+    }
+    // Asks the delegate.
+    virtual bool decidePolicyForNavigationAction(const NavigationAction& action);
+    // A page asked for a window: it opens in this view, after the navigation decision.
+    virtual bool createWebViewWithRequest(const fnd::URLRequest&) { return true; }
+    virtual void decidePolicyForNewWindowAction(const fnd::URLRequest& request,
+                                                const std::string& frameName);
+    // The engine's platform default cancels every challenge.
+    virtual void didReceiveAuthenticationChallenge(
+        const AuthenticationChallenge&, std::function<void(std::optional<Credential>)> answer) {
+        answer(std::nullopt);
+    }
+    // Tells the delegate of the start.
+    virtual void didStartProvisionalLoadForFrame(const std::string& frameId, bool isMainFrame);
+    virtual void didReceiveTitle(const std::string&) {}
+    virtual void progressEstimateChanged(double) {}
+    void scrollViewDidScroll(ui::ScrollView&) override {}
+
+  private:
+    void pageDecideNavigation(const NavigationAction& action,
+                              std::function<void(bool allow)> decide) override;
+    void pageDecideResponse(const ResponseInfo& response,
+                            std::function<void(bool show)> decide) override;
+    void pageWindowOpenRequested(const std::string& url, const std::string& windowName) override;
+    void pageAuthenticationChallenge(
+        const AuthenticationChallenge& challenge,
+        std::function<void(std::optional<Credential>)> answer) override;
+    void pageJavaScriptDialog(const JavaScriptDialog& dialog,
+                              std::function<void(bool accept, std::string text)> answer) override;
+    void pageFrameStartedLoading(const std::string& frameId, bool isMainFrame) override;
+    void pageFrameFinishedLoading(const std::string& frameId, bool isMainFrame) override;
+    void pageFrameFailedLoading(const std::string& frameId, bool isMainFrame,
+                                const WebError& error) override;
+    void pageTitleChanged(const std::string& title) override;
+    void pageProgressChanged(double estimate) override;
+
+    void updateDocumentSize();
+    void failWithoutEngine(const std::string& url);
+
+    WebViewDelegate* delegate_ = nullptr;
+    std::shared_ptr<WebPage> page_;
+    bool pageFailed_ = false;
+    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ui::View> documentView_;
+    std::optional<fnd::URLRequest> request_;
+    std::string userAgent_;
+    bool scalesPageToFit_ = false;
+    bool dataDetection_ = true;
+    double estimatedProgress_ = 0;
+    // Set while a response decision runs; a stopLoading() then refuses the response.
+    bool decidingResponse_ = false;
+    bool stoppedWhileDeciding_ = false;
+};
+
+}  // namespace platform::web

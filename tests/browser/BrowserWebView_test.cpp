@@ -1,0 +1,186 @@
+#include "browser/BrowserWebView.h"
+
+#include <gtest/gtest.h>
+
+#include "browser/BrowserNavigationItem.h"
+#include "browser/BrowserTabsController.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/webkit/ScriptedEngine.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/VirtualTime.h"
+
+namespace corvanella {
+namespace {
+
+namespace ui = platform::ui;
+namespace web = platform::web;
+
+struct RecordingBrowser : BrowserWebViewDelegate {
+    std::vector<std::string> calls;
+    std::vector<double> progress;
+    void browserWebViewLoadStartLoad(BrowserWebView&) override { calls.push_back("load start"); }
+    void browserWebViewDidFinishLoad(BrowserWebView&) override { calls.push_back("finish"); }
+    void browserWebViewDidFailLoadWithError(BrowserWebView&, const web::WebError& e) override {
+        calls.push_back("fail " + std::to_string(e.code));
+    }
+    void browserWebPageDidFinishLoading(BrowserWebView&) override { calls.push_back("loaded"); }
+    void browserWebViewDidMadeLoadingProgress(BrowserWebView&, double p) override {
+        progress.push_back(p);
+    }
+    void browserWebViewNeedsActionWithMIMEType(BrowserWebView&,
+                                               const std::optional<std::string>& m) override {
+        calls.push_back("needs action " + m.value_or("nil"));
+    }
+};
+
+class BrowserWebViewTest : public ::testing::Test {
+  protected:
+    BrowserWebViewTest() {
+        strip_ = BrowserTabsController::make({{0, 0}, {320, 34}});
+        bar_ = BrowserNavigationItem::make({{0, 0}, {320, BrowserNavigationItem::kHeight}});
+        page_ = makePage();
+        page_->setVisible(true);
+        time_.runFor(0.2);
+    }
+    ~BrowserWebViewTest() override {
+        while (auto alert = ui::AlertView::visibleAlert())
+            alert->dismissWithClickedButtonIndexAnimated(-1, false);
+        web::WebEngine::shutdownShared();
+    }
+    std::shared_ptr<BrowserWebView> makePage() {
+        const long index = strip_->makeNewTabAddTabTotheEnd(std::nullopt, true);
+        auto page = BrowserWebView::make({{0, 0}, {320, 500}});
+        page->setNavigationBarItem(bar_);
+        page->setBrowserTabItem(strip_->getBrowserTabItemAtIndex(index));
+        page->setDelegate(&browser_);
+        page->loadURLString("http://site.test/");
+        return page;
+    }
+    web::ScriptedPage& engine(std::size_t index = 0) { return *engine_->pages().at(index); }
+    std::vector<std::string> takeCalls() { return std::exchange(browser_.calls, {}); }
+
+    test::TempHome home_;
+    test::VirtualTime time_;
+    std::shared_ptr<web::ScriptedEngine> engine_ = web::ScriptedEngine::install();
+    RecordingBrowser browser_;
+    std::shared_ptr<BrowserTabsController> strip_;
+    std::shared_ptr<BrowserNavigationItem> bar_;
+    std::shared_ptr<BrowserWebView> page_;
+};
+
+TEST_F(BrowserWebViewTest, ThreeFramesMakeOneLoadThatEndsHalfASecondAfterTheLast) {
+    auto& scripted = engine();
+    scripted.startFrame("main");
+    EXPECT_EQ(page_->loadingState(), 2);
+    EXPECT_EQ(bar_->mode(), 2);
+    scripted.startFrame("a");
+    scripted.startFrame("b");
+    EXPECT_EQ(page_->loadingState(), 3);
+    EXPECT_EQ(page_->numOfLoadRequest(), 3);
+    scripted.finishFrame("a");
+    scripted.failFrame(web::WebError{}, "b");  // another frame still loads: no failure report
+    scripted.finishFrame("main");
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"load start", "finish", "finish"}));
+    time_.runFor(0.49);
+    EXPECT_TRUE(page_->loading());
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{});
+    time_.runFor(0.02);  // a short page on a phone: the bar goes back into the page at once
+    EXPECT_EQ(page_->loadingProgress(), -1.0);
+    time_.runFor(1.0);
+    EXPECT_EQ(page_->loadingState(), 0);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"loaded"}));
+}
+
+TEST_F(BrowserWebViewTest, AnEstimateOfOneShowsNinetySixHundredths) {
+    engine().startFrame();
+    engine().changeProgress(1.0);
+    EXPECT_DOUBLE_EQ(page_->loadingProgress(), 0.96);
+    engine().changeProgress(0.5);
+    EXPECT_DOUBLE_EQ(page_->loadingProgress(), 0.5);
+    EXPECT_DOUBLE_EQ(bar_->getLoadingProgress(), 0.5);
+}
+
+TEST_F(BrowserWebViewTest, AFileInABackgroundTabBlinksUntilTheTabComesToTheFront) {
+    auto background = makePage();
+    time_.runFor(0.2);
+    strip_->selectBrowserTabItemAtIndex(0);
+    auto& scripted = engine(1);
+    scripted.startFrame();
+    EXPECT_EQ(scripted.respond("http://site.test/f.zip", "application/zip"), false);
+    EXPECT_TRUE(background->browserTabItem()->blinking());
+    EXPECT_EQ(background->tempURLString(), "http://site.test/f.zip");
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"load start", "loaded"}));
+    page_->setVisible(false);
+    strip_->selectBrowserTabItemAtIndex(1);
+    background->setVisible(true);
+    EXPECT_FALSE(background->browserTabItem()->blinking());
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"needs action nil"}));
+}
+
+TEST_F(BrowserWebViewTest, TheFrontTabAsksAtOnceAndAnOpenedFileIsLetIn) {
+    engine().startFrame();
+    EXPECT_EQ(engine().respond("http://site.test/a.pdf", "application/pdf"), false);
+    EXPECT_EQ(takeCalls(),
+              (std::vector<std::string>{"load start", "loaded", "needs action application/pdf"}));
+    EXPECT_EQ(bar_->fullUrlString(), "http://site.test/a.pdf");
+    page_->setCheckForDict(false);
+    EXPECT_EQ(engine().respond("http://site.test/a.pdf", "application/pdf"), true);
+    EXPECT_TRUE(takeCalls().empty());
+}
+
+TEST_F(BrowserWebViewTest, ALostConnectionIsRetriedOnceWithTheFailingAddressUnchanged) {
+    web::WebError lost;
+    lost.domain = platform::fnd::Error::kURLErrorDomain;
+    lost.code = platform::fnd::Error::kURLErrorNetworkConnectionLost;
+    lost.localizedDescription = "The network connection was lost.";
+    lost.failingURLString = "http://site.test/a%2Fb?q=%26";
+    engine().startFrame();
+    engine().failFrame(lost);
+    EXPECT_EQ(engine().loads.back(), "http://site.test/a%2Fb?q=%26");
+    EXPECT_FALSE(ui::AlertView::visibleAlert());
+    engine().startFrame();
+    engine().failFrame(lost);
+    const auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Error");
+    EXPECT_EQ(alert->message(), "The network connection was lost.");
+    EXPECT_EQ(engine().loads.size(), 2u);
+}
+
+TEST_F(BrowserWebViewTest, AMissingHostOfTheBarsAddressShowsAnEscapedErrorPage) {
+    web::WebError missing;
+    missing.domain = platform::fnd::Error::kURLErrorDomain;
+    missing.code = platform::fnd::Error::kURLErrorCannotFindHost;
+    missing.localizedDescription = "no <script>alert(1)</script> host";
+    missing.failingURLString = "http://site.test/";
+    engine().startFrame();
+    engine().failFrame(missing);
+    ASSERT_EQ(engine().htmlLoads.size(), 1u);
+    const auto& [html, base] = engine().htmlLoads[0];
+    EXPECT_EQ(base, "http://site.test/");
+    EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_NE(html.find("<title>Cannot Open Page</title>"), std::string::npos);
+
+    missing.failingURLString = "http://ads.test/frame";  // not the bar's address: nothing shown
+    engine().startFrame("f");
+    engine().failFrame(missing, "f");
+    EXPECT_EQ(engine().htmlLoads.size(), 1u);
+}
+
+TEST_F(BrowserWebViewTest, AClosedTabWaitsForItsWebViewAndThenLetsGo) {
+    engine().startFrame();
+    std::weak_ptr<BrowserWebView> weak = page_;
+    page_->releaseSafely();
+    page_.reset();
+    time_.runFor(0.5);
+    ASSERT_FALSE(weak.expired());
+    EXPECT_EQ(weak.lock()->stringByEvaluatingJavaScriptFromString("1"), "");
+    engine().finishFrame();
+    time_.runFor(0.2);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(takeCalls().size() <= 1);
+}
+
+}  // namespace
+}  // namespace corvanella

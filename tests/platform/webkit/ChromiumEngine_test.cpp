@@ -1,0 +1,318 @@
+// The real engine against pages served on 127.0.0.1. One browser for the whole program (every
+// case opens a page of its own), stopped when the suite ends.
+
+#include "platform/webkit/ChromiumEngine.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "platform/foundation/CookieStorage.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempHome.h"
+
+namespace platform::web {
+namespace {
+
+using corvanella::test::HttpReply;
+using corvanella::test::HttpTestServer;
+using corvanella::test::TempHome;
+
+bool processGroupAlive(pid_t leader) {
+    return kill(-leader, 0) == 0;
+}
+
+// Records what the page reports; shows text and images, catches everything else.
+struct RecordingClient : WebPageClient {
+    std::vector<NavigationAction> navigations;
+    std::vector<ResponseInfo> responses;
+    std::vector<std::pair<std::string, std::string>> windows;
+    std::vector<AuthenticationChallenge> challenges;
+    std::vector<std::string> started, finished;
+    std::vector<WebError> failures;
+    std::optional<Credential> credential;
+    std::function<bool(const NavigationAction&)> allowNavigation = [](const auto&) { return true; };
+
+    void pageDecideNavigation(const NavigationAction& action,
+                              std::function<void(bool)> decide) override {
+        navigations.push_back(action);
+        decide(allowNavigation(action));
+    }
+    void pageDecideResponse(const ResponseInfo& response,
+                            std::function<void(bool)> decide) override {
+        responses.push_back(response);
+        const auto& type = response.mimeType;
+        decide(type && (type->starts_with("text/") || type->starts_with("image/")));
+    }
+    void pageWindowOpenRequested(const std::string& url, const std::string& name) override {
+        windows.emplace_back(url, name);
+    }
+    void pageAuthenticationChallenge(
+        const AuthenticationChallenge& challenge,
+        std::function<void(std::optional<Credential>)> answer) override {
+        challenges.push_back(challenge);
+        answer(credential);
+    }
+    void pageJavaScriptDialog(const JavaScriptDialog&,
+                              std::function<void(bool, std::string)> answer) override {
+        answer(true, {});
+    }
+    void pageFrameStartedLoading(const std::string& frame, bool) override {
+        started.push_back(frame);
+    }
+    void pageFrameFinishedLoading(const std::string& frame, bool) override {
+        finished.push_back(frame);
+    }
+    void pageFrameFailedLoading(const std::string&, bool, const WebError& error) override {
+        failures.push_back(error);
+    }
+    void pageTitleChanged(const std::string&) override {}
+    void pageProgressChanged(double) override {}
+
+    std::size_t ended() const { return finished.size() + failures.size(); }
+};
+
+bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+    return fnd::RunLoop::main().runUntil(done, seconds);
+}
+
+class ChromiumEngineTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        home_ = new TempHome();
+        engine_ = new ChromiumEngine();
+        ASSERT_TRUE(engine_->start());
+    }
+    static void TearDownTestSuite() {
+        const pid_t pid = engine_->processId();
+        delete engine_;
+        engine_ = nullptr;
+        EXPECT_FALSE(processGroupAlive(pid));
+        delete home_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(engine_->isRunning());
+        page_ = engine_->createPage(client_);
+        ASSERT_TRUE(page_);
+    }
+    void TearDown() override {
+        page_->close();
+        fnd::CookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+    }
+    // Loads the address and waits until the main frame's load ended.
+    void load(const std::string& url) {
+        const auto before = client_.ended();
+        page_->loadRequest(fnd::URLRequest(url));
+        ASSERT_TRUE(waitFor([&] {
+            return client_.ended() > before && !page_->isLoading() && page_->mainFrameURL() == url;
+        }));
+    }
+
+    static TempHome* home_;
+    static ChromiumEngine* engine_;
+    HttpTestServer server_;
+    RecordingClient client_;
+    std::shared_ptr<WebPage> page_;
+};
+
+TempHome* ChromiumEngineTest::home_ = nullptr;
+ChromiumEngine* ChromiumEngineTest::engine_ = nullptr;
+
+TEST(ChromiumEngineProcess, StopLeavesNoProcessAndNoProfileBehind) {
+    TempHome home;
+    ChromiumEngine engine;
+    ASSERT_TRUE(engine.start());
+    const pid_t pid = engine.processId();
+    const std::string profile = engine.profileFolder();
+    EXPECT_TRUE(processGroupAlive(pid));
+    EXPECT_TRUE(std::filesystem::exists(profile));
+    EXPECT_EQ(profile.rfind((home.path() / "Library/Caches").string(), 0), 0u);
+    engine.stop();
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(processGroupAlive(pid));
+    EXPECT_FALSE(std::filesystem::exists(profile));
+}
+
+TEST(ChromiumEngineProcess, AMissingProgramFailsToStart) {
+    TempHome home;
+    ChromiumEngine engine({.command = {"/nonexistent/browser"}, .queryTimeout = 2});
+    EXPECT_FALSE(engine.start());
+    RecordingClient client;
+    EXPECT_EQ(engine.createPage(client), nullptr);
+}
+
+TEST_F(ChromiumEngineTest, ResponsesOfEveryFrameAreDecidedByTheirType) {
+    server_.route(
+        "/", HttpReply::bytes("<title>Home</title><a id=l href='/f.bin'>file</a>"
+                              "<iframe src='/doc.pdf'></iframe><iframe src='/untyped'></iframe>",
+                              "text/html; charset=utf-8"));
+    server_.route("/doc.pdf", HttpReply::bytes("%PDF-1.4", "application/pdf"));
+    server_.route("/untyped", HttpReply::bytes("\x01\x02"));
+    server_.route("/f.bin", HttpReply::bytes(std::string(100, 'x'), "application/octet-stream"));
+    load(server_.url("/"));
+    ASSERT_TRUE(waitFor([&] { return client_.responses.size() >= 3 && !page_->isLoading(); }));
+
+    std::map<std::string, ResponseInfo> byPath;
+    for (const auto& response : client_.responses)
+        byPath[response.url.substr(server_.url("").size())] = response;
+    EXPECT_EQ(byPath["/"].mimeType, "text/html");
+    EXPECT_TRUE(byPath["/"].isMainFrame);
+    EXPECT_EQ(byPath["/doc.pdf"].mimeType, "application/pdf");
+    EXPECT_FALSE(byPath["/doc.pdf"].isMainFrame);
+    EXPECT_EQ(byPath["/untyped"].mimeType, std::nullopt);
+
+    // A link to a file: the main frame's response is caught, the page stays.
+    const auto failuresBefore = client_.failures.size();
+    page_->evaluateScript("document.getElementById('l').click()");
+    ASSERT_TRUE(waitFor([&] { return client_.failures.size() > failuresBefore; }));
+    EXPECT_EQ(client_.responses.back().url, server_.url("/f.bin"));
+    EXPECT_EQ(client_.responses.back().mimeType, "application/octet-stream");
+    EXPECT_EQ(client_.navigations.back().type, NavigationType::LinkClicked);
+    EXPECT_EQ(client_.failures.back().code, 102);
+    EXPECT_EQ(page_->mainFrameURL(), server_.url("/"));
+    EXPECT_EQ(page_->mainFrameTitle(), "Home");
+}
+
+TEST_F(ChromiumEngineTest, WindowRequestsAreReportedAndOpenNothing) {
+    server_.route("/", HttpReply::bytes("<a id=b target=_blank href='/two'>two</a>", "text/html"));
+    server_.route("/two", HttpReply::bytes("two", "text/html"));
+    load(server_.url("/"));
+    page_->evaluateScript("document.getElementById('b').click()");
+    page_->evaluateScript("window.open('about:blank')");
+    ASSERT_TRUE(waitFor([&] { return client_.windows.size() == 2; }));
+    EXPECT_EQ(client_.windows[0], std::make_pair(server_.url("/two"), std::string("_blank")));
+    EXPECT_EQ(client_.windows[1].first, "about:blank");
+    fnd::RunLoop::main().runFor(0.3);
+    EXPECT_FALSE(server_.lastRequest("/two").has_value());
+    EXPECT_EQ(page_->mainFrameURL(), server_.url("/"));
+}
+
+TEST_F(ChromiumEngineTest, LoginChallengesAreAnsweredWithTheClientsCredential) {
+    server_.route("/auth", HttpReply::bytes("<title>in</title>", "text/html")
+                               .requireAuthorization("Basic dTpw", "Basic realm=\"shelf\""));
+    client_.credential = Credential{"u", "wrong"};
+    page_->loadRequest(fnd::URLRequest(server_.url("/auth")));
+    ASSERT_TRUE(waitFor([&] { return client_.challenges.size() == 2; }));
+    EXPECT_EQ(client_.challenges[0].realm, "shelf");
+    EXPECT_EQ(client_.challenges[0].scheme, "basic");
+    EXPECT_EQ(client_.challenges[0].host, "127.0.0.1");
+    EXPECT_EQ(client_.challenges[1].previousFailureCount, 1);
+
+    client_.credential.reset();  // the second challenge was cancelled: the 401 page shows
+    ASSERT_TRUE(waitFor([&] { return !page_->isLoading() && client_.ended() > 0; }));
+    client_.credential = Credential{"u", "p"};
+    load(server_.url("/auth"));
+    EXPECT_EQ(page_->mainFrameTitle(), "in");
+}
+
+TEST_F(ChromiumEngineTest, BackAndForwardWalkTheHistoryWithoutTheInitialBlankEntry) {
+    server_.route("/a", HttpReply::bytes("<title>A</title>", "text/html"));
+    server_.route("/b", HttpReply::bytes("<title>B</title>", "text/html"));
+    load(server_.url("/a"));
+    load(server_.url("/b"));
+    auto list = page_->backForwardList();
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.currentIndex, 1);
+    EXPECT_EQ(list.items[0].url, server_.url("/a"));
+
+    const auto before = client_.ended();
+    page_->goToBackForwardItem(list.items[0].id);
+    ASSERT_TRUE(waitFor(
+        [&] { return client_.ended() > before && page_->mainFrameURL() == server_.url("/a"); }));
+    list = page_->backForwardList();
+    EXPECT_EQ(list.currentIndex, 0);
+    EXPECT_EQ(client_.navigations.back().type, NavigationType::BackForward);
+}
+
+TEST_F(ChromiumEngineTest, ARefusedNavigationSendsNoRequest) {
+    server_.route("/a", HttpReply::bytes("a", "text/html"));
+    server_.route("/blocked", HttpReply::bytes("b", "text/html"));
+    load(server_.url("/a"));
+    client_.allowNavigation = [](const NavigationAction& action) {
+        return action.request.URL().find("blocked") == std::string::npos;
+    };
+    const auto started = client_.started.size();
+    page_->evaluateScript("location.href='/blocked'");
+    ASSERT_TRUE(waitFor([&] {
+        return client_.navigations.back().request.URL().find("blocked") != std::string::npos;
+    }));
+    fnd::RunLoop::main().runFor(0.3);
+    EXPECT_FALSE(server_.lastRequest("/blocked").has_value());
+    EXPECT_EQ(client_.started.size(), started);
+    EXPECT_EQ(page_->mainFrameURL(), server_.url("/a"));
+}
+
+TEST_F(ChromiumEngineTest, ThePagesCookiesReachTheSharedJarBeforeAFileIsHandedUp) {
+    server_.route("/", HttpReply::bytes("<a id=l href='/f.zip'>f</a>", "text/html")
+                           .header("Set-Cookie", "sid=abc; Path=/"));
+    server_.route("/f.zip", HttpReply::bytes("PK", "application/zip"));
+    load(server_.url("/"));
+    page_->evaluateScript("document.getElementById('l').click()");
+    ASSERT_TRUE(waitFor([&] {
+        return !client_.responses.empty() && client_.responses.back().url == server_.url("/f.zip");
+    }));
+    const auto cookies = fnd::CookieStorage::sharedHTTPCookieStorage().cookies();
+    ASSERT_EQ(cookies.size(), 1u);
+    EXPECT_EQ(cookies[0].name, "sid");
+    EXPECT_EQ(cookies[0].value, "abc");
+    EXPECT_EQ(cookies[0].domain, "127.0.0.1");
+}
+
+TEST_F(ChromiumEngineTest, PageQueriesAnswerFromTheDocument) {
+    server_.route("/", HttpReply::bytes(
+                           "<body style='margin:0'><a href='/x' style='display:block;height:50px'>"
+                           "<img src='/i.png' alt='pic' width=40 height=40></a>"
+                           "<link rel=stylesheet href='/s.css'></body>",
+                           "text/html"));
+    server_.route("/i.png", HttpReply::bytes("\x89PNG\r\n", "image/png"));
+    server_.route("/s.css", HttpReply::bytes("p{}", "text/css"));
+    load(server_.url("/"));
+    EXPECT_EQ(page_->evaluateScript("1+1"), "2");
+    EXPECT_EQ(page_->evaluateScript("'a'+'b'"), "ab");
+    EXPECT_EQ(page_->evaluateScript("undefined"), "");
+    EXPECT_EQ(page_->evaluateScript("throw new Error('x')"), "");
+
+    const auto element = page_->elementAtPoint(10, 10);
+    EXPECT_EQ(element["WebElementLinkURL"].stringValue(), server_.url("/x"));
+    EXPECT_EQ(element["WebElementImageURL"].stringValue(), server_.url("/i.png"));
+    EXPECT_EQ(element["WebElementImageAltString"].stringValue(), "pic");
+    EXPECT_TRUE(page_->elementAtPoint(500, 500)["WebElementLinkURL"].isNull());
+
+    const auto archive = page_->webArchiveData();
+    ASSERT_TRUE(archive);
+    const auto plist = fnd::readPropertyList(*archive);
+    ASSERT_TRUE(plist);
+    EXPECT_EQ((*plist)["WebMainResource"]["WebResourceURL"].stringValue(), server_.url("/"));
+    ASSERT_GE((*plist)["WebSubresources"].count(), 1u);
+    bool styleSheet = false;
+    for (const auto& resource : *(*plist)["WebSubresources"].array())
+        styleSheet =
+            styleSheet || resource["WebResourceURL"].stringValue() == server_.url("/s.css");
+    EXPECT_TRUE(styleSheet);
+
+    const auto pdf = page_->printToPDF();
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(std::string(pdf->begin(), pdf->begin() + 4), "%PDF");
+}
+
+TEST_F(ChromiumEngineTest, HtmlServedForAnAddressKeepsTheAddress) {
+    const std::string address = server_.url("/missing");
+    page_->loadHTMLString("<title>Cannot Open Page</title><p>x", address);
+    ASSERT_TRUE(waitFor([&] { return client_.ended() > 0 && !page_->isLoading(); }));
+    EXPECT_EQ(page_->mainFrameURL(), address);
+    EXPECT_EQ(page_->mainFrameTitle(), "Cannot Open Page");
+    EXPECT_FALSE(server_.lastRequest("/missing").has_value());
+}
+
+TEST_F(ChromiumEngineTest, LocalFilesAndOtherSchemesAreRefused) {
+    page_->loadRequest(fnd::URLRequest("file:///etc/passwd"));
+    ASSERT_TRUE(waitFor([&] { return !client_.failures.empty(); }));
+    EXPECT_EQ(client_.failures.back().code, fnd::Error::kURLErrorUnsupportedURL);
+    EXPECT_EQ(page_->evaluateScript("location.protocol"), "about:");
+}
+
+}  // namespace
+}  // namespace platform::web
