@@ -67,9 +67,14 @@ std::optional<Error> FileHandle::writeData(std::string_view text) {
 
 std::vector<std::uint8_t> FileHandle::readDataOfLength(std::size_t length, Error* error) {
     std::vector<std::uint8_t> data(length);
+    data.resize(readDataIntoBuffer(data, error));
+    return data;
+}
+
+std::size_t FileHandle::readDataIntoBuffer(std::span<std::uint8_t> buffer, Error* error) {
     std::size_t filled = 0;
-    while (filled < length) {
-        const ssize_t got = ::read(fd_, data.data() + filled, length - filled);
+    while (filled < buffer.size()) {
+        const ssize_t got = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             if (error) *error = lastError();
@@ -78,8 +83,7 @@ std::vector<std::uint8_t> FileHandle::readDataOfLength(std::size_t length, Error
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    data.resize(filled);
-    return data;
+    return filled;
 }
 
 std::optional<Error> FileHandle::seekToFileOffset(std::uint64_t offset) {

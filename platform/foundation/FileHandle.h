@@ -32,6 +32,8 @@ class FileHandle {
 
     // Takes over an open descriptor.
     explicit FileHandle(int fileDescriptor) : fd_(fileDescriptor) {}
+    // Still owned by the handle; -1 once closed.
+    int fileDescriptor() const { return fd_; }
     ~FileHandle();
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -43,6 +45,8 @@ class FileHandle {
 
     // Up to `length` bytes from the current offset; fewer only at the end of the file.
     std::vector<std::uint8_t> readDataOfLength(std::size_t length, Error* error = nullptr);
+    // The same into `buffer`, for readers that reuse one: the count read.
+    std::size_t readDataIntoBuffer(std::span<std::uint8_t> buffer, Error* error = nullptr);
 
     std::optional<Error> seekToFileOffset(std::uint64_t offset);
     std::optional<std::uint64_t> seekToEndOfFile();  // the new offset: the file's length
