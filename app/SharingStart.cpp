@@ -1,9 +1,9 @@
 #include "app/SharingStart.h"
 
-#include "core/NotificationNames.h"
-#include "core/OPTNSettingsStore.h"
-#include "core/SettingsKeys.h"
-#include "core/SettingsManager.h"
+#include "core/names/NotificationNames.h"
+#include "core/settings/OPTNSettingsStore.h"
+#include "core/names/SettingsKeys.h"
+#include "core/settings/SettingsManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 

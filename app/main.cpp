@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DownloadsReceiver.h"
+#include "shell/DownloadsReceiver.h"
 #include "app/SharingStart.h"
 #include "app/console/ApplicationHome.h"
 #include "app/console/Console.h"
 #include "app/console/ProgramOptions.h"
-#include "core/MainWindow.h"
+#include "shell/MainWindow.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/FoundationAdditions.h"
+#include "core/util/FoundationAdditions.h"
 #include "platform/foundation/URL.h"
 
 namespace corvanella {

@@ -2,10 +2,10 @@
 // screens, the bar's buttons, and the browser identity that pages and downloads present.
 
 #include "browser/BrowserViewController.h"
-#include "core/FoundationAdditions.h"
-#include "core/SettingsKeys.h"
-#include "core/SettingsManager.h"
-#include "core/UtilitiesManager.h"
+#include "core/util/FoundationAdditions.h"
+#include "core/names/SettingsKeys.h"
+#include "core/settings/SettingsManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"

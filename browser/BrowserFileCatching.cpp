@@ -4,7 +4,7 @@
 
 #include "browser/BrowserViewController.h"
 #include "browser/ShortenedText.h"
-#include "core/UtilitiesManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "downloads/DownloadItem.h"

@@ -1,8 +1,8 @@
 #include "browser/BrowserNavigationItem.h"
 
 #include "browser/AddressDisplay.h"
-#include "core/SettingsKeys.h"
-#include "core/UtilitiesManager.h"
+#include "core/names/SettingsKeys.h"
+#include "core/util/UtilitiesManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"

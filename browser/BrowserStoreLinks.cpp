@@ -2,7 +2,7 @@
 // leave the browser, any other one is dropped or asked about first.
 
 #include "browser/BrowserViewController.h"
-#include "core/SettingsKeys.h"
+#include "core/names/SettingsKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"

@@ -1,6 +1,6 @@
 #include "browser/BrowserTabItem.h"
 
-#include "core/UtilitiesManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"

@@ -5,10 +5,10 @@
 
 #include <typeinfo>
 
-#include "core/AlertAdditions.h"
-#include "core/NotificationNames.h"
-#include "core/SettingsKeys.h"
-#include "core/UtilitiesManager.h"
+#include "core/util/AlertAdditions.h"
+#include "core/names/NotificationNames.h"
+#include "core/names/SettingsKeys.h"
+#include "core/util/UtilitiesManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

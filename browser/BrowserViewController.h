@@ -16,7 +16,7 @@
 #include "browser/BrowserNavigationItem.h"
 #include "browser/BrowserTabsController.h"
 #include "browser/BrowserWebView.h"
-#include "core/VLTabBarController.h"
+#include "shell/VLTabBarController.h"
 #include "downloads/AddDViewController.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/ViewController.h"

@@ -5,7 +5,7 @@
 #include "core/filestore/FolderItem.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadNotices.h"
-#include "downloads/TableScreen.h"
+#include "core/views/TableScreen.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "downloads/FolderPickerViewController.h"
+#include "filemanager/FolderPickerViewController.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TextField.h"

@@ -2,7 +2,7 @@
 
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadItem.h"
-#include "downloads/TableScreen.h"
+#include "core/views/TableScreen.h"
 #include "platform/foundation/Path.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/TableView.h"

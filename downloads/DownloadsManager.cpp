@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "core/SettingsManager.h"
-#include "core/UtilitiesManager.h"
-#include "core/VLActivityIndicator.h"
+#include "core/settings/SettingsManager.h"
+#include "core/util/UtilitiesManager.h"
+#include "core/views/VLActivityIndicator.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "downloads/DownloadFiles.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "core/FileManagerSeam.h"
-#include "core/SettingsManager.h"
-#include "core/VLTabBarController.h"
+#include "core/settings/SettingsManager.h"
+#include "shell/VLTabBarController.h"
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadFiles.h"
 #include "downloads/DownloadInfoViewController.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadNotices.h"
 #include "downloads/DownloadsManager.h"
-#include "downloads/TableScreen.h"
+#include "core/views/TableScreen.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

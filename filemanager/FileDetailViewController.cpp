@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/FileManagerSeam.h"
-#include "core/SettingsManager.h"
-#include "core/UtilitiesManager.h"
-#include "downloads/TableScreen.h"
+#include "core/settings/SettingsManager.h"
+#include "core/util/UtilitiesManager.h"
+#include "core/views/TableScreen.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileTypeGroups.h"
 #include "media/audio/AudioPlayerViewController.h"

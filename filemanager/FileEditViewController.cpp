@@ -1,6 +1,6 @@
 #include "filemanager/FileEditViewController.h"
 
-#include "downloads/TableScreen.h"
+#include "core/views/TableScreen.h"
 #include "filemanager/FileAlerts.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Localization.h"

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ProgressIOSAlertView.h"
+#include "core/views/ProgressIOSAlertView.h"
 #include "platform/foundation/Thread.h"
 
 namespace corvanella {

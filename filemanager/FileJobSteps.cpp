@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/FoundationAdditions.h"
+#include "core/util/FoundationAdditions.h"
 #include "core/filestore/RecordPaths.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileNotificationNames.h"

@@ -4,7 +4,7 @@
 // that other subsystems post too ("FileAdded", "FileModified_String", "AudioFolderEdited") are
 // in core/NotificationNames.h.
 
-#include "core/NotificationNames.h"
+#include "core/names/NotificationNames.h"
 
 namespace corvanella {
 

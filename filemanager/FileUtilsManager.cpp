@@ -1,7 +1,7 @@
 #include "filemanager/FileUtilsManager.h"
 
 #include "core/FileManagerSeam.h"
-#include "core/FoundationAdditions.h"
+#include "core/util/FoundationAdditions.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileJobSteps.h"

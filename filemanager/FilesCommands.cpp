@@ -7,7 +7,7 @@
 // imports, album art, add to Photos, add to playlist, upload) come with that runner.
 #include <utility>
 
-#include "core/UtilitiesManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileNotificationNames.h"

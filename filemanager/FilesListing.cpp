@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/FileManagerSeam.h"
-#include "core/SettingsKeys.h"
-#include "core/UtilitiesManager.h"
+#include "core/names/SettingsKeys.h"
+#include "core/util/UtilitiesManager.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FileSorting.h"

@@ -4,8 +4,8 @@
 // poster wait. Rows are looked up by name when the main-thread part runs, so an update that
 // arrives after its row was renamed finds nothing and only redraws. Payload paths that do not
 // lie below Documents, and names that are not one path component, are ignored.
-#include "core/NotificationNames.h"
-#include "core/SettingsKeys.h"
+#include "core/names/NotificationNames.h"
+#include "core/names/SettingsKeys.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FileTypeGroups.h"
 #include "filemanager/FilesViewController.h"

@@ -3,12 +3,12 @@
 // viewer (asking for a password when the file has one), archives through their sheet,
 // playlists in the playlist screen, and everything else in the document viewer. Also the files
 // that other applications hand over, the playing of a playlist, and new empty playlists.
-#include "core/AlertAdditions.h"
+#include "core/util/AlertAdditions.h"
 #include "core/FileManagerSeam.h"
-#include "core/NotificationNames.h"
-#include "core/ProgressIOSAlertView.h"
-#include "core/SettingsKeys.h"
-#include "core/SettingsManager.h"
+#include "core/names/NotificationNames.h"
+#include "core/views/ProgressIOSAlertView.h"
+#include "core/names/SettingsKeys.h"
+#include "core/settings/SettingsManager.h"
 #include "filemanager/DocViewerViewController.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileNotificationNames.h"

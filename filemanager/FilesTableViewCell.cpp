@@ -1,7 +1,7 @@
 #include "filemanager/FilesTableViewCell.h"
 
 #include "core/FileManagerSeam.h"
-#include "core/UtilitiesManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "filemanager/FileTypeGroups.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"

@@ -2,10 +2,10 @@
 // sheets and input alert it shows.
 #include "filemanager/FilesViewController.h"
 
-#include "core/ControllerAdditions.h"
+#include "core/util/ControllerAdditions.h"
 #include "core/FileManagerSeam.h"
-#include "core/SettingsKeys.h"
-#include "core/UtilitiesManager.h"
+#include "core/names/SettingsKeys.h"
+#include "core/util/UtilitiesManager.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FolderListing.h"
 #include "media/audio/AudioPlayerViewController.h"

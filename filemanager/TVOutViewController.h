@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/HelpWebView.h"
+#include "core/help/HelpWebView.h"
 #include "core/filestore/FileItem.h"
 #include "platform/uikit/NavigationController.h"
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/AlertAdditions.h"
-#include "core/NotificationNames.h"
-#include "core/UtilitiesManager.h"
+#include "core/util/AlertAdditions.h"
+#include "core/names/NotificationNames.h"
+#include "core/util/UtilitiesManager.h"
 #include "core/filestore/FileItem.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/SongInfoViewController.h"

@@ -11,8 +11,8 @@
 #include <exception>
 #include <random>
 
-#include "core/AlertAdditions.h"
-#include "core/FoundationAdditions.h"
+#include "core/util/AlertAdditions.h"
+#include "core/util/FoundationAdditions.h"
 #include "core/filestore/FileItem.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/SongInfoViewController.h"

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/SettingsKeys.h"
-#include "core/SettingsManager.h"
-#include "core/UtilitiesManager.h"
+#include "core/names/SettingsKeys.h"
+#include "core/settings/SettingsManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"

@@ -8,9 +8,9 @@
 
 #include <initializer_list>
 
-#include "core/ControllerAdditions.h"
-#include "core/SettingsKeys.h"
-#include "core/UtilitiesManager.h"
+#include "core/util/ControllerAdditions.h"
+#include "core/names/SettingsKeys.h"
+#include "core/util/UtilitiesManager.h"
 #include "core/filestore/FileItem.h"
 #include "media/audio/SongInfoViewController.h"
 #include "platform/foundation/RunLoop.h"

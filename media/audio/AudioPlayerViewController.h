@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ControllerAdditions.h"
-#include "core/VLCRTapView.h"
+#include "core/util/ControllerAdditions.h"
+#include "core/views/VLCRTapView.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "media/audio/MPSleepTimerViewController.h"
 #include "media/audio/MusicPlayListViewController.h"

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "core/SettingsKeys.h"
+#include "core/names/SettingsKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Button.h"

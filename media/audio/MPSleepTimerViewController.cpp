@@ -1,6 +1,6 @@
 #include "media/audio/MPSleepTimerViewController.h"
 
-#include "core/UtilitiesManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Button.h"

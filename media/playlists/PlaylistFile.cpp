@@ -1,6 +1,6 @@
 #include "media/playlists/PlaylistFile.h"
 
-#include "core/NotificationNames.h"
+#include "core/names/NotificationNames.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "media/playlists/PlayListItem.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "browser/BrowserViewController.h"
-#include "core/SettingsKeys.h"
+#include "core/names/SettingsKeys.h"
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/Bundle.h"

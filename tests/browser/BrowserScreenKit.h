@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "browser/BrowserViewController.h"
-#include "core/VLTabBarController.h"
+#include "shell/VLTabBarController.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/BrowserViewController.h"
-#include "core/UtilitiesManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "downloads/DownloadItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Device.h"

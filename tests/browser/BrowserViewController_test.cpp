@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/NotificationNames.h"
-#include "core/SettingsKeys.h"
-#include "core/SettingsManager.h"
-#include "core/UtilitiesManager.h"
+#include "core/names/NotificationNames.h"
+#include "core/names/SettingsKeys.h"
+#include "core/settings/SettingsManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Toolbar.h"
 #include "tests/browser/BrowserScreenKit.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/SettingsKeys.h"
+#include "core/names/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/TextField.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "core/RemoteOptions.h"
-#include "core/SettingsManager.h"
-#include "core/VLActivityIndicator.h"
+#include "core/settings/RemoteOptions.h"
+#include "core/settings/SettingsManager.h"
+#include "core/views/VLActivityIndicator.h"
 #include "downloads/DownloadList.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/Application.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressIOSAlertView.h"
+#include "core/views/ProgressIOSAlertView.h"
 #include "core/filestore/FileManager.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileUtilsManager.h"

@@ -1,7 +1,7 @@
 // The row cells, the file info screen and the name editor.
 #include <gtest/gtest.h>
 
-#include "core/UtilitiesManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FilesTableViewCell.h"

@@ -2,7 +2,7 @@
 // server announce.
 #include <gtest/gtest.h>
 
-#include "core/NotificationNames.h"
+#include "core/names/NotificationNames.h"
 #include "filemanager/FileNotificationNames.h"
 #include "platform/foundation/Thread.h"
 #include "tests/filemanager/FilesFixture.h"

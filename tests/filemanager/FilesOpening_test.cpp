@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "core/NotificationNames.h"
-#include "core/SettingsKeys.h"
+#include "core/names/NotificationNames.h"
+#include "core/names/SettingsKeys.h"
 #include "filemanager/DocViewerViewController.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FilesTableViewCell.h"

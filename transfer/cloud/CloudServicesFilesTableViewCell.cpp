@@ -1,6 +1,6 @@
 #include "transfer/cloud/CloudServicesFilesTableViewCell.h"
 
-#include "core/UtilitiesManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "core/filestore/FileManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/services/CloudItemMetadata.h"

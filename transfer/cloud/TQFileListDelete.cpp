@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/ProgressIOSAlertView.h"
+#include "core/views/ProgressIOSAlertView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Thread.h"

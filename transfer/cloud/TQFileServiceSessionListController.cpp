@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "downloads/TableScreen.h"
+#include "core/views/TableScreen.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/CloudFileManager.h"

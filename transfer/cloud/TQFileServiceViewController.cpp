@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "downloads/TableScreen.h"
+#include "core/views/TableScreen.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/CloudImageCell.h"
 #include "platform/services/CloudServiceManager.h"

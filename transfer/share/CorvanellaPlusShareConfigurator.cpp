@@ -1,6 +1,6 @@
 #include "transfer/share/CorvanellaPlusShareConfigurator.h"
 
-#include "core/VLAppDelegate.h"
+#include "shell/VLAppDelegate.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "browser/BrowserViewController.h"
-#include "core/SettingsManager.h"
+#include "core/settings/SettingsManager.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/CookieStorage.h"
 #include "tests/browser/BrowserScreenKit.h"

@@ -1,7 +1,7 @@
 // The player screen: the song's information, lyrics, touches on the artwork, layout, the
 // flipped sub-screens, the sleep timer button and the mini bar's callbacks.
 
-#include "core/SettingsKeys.h"
+#include "core/names/SettingsKeys.h"
 #include "media/audio/SongInfoViewController.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/DatePicker.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/SettingsKeys.h"
+#include "core/names/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"

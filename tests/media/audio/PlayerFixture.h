@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SettingsManager.h"
+#include "core/settings/SettingsManager.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "media/audio/AudioPlayerViewController.h"

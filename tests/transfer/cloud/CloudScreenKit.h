@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/SettingsManager.h"
+#include "core/settings/SettingsManager.h"
 #include "platform/services/CloudFileManager.h"
 #include "platform/services/CloudOperation.h"
 #include "platform/uikit/ActionSheet.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/RemoteOptions.h"
+#include "core/settings/RemoteOptions.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "downloads/AddDViewController.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/VLAppDelegate.h"
+#include "shell/VLAppDelegate.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MailComposeViewController.h"

@@ -1,0 +1,96 @@
+#include "core/util/FoundationAdditions.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "tests/support/VirtualTime.h"
+#include "tests/support/Worker.h"
+
+namespace corvanella {
+namespace {
+
+namespace fnd = platform::fnd;
+
+TEST(FoundationAdditions, GetObjectAtIndexAnswersNothingOutsideTheBounds) {
+    const std::vector<std::string> empty;
+    EXPECT_EQ(getObjectAtIndex(empty, 0), nullptr);
+
+    std::vector<std::string> rows{"a", "b", "c"};
+    for (const std::int64_t index :
+         {std::int64_t{-1}, std::int64_t{3}, std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min()})
+        EXPECT_EQ(getObjectAtIndex(rows, index), nullptr) << index;
+    ASSERT_NE(getObjectAtIndex(rows, 2), nullptr);
+    EXPECT_EQ(*getObjectAtIndex(rows, 2), "c");
+    *getObjectAtIndex(rows, 0) = "z";
+    EXPECT_EQ(rows[0], "z");
+}
+
+TEST(FoundationAdditions, LowercaseKeysKeepTheValuesAndTheLastOfEqualKeysWins) {
+    const fnd::Value::Dictionary tags{
+        {"ARTIST", "upper"}, {"Artist", "mixed"}, {"TITLE", "Song"}, {"ÄLBUM", "x"}};
+    const auto lowered = dictionaryWithLowercaseKeys(tags);
+    EXPECT_EQ(lowered.size(), 3u);
+    // The dictionary's order puts "Artist" after "ARTIST".
+    EXPECT_EQ(lowered.at("artist"), fnd::Value("mixed"));
+    EXPECT_EQ(lowered.at("title"), fnd::Value("Song"));
+    EXPECT_EQ(lowered.at("älbum"), fnd::Value("x"));
+}
+
+TEST(FoundationAdditions, PercentUnescapingReadsTheBytesAsUTF8) {
+    EXPECT_EQ(stringByReplacingRFC3875PercentEscapes("a%20b%2Fc+d"), "a b/c+d");
+    EXPECT_EQ(stringByReplacingRFC3875PercentEscapes("stra%C3%9Fe"), "straße");
+    EXPECT_EQ(stringByReplacingRFC3875PercentEscapes("%FF%FE"), std::nullopt);
+    EXPECT_EQ(stringByReplacingRFC3875PercentEscapes("%C3"), std::nullopt);
+}
+
+TEST(FoundationAdditions, VersionsCompareDigitRunsAsNumbers) {
+    const struct {
+        const char* version;
+        const char* other;
+        bool older;
+        bool newer;
+    } cases[] = {
+        {"1.10", "1.9", false, true},     {"1.9", "1.9", false, false},
+        {"1.2.9", "1.2.10", true, false}, {"2.0", "10.0", true, false},
+        {"1.0.1", "1.0", false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isOlderVersionThan(c.version, c.other), c.older) << c.version << " " << c.other;
+        EXPECT_EQ(isNewerVersionThan(c.version, c.other), c.newer) << c.version << " " << c.other;
+    }
+}
+
+TEST(FoundationAdditions, AWorkerPostsOnTheMainThreadAndWaitsForTheDelivery) {
+    test::VirtualTime time;
+    std::atomic<bool> deliveredOnMain{false};
+    std::atomic<int> deliveries{0};
+    const int owner = 0;
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        &owner, "RefreshFilesViewController", [&](const fnd::Notification& n) {
+            deliveredOnMain =
+                fnd::RunLoop::main().isMainThread() && n.object == fnd::Value("Music");
+            ++deliveries;
+        });
+    int seenByWorker = -1;
+    ASSERT_TRUE(test::runOnWorker([&] {
+        postNotificationOnMainThreadName("RefreshFilesViewController", "Music");
+        seenByWorker = deliveries.load();
+    }));
+    EXPECT_EQ(seenByWorker, 1);
+    EXPECT_TRUE(deliveredOnMain);
+
+    // On the main thread it is delivered at once.
+    postNotificationOnMainThreadName("RefreshFilesViewController", "Music");
+    EXPECT_EQ(deliveries, 2);
+    fnd::NotificationCenter::defaultCenter().removeObserver(&owner);
+}
+
+}  // namespace
+}  // namespace corvanella
