@@ -1,8 +1,8 @@
 #include "app/SharingStart.h"
 
 #include "core/names/NotificationNames.h"
-#include "core/settings/OPTNSettingsStore.h"
 #include "core/names/SettingsKeys.h"
+#include "core/settings/OPTNSettingsStore.h"
 #include "core/settings/SettingsManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

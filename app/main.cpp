@@ -5,17 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/DownloadsReceiver.h"
 #include "app/SharingStart.h"
 #include "app/console/ApplicationHome.h"
 #include "app/console/Console.h"
 #include "app/console/ProgramOptions.h"
-#include "shell/MainWindow.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/webkit/WebEngine.h"
+#include "shell/MainWindow.h"
+#include "shell/ShellHooks.h"
 
 int main(int argc, char** argv) {
     namespace console = corvanella::console;
@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
     platform::fnd::RunLoop::main().makeCurrentThreadMain();
     // As the platform starts an application: the main interface file makes the delegate, the
     // window and the screens, then the application launches.
-    static corvanella::DownloadsReceiver downloads;
-    corvanella::DownloadsSeam::install(&downloads);
+    corvanella::installShellHooks();
     corvanella::registerMainInterfaceFile();
     platform::ui::Application::sharedApplication().startWithMainInterfaceFile(
         corvanella::kMainInterfaceFile);

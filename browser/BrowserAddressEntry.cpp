@@ -2,9 +2,9 @@
 // screens, the bar's buttons, and the browser identity that pages and downloads present.
 
 #include "browser/BrowserViewController.h"
-#include "core/util/FoundationAdditions.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
+#include "core/util/FoundationAdditions.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"

@@ -4,9 +4,9 @@
 
 #include "browser/BrowserViewController.h"
 #include "browser/ShortenedText.h"
-#include "core/util/UtilitiesManager.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/Strings.h"
@@ -15,6 +15,7 @@
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/TabBarController.h"
 #include "platform/webkit/Base64.h"
 
 namespace corvanella {

@@ -5,9 +5,9 @@
 
 #include <typeinfo>
 
-#include "core/util/AlertAdditions.h"
 #include "core/names/NotificationNames.h"
 #include "core/names/SettingsKeys.h"
+#include "core/util/AlertAdditions.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -20,6 +20,7 @@
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBar.h"
+#include "platform/uikit/TabBarController.h"
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/Window.h"
 
@@ -85,8 +86,8 @@ void BrowserViewController::after(const std::string& name, double seconds,
 
 // --- The shell's calls ---
 
-VLTabBarController* BrowserViewController::mainTabBarController() const {
-    return dynamic_cast<VLTabBarController*>(tabBarController());
+MainTabBar* BrowserViewController::mainTabBarController() const {
+    return dynamic_cast<MainTabBar*>(tabBarController());
 }
 
 std::shared_ptr<ui::NavigationController> BrowserViewController::rootNavigationController() const {

@@ -16,7 +16,7 @@
 #include "browser/BrowserNavigationItem.h"
 #include "browser/BrowserTabsController.h"
 #include "browser/BrowserWebView.h"
-#include "shell/VLTabBarController.h"
+#include "core/hooks/MainTabBar.h"
 #include "downloads/AddDViewController.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/ViewController.h"
@@ -177,7 +177,7 @@ class BrowserViewController : public platform::ui::ViewController,
 
   private:
     bool isTablet() const;
-    VLTabBarController* mainTabBarController() const;
+    MainTabBar* mainTabBarController() const;
     std::shared_ptr<platform::ui::NavigationController> rootNavigationController() const;
     void after(const std::string& name, double seconds,
                std::function<void(BrowserViewController&)> step);

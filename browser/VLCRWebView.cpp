@@ -1,8 +1,8 @@
 #include "browser/VLCRWebView.h"
 
-#include "core/util/AlertAdditions.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
+#include "core/util/AlertAdditions.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"

@@ -1,8 +1,15 @@
-# One static library per folder: every .cpp in the folder, headers included as "folder/Name.h"
-# from the source root.
+# One static library per folder: every .cpp in the folder (or in the listed FOLDERS below it),
+# headers included as "folder/Name.h" from the source root.
 function(corvanella_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PKG" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PKG;FOLDERS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS ".")
+  endif()
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB folder_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+    list(APPEND sources ${folder_sources})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})

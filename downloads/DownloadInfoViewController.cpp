@@ -1,8 +1,8 @@
 #include "downloads/DownloadInfoViewController.h"
 
 #include "core/filestore/FileItem.h"
-#include "downloads/DownloadItem.h"
 #include "core/views/TableScreen.h"
+#include "downloads/DownloadItem.h"
 #include "platform/foundation/Path.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/TableView.h"

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
+#include "core/filestore/FileItem.h"
+#include "core/filestore/FileManager.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/UtilitiesManager.h"
 #include "core/views/VLActivityIndicator.h"
-#include "core/filestore/FileItem.h"
-#include "core/filestore/FileManager.h"
 #include "downloads/DownloadFiles.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadList.h"

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "core/FileManagerSeam.h"
-#include "core/settings/SettingsManager.h"
-#include "shell/VLTabBarController.h"
 #include "core/filestore/FileItem.h"
+#include "core/hooks/FilesTab.h"
+#include "core/hooks/Hook.h"
+#include "core/hooks/MainTabBar.h"
+#include "core/settings/SettingsManager.h"
+#include "core/views/TableScreen.h"
 #include "downloads/DownloadFiles.h"
 #include "downloads/DownloadInfoViewController.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadNotices.h"
 #include "downloads/DownloadsManager.h"
-#include "core/views/TableScreen.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -253,8 +254,7 @@ void DownloadsViewController::revealSelectedFile() {
     if (selectedItemIndex_ < 0 || static_cast<std::size_t>(selectedItemIndex_) >= items.size())
         return;
     const auto file = items[static_cast<std::size_t>(selectedItemIndex_)]->fileItem();
-    if (auto* tabs = dynamic_cast<VLTabBarController*>(tabBarController());
-        tabs && tabs->tabBarHidden())
+    if (auto* tabs = dynamic_cast<MainTabBar*>(tabBarController()); tabs && tabs->tabBarHidden())
         tabs->hideTabBarAnimated(false, true);
     const auto path = downloadFilePath(*file);
     if (!path || !fnd::FileManager::fileExistsAtPath(*path)) {
@@ -265,9 +265,11 @@ void DownloadsViewController::revealSelectedFile() {
     }
     if (const auto& tabs = manager.tabBarController())
         SettingsManager::sharedManager().gotoTabBarItemWithTabBarController(kFilesTabTag, *tabs);
-    fnd::RunLoop::main().performAfterDelay(
-        this, "revealInFilesTabAfterDelay", kRevealDelay,
-        [file] { FileManagerSeam::revealItemShouldPopOut(file, true); });
+    fnd::RunLoop::main().performAfterDelay(this, "revealInFilesTabAfterDelay", kRevealDelay,
+                                           [file] {
+                                               if (auto* files = Hook<FilesTab>::installed())
+                                                   files->revealItemShouldPopOut(file, true);
+                                           });
 }
 
 void DownloadsViewController::deleteSelectedItem() {

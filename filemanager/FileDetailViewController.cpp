@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/FileManagerSeam.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/UtilitiesManager.h"
 #include "core/views/TableScreen.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileTypeGroups.h"
+#include "filemanager/FileUtilsManager.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Log.h"
@@ -315,7 +315,8 @@ void FileDetailViewController::documentInteractionControllerDidEndSendingToAppli
     services::DocumentInteractionController&, const std::string&) {
     services::SharingActivityIndicator::showText("Sending Complete");
     documentInteractionController_.reset();
-    if (const auto player = FileManagerSeam::audioPlayerViewController()) player->pauseAudio();
+    if (const auto player = FileUtilsManager::sharedInstance().audioPlayerViewController())
+        player->pauseAudio();
     services::SharingActivityIndicator::hide();
 }
 

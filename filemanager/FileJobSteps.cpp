@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/util/FoundationAdditions.h"
 #include "core/filestore/RecordPaths.h"
+#include "core/util/FoundationAdditions.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FileUtilsManager.h"

@@ -1,6 +1,5 @@
 #include "filemanager/FileUtilsManager.h"
 
-#include "core/FileManagerSeam.h"
 #include "core/util/FoundationAdditions.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileJob.h"
@@ -50,23 +49,6 @@ FileUtilsManager& FileUtilsManager::sharedInstance() {
     // Kept to the end of the process: workers still running may reach it.
     static FileUtilsManager* const instance = new FileUtilsManager();
     return *instance;
-}
-
-std::shared_ptr<AudioPlayerViewController> FileUtilsManager::audioPlayerViewController() const {
-    return FileManagerSeam::audioPlayerViewController();
-}
-
-void FileUtilsManager::setAudioPlayerViewController(
-    std::shared_ptr<AudioPlayerViewController> player) {
-    FileManagerSeam::setAudioPlayerViewController(std::move(player));
-}
-
-std::shared_ptr<GlobalMusicPlayer> FileUtilsManager::globalMusicPlayer() const {
-    return FileManagerSeam::globalMusicPlayer();
-}
-
-void FileUtilsManager::setGlobalMusicPlayer(std::shared_ptr<GlobalMusicPlayer> player) {
-    FileManagerSeam::setGlobalMusicPlayer(std::move(player));
 }
 
 void FileUtilsManager::resetForTesting() {

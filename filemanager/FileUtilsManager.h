@@ -4,7 +4,7 @@
 // behind the progress dialog, lets the user cancel them, and tells the Files screen to re-list
 // when a job ends (FileJob has the life of a job). The move runs at once on the main thread.
 // It also holds the references other screens read: the Files screen, and the audio player and
-// the mini player bar, which it keeps in the shell's FileManagerSeam so that both see the same.
+// the mini player bar as the shell hands them over.
 //
 // A job works on what it was given when it started: the selected records of `itemsArray`, the
 // folder shown, the archive password. Starting a job cancels the one before, which stops at its
@@ -68,10 +68,18 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate {
     void setParentFilesViewController(std::weak_ptr<FileJobsScreen> screen) {
         parentFilesViewController_ = std::move(screen);
     }
-    std::shared_ptr<AudioPlayerViewController> audioPlayerViewController() const;
-    void setAudioPlayerViewController(std::shared_ptr<AudioPlayerViewController> player);
-    std::shared_ptr<GlobalMusicPlayer> globalMusicPlayer() const;
-    void setGlobalMusicPlayer(std::shared_ptr<GlobalMusicPlayer> player);
+    const std::shared_ptr<AudioPlayerViewController>& audioPlayerViewController() const {
+        return audioPlayerViewController_;
+    }
+    void setAudioPlayerViewController(std::shared_ptr<AudioPlayerViewController> player) {
+        audioPlayerViewController_ = std::move(player);
+    }
+    const std::shared_ptr<GlobalMusicPlayer>& globalMusicPlayer() const {
+        return globalMusicPlayer_;
+    }
+    void setGlobalMusicPlayer(std::shared_ptr<GlobalMusicPlayer> player) {
+        globalMusicPlayer_ = std::move(player);
+    }
 
     // The Files screen's listing in row order; the caller sets it before starting a job.
     const std::vector<FileRecord>& itemsArray() const { return itemsArray_; }
@@ -143,6 +151,8 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate {
 
     std::weak_ptr<platform::ui::NavigationController> parentFilesNavigationController_;
     std::weak_ptr<FileJobsScreen> parentFilesViewController_;
+    std::shared_ptr<AudioPlayerViewController> audioPlayerViewController_;
+    std::shared_ptr<GlobalMusicPlayer> globalMusicPlayer_;
     std::vector<FileRecord> itemsArray_;
     int selectFileItemIndex_ = -1;
     std::atomic<int> processingJobs_{0};

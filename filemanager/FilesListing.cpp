@@ -8,7 +8,6 @@
 // reloads the table. A newer listing cancels the older worker, whose rows are then dropped.
 #include <utility>
 
-#include "core/FileManagerSeam.h"
 #include "core/names/SettingsKeys.h"
 #include "core/util/UtilitiesManager.h"
 #include "filemanager/FileAlerts.h"

@@ -3,16 +3,16 @@
 // viewer (asking for a password when the file has one), archives through their sheet,
 // playlists in the playlist screen, and everything else in the document viewer. Also the files
 // that other applications hand over, the playing of a playlist, and new empty playlists.
-#include "core/util/AlertAdditions.h"
-#include "core/FileManagerSeam.h"
 #include "core/names/NotificationNames.h"
-#include "core/views/ProgressIOSAlertView.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
+#include "core/util/AlertAdditions.h"
+#include "core/views/ProgressIOSAlertView.h"
 #include "filemanager/DocViewerViewController.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FileTypeGroups.h"
+#include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesViewController.h"
 #include "filemanager/FolderListing.h"
 #include "media/audio/AudioPlayerViewController.h"
@@ -128,7 +128,8 @@ void FilesViewController::openImage(const std::shared_ptr<FileItem>& item) {
         browser->setSlideshowStep(*step);
     if (start < photosArray_.size()) browser->setCurrentPhotoIndex(start);
     pushViewControllerAnimated(browser, true);
-    if (const auto bar = FileManagerSeam::globalMusicPlayer()) bar->setHidden(true);
+    if (const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer())
+        bar->setHidden(true);
 }
 
 std::size_t FilesViewController::numberOfPhotosInPhotoBrowser(ui::PhotoBrowser&) {
@@ -217,7 +218,8 @@ void FilesViewController::loadFileItemInPDFViewControllerWithPassword(
     auto viewer = std::make_shared<services::PDFViewController>(document);
     viewer->setDelegate(this);
     if (!isTablet())
-        if (const auto bar = FileManagerSeam::globalMusicPlayer()) bar->setHidden(true);
+        if (const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer())
+            bar->setHidden(true);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHiddenAnimated(true, true);
     pushViewControllerAnimated(viewer, true);

@@ -1,8 +1,8 @@
 #include "filemanager/FilesTableViewCell.h"
 
-#include "core/FileManagerSeam.h"
 #include "core/util/UtilitiesManager.h"
 #include "filemanager/FileTypeGroups.h"
+#include "filemanager/FileUtilsManager.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/DateFormat.h"
@@ -157,7 +157,7 @@ void FilesTableViewCell::setItemWithArrangeFilesByIndex(const std::optional<File
 // The song the audio player holds, while the mini player bar plays or pauses it.
 bool FilesTableViewCell::isNowPlaying() const {
     const auto file = item_ ? fileOf(*item_) : nullptr;
-    const auto player = FileManagerSeam::audioPlayerViewController();
+    const auto player = FileUtilsManager::sharedInstance().audioPlayerViewController();
     if (!file || !player) return false;
     const auto& bar = player->globalMusicPlayer();
     if (!bar || (bar->playState() != GlobalMusicPlayer::kPlaying &&

@@ -2,11 +2,11 @@
 // sheets and input alert it shows.
 #include "filemanager/FilesViewController.h"
 
-#include "core/util/ControllerAdditions.h"
-#include "core/FileManagerSeam.h"
 #include "core/names/SettingsKeys.h"
+#include "core/util/ControllerAdditions.h"
 #include "core/util/UtilitiesManager.h"
 #include "filemanager/FileAlerts.h"
+#include "filemanager/FileUtilsManager.h"
 #include "filemanager/FolderListing.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
@@ -174,7 +174,7 @@ void FilesViewController::viewDidLoad() {
     if (audioPlayerViewController_) {
         audioPlayerViewController_->setRootNavigationController(rootNavigationController_);
         audioPlayerViewController_->setTabBarController(tabBarController_);
-        const auto bar = FileManagerSeam::globalMusicPlayer();
+        const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer();
         audioPlayerViewController_->setGlobalMusicPlayer(bar);
         if (bar) bar->setDelegate(audioPlayerViewController_.get());
     }
@@ -231,7 +231,7 @@ void FilesViewController::viewWillAppear(bool) {
     }
     navigationItem()->setHidesBackButton(false);
     if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false);
-    const auto bar = FileManagerSeam::globalMusicPlayer();
+    const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer();
     if (bar && fnd::UserDefaults::standardUserDefaults().boolForKey(kMusicBarKey))
         bar->setHidden(false);
 }

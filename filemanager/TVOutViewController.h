@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/help/HelpWebView.h"
 #include "core/filestore/FileItem.h"
+#include "core/help/HelpWebView.h"
 #include "platform/uikit/NavigationController.h"
 
 namespace corvanella {

@@ -1,11 +1,11 @@
 #pragma once
-// Connects the shell's calls into the download engine to the engine itself.
+// The download engine itself behind the shell's calls into it.
 
-#include "core/DownloadsSeam.h"
+#include "core/hooks/DownloadEngine.h"
 
 namespace corvanella {
 
-class DownloadsReceiver final : public DownloadsSeam::Receiver {
+class DownloadsReceiver final : public DownloadEngine {
   public:
     std::shared_ptr<platform::ui::ViewController> makeDownloadsViewController() override;
     void setDownloadsViewController(

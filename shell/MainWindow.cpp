@@ -1,19 +1,20 @@
 #include "shell/MainWindow.h"
 
 #include "browser/BrowserViewController.h"
-#include "core/DownloadsSeam.h"
+#include "core/hooks/DownloadEngine.h"
 #include "core/settings/OPTNAppSettingsViewController.h"
-#include "shell/PlaceholderViewController.h"
-#include "shell/RootViewController.h"
-#include "shell/VLAppDelegate.h"
-#include "shell/VLTabBarController.h"
-#include "shell/VLWindow.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/TabBarItem.h"
+#include "shell/PlaceholderViewController.h"
+#include "shell/RootViewController.h"
+#include "shell/ShellHooks.h"
+#include "shell/VLAppDelegate.h"
+#include "shell/VLTabBarController.h"
+#include "shell/VLWindow.h"
 
 namespace corvanella {
 
@@ -46,7 +47,7 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
     auto browser = std::make_shared<BrowserViewController>();
     browser->setTabBarItem(std::make_shared<ui::TabBarItem>(browser->title(), "", 0));
     // The Files screen comes with its subsystem.
-    std::shared_ptr<ui::ViewController> downloads = DownloadsSeam::makeDownloadsViewController();
+    std::shared_ptr<ui::ViewController> downloads = downloadEngine().makeDownloadsViewController();
     if (!downloads) downloads = std::make_shared<PlaceholderViewController>("Downloads");
     auto files = std::make_shared<PlaceholderViewController>("Files");
     auto settings = std::make_shared<OPTNAppSettingsViewController>();

@@ -3,18 +3,20 @@
 #include <algorithm>
 
 #include "browser/BrowserViewController.h"
-#include "core/util/ControllerAdditions.h"
-#include "core/FileManagerSeam.h"
+#include "core/filestore/FileItem.h"
+#include "core/hooks/FilesTab.h"
+#include "core/hooks/Hook.h"
 #include "core/names/NotificationNames.h"
 #include "core/settings/SettingsManager.h"
-#include "shell/VLTabBarController.h"
-#include "core/filestore/FileItem.h"
+#include "core/util/ControllerAdditions.h"
+#include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
+#include "shell/VLTabBarController.h"
 
 namespace corvanella {
 
@@ -41,12 +43,13 @@ void RootViewController::awakeFromNib() {
     center.addObserver(this, kCloseMovieNotification,
                        [this](const fnd::Notification& n) { closeMoviePlayer(n); });
     if (audioPlayerViewController_) audioPlayerViewController_->setDelegate(this);
-    FileManagerSeam::setFilesScreenAudioPlayerViewController(audioPlayerViewController_);
+    if (auto* files = Hook<FilesTab>::installed())
+        files->setAudioPlayerViewController(audioPlayerViewController_);
 }
 
 void RootViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    FileManagerSeam::setAudioPlayerViewController(audioPlayerViewController_);
+    FileUtilsManager::sharedInstance().setAudioPlayerViewController(audioPlayerViewController_);
 }
 
 void RootViewController::applicationWillResignActive(ui::Application& application) {
@@ -84,7 +87,7 @@ void RootViewController::closeMoviePlayer(const fnd::Notification&) {
 }
 
 void RootViewController::revealInFilesTabAfterDelay(const std::shared_ptr<FileItem>& item) {
-    FileManagerSeam::revealItemShouldPopOut(item, true);
+    if (auto* files = Hook<FilesTab>::installed()) files->revealItemShouldPopOut(item, true);
 }
 
 VLCRMoviePlayerController* RootViewController::visibleMoviePlayer() const {

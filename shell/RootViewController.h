@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "media/audio/AudioPlayerViewController.h"
 #include "media/VLCRMoviePlayerController.h"
+#include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ViewController.h"
 

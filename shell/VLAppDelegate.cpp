@@ -7,18 +7,18 @@
 #include <exception>
 
 #include "browser/BrowserViewController.h"
+#include "core/filestore/FileManager.h"
+#include "core/hooks/DownloadEngine.h"
+#include "core/hooks/FilesTab.h"
+#include "core/hooks/Hook.h"
+#include "core/hooks/MusicBar.h"
 #include "core/names/AppDefaultsKeys.h"
-#include "core/util/ControllerAdditions.h"
-#include "core/DownloadsSeam.h"
-#include "core/FileManagerSeam.h"
-#include "core/util/FoundationAdditions.h"
-#include "shell/RootViewController.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
+#include "core/util/ControllerAdditions.h"
+#include "core/util/FoundationAdditions.h"
 #include "core/util/UtilitiesManager.h"
-#include "shell/VLTabBarController.h"
-#include "shell/VLWindow.h"
-#include "core/filestore/FileManager.h"
+#include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
@@ -28,6 +28,10 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/Utf8.h"
+#include "shell/RootViewController.h"
+#include "shell/ShellHooks.h"
+#include "shell/VLTabBarController.h"
+#include "shell/VLWindow.h"
 
 namespace corvanella {
 
@@ -51,6 +55,8 @@ constexpr const char* kUpgradeDefaultsOn[] = {kMovieSwipeKey, kBlockAdsKey, kAud
 
 VLAppDelegate::~VLAppDelegate() {
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (globalMusicPlayer_ && Hook<MusicBar>::installed() == globalMusicPlayer_.get())
+        Hook<MusicBar>::install(nullptr);
 }
 
 bool VLAppDelegate::applicationDidFinishLaunchingWithOptions(
@@ -63,7 +69,8 @@ bool VLAppDelegate::applicationDidFinishLaunchingWithOptions(
 
     // The platform lets the tab bar controller appear only after launch, when it takes the mini
     // player bar from the job manager; here it appears at once, so the bar goes there first.
-    FileManagerSeam::setGlobalMusicPlayer(globalMusicPlayer_);
+    FileUtilsManager::sharedInstance().setGlobalMusicPlayer(globalMusicPlayer_);
+    Hook<MusicBar>::install(globalMusicPlayer_.get());
     rootViewController_->view();
     window_->setRootViewController(rootNavigationController_);
     window_->makeKeyAndVisible();
@@ -128,8 +135,8 @@ void VLAppDelegate::checkApplicationVersion() {
 }
 
 void VLAppDelegate::doExtraInitializationAfterDelay() {
-    DownloadsSeam::setDownloadsViewController(downloadsViewController_);
-    DownloadsSeam::setTabBarController(tabBarController_);
+    downloadEngine().setDownloadsViewController(downloadsViewController_);
+    downloadEngine().setTabBarController(tabBarController_);
     if (passcodeIsSet()) presentPassCodeViewController();
 }
 
@@ -232,7 +239,7 @@ void VLAppDelegate::saveSelectedTabIndex() {
 }
 
 void VLAppDelegate::revealInFilesTabAfterDelay(const std::shared_ptr<FileItem>& item) {
-    FileManagerSeam::revealItemShouldPopOut(item, true);
+    if (auto* files = Hook<FilesTab>::installed()) files->revealItemShouldPopOut(item, true);
 }
 
 void VLAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(

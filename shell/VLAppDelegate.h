@@ -25,7 +25,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/BackgroundKeepAlive.h"
 #include "core/passcode/PassCodeViewController.h"
 #include "core/settings/SettingsManager.h"
 #include "core/updates/UpdateService.h"
@@ -34,6 +33,7 @@
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBarController.h"
+#include "shell/BackgroundKeepAlive.h"
 
 namespace corvanella {
 

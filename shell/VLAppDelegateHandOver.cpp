@@ -5,13 +5,12 @@
 #include <cctype>
 
 #include "browser/BrowserViewController.h"
-#include "core/util/ControllerAdditions.h"
-#include "core/FileManagerSeam.h"
-#include "core/util/FoundationAdditions.h"
-#include "core/names/SettingsKeys.h"
-#include "shell/VLAppDelegate.h"
-#include "shell/VLTabBarController.h"
 #include "core/filestore/FileItem.h"
+#include "core/hooks/FilesTab.h"
+#include "core/hooks/Hook.h"
+#include "core/names/SettingsKeys.h"
+#include "core/util/ControllerAdditions.h"
+#include "core/util/FoundationAdditions.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,6 +18,8 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/NavigationItem.h"
+#include "shell/VLAppDelegate.h"
+#include "shell/VLTabBarController.h"
 #include "transfer/share/FacebookSharer.h"
 #include "transfer/share/ShareActionSheet.h"
 #include "transfer/share/ShareConfiguration.h"
@@ -78,7 +79,7 @@ bool VLAppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Applicatio
     if (scheme == "file") {
         skipTabBarIndexSelectionFlag_ = true;
         selectTabWithTag(kFilesTabTag);
-        FileManagerSeam::executeFileAtURL(*url);
+        if (auto* files = Hook<FilesTab>::installed()) files->executeFileAtURL(*url);
         return true;
     }
     if (startsWith(scheme, kApplicationSchemePrefix)) handleApplicationURL(url->absoluteString());

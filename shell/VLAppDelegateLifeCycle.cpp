@@ -6,16 +6,14 @@
 #include "browser/BookMarkManager.h"
 #include "browser/BrowserViewController.h"
 #include "browser/HistoryManager.h"
+#include "core/filestore/FileManager.h"
+#include "core/hooks/DownloadEngine.h"
 #include "core/names/AppDefaultsKeys.h"
-#include "core/DownloadsSeam.h"
-#include "core/FileManagerSeam.h"
 #include "core/names/NotificationNames.h"
-#include "shell/RootViewController.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/UtilitiesManager.h"
-#include "shell/VLAppDelegate.h"
-#include "core/filestore/FileManager.h"
+#include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -24,6 +22,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Localization.h"
+#include "shell/RootViewController.h"
+#include "shell/ShellHooks.h"
+#include "shell/VLAppDelegate.h"
 
 namespace corvanella {
 
@@ -84,7 +85,7 @@ void VLAppDelegate::applicationDidBecomeActive(ui::Application& application) {
     }
 
     loop.performAfterDelay(this, "refreshDownloadTabBadges", kBadgeRefreshDelay,
-                           [] { DownloadsSeam::refreshDownloadTabBadges(); });
+                           [] { downloadEngine().refreshDownloadTabBadges(); });
     if (defaults.boolForKey(kShouldUpdateKey)) {
         defaults.setBoolForKey(false, kShouldUpdateKey);
         defaults.synchronize();
@@ -94,8 +95,8 @@ void VLAppDelegate::applicationDidBecomeActive(ui::Application& application) {
 void VLAppDelegate::applicationWillResignActive(ui::Application& application) {
     BookMarkManager::sharedManager().savePlistsToDisk();
     HistoryManager::sharedManager().savePlistsToDisk();
-    DownloadsSeam::savePlistsToDisk();
-    DownloadsSeam::refreshDownloadTabBadges();
+    downloadEngine().savePlistsToDisk();
+    downloadEngine().refreshDownloadTabBadges();
     rootViewController_->applicationWillResignActive(application);
     if (!passcodeIsSet()) return;
     application.ignoreSnapshotOnNextApplicationLaunch();
@@ -109,7 +110,7 @@ void VLAppDelegate::applicationDidEnterBackground(ui::Application& application) 
     loop.cancelPreviousPerformRequests(this, kCheckForVersionUpdate);
     fnd::NotificationCenter::defaultCenter().postNotificationName(
         kAppWillEnterBackgroundNotification);
-    DownloadsSeam::refreshDownloadTabBadges();
+    downloadEngine().refreshDownloadTabBadges();
     browserViewController_->applicationDidEnterBackground(application);
     saveSelectedTabIndex();
     keepAlive_.applicationDidEnterBackground(application);
@@ -122,7 +123,8 @@ void VLAppDelegate::applicationWillEnterForeground(ui::Application& application)
 }
 
 bool VLAppDelegate::doesAppRequireBackgroundSupport() {
-    return DownloadsSeam::isDownloadingInProgress() || FileManagerSeam::isProcessing() ||
+    return downloadEngine().isDownloadingInProgress() ||
+           FileUtilsManager::sharedInstance().isProcessing() ||
            UtilitiesManager::sharedInstance().isRingtoneCreationInProgress() ||
            SettingsManager::sharedManager().isWifiServerRunningFlag();
 }
@@ -131,11 +133,11 @@ void VLAppDelegate::applicationWillTerminate(ui::Application&) {
     fnd::NotificationCenter::defaultCenter().postNotificationName(
         kAppWillEnterBackgroundNotification);
     saveSelectedTabIndex();
-    DownloadsSeam::refreshDownloadTabBadges();
-    DownloadsSeam::pauseAllActiveDownloads();
+    downloadEngine().refreshDownloadTabBadges();
+    downloadEngine().pauseAllActiveDownloads();
     BookMarkManager::sharedManager().savePlistsToDisk();
     HistoryManager::sharedManager().savePlistsToDisk();
-    DownloadsSeam::savePlistsToDisk();
+    downloadEngine().savePlistsToDisk();
 }
 
 void VLAppDelegate::checkFreeSpace() {

@@ -1,8 +1,8 @@
 #include "shell/VLTabBarController.h"
 
-#include "core/FileManagerSeam.h"
 #include "core/names/SettingsKeys.h"
 #include "core/util/UtilitiesManager.h"
+#include "filemanager/FileUtilsManager.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/RunLoop.h"
@@ -54,7 +54,8 @@ void VLTabBarController::viewDidLayoutSubviews() {
 
 void VLTabBarController::viewWillAppear(bool animated) {
     TabBarController::viewWillAppear(animated);
-    if (const auto bar = FileManagerSeam::globalMusicPlayer()) view()->addSubview(bar);
+    if (const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer())
+        view()->addSubview(bar);
 }
 
 bool VLTabBarController::shouldAutorotateToInterfaceOrientation(
@@ -84,7 +85,7 @@ void VLTabBarController::shouldAutorotateToInterfaceOrientationAfterDelay() {
 void VLTabBarController::selectedIndexChanged() {
     RunLoop::main().postAndWait([this] { layOutContainer(); });
     if (audioPlayerViewController_ && audioPlayerViewController_->viewIsVisible()) return;
-    const auto bar = FileManagerSeam::globalMusicPlayer();
+    const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer();
     if (bar && UserDefaults::standardUserDefaults().boolForKey(kMusicBarKey)) bar->setHidden(false);
     relocateGlobalViewContoller(false);
 }
@@ -127,7 +128,7 @@ void VLTabBarController::hideTabBarAnimated(bool hide, bool animated) {
 }
 
 void VLTabBarController::relocateGlobalViewContoller(bool resize) {
-    const auto bar = FileManagerSeam::globalMusicPlayer();
+    const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer();
     if (!bar) return;
     double decrement = 0;
     if (const auto* lifting =

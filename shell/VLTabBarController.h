@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "core/hooks/MainTabBar.h"
 #include "core/util/ControllerAdditions.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/TabBarController.h"
@@ -15,17 +16,9 @@ namespace corvanella {
 
 class AudioPlayerViewController;
 
-// A tab's screen that sits on a bar of its own lifts the mini player bar by that bar's height
-// while its tab is selected.
-class GlobalMusicPlayerViewDecrement {
-  public:
-    virtual ~GlobalMusicPlayerViewDecrement() = default;
-    virtual double decrementValueForGlobalMusicPlayerView() const = 0;
-};
-
 class VLTabBarController : public platform::ui::TabBarController,
                            public FullScreenViewControllerHost,
-                           public TabBarLayoutHost {
+                           public MainTabBar {
   public:
     // Seconds the tab bar takes to slide.
     static constexpr double kTabBarSlideDuration = 0.25;
@@ -41,7 +34,7 @@ class VLTabBarController : public platform::ui::TabBarController,
         viewsContainer_ = std::move(view);
     }
     const platform::ui::Rect& desiredFrame() const { return desiredFrame_; }
-    bool tabBarHidden() const { return tabBarHidden_; }
+    bool tabBarHidden() const override { return tabBarHidden_; }
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
@@ -53,9 +46,9 @@ class VLTabBarController : public platform::ui::TabBarController,
 
     // Re-lays out the content (when a layout is pending) and the mini player bar.
     void selectedIndexChanged() override;
-    void hideTabBarAnimated(bool hide, bool animated);
+    void hideTabBarAnimated(bool hide, bool animated) override;
     // Puts the mini player bar above the tab bar; `resize` also lays the bar out again.
-    void relocateGlobalViewContoller(bool resize);
+    void relocateGlobalViewContoller(bool resize) override;
     // Nothing to prepare in this layout; answering it makes a full-screen push wait 0.1 s.
     void willShowFullScreenViewController() override {}
 

@@ -1,9 +1,9 @@
 #include "core/help/HelpViewController.h"
 
-#include "core/updates/MakerSite.h"
 #include "core/names/NotificationNames.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
+#include "core/updates/MakerSite.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,6 +1,8 @@
 #pragma once
-// The application's tab bar as the screens below the shell use it: hidden for full-screen
-// screens, and keeping the floating mini player bar above itself. Main thread only.
+// The application's tab bar controller as the screens below the shell see it: the shell's tab bar
+// controller answers this besides the platform's (a screen finds it through its own
+// `tabBarController()`). It hides the tab bar for full-screen screens and keeps the floating mini
+// player bar above itself. Main thread only.
 
 namespace corvanella {
 

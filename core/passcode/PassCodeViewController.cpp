@@ -1,10 +1,10 @@
 #include "core/passcode/PassCodeViewController.h"
 
+#include "core/names/SettingsKeys.h"
+#include "core/settings/OPTNSettingsStore.h"
+#include "core/settings/SettingsManager.h"
 #include "core/updates/MakerSite.h"
 #include "core/updates/MakerWebService.h"
-#include "core/settings/OPTNSettingsStore.h"
-#include "core/names/SettingsKeys.h"
-#include "core/settings/SettingsManager.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"

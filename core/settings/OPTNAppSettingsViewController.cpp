@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/filestore/FileManager.h"
+#include "core/names/SettingsKeys.h"
 #include "core/settings/OPTNSettingsCells.h"
 #include "core/settings/OPTNSpecifierValuesViewController.h"
-#include "core/names/SettingsKeys.h"
 #include "core/util/UtilitiesManager.h"
-#include "core/filestore/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"

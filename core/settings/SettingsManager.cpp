@@ -5,18 +5,17 @@
 
 #include <cstdlib>
 
-#include "core/util/ControllerAdditions.h"
 #include "core/diskspace/DiskSpaceViewController.h"
-#include "core/FileManagerSeam.h"
-#include "core/help/HelpViewController.h"
-#include "core/updates/MakerSite.h"
-#include "core/names/NotificationNames.h"
-#include "core/settings/OPTNSettingsReader.h"
-#include "core/names/SettingsKeys.h"
-#include "core/util/UtilitiesManager.h"
-#include "shell/VLTabBarController.h"
 #include "core/filestore/FileManager.h"
-#include "media/audio/GlobalMusicPlayer.h"
+#include "core/help/HelpViewController.h"
+#include "core/hooks/Hook.h"
+#include "core/hooks/MusicBar.h"
+#include "core/names/NotificationNames.h"
+#include "core/names/SettingsKeys.h"
+#include "core/settings/OPTNSettingsReader.h"
+#include "core/updates/MakerSite.h"
+#include "core/util/ControllerAdditions.h"
+#include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -163,16 +162,7 @@ void SettingsManager::settingChangedNotification(const fnd::Notification& notifi
     } else if (key == kSortKey) {
         center.postNotificationName(kSortFilesViewControllerNotification);
     } else if (key == kMusicBarKey) {
-        const auto bar = FileManagerSeam::globalMusicPlayer();
-        if (!bar) return;
-        if (!value.boolValue()) {
-            bar->setHidden(true);
-            return;
-        }
-        const int state = bar->playState() == 0 ? GlobalMusicPlayer::kPaused : bar->playState();
-        bar->hidePlayerWithAnimation(false);
-        bar->setHidden(false);
-        bar->setPlayingState(state);
+        if (auto* bar = Hook<MusicBar>::installed()) bar->setMusicBarShown(value.boolValue());
     } else if (key == kUserAgentKey) {
         center.postNotificationName(kUpdateUserAgentNotification);
     } else if (key == kDisableAppstoreKey) {
@@ -310,6 +300,5 @@ std::shared_ptr<ui::ViewController> SettingsManager::viewControllerForForSpecifi
 }
 
 // --- Sharing ---
-
 
 }  // namespace corvanella

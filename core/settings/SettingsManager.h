@@ -18,13 +18,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings/OPTNAppSettingsViewController.h"
+#include "core/hooks/WifiSharing.h"
 #include "core/passcode/PassCodeViewController.h"
+#include "core/settings/OPTNAppSettingsViewController.h"
 #include "core/settings/RemoteOptions.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/AlertView.h"
-#include "transfer/wifi/WifiFileServer.h"
 
 namespace platform::ui {
 class TabBarController;
@@ -32,8 +32,6 @@ class ViewController;
 }  // namespace platform::ui
 
 namespace corvanella {
-
-class VLTabBarController;
 
 // The server-error alert's tag.
 inline constexpr long kWifiServerErrorAlertTag = 1;
@@ -53,10 +51,10 @@ class SettingsManager : public OPTNSettingsDelegate,
     static void logErrorMessageException(std::string_view, std::string_view, std::string_view) {}
 
     // Handed over at launch; the settings screen's delegate becomes this object.
-    const std::shared_ptr<VLTabBarController>& tabBarController() const {
+    const std::shared_ptr<platform::ui::TabBarController>& tabBarController() const {
         return tabBarController_;
     }
-    void setTabBarController(std::shared_ptr<VLTabBarController> controller) {
+    void setTabBarController(std::shared_ptr<platform::ui::TabBarController> controller) {
         tabBarController_ = std::move(controller);
     }
     const std::shared_ptr<OPTNAppSettingsViewController>& settingsViewController() const {
@@ -147,13 +145,13 @@ class SettingsManager : public OPTNSettingsDelegate,
     void sharingModeChanged(std::int64_t mode);
     void wifiServerErrorAnswered();
 
-    std::shared_ptr<VLTabBarController> tabBarController_;
+    std::shared_ptr<platform::ui::TabBarController> tabBarController_;
     std::shared_ptr<OPTNAppSettingsViewController> settingsViewController_;
     RemoteOptions remoteOptions_;
     // Made on the main thread once; read from any thread after the flag is set.
-    std::unique_ptr<WifiFileServer> httpServer_;
+    std::unique_ptr<FileServer> httpServer_;
     std::atomic<bool> httpServerStartedFlag_{false};
-    std::uint16_t wifiServerPort_ = WifiFileServer::kDefaultPort;
+    std::uint16_t wifiServerPort_ = FileServer::kDefaultPort;
     std::string wifiServerInterface_;
 };
 

@@ -1,11 +1,12 @@
 // The settings service's action rows and the answers of the sheets and alerts they show.
 
-#include "browser/HistoryManager.h"
-#include "core/updates/MakerSite.h"
+#include "core/hooks/BrowserHistory.h"
+#include "core/hooks/Hook.h"
+#include "core/hooks/SharingKit.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
-#include "shell/VLAppDelegate.h"
-#include "shell/VLTabBarController.h"
+#include "core/updates/MakerSite.h"
+#include "core/updates/UpdateService.h"
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,7 +15,6 @@
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBarController.h"
-#include "transfer/share/ShareActionSheet.h"
 
 namespace corvanella {
 
@@ -103,7 +103,7 @@ void SettingsManager::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& shee
         // The cookies' contents are private: they are deleted without being written anywhere.
         fnd::CookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
     } else if (title == localizedString("Clear History")) {
-        HistoryManager::sharedManager().deleteHistory();
+        if (auto* history = Hook<BrowserHistory>::installed()) history->deleteHistory();
     } else if (title == "Facebook") {
         openLaterInBrowser(MakerSite::facebookPageURL());
     } else if (title == "Twitter") {
@@ -120,8 +120,10 @@ void SettingsManager::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, l
         if (const auto page = MakerSite::addressForPath(kBookmarkletPath))
             ui::Application::sharedApplication().openURL(*page + "?" + kBookmarkletQuery);
     } else if (button == localizedString("Logout")) {
-        ShareActionSheet::initSelf();
-        ShareCenter::sharedCenter().logoutOfAllServices();
+        if (auto* kit = Hook<SharingKit>::installed()) {
+            kit->initSelf();
+            kit->logoutOfAllServices();
+        }
     }
 }
 
@@ -134,25 +136,19 @@ std::string SettingsManager::tellAFriendHTMLBody(const std::string& storeLink) {
 }
 
 void SettingsManager::showTellAFriendShareActionSheet() {
-    auto* delegate = dynamic_cast<VLAppDelegate*>(ui::Application::sharedApplication().delegate());
-    const std::string storeLink = delegate ? delegate->appItunesAppStoreLink() : "";
-    ShareItem item = ShareItem::tellFriend(
+    auto* kit = Hook<SharingKit>::installed();
+    if (!kit) return;
+    const std::string storeLink = UpdateService::delegateAppItunesAppStoreLink();
+    TellAFriendMessage message{
         fnd::formatString("Hey there!\n\nTake a minute and check out %@ in the iTunes "
                           "AppStore.\n\nI am sure you will like it!",
                           {kProductName}),
         storeLink,
-        fnd::formatString("Try %@ App for iPhone/iPod Touch/iPad for Free", {kProductName}));
-    item.setCustomValueForKey(tellAFriendHTMLBody(storeLink), "body");
-
-    auto* navigation =
-        settingsViewController_ ? settingsViewController_->navigationController() : nullptr;
-    ShareCenter::sharedCenter().setRootViewController(navigation);
-    auto sheet = std::make_shared<ShareActionSheet>(std::move(item));
-    auto* tabs = navigation ? navigation->tabBarController() : nullptr;
-    if (tabs)
-        sheet->showFromTabBar(tabs->tabBar());
-    else if (navigation)
-        sheet->showFromToolbar(navigation->toolbar());
+        fnd::formatString("Try %@ App for iPhone/iPod Touch/iPad for Free", {kProductName}),
+        tellAFriendHTMLBody(storeLink)};
+    kit->showTellAFriendSheet(
+        std::move(message),
+        settingsViewController_ ? settingsViewController_->navigationController() : nullptr);
 }
 
 }  // namespace corvanella

@@ -3,9 +3,10 @@
 
 #include <cstdio>
 
+#include "core/hooks/Hook.h"
 #include "core/names/NotificationNames.h"
-#include "core/settings/OPTNAppSettingsViewController.h"
 #include "core/names/SettingsKeys.h"
+#include "core/settings/OPTNAppSettingsViewController.h"
 #include "core/settings/SettingsManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -15,8 +16,6 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
-#include "transfer/wifi/LocalhostAddresses.h"
-#include "transfer/wifi/WifiFileServer.h"
 
 namespace corvanella {
 
@@ -41,7 +40,9 @@ std::string connectionHint(std::int64_t mode, const std::string& address) {
 
 void SettingsManager::startUp_Wifi() {
     if (httpServerStartedFlag_) return;
-    httpServer_ = std::make_unique<WifiFileServer>();
+    auto* sharing = Hook<WifiSharing>::installed();
+    if (!sharing) return;
+    httpServer_ = sharing->makeFileServer();
     httpServer_->setPort(wifiServerPort_);
     httpServerStartedFlag_ = true;
 }
@@ -57,7 +58,7 @@ std::uint16_t SettingsManager::wifiServerListeningPort() const {
 void SettingsManager::sharingModeChanged(std::int64_t mode) {
     startUp_Wifi();
     double delay = 0;
-    if (httpServer_->isRunning()) {
+    if (httpServerStartedFlag_ && httpServer_->isRunning()) {
         httpServer_->stop();
         settingsStore().setObjectForKey(std::string(), kFileSharingValueKey);
         if (mode >= 1) {
@@ -68,16 +69,23 @@ void SettingsManager::sharingModeChanged(std::int64_t mode) {
     }
     fnd::RunLoop::main().performBlockAfterDelay(delay, [this, mode] {
         if (mode >= 1) {
-            httpServer_->setPort(wifiServerPort_);
-            httpServer_->setInterface(wifiServerInterface_);
-            fnd::Error error;
+            fnd::Error error{"", 0, "File sharing is not part of this program", ""};
             const auto serverMode =
-                mode == 2 ? WifiFileServer::Mode::WebDAV : WifiFileServer::Mode::WebPage;
-            if (httpServer_->start(serverMode, &error)) {
+                mode == 2 ? FileServer::Mode::WebDAV : FileServer::Mode::WebPage;
+            if (httpServerStartedFlag_) {
+                httpServer_->setPort(wifiServerPort_);
+                httpServer_->setInterface(wifiServerInterface_);
+            }
+            if (httpServerStartedFlag_ && httpServer_->start(serverMode, &error)) {
                 fnd::logLine(fnd::formatString("Started HTTP Server on port %d",
                                                {std::int64_t{httpServer_->listeningPort()}}));
                 fnd::RunLoop::main().performBlockAfterDelay(kAddressLookupDelay, [] {
-                    fnd::Thread::detach([] { LocalhostAddresses::list(); }, "address lookup");
+                    fnd::Thread::detach(
+                        [] {
+                            if (auto* sharing = Hook<WifiSharing>::installed())
+                                sharing->listLocalhostAddresses();
+                        },
+                        "address lookup");
                 });
             } else {
                 const auto alert = std::make_shared<ui::AlertView>(

@@ -5,14 +5,14 @@
 #include <exception>
 #include <vector>
 
+#include "core/hooks/MainTabBar.h"
 #include "core/names/AppDefaultsKeys.h"
-#include "core/util/FoundationAdditions.h"
-#include "core/updates/MakerSite.h"
-#include "core/updates/MakerWebService.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
+#include "core/updates/MakerSite.h"
+#include "core/updates/MakerWebService.h"
+#include "core/util/FoundationAdditions.h"
 #include "core/util/UtilitiesManager.h"
-#include "shell/VLTabBarController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
@@ -25,6 +25,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/TabBarController.h"
 
 namespace corvanella {
 
@@ -91,6 +92,11 @@ std::string UpdateService::appItunesAppStoreLink() {
     return UtilitiesManager::createAppStoreLinkForAppID(kProductStoreIdentifier);
 }
 
+std::string UpdateService::delegateAppItunesAppStoreLink() {
+    return ui::Application::sharedApplication().delegate() ? appItunesAppStoreLink()
+                                                           : std::string();
+}
+
 // --- The check ---
 
 std::optional<fnd::URLRequest> UpdateService::checkUpdateRequest() {
@@ -148,8 +154,8 @@ void UpdateService::_checkForVersionUpdate(const fnd::URLRequest& request) {
                 self->showInformationNotice();
         });
         loop.post([] {
-            if (const auto& tabs = SettingsManager::sharedManager().tabBarController())
-                tabs->selectedIndexChanged();
+            const auto& tabs = SettingsManager::sharedManager().tabBarController();
+            if (auto* main = dynamic_cast<MainTabBar*>(tabs.get())) main->selectedIndexChanged();
         });
     } catch (const std::exception& failure) {
         SettingsManager::logErrorMessageException("Uncaught", "Update notification failed",

@@ -38,6 +38,9 @@ class UpdateService : public platform::ui::AlertViewDelegate,
     static std::string customUdid();
     // The store page of the product itself.
     static std::string appItunesAppStoreLink();
+    // The store page as the application's delegate answers it (the program's delegate does);
+    // "" while no delegate is installed.
+    static std::string delegateAppItunesAppStoreLink();
 
     // Starts a check on a worker and returns; without a configured service no answer can come,
     // and the all-options mode is taken at once.

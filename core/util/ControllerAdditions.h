@@ -23,13 +23,6 @@ class FullScreenViewControllerHost {
     virtual void willShowFullScreenViewController() = 0;
 };
 
-// A tab bar controller that lays its content out again when a full-screen screen asks.
-class TabBarLayoutHost {
-  public:
-    virtual ~TabBarLayoutHost() = default;
-    virtual void selectedIndexChanged() = 0;
-};
-
 // Pushes `controller`. When the navigation controller's tab bar controller is a
 // FullScreenViewControllerHost and the controller hides the bottom bar when pushed, the host is
 // told first and the push follows 0.1 s later. A push the navigation controller refuses shows

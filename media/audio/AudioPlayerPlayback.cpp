@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/util/AlertAdditions.h"
-#include "core/names/NotificationNames.h"
-#include "core/util/UtilitiesManager.h"
 #include "core/filestore/FileItem.h"
+#include "core/names/NotificationNames.h"
+#include "core/util/AlertAdditions.h"
+#include "core/util/UtilitiesManager.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/SongInfoViewController.h"
 #include "media/playlists/PlaylistFile.h"

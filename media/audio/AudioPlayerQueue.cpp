@@ -11,9 +11,9 @@
 #include <exception>
 #include <random>
 
+#include "core/filestore/FileItem.h"
 #include "core/util/AlertAdditions.h"
 #include "core/util/FoundationAdditions.h"
-#include "core/filestore/FileItem.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/SongInfoViewController.h"
 #include "media/playlists/PlaylistFile.h"

@@ -8,10 +8,11 @@
 
 #include <initializer_list>
 
-#include "core/util/ControllerAdditions.h"
-#include "core/names/SettingsKeys.h"
-#include "core/util/UtilitiesManager.h"
 #include "core/filestore/FileItem.h"
+#include "core/hooks/MainTabBar.h"
+#include "core/names/SettingsKeys.h"
+#include "core/util/ControllerAdditions.h"
+#include "core/util/UtilitiesManager.h"
 #include "media/audio/SongInfoViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -273,12 +274,12 @@ void AudioPlayerViewController::viewWillAppear(bool animated) {
     if (auto* navigation = navigationController())
         navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
     const auto tabBarController = tabBarController_.lock();
-    if (auto* host = dynamic_cast<TabBarLayoutHost*>(tabBarController.get())) {
+    if (auto* host = dynamic_cast<MainTabBar*>(tabBarController.get())) {
         if (UtilitiesManager::sharedInstance().isIOS_7()) {
             host->selectedIndexChanged();
         } else {
             fnd::RunLoop::main().post([weak = tabBarController_] {
-                if (auto* later = dynamic_cast<TabBarLayoutHost*>(weak.lock().get()))
+                if (auto* later = dynamic_cast<MainTabBar*>(weak.lock().get()))
                     later->selectedIndexChanged();
             });
         }
@@ -306,10 +307,10 @@ void AudioPlayerViewController::viewWillDisappear(bool animated) {
 void AudioPlayerViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     if (isShowinSongInfoFlag_) songInfoViewController_->viewDidDisappear(false);
-    if (dynamic_cast<TabBarLayoutHost*>(tabBarController_.lock().get()))
+    if (dynamic_cast<MainTabBar*>(tabBarController_.lock().get()))
         fnd::RunLoop::main().performAfterDelay(
             this, "selectedIndexChanged", kTabBarRelayoutDelay, [weak = tabBarController_] {
-                if (auto* host = dynamic_cast<TabBarLayoutHost*>(weak.lock().get()))
+                if (auto* host = dynamic_cast<MainTabBar*>(weak.lock().get()))
                     host->selectedIndexChanged();
             });
 }

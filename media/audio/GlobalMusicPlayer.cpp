@@ -133,6 +133,17 @@ void GlobalMusicPlayer::initialize_lazy() {
 
 // --- State the player writes ---
 
+void GlobalMusicPlayer::setMusicBarShown(bool shown) {
+    if (!shown) {
+        setHidden(true);
+        return;
+    }
+    const int state = playState() == 0 ? kPaused : playState();
+    hidePlayerWithAnimation(false);
+    setHidden(false);
+    setPlayingState(state);
+}
+
 void GlobalMusicPlayer::setPlayingState(int state) {
     const int stored = state == kPlaying || state == kPaused || state == kStopped ? state : 0;
     actionButton_->setAccessibilityLabel(stored == kPlaying ? "Pause" : "Play");

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "core/hooks/MusicBar.h"
 #include "platform/uikit/View.h"
 
 namespace platform::fnd {
@@ -41,7 +42,7 @@ class GlobalMusicPlayerDelegate {
     virtual void globalMusicPlayerHomeButtonTapped(GlobalMusicPlayer&, platform::ui::Control&) {}
 };
 
-class GlobalMusicPlayer : public platform::ui::View {
+class GlobalMusicPlayer : public platform::ui::View, public MusicBar {
   public:
     static constexpr double kBarHeight = 44;
     // Play states; any other value is kept as 0.
@@ -60,6 +61,8 @@ class GlobalMusicPlayer : public platform::ui::View {
 
     int playState() const { return playState_; }
     void setPlayingState(int state);
+    // The mini player bar setting: hidden, or shown in its playing state (paused when none).
+    void setMusicBarShown(bool shown) override;
     float progressValue() const { return progressValue_; }
     void setSongProgress(float progress);
     void setNewFrame(const platform::ui::Rect& frame);

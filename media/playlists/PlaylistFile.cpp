@@ -1,8 +1,8 @@
 #include "media/playlists/PlaylistFile.h"
 
-#include "core/names/NotificationNames.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "core/names/NotificationNames.h"
 #include "media/playlists/PlayListItem.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "browser/BrowserViewController.h"
-#include "core/names/SettingsKeys.h"
 #include "core/filestore/FileItem.h"
+#include "core/names/SettingsKeys.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Path.h"

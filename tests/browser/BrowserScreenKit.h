@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "browser/BrowserViewController.h"
-#include "shell/VLTabBarController.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -22,6 +21,7 @@
 #include "platform/uikit/TabBarItem.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptedEngine.h"
+#include "shell/VLTabBarController.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/FileManagerSeam.h"
 #include "core/filestore/FileItem.h"
+#include "core/hooks/FilesTab.h"
+#include "core/hooks/Hook.h"
 #include "downloads/AddDViewController.h"
 #include "downloads/DownloadInfoViewController.h"
 #include "downloads/DownloadList.h"
@@ -178,7 +179,7 @@ TEST_F(DownloadsScreen, RevealingAFileThatIsGoneSaysSo) {
 }
 
 TEST_F(DownloadsScreen, RevealShowsTheFileInTheFilesTab) {
-    struct FilesScreen : FileManagerSeam::Receiver {
+    struct FilesScreen : FilesTab {
         std::vector<std::string> revealed;
         void setAudioPlayerViewController(std::shared_ptr<AudioPlayerViewController>) override {}
         void revealItemShouldPopOut(std::shared_ptr<FileItem> item, bool popOut) override {
@@ -186,7 +187,7 @@ TEST_F(DownloadsScreen, RevealShowsTheFileInTheFilesTab) {
         }
         void executeFileAtURL(const fnd::URL&) override {}
     } files;
-    FileManagerSeam::install(&files);
+    Hook<FilesTab>::install(&files);
     auto filesTab = std::make_shared<ui::ViewController>();
     filesTab->setTabBarItem(std::make_shared<ui::TabBarItem>("Files", "files", 2));
     shell.tabs->setViewControllers({shell.navigation, filesTab});
@@ -200,7 +201,7 @@ TEST_F(DownloadsScreen, RevealShowsTheFileInTheFilesTab) {
     EXPECT_TRUE(files.revealed.empty());
     time.runFor(0.25);
     EXPECT_EQ(files.revealed, std::vector<std::string>{"shown.txt popped out"});
-    FileManagerSeam::install(nullptr);
+    Hook<FilesTab>::install(nullptr);
 }
 
 TEST_F(DownloadsScreen, DeleteSwipeAndClearTakeDownloadsOutOfTheListButLeaveTheirFiles) {

@@ -1,4 +1,3 @@
-#include "core/FileManagerSeam.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/filemanager/FileJobsFixture.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/views/ProgressIOSAlertView.h"
 #include "core/filestore/FileManager.h"
+#include "core/views/ProgressIOSAlertView.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FileManagerSeam.h"
+#include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesViewController.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
@@ -108,15 +108,15 @@ class FilesScreenTest : public FilesHomeTest {
         tabs->setViewControllers({navigation});
         files->setTabBarController(tabs);
         files->setAudioPlayerViewController(player);
-        FileManagerSeam::setAudioPlayerViewController(player);
-        FileManagerSeam::setGlobalMusicPlayer(bar);
+        FileUtilsManager::sharedInstance().setAudioPlayerViewController(player);
+        FileUtilsManager::sharedInstance().setGlobalMusicPlayer(bar);
         // The player and the mini bar finish their set-up first, as they do at launch.
         time.runFor(0.7);
     }
     ~FilesScreenTest() override {
         window->setRootViewController(nullptr);
-        FileManagerSeam::setAudioPlayerViewController(nullptr);
-        FileManagerSeam::setGlobalMusicPlayer(nullptr);
+        FileUtilsManager::sharedInstance().setAudioPlayerViewController(nullptr);
+        FileUtilsManager::sharedInstance().setGlobalMusicPlayer(nullptr);
     }
 
     // Puts the tab bar on screen, which loads the Files screen and lists Documents.

@@ -6,11 +6,13 @@
 
 #include <chrono>
 
-#include "shell/VLAppDelegate.h"
 #include "core/filestore/FileItem.h"
+#include "core/hooks/Hook.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "shell/ShellHooks.h"
+#include "shell/VLAppDelegate.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -24,7 +26,7 @@ TEST(DownloadsReceiver, TheShellLearnsWhileADownloadRunsAndHoldsBackgroundTimeFo
     HttpTestServer server;
     platform::fnd::UserDefaults::resetStandardUserDefaults();
     DownloadsReceiver receiver;
-    DownloadsSeam::install(&receiver);
+    Hook<DownloadEngine>::install(&receiver);
     server.route("/run.bin", HttpReply::bytes(std::string(5000, 'r')).stallAfter(10));
     const auto item = std::make_shared<DownloadItem>();
     item->setUrlString(server.url("/run.bin"));
@@ -32,21 +34,21 @@ TEST(DownloadsReceiver, TheShellLearnsWhileADownloadRunsAndHoldsBackgroundTimeFo
     item->fileItem()->setFolderPath("");
     auto& manager = DownloadsManager::sharedManager();
     manager.startDownLoadForDownloadItem(item);
-    EXPECT_FALSE(DownloadsSeam::isDownloadingInProgress());
+    EXPECT_FALSE(downloadEngine().isDownloadingInProgress());
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (item->downloadStatus() != DownloadStatus::Downloading &&
            std::chrono::steady_clock::now() < deadline)
         time.runUntil([&] { return item->downloadStatus() == DownloadStatus::Downloading; }, 0.01);
     ASSERT_EQ(item->downloadStatus(), DownloadStatus::Downloading);
-    EXPECT_TRUE(DownloadsSeam::isDownloadingInProgress());
+    EXPECT_TRUE(downloadEngine().isDownloadingInProgress());
     EXPECT_TRUE(VLAppDelegate::doesAppRequireBackgroundSupport());
 
     manager.stopDownloadForDownloadItem(item);
-    EXPECT_FALSE(DownloadsSeam::isDownloadingInProgress());
+    EXPECT_FALSE(downloadEngine().isDownloadingInProgress());
     EXPECT_FALSE(VLAppDelegate::doesAppRequireBackgroundSupport());
     manager.removeAllDownloadItems();
-    DownloadsSeam::install(nullptr);
+    Hook<DownloadEngine>::install(nullptr);
 }
 
 }  // namespace

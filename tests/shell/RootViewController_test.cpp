@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/FileManagerSeam.h"
 #include "core/names/NotificationNames.h"
-#include "shell/VLWindow.h"
+#include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/NavigationController.h"
+#include "shell/VLWindow.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace corvanella::test {
@@ -136,7 +136,8 @@ TEST_F(RootTest, AFileTheAudioPlayerSavedIsRevealedFromTheDocumentsRoot) {
 }
 
 TEST_F(RootTest, TheAudioPlayerIsHandedToTheFileManager) {
-    EXPECT_EQ(FileManagerSeam::audioPlayerViewController(), root->audioPlayerViewController());
+    EXPECT_EQ(FileUtilsManager::sharedInstance().audioPlayerViewController(),
+              root->audioPlayerViewController());
 }
 
 TEST_F(RootTest, RemoteControlEventsReachTheAudioPlayerAsANotification) {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/names/SettingsKeys.h"
 #include "core/settings/OPTNAppSettingsViewController.h"
 #include "core/settings/OPTNSettingsCells.h"
-#include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
-#include "shell/VLWindow.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ActionSheet.h"
+#include "shell/VLWindow.h"
 #include "tests/shell/ShellFixture.h"
 #include "transfer/share/ShareActionSheet.h"
 

@@ -11,19 +11,21 @@
 #include <vector>
 
 #include "browser/BrowserViewController.h"
-#include "core/DownloadsSeam.h"
-#include "core/FileManagerSeam.h"
-#include "shell/MainWindow.h"
-#include "core/settings/OPTNSettingsStore.h"
-#include "core/names/SettingsKeys.h"
-#include "shell/VLAppDelegate.h"
-#include "shell/VLTabBarController.h"
 #include "core/filestore/FileItem.h"
+#include "core/hooks/DownloadEngine.h"
+#include "core/hooks/FilesTab.h"
+#include "core/hooks/Hook.h"
+#include "core/names/SettingsKeys.h"
+#include "core/settings/OPTNSettingsStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/TabBarItem.h"
 #include "platform/webkit/ScriptedEngine.h"
+#include "shell/MainWindow.h"
+#include "shell/ShellHooks.h"
+#include "shell/VLAppDelegate.h"
+#include "shell/VLTabBarController.h"
 #include "tests/support/ShownOnScreen.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -40,7 +42,7 @@ inline std::string caseName(const std::string& text) {
     return name.empty() ? "empty" : name;
 }
 
-class RecordingDownloads : public DownloadsSeam::Receiver {
+class RecordingDownloads : public DownloadEngine {
   public:
     explicit RecordingDownloads(Calls& calls) : calls_(calls) {}
     void setDownloadsViewController(std::shared_ptr<platform::ui::ViewController> c) override {
@@ -60,7 +62,7 @@ class RecordingDownloads : public DownloadsSeam::Receiver {
     Calls& calls_;
 };
 
-class RecordingFilesScreen : public FileManagerSeam::Receiver {
+class RecordingFilesScreen : public FilesTab {
   public:
     explicit RecordingFilesScreen(Calls& calls) : calls_(calls) {}
     void setAudioPlayerViewController(std::shared_ptr<AudioPlayerViewController> c) override {
@@ -82,8 +84,9 @@ class ShellTest : public ::testing::Test {
   protected:
     explicit ShellTest(TempHome::Settings settings = TempHome::Settings::Present) : home(settings) {
         application().reset();
-        DownloadsSeam::install(&downloads);
-        FileManagerSeam::install(&filesScreen);
+        installShellHooks();
+        Hook<DownloadEngine>::install(&downloads);
+        Hook<FilesTab>::install(&filesScreen);
         registerMainInterfaceFile();
         // A home with a settings folder belongs to an installation that ran before, whose
         // settings were seeded then.
@@ -92,8 +95,8 @@ class ShellTest : public ::testing::Test {
     ~ShellTest() override {
         closeShownAlertsAndSheets();
         platform::web::WebEngine::shutdownShared();
-        DownloadsSeam::install(nullptr);
-        FileManagerSeam::install(nullptr);
+        Hook<DownloadEngine>::install(nullptr);
+        Hook<FilesTab>::install(nullptr);
     }
 
     static platform::fnd::UserDefaults& defaults() {

@@ -5,13 +5,13 @@
 
 #include "core/names/AppDefaultsKeys.h"
 #include "core/names/SettingsKeys.h"
-#include "shell/VLWindow.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "shell/VLWindow.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace corvanella::test {

@@ -5,18 +5,18 @@
 
 #include <cmath>
 
+#include "core/filestore/FileManager.h"
 #include "core/names/AppDefaultsKeys.h"
 #include "core/names/NotificationNames.h"
-#include "core/passcode/PassCodeViewController.h"
 #include "core/names/SettingsKeys.h"
+#include "core/passcode/PassCodeViewController.h"
 #include "core/settings/SettingsManager.h"
-#include "shell/VLAppDelegate.h"
-#include "core/filestore/FileManager.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "shell/VLAppDelegate.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/Worker.h"
 

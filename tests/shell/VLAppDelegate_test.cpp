@@ -6,15 +6,17 @@
 
 #include <filesystem>
 
+#include "core/hooks/Hook.h"
+#include "core/hooks/MusicBar.h"
 #include "core/names/AppDefaultsKeys.h"
-#include "core/FileManagerSeam.h"
-#include "shell/RootViewController.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
-#include "shell/VLWindow.h"
+#include "filemanager/FileUtilsManager.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/uikit/NavigationController.h"
+#include "shell/RootViewController.h"
+#include "shell/VLWindow.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace corvanella::test {
@@ -132,7 +134,9 @@ TEST_F(ShellTest, LaunchAssemblesTheWindowAndHandsTheSharedObjectsOver) {
     EXPECT_EQ(tags, (std::vector<long>{0, 1, 2, 6}));
     EXPECT_EQ(selectedTag(), 0);
 
-    EXPECT_EQ(FileManagerSeam::globalMusicPlayer(), delegate->globalMusicPlayer());
+    EXPECT_EQ(FileUtilsManager::sharedInstance().globalMusicPlayer(),
+              delegate->globalMusicPlayer());
+    EXPECT_EQ(Hook<MusicBar>::installed(), delegate->globalMusicPlayer().get());
     EXPECT_EQ(delegate->globalMusicPlayer()->superview(), tabs->view());
     EXPECT_EQ(SettingsManager::sharedManager().tabBarController(), tabs);
     EXPECT_EQ(SettingsManager::sharedManager().settingsViewController(),

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/util/ControllerAdditions.h"
 #include "core/names/SettingsKeys.h"
+#include "core/util/ControllerAdditions.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "platform/uikit/NavigationController.h"

@@ -1,7 +1,7 @@
 #include "transfer/cloud/CloudServicesFilesTableViewCell.h"
 
-#include "core/util/UtilitiesManager.h"
 #include "core/filestore/FileManager.h"
+#include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/services/CloudItemMetadata.h"
 #include "platform/uikit/Button.h"

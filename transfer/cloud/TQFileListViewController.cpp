@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "core/filestore/FileItem.h"
+#include "core/filestore/FileManager.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/UtilitiesManager.h"
-#include "core/filestore/FileItem.h"
-#include "core/filestore/FileManager.h"
+#include "core/views/TableScreen.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadsManager.h"
-#include "core/views/TableScreen.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"

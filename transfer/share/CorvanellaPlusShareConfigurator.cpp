@@ -1,6 +1,6 @@
 #include "transfer/share/CorvanellaPlusShareConfigurator.h"
 
-#include "shell/VLAppDelegate.h"
+#include "core/updates/UpdateService.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
@@ -32,11 +32,7 @@ ui::Color rgb(double red, double green, double blue) {
 
 fnd::Value CorvanellaPlusShareConfigurator::valueForSetting(const std::string& name) const {
     if (name == "appName") return "Corvanella PLUS";
-    if (name == "appURL") {
-        auto* delegate =
-            dynamic_cast<VLAppDelegate*>(ui::Application::sharedApplication().delegate());
-        return delegate ? delegate->appItunesAppStoreLink() : std::string();
-    }
+    if (name == "appURL") return UpdateService::delegateAppItunesAppStoreLink();
     if (name == "facebookAppId") {
         // Until the user sets the application's own, the stand-in id the program always had.
         const fnd::Value id = settingText("kFacebookAppIdKey");

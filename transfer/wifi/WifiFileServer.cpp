@@ -1,6 +1,7 @@
 #include "transfer/wifi/WifiFileServer.h"
 
 #include "core/filestore/FileManager.h"
+#include "transfer/wifi/LocalhostAddresses.h"
 #include "transfer/wifi/MyHTTPConnection.h"
 #include "transfer/wifi/WebDAVConnection.h"
 
@@ -21,6 +22,14 @@ bool WifiFileServer::start(Mode mode, platform::fnd::Error* error) {
                                    ? net::HTTPServer::connectionClass<WebDAVConnection>()
                                    : net::HTTPServer::connectionClass<MyHTTPConnection>());
     return server_.start(error);
+}
+
+std::unique_ptr<FileServer> WifiSharingService::makeFileServer() {
+    return std::make_unique<WifiFileServer>();
+}
+
+void WifiSharingService::listLocalhostAddresses() {
+    LocalhostAddresses::list();
 }
 
 }  // namespace corvanella

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/updates/MakerWebService.h"
-#include "core/settings/OPTNSettingsStore.h"
 #include "core/names/SettingsKeys.h"
+#include "core/settings/OPTNSettingsStore.h"
+#include "core/updates/MakerWebService.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/uikit/BarButtonItem.h"

@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "core/updates/MakerSite.h"
+#include "core/filestore/FileManager.h"
 #include "core/names/NotificationNames.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
+#include "core/updates/MakerSite.h"
 #include "core/updates/UpdateService.h"
-#include "core/filestore/FileManager.h"
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "shell/ShellHooks.h"
 #include "tests/core/settings/SettingsScreenFixture.h"
 #include "transfer/share/ShareActionSheet.h"
 #include "transfer/share/ShareConfiguration.h"
@@ -35,6 +36,7 @@ fnd::HTTPCookie cookie(std::string name, std::string value) {
 class ActionRowTest : public SettingsScreenFixture {
   protected:
     ActionRowTest() {
+        installShellHooks();
         Specifiers rows{group("Actions")};
         for (const char* key : {kBookmarkletKey, kClearCookiesKey, kClearHistoryKey, kTellFriendKey,
                                 kFollowUs, kFeedbackKey, kDropBoxKey, kShareKey})

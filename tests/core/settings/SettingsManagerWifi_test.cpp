@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "core/names/NotificationNames.h"
+#include "core/names/SettingsKeys.h"
 #include "core/settings/OPTNAppSettingsViewController.h"
 #include "core/settings/OPTNSettingsStore.h"
-#include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPServer.h"
 #include "platform/uikit/AlertView.h"
+#include "shell/ShellHooks.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/Worker.h"
@@ -23,6 +24,7 @@ namespace ui = platform::ui;
 class SharingTest : public ::testing::Test {
   protected:
     SharingTest() {
+        installShellHooks();
         settings.setWifiServerInterface("127.0.0.1");
         settings.setWifiServerPort(0);
         time.runFor(1.1);  // the settings service's set-up after its creation

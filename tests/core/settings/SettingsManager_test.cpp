@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/diskspace/DiskSpaceViewController.h"
-#include "core/FileManagerSeam.h"
+#include "core/filestore/FileManager.h"
 #include "core/help/HelpViewController.h"
-#include "core/updates/MakerSite.h"
+#include "core/hooks/Hook.h"
+#include "core/hooks/MusicBar.h"
+#include "core/names/SettingsKeys.h"
 #include "core/settings/OPTNSettingsStore.h"
 #include "core/settings/RemoteOptions.h"
-#include "core/names/SettingsKeys.h"
-#include "shell/VLTabBarController.h"
-#include "core/filestore/FileManager.h"
-#include "media/audio/GlobalMusicPlayer.h"
+#include "core/updates/MakerSite.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -238,20 +238,17 @@ TEST_F(SettingsManagerTest, PrivateBrowsingStaysOffUnlessOption256Allows) {
 }
 
 TEST_F(SettingsManagerTest, TheMiniPlayerBarFollowsItsSwitch) {
-    auto bar = GlobalMusicPlayer::make();
-    FileManagerSeam::setGlobalMusicPlayer(bar);
+    struct Bar : MusicBar {
+        std::vector<bool> shown;
+        void setMusicBarShown(bool on) override { shown.push_back(on); }
+    } bar;
     settings();
-    defaults().setBoolForKey(true, kMusicBarKey);
+    announce(kMusicBarKey, true);  // no bar yet: nothing to tell
+    Hook<MusicBar>::install(&bar);
     announce(kMusicBarKey, true);
-    EXPECT_FALSE(bar->hidden());
-    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);  // nothing loaded yet
     announce(kMusicBarKey, false);
-    EXPECT_TRUE(bar->hidden());
-    // A stopped player hides the bar again.
-    bar->setPlayingState(GlobalMusicPlayer::kStopped);
-    announce(kMusicBarKey, true);
-    EXPECT_TRUE(bar->hidden());
-    FileManagerSeam::setGlobalMusicPlayer(nullptr);
+    Hook<MusicBar>::install(nullptr);
+    EXPECT_EQ(bar.shown, (std::vector<bool>{true, false}));
 }
 
 // The application answers portrait only, as it does with the lock set to 1.
@@ -370,7 +367,7 @@ TEST_F(SettingsManagerTest, TheHelpScreenOpensAboveTheSettingsRootInTheSettingsT
     navigation->setTabBarItem(std::make_shared<ui::TabBarItem>("Settings", "", 6));
     auto browser = std::make_shared<ui::ViewController>();
     browser->setTabBarItem(std::make_shared<ui::TabBarItem>("Browser", "", 0));
-    auto tabs = std::make_shared<VLTabBarController>();
+    auto tabs = std::make_shared<ui::TabBarController>();
     tabs->setViewControllers({browser, navigation});
     window->setRootViewController(tabs);
     window->makeKeyAndVisible();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/OPTNAppSettingsViewController.h"
 #include "core/names/SettingsKeys.h"
+#include "core/settings/OPTNAppSettingsViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/updates/MakerSite.h"
 #include "core/settings/SettingsManager.h"
+#include "core/updates/MakerSite.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"

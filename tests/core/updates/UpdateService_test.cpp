@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/names/AppDefaultsKeys.h"
-#include "core/updates/MakerWebService.h"
 #include "core/settings/RemoteOptions.h"
+#include "core/updates/MakerWebService.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"

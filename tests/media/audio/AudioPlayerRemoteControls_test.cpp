@@ -1,8 +1,8 @@
 // Remote controls and seeking: the command centre and the window's events, hold-to-seek on the
 // skip buttons, the seek slider and drag-seek across the artwork.
 
-#include "core/settings/RemoteOptions.h"
 #include "core/names/SettingsKeys.h"
+#include "core/settings/RemoteOptions.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Slider.h"

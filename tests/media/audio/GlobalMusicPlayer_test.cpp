@@ -126,6 +126,18 @@ TEST_F(MiniBarTest, ExpandedItShowsPlayOrPauseAndItsProgress) {
     EXPECT_EQ(bar->frame(), (ui::Rect{{0, 300}, {44, GlobalMusicPlayer::kBarHeight}}));
 }
 
+TEST_F(MiniBarTest, TheSettingHidesTheBarOrShowsItInItsPlayingState) {
+    bar->setMusicBarShown(true);
+    EXPECT_FALSE(bar->hidden());
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);  // nothing loaded yet
+    bar->setMusicBarShown(false);
+    EXPECT_TRUE(bar->hidden());
+    // A stopped player hides the bar again.
+    bar->setPlayingState(GlobalMusicPlayer::kStopped);
+    bar->setMusicBarShown(true);
+    EXPECT_TRUE(bar->hidden());
+}
+
 class MiniBarOffTest : public MiniBarTest {
   protected:
     MiniBarOffTest() : MiniBarTest(false) {}

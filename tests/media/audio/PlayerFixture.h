@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/SettingsManager.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "core/settings/SettingsManager.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -68,8 +68,8 @@ class PlayerFixture : public ::testing::Test {
     }
 
     // Songs of `seconds` each (a small WAV, or whatever `kind` makes) under `folder`.
-    FileItems songs(const std::string& folder, std::vector<std::string> names,
-                                     double seconds = 3, AudioFileKind kind = AudioFileKind::Wav) {
+    FileItems songs(const std::string& folder, std::vector<std::string> names, double seconds = 3,
+                    AudioFileKind kind = AudioFileKind::Wav) {
         FileItems items;
         for (const auto& name : names) {
             const std::string path = folder.empty() ? name : folder + "/" + name;

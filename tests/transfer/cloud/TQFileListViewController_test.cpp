@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings/RemoteOptions.h"
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "core/settings/RemoteOptions.h"
 #include "downloads/AddDViewController.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadsManager.h"

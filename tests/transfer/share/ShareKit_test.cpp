@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "shell/VLAppDelegate.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MailComposeViewController.h"
@@ -9,6 +8,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/Window.h"
+#include "shell/VLAppDelegate.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"

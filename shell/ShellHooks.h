@@ -1,0 +1,16 @@
+#pragma once
+// Fills the hooks through which the code below the shell reaches the code above it (see
+// core/hooks): the download engine, Wi-Fi sharing, the browser's history and the sharing kit.
+// The program calls it once before the application starts; the Files tab and the mini player bar
+// are installed by the application delegate that makes them. Main thread only.
+
+namespace corvanella {
+
+class DownloadEngine;
+
+void installShellHooks();
+
+// The installed download engine, or one that does nothing while none is installed.
+DownloadEngine& downloadEngine();
+
+}  // namespace corvanella
