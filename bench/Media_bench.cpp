@@ -62,15 +62,15 @@ std::shared_ptr<AudioPlayerViewController> playerWithQueue() {
     fnd::RunLoop::main().setClock(std::make_shared<fnd::VirtualClock>());
     auto player = std::make_shared<AudioPlayerViewController>();
     player->view();
-    auto queue = std::make_shared<AudioPlayerViewController::FileItems>();
+    AudioPlayerViewController::FileItems queue;
     for (int i = 0; i < 10000; ++i) {
         auto item = std::make_shared<FileItem>();
         item->setName("song " + std::to_string(i) + ".mp3");
         item->setFolderPath("Music");
         item->setType(7);
-        queue->push_back(std::move(item));
+        queue.push_back(std::move(item));
     }
-    player->mediaFileItemsArrayModified(queue);
+    player->mediaFileItemsArrayModified(std::move(queue));
     return player;
 }
 
