@@ -19,7 +19,9 @@
 //   header "Today"                        section header titles,
 //   row "a.mp3" detail "3 MB" disclosure  rows (their text, detail, accessory, selected; a row
 //                                         without text is named by its detail, else "row N",
-//                                         N counting the table's rows from 1),
+//                                         N counting the table's rows from 1; while a search
+//                                         bar heading the table shows its results table over
+//                                         them, they are left out),
 //     label "Paused"                      further content of a row, indented by two blanks,
 //   footer "2 files"                      section footer titles,
 //   more 12 rows below                    rows below its page
@@ -35,6 +37,7 @@
 //   progress 0.40
 //   spinner                             a turning activity indicator
 //   view "Artwork"                      a touchable view, by its accessibility label
+//   image "Selected"                    an image named for accessibility
 //   bar-button "Trash"                  a toolbar's buttons
 //   sheet "Sort by"                     the visible action sheet: title, then its buttons
 //   sheet-button "Delete" destructive
@@ -72,6 +75,7 @@ struct ScreenElement {
     bool focused = false;
     std::function<bool()> tap;  // answers whether the tap was taken; none: takes no taps
     std::function<bool()> swipeDelete;
+    std::function<bool()> accessory;             // a row's accessory button (or accessory view)
     std::function<void(std::string_view)> type;  // while focused
     std::function<void()> pressReturn;           // the return key, while focused
     std::function<void()> backspace;             // the delete key, while focused

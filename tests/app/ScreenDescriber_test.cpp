@@ -132,6 +132,31 @@ TEST_F(ConsoleTest, TextThatWouldSteerATerminalIsEscaped) {
     EXPECT_THAT(run("type \"\\x1b[2J\""), HasSubstr("field \"Name\" text \"\\x1b[2J\" focused\n"));
 }
 
+// The results table covers the rows it searches: only its own rows show, and take the taps.
+TEST_F(ConsoleTest, SearchResultsLieOverTheRowsTheySearch) {
+    app.delegate.songs->attachSearchDisplay();
+    run("tap \"Search\"");
+    const auto shown = run("type \"mm\"");
+    EXPECT_THAT(shown, EndsWith("search \"Search\" text \"mm\" focused\n"
+                                "  button \"Cancel\"\n"
+                                "header \"All songs\"\n"
+                                "row \"Gamma\" detail \"3 MB\" disclosure\n"
+                                "footer \"3 songs\"\n"
+                                "\n"));
+    EXPECT_THAT(run("tap \"Gamma\""), HasSubstr("title \"Gamma\""));
+    time.runFor(1);
+    run("back");
+    EXPECT_THAT(run("tap \"Cancel\""), HasSubstr("row \"Alpha\""));
+}
+
+TEST_F(ConsoleTest, AnImageNamedForAccessibilityShowsWithItsName) {
+    auto cover = std::make_shared<platform::ui::ImageView>(platform::ui::Rect{{0, 400}, {40, 40}});
+    cover->setAccessibilityLabel("Cover");
+    app.delegate.songs->view()->addSubview(cover);
+    EXPECT_THAT(screen(), EndsWith("image \"Cover\"\n\n"));
+    EXPECT_EQ(run("tap \"Cover\""), "error: \"Cover\" takes no taps\n");
+}
+
 TEST_F(ConsoleTest, TheFirstLineTellsDeviceOrientationAndState) {
     EXPECT_THAT(run("rotate landscape"), HasSubstr("screen phone landscape active\n"));
     EXPECT_THAT(run("background"), HasSubstr("screen phone landscape background\n"));

@@ -4,6 +4,7 @@
 
 #include "core/names/NotificationNames.h"
 #include "filemanager/FileUtilsManager.h"
+#include "filemanager/FilesViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/NavigationController.h"
@@ -153,9 +154,35 @@ TEST_F(RootTest, RemoteControlEventsReachTheAudioPlayerAsANotification) {
 
 class RootWiringTest : public ShellTest {};
 
+// Started without the fixture's recorder: the hook is the Files screen of the interface file,
+// and a tapped "download finished" notice shows the file in its folder there.
+TEST_F(RootWiringTest, TheShellRevealsFilesInTheFilesScreen) {
+    home.writeFile("Documents/Music/song.mp3", "x");
+    application().startWithMainInterfaceFile(kMainInterfaceFile, {});
+    delegate = static_cast<VLAppDelegate*>(application().delegate());
+    const auto files =
+        std::dynamic_pointer_cast<FilesViewController>(delegate->filesViewController());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(Hook<FilesTab>::installed(), static_cast<FilesTab*>(files.get()));
+    time.runFor(1);
+    ui::LocalNotification notice;
+    notice.setUserInfo({{"name", "song.mp3"}, {"folderPath", "Music"}});
+    application().simulateLocalNotificationTap(notice);
+    time.runFor(0.2);
+    // The listing runs on a worker.
+    ASSERT_TRUE(time.runUntil([&] { return !files->isRefreshingFileManagerFlag(); }, 30));
+    EXPECT_EQ(files->currentFolderItem()->folderPath(), "Music");
+    ASSERT_EQ(files->itemsArray()->size(), 1u);
+    EXPECT_EQ(nameOf(files->itemsArray()->front()), "song.mp3");
+}
+
 TEST_F(RootWiringTest, TheFilesScreenGetsTheAudioPlayerWhenTheInterfaceIsLoaded) {
     launch();
-    EXPECT_EQ(calls.front(), "files audio player");
+    const auto* files = dynamic_cast<FilesViewController*>(delegate->filesViewController().get());
+    ASSERT_NE(files, nullptr);
+    EXPECT_NE(files->audioPlayerViewController(), nullptr);
+    EXPECT_EQ(files->audioPlayerViewController(),
+              delegate->rootViewController()->audioPlayerViewController());
 }
 
 }  // namespace
