@@ -11,6 +11,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/CustomAlertView.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -108,6 +109,14 @@ class Walker {
             const auto* owner = subview->viewController();
             if (!owner || owner == top.get()) view(*subview, 0);
         }
+    }
+
+    // A modal dialog in a window of its own over the screen (the file jobs' progress): its
+    // content and its buttons.
+    void dialog(ui::CustomAlertView& dialog) {
+        coverAll();
+        add("dialog", std::nullopt, 0);
+        for (const auto& subview : dialog.subviews()) view(*subview, 1);
     }
 
     void sheet(ui::ActionSheet& sheet) {
@@ -595,11 +604,14 @@ Screen describeScreen() {
     Walker walker(screen);
     const auto window = ui::Application::sharedApplication().keyWindow();
     if (window && !window->hidden()) walker.window(*window);
+    const auto dialogs = ui::CustomAlertView::shownDialogs();
     const auto sheet = ui::ActionSheet::visibleSheet();
     const auto alert = ui::AlertView::visibleAlert();
+    if (!dialogs.empty()) walker.dialog(*dialogs.back());
     if (sheet) walker.sheet(*sheet);
     if (alert) walker.alert(*alert);
-    if (!sheet && !alert && window && !window->hidden()) walker.keyboard(*window);
+    if (dialogs.empty() && !sheet && !alert && window && !window->hidden())
+        walker.keyboard(*window);
     return screen;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the console shows: the visible screen as lines of plain text, each line one thing on it,
 // with what a finger on that thing does. Walked from the key window: the controller on top of
-// the presentation chain (what it covers is not shown), then the visible action sheet, then the
-// visible alert. Hidden views, views of controllers not on screen (the pages of a navigation
-// stack below its top, the tabs not selected) and views lying wholly outside the window are
-// not shown, so they cannot be tapped.
+// the presentation chain (what it covers is not shown), then the last modal dialog shown, then
+// the visible action sheet, then the visible alert. Hidden views, views of controllers not on
+// screen (the pages of a navigation stack below its top, the tabs not selected) and views lying
+// wholly outside the window are not shown, so they cannot be tapped.
 //
 // Layout, one element per line; names and texts are quoted and escaped as commands take them
 // (CommandParser.h), so a name can be copied from the screen into a command:
@@ -39,6 +39,9 @@
 //   view "Artwork"                      a touchable view, by its accessibility label
 //   image "Selected"                    an image named for accessibility
 //   bar-button "Trash"                  a toolbar's buttons
+//   dialog                              a modal dialog over the screen (a job's progress),
+//     label "Copying"                       then its content and its buttons, indented
+//     button "Cancel"
 //   sheet "Sort by"                     the visible action sheet: title, then its buttons
 //   sheet-button "Delete" destructive
 //   alert "Error"                       the visible alert: title, message, fields, buttons
@@ -49,7 +52,8 @@
 //                                       a blank line ends the screen
 //
 // " focused" ends the line of the field that takes typing, " disabled" that of a control that
-// takes no taps. While an alert or a sheet is shown, only its own lines take taps.
+// takes no taps. While a dialog, an alert or a sheet is shown, only its own lines (the last
+// shown's) take taps.
 // Main thread only.
 
 #include <functional>

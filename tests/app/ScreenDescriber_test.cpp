@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/CustomAlertView.h"
 #include "platform/uikit/Device.h"
 #include "tests/app/TestScreens.h"
 
@@ -155,6 +156,28 @@ TEST_F(ConsoleTest, AnImageNamedForAccessibilityShowsWithItsName) {
     app.delegate.songs->view()->addSubview(cover);
     EXPECT_THAT(screen(), EndsWith("image \"Cover\"\n\n"));
     EXPECT_EQ(run("tap \"Cover\""), "error: \"Cover\" takes no taps\n");
+}
+
+TEST_F(ConsoleTest, AModalDialogCoversTheScreenAndTakesTheTaps) {
+    run("tap \"Alpha\"");
+    auto dialog = std::make_shared<platform::ui::CustomAlertView>();
+    auto content = std::make_shared<platform::ui::View>(platform::ui::Rect{{0, 0}, {280, 100}});
+    content->addSubview(makeLabel("Copying", {{10, 10}, {260, 20}}));
+    dialog->setContentView(content);
+    dialog->setButtonTitles({"Cancel"});
+    dialog->setOnButtonTouchUpInside([&](platform::ui::CustomAlertView& shown, long button) {
+        log.push_back("dialog " + std::to_string(button));
+        shown.close();
+    });
+    dialog->show();
+    EXPECT_THAT(screen(), EndsWith("button \"PIN\"\n"
+                                   "dialog\n"
+                                   "  label \"Copying\"\n"
+                                   "  button \"Cancel\"\n\n"));
+    EXPECT_EQ(run("tap \"Play\""),
+              "error: \"Play\" lies beneath the alert or sheet on the screen\n");
+    EXPECT_THAT(run("tap \"Cancel\""), Not(HasSubstr("dialog")));
+    EXPECT_THAT(log, testing::ElementsAre("launched", "dialog 0"));
 }
 
 TEST_F(ConsoleTest, TheFirstLineTellsDeviceOrientationAndState) {

@@ -176,13 +176,23 @@ TEST_F(RootWiringTest, TheShellRevealsFilesInTheFilesScreen) {
     EXPECT_EQ(nameOf(files->itemsArray()->front()), "song.mp3");
 }
 
+// The player comes with the interface file; the mini player bar and the navigation controller
+// reach the player and the jobs when the Files screen loads.
 TEST_F(RootWiringTest, TheFilesScreenGetsTheAudioPlayerWhenTheInterfaceIsLoaded) {
     launch();
-    const auto* files = dynamic_cast<FilesViewController*>(delegate->filesViewController().get());
+    const auto files =
+        std::dynamic_pointer_cast<FilesViewController>(delegate->filesViewController());
     ASSERT_NE(files, nullptr);
-    EXPECT_NE(files->audioPlayerViewController(), nullptr);
-    EXPECT_EQ(files->audioPlayerViewController(),
-              delegate->rootViewController()->audioPlayerViewController());
+    const auto& player = delegate->rootViewController()->audioPlayerViewController();
+    EXPECT_NE(player, nullptr);
+    EXPECT_EQ(files->audioPlayerViewController(), player);
+    time.runFor(1);
+    tabs->setSelectedIndex(2);
+    ASSERT_TRUE(files->isViewLoaded());
+    EXPECT_EQ(player->globalMusicPlayer(), delegate->globalMusicPlayer());
+    const auto& jobs = FileUtilsManager::sharedInstance();
+    EXPECT_EQ(jobs.parentFilesNavigationController().get(), files->navigationController());
+    EXPECT_EQ(jobs.parentFilesViewController().get(), static_cast<FileJobsScreen*>(files.get()));
 }
 
 }  // namespace
