@@ -139,7 +139,7 @@ long putOverWebDAV(const std::string& url, const std::string& body) {
     return status;
 }
 
-TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownloadAndAFileStoredOverWifi) {
+TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownload) {
     HttpTestServer server;
     server.route("/notes.txt", HttpReply::bytes("downloaded\n"));
     const auto downloaded = start(
@@ -156,8 +156,10 @@ TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownloadAndAFileStoredOverWif
     EXPECT_THAT(lastScreen(downloaded.out), HasSubstr("row \"notes.txt\""));
     EXPECT_THAT(lastScreen(downloaded.out), Not(HasSubstr(".download")));
     EXPECT_EQ(TempHome::readFile(documents() / "notes.txt"), "downloaded\n");
+}
 
-    // The share comes up 1.5 s after the start; the file is stored while the Files tab shows.
+// The share comes up 1.5 s after the start; the file is stored while the Files tab shows.
+TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
     const std::string body(1536 * 1024, 'w');
     std::thread upload;
     long status = 0;
