@@ -41,6 +41,8 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     fnd::Value elementAtPoint(double x, double y) override;
     std::optional<fnd::Value::Data> webArchiveData() override;
     std::optional<fnd::Value::Data> printToPDF() override;
+    std::vector<PageElement> pageElements() override;
+    bool tapPageElement(const PageElement& element) override;
     void setUserAgent(const std::string& userAgent) override;
     void close() override;
 

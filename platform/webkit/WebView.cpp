@@ -115,6 +115,14 @@ void WebView::goToBackForwardItem(const BackForwardItem& item) {
     if (page_) page_->goToBackForwardItem(item.id);
 }
 
+std::vector<PageElement> WebView::pageElements() {
+    return page_ ? page_->pageElements() : std::vector<PageElement>{};
+}
+
+bool WebView::simulateTapOnPageElement(const PageElement& element) {
+    return page_ && page_->tapPageElement(element);
+}
+
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     return page_ ? page_->evaluateScript(script) : std::string();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/URLRequest.h"
 #include "platform/uikit/ScrollView.h"
@@ -87,6 +88,10 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::optional<fnd::Value::Data> printToPDF();
     BackForwardList backForwardList();
     void goToBackForwardItem(const BackForwardItem& item);
+    // The page's links and buttons; none while no page is made (asking starts no engine).
+    std::vector<PageElement> pageElements();
+    // A finger on one of them (tests and the console); false when the page no longer shows it.
+    bool simulateTapOnPageElement(const PageElement& element);
     // Without one, the page presents the identity registered in the user defaults under
     // "UserAgent" when it is made.
     void setUserAgent(const std::string& userAgent);

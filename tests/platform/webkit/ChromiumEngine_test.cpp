@@ -298,6 +298,46 @@ TEST_F(ChromiumEngineTest, PageQueriesAnswerFromTheDocument) {
     EXPECT_EQ(std::string(pdf->begin(), pdf->begin() + 4), "%PDF");
 }
 
+TEST_F(ChromiumEngineTest, LinksAndButtonsAreListedByTheirTextAndTappedAsAFingerWould) {
+    server_.route("/",
+                  HttpReply::bytes("<title>T</title><a href='/next'>  Next\n page </a>"
+                                   "<a href='/pic'><img src='/none.png' alt='Picture'></a>"
+                                   "<a href='/gone' style='display:none'>Gone</a>"
+                                   "<a href='/unseen' style='visibility:hidden'>Unseen</a>"
+                                   "<button onclick=\"document.title='pressed'\">Press  me</button>"
+                                   "<input type=submit value=Send><input type=text value=typed>"
+                                   "<div style='height:3000px'></div><a href='/far'>Far below</a>",
+                                   "text/html"));
+    server_.route("/far", HttpReply::bytes("<title>Far</title>", "text/html"));
+    load(server_.url("/"));
+    const auto elements = page_->pageElements();
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& element : elements)
+        seen.emplace_back(element.kind == PageElement::Kind::Link ? "link" : "button",
+                          element.text);
+    const std::vector<std::pair<std::string, std::string>> expected{{"link", "Next page"},
+                                                                    {"link", "Picture"},
+                                                                    {"button", "Press me"},
+                                                                    {"button", "Send"},
+                                                                    {"link", "Far below"}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(elements.size(), 5u);
+    EXPECT_EQ(elements[0].url, server_.url("/next"));
+
+    ASSERT_TRUE(page_->tapPageElement(elements[2]));
+    EXPECT_TRUE(waitFor([&] { return page_->mainFrameTitle() == "pressed"; }));
+    auto stale = elements[4];
+    stale.text = "Elsewhere";
+    EXPECT_FALSE(page_->tapPageElement(stale));
+
+    // The finger reaches a link below the first screen: the page is scrolled to it first.
+    const auto before = client_.ended();
+    ASSERT_TRUE(page_->tapPageElement(elements[4]));
+    ASSERT_TRUE(waitFor(
+        [&] { return client_.ended() > before && page_->mainFrameURL() == server_.url("/far"); }));
+    EXPECT_EQ(client_.navigations.back().type, NavigationType::LinkClicked);
+}
+
 TEST_F(ChromiumEngineTest, HtmlServedForAnAddressKeepsTheAddress) {
     const std::string address = server_.url("/missing");
     page_->loadHTMLString("<title>Cannot Open Page</title><p>x", address);
