@@ -12,6 +12,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/TempHome.h"
 
 namespace platform::web {
@@ -19,6 +20,7 @@ namespace {
 
 using corvanella::test::HttpReply;
 using corvanella::test::HttpTestServer;
+using corvanella::test::processesWhoseCommandLineHas;
 using corvanella::test::TempHome;
 
 bool processGroupAlive(pid_t leader) {
@@ -134,6 +136,9 @@ TEST(ChromiumEngineProcess, StopLeavesNoProcessAndNoProfileBehind) {
     EXPECT_FALSE(engine.isRunning());
     EXPECT_FALSE(processGroupAlive(pid));
     EXPECT_FALSE(std::filesystem::exists(profile));
+    // Helpers outside the group (the crash reporter) keep their files in the profile and end
+    // with the browser.
+    EXPECT_EQ(processesWhoseCommandLineHas(profile), std::vector<pid_t>{});
 }
 
 TEST(ChromiumEngineProcess, AMissingProgramFailsToStart) {
