@@ -446,8 +446,11 @@ void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
     commanded_ = true;
     const auto url = fnd::URL::fromString(request.URL());
     const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
-    if (scheme != "http" && scheme != "https" && scheme != "about" && scheme != "data") {
-        // The engine would open local files and other schemes; a web view loads none of them.
+    const bool localFile = scheme == "file" && loadsLocalFiles_;
+    if (scheme != "http" && scheme != "https" && scheme != "about" && scheme != "data" &&
+        !localFile) {
+        // The engine would open local files and other schemes; a web view loads none of them
+        // unless it is there to show a local file.
         std::weak_ptr<ChromiumPage> weak = weak_from_this();
         fnd::RunLoop::main().post([weak, address = request.URL()] {
             const auto self = weak.lock();

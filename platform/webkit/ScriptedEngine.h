@@ -29,6 +29,7 @@ class ScriptedPage : public WebPage {
     int stopCount = 0;
     int reloadCount = 0;
     std::string userAgent;
+    bool loadsLocalFiles = false;
     bool closed = false;
 
     // --- What the page answers ---
@@ -79,6 +80,7 @@ class ScriptedPage : public WebPage {
     // Recorded when the element is still listed as it was.
     bool tapPageElement(const PageElement& element) override;
     void setUserAgent(const std::string& agent) override { userAgent = agent; }
+    void setLoadsLocalFiles(bool loads) override { loadsLocalFiles = loads; }
     void close() override {
         closed = true;
         loading = false;

@@ -158,6 +158,9 @@ class WebPage {
 
     // Sent with every later request of the page.
     virtual void setUserAgent(const std::string& userAgent) = 0;
+    // Whether the program's own loads may open local files (file: addresses). Off unless the
+    // page's view is there to show a local file.
+    virtual void setLoadsLocalFiles(bool loads) = 0;
     // The page is gone; nothing reaches the client after this.
     virtual void close() = 0;
 };

@@ -36,6 +36,7 @@ WebPage* WebView::page() {
         page_ = WebEngine::shared().createPage(*this);
         pageFailed_ = !page_;
         if (page_ && !userAgent_.empty()) page_->setUserAgent(userAgent_);
+        if (page_ && loadsLocalFiles_) page_->setLoadsLocalFiles(true);
     }
     return page_.get();
 }
@@ -150,6 +151,11 @@ std::optional<fnd::Value::Data> WebView::printToPDF() {
 void WebView::setUserAgent(const std::string& userAgent) {
     userAgent_ = userAgent;
     if (page_ && !userAgent.empty()) page_->setUserAgent(userAgent);
+}
+
+void WebView::setLoadsLocalFiles(bool loads) {
+    loadsLocalFiles_ = loads;
+    if (page_) page_->setLoadsLocalFiles(loads);
 }
 
 bool WebView::decidePolicyForNavigationAction(const NavigationAction& action) {

@@ -95,6 +95,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     // Without one, the page presents the identity registered in the user defaults under
     // "UserAgent" when it is made.
     void setUserAgent(const std::string& userAgent);
+    // A view there to show a local file opens file: addresses; others refuse them.
+    void setLoadsLocalFiles(bool loads);
 
     // The engine's page; made on first use, none when the engine cannot start.
     WebPage* page();
@@ -157,6 +159,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::shared_ptr<ui::View> documentView_;
     std::optional<fnd::URLRequest> request_;
     std::string userAgent_;
+    bool loadsLocalFiles_ = false;
     bool scalesPageToFit_ = false;
     bool dataDetection_ = true;
     double estimatedProgress_ = 0;

@@ -353,10 +353,19 @@ TEST_F(ChromiumEngineTest, HtmlServedForAnAddressKeepsTheAddress) {
 }
 
 TEST_F(ChromiumEngineTest, LocalFilesAndOtherSchemesAreRefused) {
-    page_->loadRequest(fnd::URLRequest("file:///etc/passwd"));
-    ASSERT_TRUE(waitFor([&] { return !client_.failures.empty(); }));
-    EXPECT_EQ(client_.failures.back().code, fnd::Error::kURLErrorUnsupportedURL);
-    EXPECT_EQ(page_->evaluateScript("location.protocol"), "about:");
+    const auto file = home_->writeFile("Documents/shown.html", "<title>Local</title>");
+    const std::string address = "file://" + file.string();
+    for (const std::string& refused : {address, std::string("chrome://version/")}) {
+        const auto failed = client_.failures.size();
+        page_->loadRequest(fnd::URLRequest(refused));
+        ASSERT_TRUE(waitFor([&] { return client_.failures.size() > failed; })) << refused;
+        EXPECT_EQ(client_.failures.back().code, fnd::Error::kURLErrorUnsupportedURL);
+        EXPECT_EQ(page_->evaluateScript("location.protocol"), "about:");
+    }
+    // A page there to show a local file opens it.
+    page_->setLoadsLocalFiles(true);
+    load(address);
+    EXPECT_EQ(page_->mainFrameTitle(), "Local");
 }
 
 }  // namespace
