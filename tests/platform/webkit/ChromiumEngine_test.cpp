@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/foundation/CookieStorage.h"
@@ -211,6 +212,18 @@ TEST_F(ChromiumEngineTest, LoginChallengesAreAnsweredWithTheClientsCredential) {
     client_.credential = Credential{"u", "p"};
     load(server_.url("/auth"));
     EXPECT_EQ(page_->mainFrameTitle(), "in");
+
+    // The credential answered the host that asked: another host (the same server by another
+    // name) gets none, even from a link of the page that was let in.
+    server_.route("/elsewhere", HttpReply::bytes("<title>out</title>", "text/html"));
+    const std::string elsewhere =
+        "http://localhost:" + std::to_string(server_.port()) + "/elsewhere";
+    page_->evaluateScript("location.href = '" + elsewhere + "'");
+    ASSERT_TRUE(waitFor([&] { return server_.lastRequest("/elsewhere").has_value(); }));
+    const auto headers = server_.lastRequest("/elsewhere")->headers;
+    EXPECT_TRUE(std::none_of(headers.begin(), headers.end(), [](const auto& header) {
+        return fnd::HTTPHeaderNameEquals(header.first, "Authorization");
+    }));
 }
 
 TEST_F(ChromiumEngineTest, BackAndForwardWalkTheHistoryWithoutTheInitialBlankEntry) {
