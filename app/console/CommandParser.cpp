@@ -135,6 +135,7 @@ constexpr std::array kGrammar{
     Grammar{"open-url", Verb::OpenURL, Arguments::Text},
     Grammar{"display", Verb::Display, Arguments::Connection},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
+    Grammar{"go", Verb::Go, Arguments::Text},
     Grammar{"help", Verb::Help, Arguments::None},
     Grammar{"quit", Verb::Quit, Arguments::None},
 };

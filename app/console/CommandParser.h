@@ -32,6 +32,8 @@ inline constexpr std::string_view kCommandHelp =
     "display connect|disconnect plug an external display (TV-out) in, or take it out\n"
     "wait SECONDS               let time pass (0 to 86400), printing the screen whenever it\n"
     "                           changed, at most once a second\n"
+    "go \"TEXT\"                  type an address or words to search for into the browser's\n"
+    "                           address bar and press Go\n"
     "help                       this list\n"
     "quit                       terminate as the platform would\n";
 
@@ -51,13 +53,14 @@ struct Command {
         OpenURL,
         Display,
         Wait,
+        Go,
         Help,
         Quit,
     };
     enum class Scrolling { Up, Down, ToText };
 
     Verb verb = Verb::Screen;
-    std::string text;            // tap, type, swipe-delete, accessory, open-url, scroll to
+    std::string text;            // tap, type, swipe-delete, accessory, open-url, scroll to, go
     std::size_t occurrence = 1;  // tap, accessory: which of several with the same text, from 1
     bool landscape = false;      // rotate
     bool connect = false;        // display

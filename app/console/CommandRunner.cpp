@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/console/BrowserCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -134,6 +135,7 @@ CommandOutcome touch(const Command& command, std::function<bool()> ScreenElement
     const auto& element = *found[command.occurrence - 1];
     if (auto refused = refusal(element); !refused.empty()) return failure(std::move(refused));
     (element.*part)();
+    if (part == &ScreenElement::tap && tapMayLoadAPage(element)) waitForPageLoad();
     return {};
 }
 
@@ -243,7 +245,7 @@ CommandOutcome runCommand(const Command& command) {
     const bool touches = command.verb == Verb::Tap || command.verb == Verb::Type ||
                          command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
                          command.verb == Verb::Accessory || command.verb == Verb::Back ||
-                         command.verb == Verb::Scroll;
+                         command.verb == Verb::Scroll || command.verb == Verb::Go;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -282,6 +284,8 @@ CommandOutcome runCommand(const Command& command) {
         case Verb::Wait:
             platform::fnd::RunLoop::main().runFor(command.seconds);
             return {};
+        case Verb::Go:
+            return goToAddress(command.text);
         case Verb::Help:
             return {};
         case Verb::Quit:

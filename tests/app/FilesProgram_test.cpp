@@ -7,7 +7,7 @@
 #include <regex>
 #include <thread>
 
-#include "tests/app/ProgramFixture.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
 
 namespace corvanella::test {

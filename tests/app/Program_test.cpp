@@ -1,8 +1,13 @@
 // The whole program, run as a person would run it: a script of console commands against a home
 // folder of its own.
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
-#include "tests/app/ProgramFixture.h"
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
 
 namespace corvanella::test {

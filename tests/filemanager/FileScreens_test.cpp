@@ -15,6 +15,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextField.h"
+#include "platform/webkit/ScriptedEngine.h"
 #include "tests/filemanager/FilesFixture.h"
 
 namespace corvanella {
@@ -278,6 +279,7 @@ TEST_F(FileInfo, OpenInHandsTheFileToAnApplicationThatTakesIt) {
 }
 
 TEST_F(FileInfo, TVOutNeedsAnExternalScreenAndShowsTheFileThere) {
+    const auto engine = platform::web::ScriptedEngine::install();
     file("clip.mov", "movie");
     show();
     const auto info = open("clip.mov");
@@ -295,14 +297,18 @@ TEST_F(FileInfo, TVOutNeedsAnExternalScreenAndShowsTheFileThere) {
     EXPECT_EQ(screen->fileItem()->name(), "clip.mov");
     EXPECT_EQ(screen->title(), "clip.mov");
     EXPECT_EQ(navigation->delegate(), screen.get());
-    EXPECT_EQ(screen->tvOutWebView()->currentURL(),
-              fnd::URL::fileURLWithPath(row("clip.mov")->getRealFilePath()).absoluteString());
+    ASSERT_NE(engine->lastPage(), nullptr);
+    EXPECT_EQ(engine->lastPage()->loads,
+              std::vector<std::string>{
+                  fnd::URL::fileURLWithPath(row("clip.mov")->getRealFilePath()).absoluteString()});
     // Back on the info screen, which takes the navigation's delegate away from it.
     navigation->popViewControllerAnimated(false);
     time.runFor(0.5);
     EXPECT_EQ(top(), info);
     EXPECT_EQ(navigation->delegate(), nullptr);
-    EXPECT_EQ(screen->tvOutWebView()->document(), "<HTML> </HTML>");
+    ASSERT_EQ(engine->lastPage()->htmlLoads.size(), 1u);
+    EXPECT_EQ(engine->lastPage()->htmlLoads[0].first, "<HTML> </HTML>");
+    platform::web::WebEngine::shutdownShared();
 }
 
 TEST_F(FileInfo, PhotosAndVideosGoToTheAlbum) {

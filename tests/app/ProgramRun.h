@@ -1,6 +1,8 @@
 #pragma once
-// The whole program, run as a person would run it: a script of console commands against a home
-// folder of its own, with what it prints read back.
+// The built program run as a person would run it, from the tests: its arguments, what it
+// printed and how it ended; the fixture runs scripts against a home folder of its own.
+// CORVANELLA_PROGRAM names the program.
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
