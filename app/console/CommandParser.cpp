@@ -1,5 +1,6 @@
 #include "app/console/CommandParser.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -112,7 +113,20 @@ Tokens tokenize(std::string_view line) {
 }
 
 // What a verb takes after its name.
-enum class Arguments { None, Text, TextAndOccurrence, Orientation, Seconds, Scrolling, Connection };
+enum class Arguments {
+    None,
+    Text,
+    TextAndOccurrence,
+    Orientation,
+    Seconds,
+    Scrolling,
+    Connection,
+    SliderMove,
+    CountDown,
+    CallEvent,
+    HeadphonesEvent,
+    LockScreenButton,
+};
 
 struct Grammar {
     std::string_view name;
@@ -136,6 +150,11 @@ constexpr std::array kGrammar{
     Grammar{"display", Verb::Display, Arguments::Connection},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
     Grammar{"go", Verb::Go, Arguments::Text},
+    Grammar{"slide", Verb::Slide, Arguments::SliderMove},
+    Grammar{"turn", Verb::Turn, Arguments::CountDown},
+    Grammar{"call", Verb::Call, Arguments::CallEvent},
+    Grammar{"headphones", Verb::Headphones, Arguments::HeadphonesEvent},
+    Grammar{"lock-screen", Verb::LockScreen, Arguments::LockScreenButton},
     Grammar{"help", Verb::Help, Arguments::None},
     Grammar{"quit", Verb::Quit, Arguments::None},
 };
@@ -158,6 +177,91 @@ std::optional<double> seconds(const std::string& word) {
         value < 0 || value > kLongestWait)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> number(const Token& token) {
+    double value = 0;
+    const auto& word = token.text;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (token.quoted || error != std::errc() || end != word.data() + word.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "H:MM", 0:00 to 23:59, in seconds.
+std::optional<double> hoursAndMinutes(const Token& token) {
+    const auto& word = token.text;
+    const auto colon = word.find(':');
+    if (token.quoted || colon == std::string::npos || word.size() - colon != 3) return std::nullopt;
+    unsigned hours = 0, minutes = 0;
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    const auto h = std::from_chars(first, first + colon, hours);
+    const auto m = std::from_chars(first + colon + 1, last, minutes);
+    if (colon == 0 || h.ec != std::errc() || h.ptr != first + colon || m.ec != std::errc() ||
+        m.ptr != last || hours > 23 || minutes > 59)
+        return std::nullopt;
+    return hours * 3600.0 + minutes * 60.0;
+}
+
+bool isWordOf(const Token& token, std::initializer_list<std::string_view> words) {
+    return !token.quoted && std::find(words.begin(), words.end(), token.text) != words.end();
+}
+
+// The media players' commands: a slider's thumb moved, a count-down picker turned, and the
+// system's events (a phone call, headphones, the lock screen's buttons). Each answers an error,
+// or nothing when `command` took its arguments.
+using ArgumentError = std::optional<std::string>;
+
+ArgumentError parseSliderMove(const std::string& name, const std::vector<Token>& arguments,
+                              Command& command) {
+    const auto value = arguments.size() >= 2 ? number(arguments[1]) : std::nullopt;
+    const auto during = arguments.size() == 3 && !arguments[2].quoted ? seconds(arguments[2].text)
+                                                                      : std::optional<double>(0);
+    if (arguments.size() < 2 || arguments.size() > 3 || !arguments[0].quoted || !value || !during)
+        return name + " takes one text in double quotes, a value and optional seconds";
+    command.text = arguments[0].text;
+    command.value = *value;
+    command.seconds = *during;
+    return std::nullopt;
+}
+
+ArgumentError parseCountDown(const std::string& name, const std::vector<Token>& arguments,
+                             Command& command) {
+    const auto duration = arguments.size() == 2 ? hoursAndMinutes(arguments[1]) : std::nullopt;
+    if (arguments.size() != 2 || !arguments[0].quoted || !duration)
+        return name + " takes one text in double quotes and hours:minutes (0:01 to 23:59)";
+    command.text = arguments[0].text;
+    command.value = *duration;
+    return std::nullopt;
+}
+
+ArgumentError parseEvent(const std::string& name, const std::vector<Token>& arguments,
+                         std::string_view one, std::string_view other, Command& command) {
+    if (arguments.size() != 1 || !isWordOf(arguments[0], {one, other}))
+        return name + " takes " + std::string(one) + " or " + std::string(other);
+    command.word = arguments[0].text;
+    return std::nullopt;
+}
+
+ArgumentError parseLockScreenButton(const std::string& name, const std::vector<Token>& arguments,
+                                    Command& command) {
+    if (arguments.empty()) return std::nullopt;
+    const auto held =
+        arguments.size() == 2 && !arguments[1].quoted ? seconds(arguments[1].text) : std::nullopt;
+    if (arguments.size() == 1 &&
+        isWordOf(arguments[0], {"play", "pause", "stop", "play-pause", "next", "previous"})) {
+        command.word = arguments[0].text;
+    } else if (held && isWordOf(arguments[0], {"seek-forward", "seek-backward", "position"})) {
+        command.word = arguments[0].text;
+        command.seconds = *held;
+    } else {
+        return name +
+               " takes nothing, a button (play, pause, stop, play-pause, next, previous), or "
+               "seek-forward, seek-backward or position and seconds";
+    }
+    return std::nullopt;
 }
 
 ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& arguments) {
@@ -219,6 +323,26 @@ ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& argu
             command.seconds = *value;
             break;
         }
+        case Arguments::SliderMove:
+            if (auto error = parseSliderMove(name, arguments, command))
+                return failure(std::move(*error));
+            break;
+        case Arguments::CountDown:
+            if (auto error = parseCountDown(name, arguments, command))
+                return failure(std::move(*error));
+            break;
+        case Arguments::CallEvent:
+            if (auto error = parseEvent(name, arguments, "begin", "end", command))
+                return failure(std::move(*error));
+            break;
+        case Arguments::HeadphonesEvent:
+            if (auto error = parseEvent(name, arguments, "plug", "unplug", command))
+                return failure(std::move(*error));
+            break;
+        case Arguments::LockScreenButton:
+            if (auto error = parseLockScreenButton(name, arguments, command))
+                return failure(std::move(*error));
+            break;
     }
     return ParsedLine{std::move(command), {}};
 }

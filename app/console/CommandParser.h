@@ -34,6 +34,16 @@ inline constexpr std::string_view kCommandHelp =
     "                           changed, at most once a second\n"
     "go \"TEXT\"                  type an address or words to search for into the browser's\n"
     "                           address bar and press Go\n"
+    "slide \"NAME\" VALUE [SECONDS]\n"
+    "                           a finger on the slider's thumb: down, moved to VALUE (over\n"
+    "                           SECONDS while time passes, else at once), up\n"
+    "turn \"NAME\" H:MM            turn a count-down picker's wheels to hours and minutes\n"
+    "call begin|end             a phone call comes in and takes the sound over, or ends\n"
+    "headphones plug|unplug     plug headphones in, or pull them out\n"
+    "lock-screen [BUTTON]       print what the lock screen shows of the sound playing; with a\n"
+    "                           button, press it first: play, pause, stop, play-pause, next,\n"
+    "                           previous; seek-forward|seek-backward SECONDS (held that long);\n"
+    "                           position SECONDS (its position bar dragged there)\n"
     "help                       this list\n"
     "quit                       terminate as the platform would\n";
 
@@ -54,18 +64,26 @@ struct Command {
         Display,
         Wait,
         Go,
+        Slide,
+        Turn,
+        Call,
+        Headphones,
+        LockScreen,
         Help,
         Quit,
     };
     enum class Scrolling { Up, Down, ToText };
 
     Verb verb = Verb::Screen;
-    std::string text;            // tap, type, swipe-delete, accessory, open-url, scroll to, go
+    std::string text;  // tap, type, swipe-delete, accessory, open-url, scroll to, go, slide, turn
     std::size_t occurrence = 1;  // tap, accessory: which of several with the same text, from 1
     bool landscape = false;      // rotate
     bool connect = false;        // display
     Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)
-    double seconds = 0;                     // wait
+    double seconds = 0;  // wait; slide: how long the finger moves; lock-screen: how long a seek
+                         // button is held, where the position bar goes
+    double value = 0;    // slide: where the thumb goes; turn: the count-down, in seconds
+    std::string word;    // call, headphones, lock-screen: what happens (begin, unplug, next...)
 };
 
 struct ParsedLine {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/console/BrowserCommands.h"
+#include "app/console/MediaCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -119,24 +120,14 @@ bool inBackground() {
 // the screen shows it.
 CommandOutcome touch(const Command& command, std::function<bool()> ScreenElement::*part,
                      std::string_view without) {
-    const auto hasPart = [part](const auto& e) { return bool(e.*part); };
-    auto screen = describeScreen();
-    auto found = candidates(screen, command.text, hasPart);
-    // A row that lies off the page is scrolled to, as a finger would.
-    if (found.empty() && !namesSomething(screen, command.text) &&
-        scrollUntilShown(screen, command.text)) {
-        screen = describeScreen();
-        found = candidates(screen, command.text, hasPart);
-    }
-    if (found.empty()) return failure(notShown(screen, command.text, without));
-    if (found.size() < command.occurrence)
-        return failure("only " + std::to_string(found.size()) + " on the screen are " +
-                       quoteText(command.text));
-    const auto& element = *found[command.occurrence - 1];
-    if (auto refused = refusal(element); !refused.empty()) return failure(std::move(refused));
-    (element.*part)();
-    if (part == &ScreenElement::tap && tapMayLoadAPage(element)) waitForPageLoad();
-    return {};
+    return touchElement(
+        command, [part](const ScreenElement& e) { return bool(e.*part); },
+        [part](const ScreenElement& element) -> CommandOutcome {
+            (element.*part)();
+            if (part == &ScreenElement::tap && tapMayLoadAPage(element)) waitForPageLoad();
+            return {};
+        },
+        without);
 }
 
 // One external display at a time, as a TV-out cable gives.
@@ -240,12 +231,34 @@ CommandOutcome scroll(const Command& command) {
 
 }  // namespace
 
+CommandOutcome touchElement(const Command& command,
+                            const std::function<bool(const ScreenElement&)>& can,
+                            const std::function<CommandOutcome(const ScreenElement&)>& act,
+                            std::string_view without) {
+    auto screen = describeScreen();
+    auto found = candidates(screen, command.text, can);
+    // A row that lies off the page is scrolled to, as a finger would.
+    if (found.empty() && !namesSomething(screen, command.text) &&
+        scrollUntilShown(screen, command.text)) {
+        screen = describeScreen();
+        found = candidates(screen, command.text, can);
+    }
+    if (found.empty()) return failure(notShown(screen, command.text, without));
+    if (found.size() < command.occurrence)
+        return failure("only " + std::to_string(found.size()) + " on the screen are " +
+                       quoteText(command.text));
+    const auto& element = *found[command.occurrence - 1];
+    if (auto refused = refusal(element); !refused.empty()) return failure(std::move(refused));
+    return act(element);
+}
+
 CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
     const bool touches = command.verb == Verb::Tap || command.verb == Verb::Type ||
                          command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
                          command.verb == Verb::Accessory || command.verb == Verb::Back ||
-                         command.verb == Verb::Scroll || command.verb == Verb::Go;
+                         command.verb == Verb::Scroll || command.verb == Verb::Go ||
+                         command.verb == Verb::Slide || command.verb == Verb::Turn;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -286,6 +299,16 @@ CommandOutcome runCommand(const Command& command) {
             return {};
         case Verb::Go:
             return goToAddress(command.text);
+        case Verb::Slide:
+            return slide(command);
+        case Verb::Turn:
+            return turn(command);
+        case Verb::Call:
+            return phoneCall(command);
+        case Verb::Headphones:
+            return headphones(command);
+        case Verb::LockScreen:
+            return pressOnLockScreen(command);
         case Verb::Help:
             return {};
         case Verb::Quit:

@@ -4,9 +4,12 @@
 // life cycle. A command that names nothing on the screen, or something that takes no taps,
 // changes nothing and answers a one-line error. Main thread only.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/console/CommandParser.h"
+#include "app/console/ScreenDescriber.h"
 
 namespace corvanella::console {
 
@@ -16,5 +19,14 @@ struct CommandOutcome {
 };
 
 CommandOutcome runCommand(const Command& command);
+
+// A finger on the Nth thing named by the command's text (its occurrence) for which `can` holds,
+// scrolled to first when it lies off its table's page; `act` does what the finger does. When
+// nothing so named is shown, or it lies beneath an alert or is disabled, the answer is an error;
+// `without` ends it where a thing of that name is shown that `can` refuses ("is no slider").
+CommandOutcome touchElement(const Command& command,
+                            const std::function<bool(const ScreenElement&)>& can,
+                            const std::function<CommandOutcome(const ScreenElement&)>& act,
+                            std::string_view without);
 
 }  // namespace corvanella::console

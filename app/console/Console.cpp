@@ -8,6 +8,7 @@
 
 #include "app/console/CommandParser.h"
 #include "app/console/CommandRunner.h"
+#include "app/console/MediaCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -40,6 +41,10 @@ bool Console::runLine(std::string_view line) {
     settle();
     if (!outcome.error.empty()) {
         error(outcome.error);
+        return true;
+    }
+    if (parsed.command->verb == Command::Verb::LockScreen) {
+        out_ << lockScreenText() << std::flush;
         return true;
     }
     printScreen();

@@ -1,8 +1,9 @@
 #pragma once
 // The console: reads command lines (CommandParser.h), runs them (CommandRunner.h) and prints
 // the screen after each one (ScreenDescriber.h), or a one-line "error: ..." when the line is
-// no command or the command could not be done; blank lines and comments print nothing, and
-// `help` prints the list of commands.
+// no command or the command could not be done; blank lines and comments print nothing,
+// `help` prints the list of commands and `lock-screen` what the lock screen shows
+// (MediaCommands.h).
 //
 // After each command the run loop settles before the screen is printed and the next line is
 // read: what the command set going runs (posted work, and animations and delayed steps due

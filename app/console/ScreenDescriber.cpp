@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 
 #include "app/console/CommandParser.h"
@@ -12,6 +13,7 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CustomAlertView.h"
+#include "platform/uikit/DatePicker.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -55,6 +57,13 @@ std::string fraction(double value) {
     const auto end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
     return std::string(text, end);
+}
+
+// "H:MM" of whole minutes.
+std::string hoursAndMinutes(double seconds) {
+    const long minutes = std::lround(seconds / 60);
+    const long hours = minutes / 60;
+    return std::to_string(hours) + (minutes % 60 < 10 ? ":0" : ":") + std::to_string(minutes % 60);
 }
 
 std::string header() {
@@ -206,6 +215,22 @@ class Walker {
         return subviews;
     }
 
+    // The subviews a person sees (ordered): of a navigation controller's view, from the last
+    // visible screen laid over it on; the controller's bar and pages lie beneath that screen.
+    std::vector<std::shared_ptr<ui::View>> uncovered(const ui::View& view) const {
+        auto subviews = ordered(view);
+        const auto* navigation =
+            dynamic_cast<const ui::NavigationController*>(view.viewController());
+        if (!navigation) return subviews;
+        const auto front = std::find_if(subviews.rbegin(), subviews.rend(), [&](const auto& v) {
+            const auto* owner = v->viewController();
+            return owner && owner != navigation && owner->parentViewController() != navigation &&
+                   visible(*v);
+        });
+        if (front != subviews.rend()) subviews.erase(subviews.begin(), std::prev(front.base()));
+        return subviews;
+    }
+
     bool visible(const ui::View& view) const {
         if (view.hidden() || view.alpha() < kLeastVisibleAlpha) return false;
         const auto inWindow = view.convertRectToView(view.bounds(), nullptr);
@@ -230,7 +255,7 @@ class Walker {
         else if (!name.empty() && dynamic_cast<ui::ImageView*>(&view))
             add("image", name, depth);
         const std::size_t inside = screen_.elements.size();
-        for (const auto& subview : ordered(view)) this->view(*subview, depth, fallbackName);
+        for (const auto& subview : uncovered(view)) this->view(*subview, depth, fallbackName);
         if (named)
             screen_.elements.erase(
                 std::remove_if(screen_.elements.begin() + std::ptrdiff_t(inside),
@@ -278,8 +303,17 @@ class Walker {
         } else if (auto* v = dynamic_cast<ui::SegmentedControl*>(&view)) {
             segments(*v, depth);
         } else if (auto* v = dynamic_cast<ui::Slider*>(&view)) {
-            add("slider", firstNonEmpty({v->accessibilityLabel(), fallbackName}), depth).details =
-                " " + fraction(v->value());
+            auto& slider =
+                add("slider", firstNonEmpty({v->accessibilityLabel(), fallbackName}), depth);
+            slider.details = " " + fraction(v->value());
+            slider.enabled = v->enabled();
+            slider.control = weakOf(*v);
+        } else if (auto* v = dynamic_cast<ui::DatePicker*>(&view)) {
+            auto& picker =
+                add("picker", firstNonEmpty({v->accessibilityLabel(), fallbackName}), depth);
+            picker.details = " " + hoursAndMinutes(v->countDownDuration());
+            picker.enabled = v->enabled();
+            picker.control = weakOf(*v);
         } else if (auto* v = dynamic_cast<ui::ProgressView*>(&view)) {
             add("progress", std::nullopt, depth).details = " " + fraction(v->progress());
         } else if (dynamic_cast<ui::ActivityIndicatorView*>(&view)) {

@@ -33,7 +33,8 @@
 //   search "Search" text "x"            a search bar; its cancel button and scope buttons follow
 //   switch "Block ads" on               a switch in a row is named after the row
 //   segment "List" selected             one line per segment
-//   slider "Volume" 0.50
+//   slider "Volume" 0.50                a slider and its value
+//   picker "Sleep after" 1:30           a count-down picker and its hours and minutes
 //   progress 0.40
 //   spinner                             a turning activity indicator
 //   view "Artwork"                      a touchable view, by its accessibility label (a label
@@ -58,7 +59,9 @@
 //
 // " focused" ends the line of the field that takes typing, " disabled" that of a control that
 // takes no taps. While a dialog, an alert or a sheet is shown, only its own lines (the last
-// shown's) take taps.
+// shown's) take taps. A screen laid over a navigation controller's view (the audio player
+// flips its song info and now-playing list in so) covers that controller's bar and pages: only
+// the screen in front shows.
 // Main thread only.
 
 #include <functional>
@@ -69,8 +72,9 @@
 #include <vector>
 
 namespace platform::ui {
+class Control;
 class TableView;
-}
+}  // namespace platform::ui
 
 namespace corvanella::console {
 
@@ -84,11 +88,12 @@ struct ScreenElement {
     bool focused = false;
     std::function<bool()> tap;  // answers whether the tap was taken; none: takes no taps
     std::function<bool()> swipeDelete;
-    std::function<bool()> accessory;             // a row's accessory button (or accessory view)
-    std::function<void(std::string_view)> type;  // while focused
-    std::function<void()> pressReturn;           // the return key, while focused
-    std::function<void()> backspace;             // the delete key, while focused
-    std::function<std::string()> text;           // what a field holds
+    std::function<bool()> accessory;               // a row's accessory button (or accessory view)
+    std::function<void(std::string_view)> type;    // while focused
+    std::function<void()> pressReturn;             // the return key, while focused
+    std::function<void()> backspace;               // the delete key, while focused
+    std::function<std::string()> text;             // what a field holds
+    std::weak_ptr<platform::ui::Control> control;  // a slider or a picker, for the finger on it
 
     std::string line() const;
 };

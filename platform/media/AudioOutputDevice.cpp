@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioDecoder.h"
@@ -13,6 +14,7 @@ namespace platform::media {
 namespace {
 
 constexpr unsigned kLatencyMicroseconds = 200000;
+constexpr std::string_view kNoDevice = "none";
 
 // ALSA reports every failed lookup on standard error; the players fall back quietly instead.
 void quietErrors(const char*, int, const char*, int, const char*, ...) {}
@@ -26,7 +28,8 @@ void silenceLibrary() {
 
 std::optional<std::string> AudioOutputDevice::chosenDeviceName() {
     if (const char* named = std::getenv("CORVANELLA_AUDIO_DEVICE"); named && *named)
-        return std::string(named);
+        return std::string_view(named) == kNoDevice ? std::nullopt
+                                                    : std::optional<std::string>(named);
     if (fnd::RunLoop::main().clock().isVirtual()) return std::nullopt;
     silenceLibrary();
     int card = -1;

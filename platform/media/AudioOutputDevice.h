@@ -1,9 +1,10 @@
 #pragma once
 // The machine's sound device (ALSA), for the players when there is one. Which device plays:
-// the one named by $CORVANELLA_AUDIO_DEVICE (an ALSA name such as "default" or "null"), else
-// "default" when the machine has a sound card. Without either (and always while the run loop
-// runs on a virtual clock) the players use no device and consume their samples at the pace of
-// the run loop's clock instead.
+// the one named by $CORVANELLA_AUDIO_DEVICE (an ALSA name such as "default" or "null"; ALSA's
+// "null" takes samples as fast as they come), else "default" when the machine has a sound card.
+// Without either, with $CORVANELLA_AUDIO_DEVICE set to "none" (a program run that must stay
+// silent), and always while the run loop runs on a virtual clock, the players use no device and
+// consume their samples at the pace of the run loop's clock instead.
 //
 // One device object belongs to one player's output thread; discard() may come from another
 // thread while that thread writes.

@@ -56,6 +56,41 @@ TEST(CommandParser, ReadsEveryCommand) {
     }
 }
 
+TEST(CommandParser, ReadsTheMediaCommands) {
+    struct MediaCase {
+        std::string line;
+        Verb verb;
+        std::string text = {};
+        double value = 0;
+        double seconds = 0;
+        std::string word = {};
+    };
+    const std::vector<MediaCase> cases{
+        {"slide \"Position\" 0.5", Verb::Slide, "Position", 0.5},
+        {"slide \"Position\" -2 1.5", Verb::Slide, "Position", -2, 1.5},
+        {"turn \"Sleep after\" 1:30", Verb::Turn, "Sleep after", 5400},
+        {"turn \"Sleep after\" 23:59", Verb::Turn, "Sleep after", 86340},
+        {"turn \"Sleep after\" 0:00", Verb::Turn, "Sleep after", 0},
+        {"call begin", Verb::Call, "", 0, 0, "begin"},
+        {"call end", Verb::Call, "", 0, 0, "end"},
+        {"headphones unplug", Verb::Headphones, "", 0, 0, "unplug"},
+        {"lock-screen", Verb::LockScreen},
+        {"lock-screen play-pause", Verb::LockScreen, "", 0, 0, "play-pause"},
+        {"lock-screen seek-backward 2", Verb::LockScreen, "", 0, 2, "seek-backward"},
+        {"lock-screen position 42.5", Verb::LockScreen, "", 0, 42.5, "position"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto parsed = parseCommandLine(c.line);
+        ASSERT_TRUE(parsed.command) << parsed.error;
+        EXPECT_EQ(parsed.command->verb, c.verb);
+        EXPECT_EQ(parsed.command->text, c.text);
+        EXPECT_EQ(parsed.command->value, c.value);
+        EXPECT_EQ(parsed.command->seconds, c.seconds);
+        EXPECT_EQ(parsed.command->word, c.word);
+    }
+}
+
 TEST(CommandParser, BlankLinesAndCommentsHoldNothing) {
     for (const std::string line : {"", "   ", "\t\r", "# a comment", "  #tap \"x\""}) {
         const auto parsed = parseCommandLine(line);
@@ -99,6 +134,48 @@ TEST(CommandParser, RefusesMalformedLinesWithOneLine) {
         {"wait inf", "wait takes seconds from 0 to 86400"},
         {"wait 1s", "wait takes seconds from 0 to 86400"},
         {"go example.com", "go takes one text in double quotes"},
+        {"slide \"Position\"",
+         "slide takes one text in double quotes, a value and optional seconds"},
+        {"slide Position 0.5",
+         "slide takes one text in double quotes, a value and optional seconds"},
+        {"slide \"Position\" half",
+         "slide takes one text in double quotes, a value and optional seconds"},
+        {"slide \"Position\" nan",
+         "slide takes one text in double quotes, a value and optional seconds"},
+        {"slide \"Position\" \"0.5\"",
+         "slide takes one text in double quotes, a value and optional seconds"},
+        {"slide \"Position\" 0.5 -1",
+         "slide takes one text in double quotes, a value and optional seconds"},
+        {"slide \"Position\" 0.5 1 2",
+         "slide takes one text in double quotes, a value and optional seconds"},
+        {"turn \"Sleep after\" 90",
+         "turn takes one text in double quotes and hours:minutes (0:01 to 23:59)"},
+        {"turn \"Sleep after\" 1:3",
+         "turn takes one text in double quotes and hours:minutes (0:01 to 23:59)"},
+        {"turn \"Sleep after\" 24:00",
+         "turn takes one text in double quotes and hours:minutes (0:01 to 23:59)"},
+        {"turn \"Sleep after\" 1:60",
+         "turn takes one text in double quotes and hours:minutes (0:01 to 23:59)"},
+        {"turn \"Sleep after\" :30",
+         "turn takes one text in double quotes and hours:minutes (0:01 to 23:59)"},
+        {"turn \"Sleep after\" -1:30",
+         "turn takes one text in double quotes and hours:minutes (0:01 to 23:59)"},
+        {"call", "call takes begin or end"},
+        {"call \"begin\"", "call takes begin or end"},
+        {"call ring", "call takes begin or end"},
+        {"headphones out", "headphones takes plug or unplug"},
+        {"lock-screen rewind",
+         "lock-screen takes nothing, a button (play, pause, stop, play-pause, next, previous), or "
+         "seek-forward, seek-backward or position and seconds"},
+        {"lock-screen play 2",
+         "lock-screen takes nothing, a button (play, pause, stop, play-pause, next, previous), or "
+         "seek-forward, seek-backward or position and seconds"},
+        {"lock-screen seek-forward",
+         "lock-screen takes nothing, a button (play, pause, stop, play-pause, next, previous), or "
+         "seek-forward, seek-backward or position and seconds"},
+        {"lock-screen position -3",
+         "lock-screen takes nothing, a button (play, pause, stop, play-pause, next, previous), or "
+         "seek-forward, seek-backward or position and seconds"},
     };
     for (const auto& [line, error] : cases) {
         const auto parsed = parseCommandLine(line);

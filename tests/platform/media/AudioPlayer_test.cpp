@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/media/AudioOutputDevice.h"
 #include "platform/media/AudioSession.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/AudioFiles.h"
@@ -183,6 +184,18 @@ TEST_F(AudioPlayerTest, PlaysIntoTheSoundDeviceWhenOneIsNamed) {
     EXPECT_TRUE(time.runUntil([&] { return delegate.finished == 1; }, 10));
     EXPECT_FALSE(player->playing());
     EXPECT_DOUBLE_EQ(player->currentTime(), 0.0);
+}
+
+// A program run that must stay silent names no device; any other name is ALSA's to open.
+TEST_F(AudioPlayerTest, TheDeviceNameNoneMeansNoDevice) {
+    using platform::media::AudioOutputDevice;
+    setenv("CORVANELLA_AUDIO_DEVICE", "none", 1);
+    EXPECT_EQ(AudioOutputDevice::chosenDeviceName(), std::nullopt);
+    setenv("CORVANELLA_AUDIO_DEVICE", "null", 1);
+    EXPECT_EQ(AudioOutputDevice::chosenDeviceName(), "null");
+    unsetenv("CORVANELLA_AUDIO_DEVICE");
+    // Without a name, the virtual clock keeps every device away.
+    EXPECT_EQ(AudioOutputDevice::chosenDeviceName(), std::nullopt);
 }
 
 }  // namespace
