@@ -1,0 +1,96 @@
+// The whole program's audio player, used from the console as a person would: a song tapped in
+// the Files tab plays on the player screen, skips to the next, and goes on in the mini player
+// bar once the screen is left. The songs are short MP3s the test makes; the program runs on its
+// real clock without a sound device (the samples are used up at the clock's pace).
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/support/media/AudioFiles.h"
+
+namespace corvanella::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class MediaProgramTest : public ProgramTest {
+  protected:
+    void SetUp() override { setenv("CORVANELLA_AUDIO_DEVICE", "none", 1); }
+    void TearDown() override { unsetenv("CORVANELLA_AUDIO_DEVICE"); }
+
+    fs::path documents() const { return home / "Documents"; }
+    // A tagged MP3 of `seconds` below Documents.
+    void song(const std::string& path, const std::string& title, const std::string& artist,
+              double seconds) {
+        const auto full = documents() / path;
+        fs::create_directories(full.parent_path());
+        auto shape = audioShape(AudioFileKind::Mp3Cbr, seconds, 22050);
+        shape.title = title;
+        shape.artist = artist;
+        ASSERT_TRUE(writeAudioFile(full.string(), shape));
+    }
+    // The screens printed, each up to its blank line.
+    static std::vector<std::string> screens(const std::string& out) {
+        std::vector<std::string> all;
+        for (std::size_t at = 0; (at = out.find("screen ", at)) != std::string::npos;) {
+            const auto end = out.find("\n\n", at);
+            all.push_back(out.substr(at, end - at + 1));
+            at = end;
+        }
+        return all;
+    }
+    // Where the first screen printed from `after` on that shows `text` lies (none: the end).
+    static std::size_t firstShowing(const std::vector<std::string>& shown, const std::string& text,
+                                    std::size_t after = 0) {
+        std::size_t i = after;
+        while (i < shown.size() && shown[i].find(text) == std::string::npos) ++i;
+        return i;
+    }
+};
+
+TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar) {
+    song("Music/one.mp3", "First Light", "Ana", 10);
+    song("Music/two.mp3", "Second Wind", "Ben", 10);
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Music\"\n"
+        "tap \"one.mp3\"\n"
+        "wait 1.5\n"
+        "tap \"Next\"\n"
+        "back\n"
+        "tap \"Pause\"\n"  // a tap on the small bar opens it out
+        "wait 2.5\n");
+    const auto shown = screens(finished.out);
+    const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
+
+    // The player screen: the song's title and artist, its place in the queue, its times.
+    const auto playing = firstShowing(shown, "label \"First Light\"\nlabel \"Ana\"\n");
+    EXPECT_THAT(screen(playing), HasSubstr("back \"Music\"\n"));
+    EXPECT_THAT(screen(playing), HasSubstr("label \"1 of 2\"\n"));
+    EXPECT_THAT(screen(playing), HasSubstr("button \"Play\" selected\n"));
+    EXPECT_THAT(screen(playing), HasSubstr("label \"00:00\"\nslider \"Position\" 0.00\n"));
+    // Time goes by while it plays.
+    EXPECT_THAT(finished.out, ContainsRegex("label \"00:01\"\nslider \"Position\" 0\\.1[0-9]\n"));
+
+    const auto skipped = firstShowing(shown, "label \"Second Wind\"\nlabel \"Ben\"\n", playing);
+    EXPECT_THAT(screen(skipped), HasSubstr("label \"2 of 2\"\n"));
+    EXPECT_THAT(screen(skipped), HasSubstr("label \"00:00\"\nslider \"Position\" 0.00\n"));
+    EXPECT_THAT(screen(skipped), HasSubstr("button \"Play\" selected\n"));
+
+    // Back in the folder, the mini bar plays on: small first, then opened out, its time going.
+    const auto left = firstShowing(shown, "title \"Music\"\n", skipped);
+    EXPECT_THAT(screen(left), HasSubstr("button \"Pause\"\n"));
+    EXPECT_THAT(screen(left), Not(HasSubstr("Open Player")));
+    EXPECT_THAT(screen(left + 1), HasSubstr("button \"Pause\"\nbutton \"Open Player\"\n"
+                                            "label \"Second Wind\"\n"));
+    EXPECT_THAT(shown.back(),
+                ContainsRegex("label \"Second Wind\"\nlabel \"00:0[1-9]\"\n"
+                              "button \"Now Playing\"\nbutton \"Collapse Player\"\n"));
+}
+
+}  // namespace
+}  // namespace corvanella::test
