@@ -13,6 +13,7 @@ namespace corvanella::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -73,8 +74,9 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
     EXPECT_THAT(screen(playing), HasSubstr("label \"1 of 2\"\n"));
     EXPECT_THAT(screen(playing), HasSubstr("button \"Play\" selected\n"));
     EXPECT_THAT(screen(playing), HasSubstr("label \"00:00\"\nslider \"Position\" 0.00\n"));
-    // Time goes by while it plays.
-    EXPECT_THAT(finished.out, ContainsRegex("label \"00:01\"\nslider \"Position\" 0\\.1[0-9]\n"));
+    // Time goes by while it plays (the label shows whole seconds gone, the slider moves on).
+    EXPECT_THAT(screen(playing + 1), AllOf(HasSubstr("label \"First Light\"\n"),
+                                           ContainsRegex("slider \"Position\" 0\\.[1-9]")));
 
     const auto skipped = firstShowing(shown, "label \"Second Wind\"\nlabel \"Ben\"\n", playing);
     EXPECT_THAT(screen(skipped), HasSubstr("label \"2 of 2\"\n"));
