@@ -11,6 +11,7 @@
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesTableViewCell.h"
 #include "filemanager/FilesViewController.h"
 #include "filemanager/FolderListing.h"
@@ -47,6 +48,7 @@ constexpr const char* kDeleteQuestion = "Are you sure you want to delete the sel
 constexpr const char* kNewSoundRecording = "New Sound Recording";
 constexpr const char* kCreateMusicPlaylist = "Create Music Playlist";
 constexpr const char* kCreateVideoPlaylist = "Create Video Playlist";
+constexpr const char* kUploadToCloud = "Upload to Cloud";
 
 std::string newFolderTitle() {
     return fnd::formatString("%@ %@", {ui::localizedString("New"), ui::localizedString("Folder")});
@@ -291,11 +293,13 @@ void FilesViewController::deleteButtonTapped() {
                      deleteButton_);
 }
 
-// Its entries "Upload to Cloud", "Move" and "Copy" come with their jobs.
+// Its entries "Move" and "Copy" come with their jobs.
 void FilesViewController::moveButtonTapped() {
     releaseAllAlerts();
     showCommandSheet(moveActionSheet_,
-                     std::make_shared<ui::ActionSheet>("", this, ui::localizedString("Cancel")),
+                     std::make_shared<ui::ActionSheet>(
+                         "", this, ui::localizedString("Cancel"), std::nullopt,
+                         std::vector<std::string>{ui::localizedString(kUploadToCloud)}),
                      moveButton_);
 }
 
@@ -316,6 +320,12 @@ void FilesViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& 
     const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
     if (&sheet == deleteActionSheet_.get()) {
         if (title == ui::localizedString("Delete")) deleteSelectedFiles();
+    } else if (&sheet == moveActionSheet_.get()) {
+        if (title == ui::localizedString(kUploadToCloud)) {
+            auto& jobs = FileUtilsManager::sharedInstance();
+            jobs.setItemsArray(*itemsArray_);
+            jobs.uploadToCloud();
+        }
     } else if (&sheet == addActionSheet_.get()) {
         if (title == newFolderTitle())
             newFolderButtonTapped();
