@@ -39,9 +39,9 @@ constexpr const char* kAddToPlaylist = "Add to Playlist";
 constexpr const char* kOpenWithTVOut = "Open with TV-Out";
 constexpr const char* kUploadToCloud = "Upload to Cloud";
 constexpr const char* kOpenIn = "Open with / AirDrop";
-// Entries whose screen or job is not part of the program yet: the playlist picker, the TV-out
-// screen and the cloud upload.
-constexpr const char* kNotYetOffered[] = {kAddToPlaylist, kOpenWithTVOut, kUploadToCloud};
+// Entries whose screen is not part of the program yet: the playlist picker and the TV-out
+// screen.
+constexpr const char* kNotYetOffered[] = {kAddToPlaylist, kOpenWithTVOut};
 constexpr std::int64_t kShortListOption = 2;
 constexpr double kNameRowPadding = 24;
 constexpr double kActionRowHeight = 44;
@@ -251,6 +251,12 @@ void FileDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
             addToPhotos(*file);
         } else if (title == ui::localizedString(kAddVideoToPhotos)) {
             addVideoToPhotos(*file);
+        } else if (title == ui::localizedString(kUploadToCloud)) {
+            // Stays selected: the upload takes the selected records of its listing.
+            file->setIsCellSelectedFlag(true);
+            auto& jobs = FileUtilsManager::sharedInstance();
+            jobs.setItemsArray({FileRecord(file)});
+            jobs.uploadToCloud();
         }
     }
     table.deselectRowAtIndexPathAnimated(indexPath, true);

@@ -1,10 +1,12 @@
-// The way into the upload from the Files tab: the move sheet of edit mode. It shows the cloud account list as the destination picker, with the records
+// The two ways into the upload from the Files tab: the move sheet of edit mode and the file
+// info screen. Each shows the cloud account list as the destination picker, with the records
 // the upload is to take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "core/hooks/Hook.h"
+#include "filemanager/FileDetailViewController.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "tests/filemanager/FilesFixture.h"
 #include "transfer/cloud/TQFileServiceSessionListController.h"
@@ -66,6 +68,25 @@ TEST_F(UploadEntries, TheMoveSheetOffersTheUploadFirstForTheSelectedRows) {
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, (std::vector<std::string>{"Docs", "a.txt"}));
     EXPECT_EQ(jobs().itemsArray().size(), files->itemsArray()->size());
+}
+
+TEST_F(UploadEntries, TheInfoScreenUploadsItsOneFile) {
+    file("a.txt");
+    file("b.txt");
+    show();
+    ASSERT_TRUE(
+        files->mainTableView()->simulateAccessoryButtonTapOnRowAtIndexPath({0, indexOf("b.txt")}));
+    time.runFor(0.5);
+    const auto info = std::dynamic_pointer_cast<FileDetailViewController>(top());
+    ASSERT_TRUE(info);
+    const auto& actions = info->fileDetailOptionsArray().at(1);
+    EXPECT_EQ(actions.back(), "Upload to Cloud");
+    ASSERT_TRUE(info->mainTableView()->simulateTapOnRowAtIndexPath({1, actions.size() - 1}));
+    time.runFor(1);
+    EXPECT_TRUE(picker());
+    ASSERT_EQ(jobs().itemsArray().size(), 1u);
+    EXPECT_EQ(selectedForUpload(), std::vector<std::string>{"b.txt"});
+    EXPECT_TRUE(isSelected(files->itemsArray()->at(indexOf("b.txt"))));  // the row's own record
 }
 
 }  // namespace
