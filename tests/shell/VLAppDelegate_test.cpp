@@ -131,7 +131,7 @@ TEST_F(ShellTest, LaunchAssemblesTheWindowAndHandsTheSharedObjectsOver) {
 
     std::vector<long> tags;
     for (const auto& tab : tabs->viewControllers()) tags.push_back(tab->tabBarItem()->tag());
-    EXPECT_EQ(tags, (std::vector<long>{0, 1, 2, 6}));
+    EXPECT_EQ(tags, (std::vector<long>{0, 1, 2, 6, 3}));
     EXPECT_EQ(selectedTag(), 0);
 
     EXPECT_EQ(FileUtilsManager::sharedInstance().globalMusicPlayer(),
