@@ -112,7 +112,7 @@ Tokens tokenize(std::string_view line) {
 }
 
 // What a verb takes after its name.
-enum class Arguments { None, Text, TextAndOccurrence, Orientation, Seconds, Scrolling };
+enum class Arguments { None, Text, TextAndOccurrence, Orientation, Seconds, Scrolling, TwoTexts };
 
 struct Grammar {
     std::string_view name;
@@ -133,6 +133,8 @@ constexpr std::array kGrammar{
     Grammar{"foreground", Verb::Foreground, Arguments::None},
     Grammar{"open-url", Verb::OpenURL, Arguments::Text},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
+    Grammar{"pull", Verb::Pull, Arguments::None},
+    Grammar{"defaults-write", Verb::DefaultsWrite, Arguments::TwoTexts},
     Grammar{"help", Verb::Help, Arguments::None},
     Grammar{"quit", Verb::Quit, Arguments::None},
 };
@@ -180,6 +182,12 @@ ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& argu
                 if (!n) return failure(name + ": the number counts from 1");
                 command.occurrence = *n;
             }
+            break;
+        case Arguments::TwoTexts:
+            if (arguments.size() != 2 || !arguments[0].quoted || !arguments[1].quoted)
+                return failure(name + " takes two texts in double quotes");
+            command.text = arguments[0].text;
+            command.value = arguments[1].text;
             break;
         case Arguments::Orientation:
             if (arguments.size() != 1 || arguments[0].quoted ||

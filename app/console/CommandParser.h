@@ -29,6 +29,12 @@ inline constexpr std::string_view kCommandHelp =
     "open-url \"URL\"             another application hands the URL over\n"
     "wait SECONDS               let time pass (0 to 86400), printing the screen whenever it\n"
     "                           changed, at most once a second\n"
+    "pull                       pull the table on the screen down past its top, so that it\n"
+    "                           refreshes (the cloud folder lists)\n"
+    "defaults-write \"KEY\" \"TEXT\"\n"
+    "                           store TEXT under KEY in the user defaults, as the system's\n"
+    "                           defaults tool would (the cloud services' addresses and client\n"
+    "                           ids are read when the Cloud tab first shows)\n"
     "help                       this list\n"
     "quit                       terminate as the platform would\n";
 
@@ -46,6 +52,8 @@ struct Command {
         Foreground,
         OpenURL,
         Wait,
+        Pull,
+        DefaultsWrite,
         Help,
         Quit,
     };
@@ -57,6 +65,7 @@ struct Command {
     bool landscape = false;                 // rotate
     Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)
     double seconds = 0;                     // wait
+    std::string value;                      // defaults-write: the text stored under `text`
 };
 
 struct ParsedLine {

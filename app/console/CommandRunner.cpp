@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/console/CloudCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -225,7 +226,8 @@ CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
     const bool touches = command.verb == Verb::Tap || command.verb == Verb::Type ||
                          command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
-                         command.verb == Verb::Back || command.verb == Verb::Scroll;
+                         command.verb == Verb::Back || command.verb == Verb::Scroll ||
+                         command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -260,6 +262,10 @@ CommandOutcome runCommand(const Command& command) {
         case Verb::Wait:
             platform::fnd::RunLoop::main().runFor(command.seconds);
             return {};
+        case Verb::Pull:
+            return pullToRefresh(describeScreen());
+        case Verb::DefaultsWrite:
+            return writeDefault(command.text, command.value);
         case Verb::Help:
             return {};
         case Verb::Quit:

@@ -34,6 +34,7 @@ TEST(CommandParser, ReadsEveryCommand) {
         {"open-url \"corvanella://x?y=1\"", Verb::OpenURL, "corvanella://x?y=1"},
         {"wait 0.25", Verb::Wait, "", 1, false, 0.25},
         {"wait 0", Verb::Wait},
+        {"pull", Verb::Pull},
         {"quit", Verb::Quit},
     };
     for (const auto& c : cases) {
@@ -87,12 +88,25 @@ TEST(CommandParser, RefusesMalformedLinesWithOneLine) {
         {"wait nan", "wait takes seconds from 0 to 86400"},
         {"wait inf", "wait takes seconds from 0 to 86400"},
         {"wait 1s", "wait takes seconds from 0 to 86400"},
+        {"pull down", "pull takes nothing after it"},
+        {"defaults-write \"kKey\"", "defaults-write takes two texts in double quotes"},
+        {"defaults-write kKey \"v\"", "defaults-write takes two texts in double quotes"},
+        {"defaults-write \"k\" \"v\" \"w\"", "defaults-write takes two texts in double quotes"},
     };
     for (const auto& [line, error] : cases) {
         const auto parsed = parseCommandLine(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_EQ(parsed.error, error) << line;
     }
+}
+
+TEST(CommandParser, DefaultsWriteTakesAKeyAndItsText) {
+    const auto parsed =
+        parseCommandLine("defaults-write \"kDropboxAPIURLKey\" \"https://127.0.0.1:1/a b\"");
+    ASSERT_TRUE(parsed.command) << parsed.error;
+    EXPECT_EQ(parsed.command->verb, Verb::DefaultsWrite);
+    EXPECT_EQ(parsed.command->text, "kDropboxAPIURLKey");
+    EXPECT_EQ(parsed.command->value, "https://127.0.0.1:1/a b");
 }
 
 TEST(CommandParser, QuotedTextReadsBackUnchanged) {
