@@ -97,6 +97,18 @@ class RunningProgram {
         });
         return arrived ? found : std::string();
     }
+    // Lets the program run a quarter of a second at a time, as a person waiting for something
+    // to finish would, until a screen it prints shows `pattern`.
+    bool waitForScreen(const std::string& pattern) {
+        const std::regex expression(pattern);
+        for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
+            const std::size_t mark = send("wait 0.25");
+            // The screen printed once the time has passed, up to the blank line that ends it.
+            const std::string screen = waitFor(mark, "(screen [^\\n]*\\n(?:[^\\n]+\\n)*)\\n");
+            if (std::regex_search(screen, expression)) return true;
+        }
+        return false;
+    }
     std::string printed() const {
         std::lock_guard lock(mutex_);
         return out_;
@@ -180,17 +192,15 @@ TEST(CloudProgramTest, AnAccountIsLinkedAndFilesGoBothWaysWithTheirBytes) {
         mark, "label \"(https://127\\.0\\.0\\.1:[0-9]+/dropbox/oauth2/authorize\\?[^\"]*)\"");
     ASSERT_FALSE(address.empty()) << program.printed();
     EXPECT_EQ(visitInBrowser(address, server.caFile()), 200);
-    mark = program.send("wait 1");
-    ASSERT_FALSE(program.waitFor(mark, "row " + quoted(account)).empty()) << program.printed();
+    ASSERT_TRUE(program.waitForScreen("row " + quoted(account))) << program.printed();
 
     // Browsing, refreshing by a pull, and a download into the Downloads tab.
     program.send("tap " + quoted(account));
     mark = program.send("tap \"Photos\"");
     ASSERT_FALSE(program.waitFor(mark, "row \"cat.bin\"").empty()) << program.printed();
     std::ofstream(server.dropboxRoot() / "Photos/dog.txt") << "woof";
-    mark = program.send("pull");
-    program.send("wait 0.5");
-    ASSERT_FALSE(program.waitFor(mark, "row \"dog.txt\"").empty()) << program.printed();
+    program.send("pull");
+    ASSERT_TRUE(program.waitForScreen("row \"dog.txt\"")) << program.printed();
     program.send("tap \"cat.bin\"");
     program.send("tap \"Download\"");
     program.send("tap \"Done\"");

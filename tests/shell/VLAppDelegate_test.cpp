@@ -173,8 +173,9 @@ TEST_P(SavedTabTest, TheSavedPositionIsSelectedAfterOneSecondWhenItNamesALaterTa
 
 INSTANTIATE_TEST_SUITE_P(Positions, SavedTabTest,
                          ::testing::Values(SavedTabCase{2, 2}, SavedTabCase{3, 3},
-                                           SavedTabCase{0, 0}, SavedTabCase{-1, 0},
-                                           SavedTabCase{4, 0}, SavedTabCase{99, 0}),
+                                           SavedTabCase{4, 4}, SavedTabCase{0, 0},
+                                           SavedTabCase{-1, 0}, SavedTabCase{5, 0},
+                                           SavedTabCase{99, 0}),
                          [](const auto& info) {
                              return caseName(std::to_string(info.param.saved));
                          });
