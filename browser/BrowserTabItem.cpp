@@ -78,8 +78,8 @@ void BrowserTabItem::initialize() {
     titleLabel_->setShadowOffset({0, 1});
     titleLabel_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0));
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setText(title_);
     addSubview(titleLabel_);
+    setTitle(title_);
 }
 
 BrowserTabItem::~BrowserTabItem() {
@@ -90,6 +90,8 @@ BrowserTabItem::~BrowserTabItem() {
 void BrowserTabItem::setTitle(const std::string& title) {
     title_ = title;
     titleLabel_->setText(title);
+    // A finger picks the tab by what it reads.
+    setAccessibilityLabel(title);
 }
 
 void BrowserTabItem::setLoading(bool loading) {

@@ -134,15 +134,20 @@ void BrowserViewController::viewDidLoad() {
             {{0, statusBarHeight_ + kStripHeight}, {width, BrowserNavigationItem::kHeight}});
         view()->addSubview(navigationBarItem_);
         // The page's controls sit at the bar's left, before its fields.
-        const auto control = [&](const char* label, double x) {
+        const auto control = [&](const char* label, double x,
+                                 void (BrowserViewController::*action)() = nullptr) {
             auto button =
                 std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{{x, 24}, {36, 31}});
             button->setAccessibilityLabel(label);
+            if (action)
+                button->addTargetActionForControlEvents(
+                    this, [this, action](ui::Control&) { (this->*action)(); },
+                    ui::kControlEventTouchUpInside);
             navigationBarItem_->addSubview(button);
             return button;
         };
-        backButton_ = control("Back", 10);
-        forwardButton_ = control("Forward", 50);
+        backButton_ = control("Back", 10, &BrowserViewController::backButtonTapped);
+        forwardButton_ = control("Forward", 50, &BrowserViewController::forwardButtonTapped);
         reSizeButton_ = control("Full Screen", 90);
         reSizeButton_->setSelected(isTabBarHidden());
         reSizeButton_->setEnabled(fullScreenAllowed());
@@ -153,13 +158,18 @@ void BrowserViewController::viewDidLoad() {
         bottomToolBar_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
                                             ui::kViewAutoresizingFlexibleTopMargin);
         view()->addSubview(bottomToolBar_);
-        const auto item = [](const char* image, const char* label) {
-            auto button = ui::BarButtonItem::withImageName(image, ui::BarButtonItemStyle::Plain);
+        const auto item = [this](const char* image, const char* label,
+                                 void (BrowserViewController::*action)() = nullptr) {
+            ui::BarButtonItem::Action tapped;
+            if (action) tapped = [this, action](ui::BarButtonItem&) { (this->*action)(); };
+            auto button = ui::BarButtonItem::withImageName(image, ui::BarButtonItemStyle::Plain,
+                                                           std::move(tapped));
             button->setAccessibilityLabel(label);
             return button;
         };
-        backBarButton_ = item("back.png", "Back");
-        forwardBarButton_ = item("forward.png", "Forward");
+        backBarButton_ = item("back.png", "Back", &BrowserViewController::backButtonTapped);
+        forwardBarButton_ =
+            item("forward.png", "Forward", &BrowserViewController::forwardButtonTapped);
         reSizeBarButton_ = item(isTabBarHidden() ? kMinimizeImage : kMaximizeImage, "Full Screen");
         reSizeBarButton_->setEnabled(fullScreenAllowed());
         // The strip fills the toolbar between the page controls and the full-screen control.
@@ -416,6 +426,16 @@ void BrowserViewController::setBackForwardEnabled(bool back, bool forward) {
     if (forwardButton_) forwardButton_->setEnabled(forward);
     if (backBarButton_) backBarButton_->setEnabled(back);
     if (forwardBarButton_) forwardBarButton_->setEnabled(forward);
+}
+
+void BrowserViewController::backButtonTapped() {
+    if (isTablet()) hideKeyBoard();
+    if (frontWebView_) frontWebView_->goBack();
+}
+
+void BrowserViewController::forwardButtonTapped() {
+    if (isTablet()) hideKeyBoard();
+    if (frontWebView_) frontWebView_->goForward();
 }
 
 bool BrowserViewController::backButtonEnabled() const {

@@ -90,6 +90,9 @@ class BrowserViewController : public platform::ui::ViewController,
 
     // --- Screen operations ---
     void hideKeyBoard();
+    // The back and forward controls: the front page goes one step.
+    void backButtonTapped();
+    void forwardButtonTapped();
     // Shows a sheet of the browser where the device shows sheets.
     void showActionSheet(const std::shared_ptr<platform::ui::ActionSheet>& sheet);
     bool shouldAutorotateToInterfaceOrientation(

@@ -37,7 +37,9 @@ void TVOutViewController::stopBeingDelegate(ui::NavigationController& navigation
 
 void TVOutViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    tvOutWebView_ = std::make_shared<HelpWebView>(view()->bounds());
+    tvOutWebView_ = platform::web::WebView::make(view()->bounds());
+    // Showing the file is its job.
+    tvOutWebView_->setLoadsLocalFiles(true);
     tvOutWebView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
                                        ui::kViewAutoresizingFlexibleHeight);
     view()->addSubview(tvOutWebView_);

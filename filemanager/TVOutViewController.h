@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/filestore/FileItem.h"
-#include "core/help/HelpWebView.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/webkit/WebView.h"
 
 namespace corvanella {
 
@@ -20,7 +20,7 @@ class TVOutViewController : public platform::ui::ViewController,
     TVOutViewController();
     ~TVOutViewController() override;
 
-    const std::shared_ptr<HelpWebView>& tvOutWebView() const { return tvOutWebView_; }
+    const std::shared_ptr<platform::web::WebView>& tvOutWebView() const { return tvOutWebView_; }
     const std::shared_ptr<FileItem>& fileItem() const { return fileItem_; }
     void setFileItem(std::shared_ptr<FileItem> item) { fileItem_ = std::move(item); }
 
@@ -45,7 +45,7 @@ class TVOutViewController : public platform::ui::ViewController,
 
     void stopBeingDelegate(platform::ui::NavigationController& navigation);
 
-    std::shared_ptr<HelpWebView> tvOutWebView_;
+    std::shared_ptr<platform::web::WebView> tvOutWebView_;
     std::shared_ptr<FileItem> fileItem_;
     // The navigation controller whose delegate this screen was last told it is.
     std::weak_ptr<platform::ui::Responder> navigation_;

@@ -133,6 +133,7 @@ constexpr std::array kGrammar{
     Grammar{"foreground", Verb::Foreground, Arguments::None},
     Grammar{"open-url", Verb::OpenURL, Arguments::Text},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
+    Grammar{"go", Verb::Go, Arguments::Text},
     Grammar{"pull", Verb::Pull, Arguments::None},
     Grammar{"defaults-write", Verb::DefaultsWrite, Arguments::TwoTexts},
     Grammar{"help", Verb::Help, Arguments::None},

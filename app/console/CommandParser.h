@@ -29,6 +29,8 @@ inline constexpr std::string_view kCommandHelp =
     "open-url \"URL\"             another application hands the URL over\n"
     "wait SECONDS               let time pass (0 to 86400), printing the screen whenever it\n"
     "                           changed, at most once a second\n"
+    "go \"TEXT\"                  type an address or words to search for into the browser's\n"
+    "                           address bar and press Go\n"
     "pull                       pull the table on the screen down past its top, so that it\n"
     "                           refreshes (the cloud folder lists)\n"
     "defaults-write \"KEY\" \"TEXT\"\n"
@@ -52,6 +54,7 @@ struct Command {
         Foreground,
         OpenURL,
         Wait,
+        Go,
         Pull,
         DefaultsWrite,
         Help,
@@ -60,7 +63,7 @@ struct Command {
     enum class Scrolling { Up, Down, ToText };
 
     Verb verb = Verb::Screen;
-    std::string text;                       // tap, type, swipe-delete, open-url, scroll to
+    std::string text;                       // tap, type, swipe-delete, open-url, scroll to, go
     std::size_t occurrence = 1;             // tap: which of several with the same text, from 1
     bool landscape = false;                 // rotate
     Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)

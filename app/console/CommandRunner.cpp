@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/console/BrowserCommands.h"
 #include "app/console/CloudCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
@@ -131,6 +132,7 @@ CommandOutcome tap(const Command& command) {
     if (auto refused = refusal(element); !refused.empty()) return failure(std::move(refused));
     // A tap that the screen refuses (its delegate says no) is no error: the screen shows it.
     element.tap();
+    if (tapMayLoadAPage(element)) waitForPageLoad();
     return {};
 }
 
@@ -227,7 +229,7 @@ CommandOutcome runCommand(const Command& command) {
     const bool touches = command.verb == Verb::Tap || command.verb == Verb::Type ||
                          command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
                          command.verb == Verb::Back || command.verb == Verb::Scroll ||
-                         command.verb == Verb::Pull;
+                         command.verb == Verb::Go || command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -262,6 +264,8 @@ CommandOutcome runCommand(const Command& command) {
         case Verb::Wait:
             platform::fnd::RunLoop::main().runFor(command.seconds);
             return {};
+        case Verb::Go:
+            return goToAddress(command.text);
         case Verb::Pull:
             return pullToRefresh(describeScreen());
         case Verb::DefaultsWrite:

@@ -7,8 +7,9 @@
 // After each command the run loop settles before the screen is printed and the next line is
 // read: what the command set going runs (posted work, and animations and delayed steps due
 // within kSettleBound, for at most kSettleLimit in all), so a script needs no `wait` for a
-// screen to come up, a pop to end or a field to take the keyboard. `wait N` lets time pass and
-// prints the screen whenever it changed, at most once a second.
+// screen to come up, a pop to end or a field to take the keyboard; `go` and taps on buttons
+// while a web page shows also wait for the page load they set going (BrowserCommands.h).
+// `wait N` lets time pass and prints the screen whenever it changed, at most once a second.
 //
 // runConsole is the program's loop. It prints the screen once at the start; a reader thread
 // hands the lines of the input over one at a time, and each runs on the main run loop, which

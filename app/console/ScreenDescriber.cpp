@@ -29,12 +29,14 @@
 #include "platform/uikit/TouchSimulation.h"
 #include "platform/uikit/Utf8.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/WebView.h"
 
 namespace corvanella::console {
 
 namespace {
 
 namespace ui = platform::ui;
+namespace web = platform::web;
 
 // The platform's hit test passes over views this transparent.
 constexpr double kLeastVisibleAlpha = 0.01;
@@ -204,13 +206,37 @@ class Walker {
         if (!visible(view)) return;
         if (const auto* owner = view.viewController(); owner && !controllerShown(*owner)) return;
         if (describeWhole(view, depth, fallbackName)) return;
-        // A touchable view the screen named for accessibility (an image-only tap area).
-        if (!view.accessibilityLabel().empty() && view.userInteractionEnabled())
-            add("view", view.accessibilityLabel(), depth).tap = [weak = weakOf(view)] {
+        // A touchable view the screen named for accessibility (an image-only tap area, a tab
+        // of the browser's strip); a label inside it that says the same is not repeated.
+        const std::string& name = view.accessibilityLabel();
+        const bool named = !name.empty() && view.userInteractionEnabled();
+        if (named)
+            add("view", name, depth).tap = [weak = weakOf(view)] {
                 const auto v = weak.lock();
-                return v && ui::simulateTap(*v, v->bounds().center()) != nullptr;
+                return v && ui::simulateTap(*v, uncoveredPoint(*v)) != nullptr;
             };
+        const std::size_t inside = screen_.elements.size();
         for (const auto& subview : ordered(view)) this->view(*subview, depth, fallbackName);
+        if (named)
+            screen_.elements.erase(
+                std::remove_if(screen_.elements.begin() + std::ptrdiff_t(inside),
+                               screen_.elements.end(),
+                               [&](const auto& e) { return e.kind == "label" && e.name == name; }),
+                screen_.elements.end());
+    }
+
+    // Where a finger lands on a view: its middle, or, where views in front overlap it (the tabs
+    // of the browser's strip), the first point along its middle line that it shows itself.
+    static ui::Point uncoveredPoint(ui::View& view) {
+        ui::View* top = &view;
+        for (auto up = view.superview(); up; up = up->superview()) top = up.get();
+        const auto bounds = view.bounds();
+        for (const double along : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+            const ui::Point point{bounds.origin.x + bounds.width() * along, bounds.center().y};
+            const auto hit = top->hitTestWithEvent(view.convertPointToView(point, nullptr));
+            if (hit && hit->isDescendantOfView(&view)) return point;
+        }
+        return bounds.center();
     }
 
     // Describes a view whose content shows as a whole; answers whether it was one.
@@ -244,10 +270,39 @@ class Walker {
             add("progress", std::nullopt, depth).details = " " + fraction(v->progress());
         } else if (dynamic_cast<ui::ActivityIndicatorView*>(&view)) {
             add("spinner", std::nullopt, depth);
+        } else if (auto* v = dynamic_cast<web::WebView*>(&view)) {
+            webPage(*v, depth);
         } else {
             return false;
         }
         return true;
+    }
+
+    // A web view: what the screen lays over the page in its scroll view (the phone's address
+    // bar) first, then the page's title, address and load, and the page's links and buttons.
+    // Only a page already made is asked: describing an empty view starts no engine.
+    void webPage(web::WebView& page, int depth) {
+        for (const auto& subview : ordered(page)) {
+            if (subview != page.scrollView()) {
+                view(*subview, depth);
+                continue;
+            }
+            for (const auto& inside : ordered(*subview))
+                if (inside != page.documentView()) view(*inside, depth);
+        }
+        const std::string title = page.mainFrameTitle();
+        auto& line = add("page", title.empty() ? std::nullopt : std::optional(title), depth);
+        if (const std::string address = page.mainFrameURL(); !address.empty())
+            line.details = " address " + quoteText(address);
+        if (page.isLoading()) line.details += " loading " + fraction(page.estimatedProgress());
+        for (const auto& element : page.pageElements()) {
+            const bool link = element.kind == web::PageElement::Kind::Link;
+            add(link ? "link" : "page-button", element.text, depth + 1).tap = [weak = weakOf(page),
+                                                                               element] {
+                const auto p = weak.lock();
+                return p && p->simulateTapOnPageElement(element);
+            };
+        }
     }
 
     void tabBar(ui::TabBar& bar, int depth) {

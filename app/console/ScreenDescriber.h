@@ -34,7 +34,12 @@
 //   slider "Volume" 0.50
 //   progress 0.40
 //   spinner                             a turning activity indicator
-//   view "Artwork"                      a touchable view, by its accessibility label
+//   view "Artwork"                      a touchable view, by its accessibility label (a label
+//                                         inside it that reads the same is not repeated)
+//   page "News" address "http://a/"     a web view: its page's title, its address and, while it
+//     link "Next page"                    loads, " loading" and how far it got (0.50); then the
+//     page-button "Send"                  page's links and buttons by their text, in the page's
+//                                         order, all of them (a tap scrolls the page to its target)
 //   bar-button "Trash"                  a toolbar's buttons
 //   sheet "Sort by"                     the visible action sheet: title, then its buttons
 //   sheet-button "Delete" destructive

@@ -67,7 +67,7 @@ HelpViewController::Page HelpViewController::pageForMode(int mode) {
 void HelpViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     setHidesBottomBarWhenPushed(true);
-    webView_ = std::make_shared<HelpWebView>(view()->bounds());
+    webView_ = platform::web::WebView::make(view()->bounds());
     webView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
                                   ui::kViewAutoresizingFlexibleHeight);
     webView_->setDelegate(this);
@@ -94,7 +94,7 @@ void HelpViewController::reload() {
 }
 
 bool HelpViewController::webViewShouldStartLoadWithRequestNavigationType(
-    HelpWebView&, const fnd::URLRequest& request, WebViewNavigationType) {
+    platform::web::WebView&, const fnd::URLRequest& request, platform::web::NavigationType) {
     activityIndicatorView_->startAnimating();
     const std::string& address = request.URL();
     const auto url = fnd::URL::fromString(address);
@@ -109,15 +109,16 @@ bool HelpViewController::webViewShouldStartLoadWithRequestNavigationType(
     return true;
 }
 
-void HelpViewController::webViewDidStartLoad(HelpWebView&) {
+void HelpViewController::webViewDidStartLoad(platform::web::WebView&) {
     activityIndicatorView_->startAnimating();
 }
 
-void HelpViewController::webViewDidFinishLoad(HelpWebView&) {
+void HelpViewController::webViewDidFinishLoad(platform::web::WebView&) {
     activityIndicatorView_->stopAnimating();
 }
 
-void HelpViewController::webViewDidFailLoadWithError(HelpWebView&, const fnd::Error&) {
+void HelpViewController::webViewDidFailLoadWithError(platform::web::WebView&,
+                                                     const platform::web::WebError&) {
     activityIndicatorView_->stopAnimating();
 }
 

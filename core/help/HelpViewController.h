@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "core/help/HelpWebView.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/ViewController.h"
+#include "platform/webkit/WebView.h"
 
 namespace corvanella {
 
-class HelpViewController : public platform::ui::ViewController, public HelpWebViewDelegate {
+class HelpViewController : public platform::ui::ViewController,
+                           public platform::web::WebViewDelegate {
   public:
     static constexpr int kModeFAQ = 0;
     static constexpr int kModeTutorials = 1;
@@ -25,7 +26,7 @@ class HelpViewController : public platform::ui::ViewController, public HelpWebVi
     int mode() const { return mode_; }
     void setMode(int mode) { mode_ = mode; }
 
-    const std::shared_ptr<HelpWebView>& webView() const { return webView_; }
+    const std::shared_ptr<platform::web::WebView>& webView() const { return webView_; }
     const std::shared_ptr<platform::ui::ActivityIndicatorView>& activityIndicatorView() const {
         return activityIndicatorView_;
     }
@@ -46,16 +47,17 @@ class HelpViewController : public platform::ui::ViewController, public HelpWebVi
     }
     platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
 
-    bool webViewShouldStartLoadWithRequestNavigationType(HelpWebView& webView,
-                                                         const platform::fnd::URLRequest& request,
-                                                         WebViewNavigationType type) override;
-    void webViewDidStartLoad(HelpWebView&) override;
-    void webViewDidFinishLoad(HelpWebView&) override;
-    void webViewDidFailLoadWithError(HelpWebView&, const platform::fnd::Error&) override;
+    bool webViewShouldStartLoadWithRequestNavigationType(
+        platform::web::WebView& webView, const platform::fnd::URLRequest& request,
+        platform::web::NavigationType type) override;
+    void webViewDidStartLoad(platform::web::WebView&) override;
+    void webViewDidFinishLoad(platform::web::WebView&) override;
+    void webViewDidFailLoadWithError(platform::web::WebView&,
+                                     const platform::web::WebError&) override;
 
   private:
     int mode_ = kModeHelp;
-    std::shared_ptr<HelpWebView> webView_;
+    std::shared_ptr<platform::web::WebView> webView_;
     std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicatorView_;
 };
 

@@ -26,16 +26,15 @@ bool releasesRequest(const std::string& command) {
 
 }  // namespace
 
-std::shared_ptr<ChromiumConnection> ChromiumConnection::start(const std::vector<std::string>& argv,
-                                                              const std::string& logPath,
-                                                              EventHandler onEvent,
-                                                              fnd::Error* error) {
+std::shared_ptr<ChromiumConnection> ChromiumConnection::start(
+    const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+    const std::string& logPath, EventHandler onEvent, fnd::Error* error) {
     std::shared_ptr<ChromiumConnection> connection(new ChromiumConnection());
     connection->onEvent_ = std::move(onEvent);
     // The pipe's handlers hold the connection weakly: the connection owns the pipe.
     auto* raw = connection.get();
     connection->pipe_ = DevToolsPipe::start(
-        argv, logPath, [raw](std::string text) { raw->received(std::move(text)); },
+        argv, environment, logPath, [raw](std::string text) { raw->received(std::move(text)); },
         [raw] { raw->closed(); }, error);
     if (!connection->pipe_) return nullptr;
     connection->alive_ = true;

@@ -32,7 +32,9 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
     // A protocol event ({"method", "params", "sessionId"}), on the main thread.
     using EventHandler = std::function<void(const Json& event)>;
 
+    // Starts the browser (see DevToolsPipe::start).
     static std::shared_ptr<ChromiumConnection> start(const std::vector<std::string>& argv,
+                                                     const std::vector<std::string>& environment,
                                                      const std::string& logPath,
                                                      EventHandler onEvent, fnd::Error* error);
     ~ChromiumConnection();

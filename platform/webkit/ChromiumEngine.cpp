@@ -78,10 +78,14 @@ bool ChromiumEngine::start() {
     std::vector<std::string> argv = options_.command;
     argv.insert(argv.end(), kEngineArguments.begin(), kEngineArguments.end());
     argv.push_back("--user-data-dir=" + profileFolder_);
+    // The engine keeps its crash reports and caches in the folders these name; in the profile
+    // folder, nothing of it stays behind on the machine.
+    const std::vector<std::string> environment{"XDG_CONFIG_HOME=" + profileFolder_ + "/config",
+                                               "XDG_CACHE_HOME=" + profileFolder_ + "/cache"};
     fnd::Error error;
     connection_ = ChromiumConnection::start(
-        argv, profileFolder_ + "/engine.log", [this](const Json& event) { handleEvent(event); },
-        &error);
+        argv, environment, profileFolder_ + "/engine.log",
+        [this](const Json& event) { handleEvent(event); }, &error);
     if (!connection_) {
         fnd::logLine("The web engine could not start: " + error.localizedDescription);
         return false;

@@ -36,6 +36,42 @@ constexpr const char* kDescribeElement = R"(function() {
   return d;
 })";
 
+// The links and buttons of the document that a person sees, in document order, each with the
+// text it is tapped by. Listing and tapping both run it, so an element's index is its place in
+// the same list.
+constexpr const char* kFindPageElements = R"(function() {
+  function squeeze(s) { return String(s || '').replace(/\s+/g, ' ').trim(); }
+  function shown(n) {
+    if (!n.getClientRects().length) return false;
+    return getComputedStyle(n).visibility !== 'hidden';
+  }
+  function imageText(n) {
+    var img = n.querySelector('img[alt]');
+    return img ? squeeze(img.alt) : '';
+  }
+  var found = [];
+  var nodes = document.querySelectorAll('a[href],button,input,[role=button],[role=link]');
+  for (var i = 0; i < nodes.length; i++) {
+    var n = nodes[i], tag = n.tagName, type = String(n.type || '').toLowerCase();
+    if (tag === 'INPUT' && ['submit', 'button', 'reset', 'image'].indexOf(type) < 0) continue;
+    if (!shown(n)) continue;
+    var label = squeeze(n.getAttribute('aria-label')) || squeeze(n.title);
+    var link = (tag === 'A' && n.getAttribute('role') !== 'button') ||
+               n.getAttribute('role') === 'link';
+    var text;
+    if (tag === 'INPUT') {
+      text = squeeze(n.value) || (type === 'image' ? squeeze(n.alt) : '') || label ||
+             ({submit: 'Submit', reset: 'Reset', image: 'Submit'})[type] || '';
+    } else {
+      text = squeeze(n.innerText) || label || imageText(n);
+    }
+    var url = tag === 'A' ? String(n.href) : '';
+    if (!text) text = url;
+    if (text) found.push({node: n, kind: link ? 'link' : 'button', text: text, url: url});
+  }
+  return found;
+})";
+
 NavigationType navigationTypeForReason(const std::string& reason) {
     if (reason == "anchorClick") return NavigationType::LinkClicked;
     if (reason == "formSubmissionGet" || reason == "formSubmissionPost")
@@ -410,8 +446,11 @@ void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
     commanded_ = true;
     const auto url = fnd::URL::fromString(request.URL());
     const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
-    if (scheme != "http" && scheme != "https" && scheme != "about" && scheme != "data") {
-        // The engine would open local files and other schemes; a web view loads none of them.
+    const bool localFile = scheme == "file" && loadsLocalFiles_;
+    if (scheme != "http" && scheme != "https" && scheme != "about" && scheme != "data" &&
+        !localFile) {
+        // The engine would open local files and other schemes; a web view loads none of them
+        // unless it is there to show a local file.
         std::weak_ptr<ChromiumPage> weak = weak_from_this();
         fnd::RunLoop::main().post([weak, address = request.URL()] {
             const auto self = weak.lock();
@@ -580,6 +619,50 @@ std::optional<fnd::Value::Data> ChromiumPage::printToPDF() {
     const auto answer = query("Page.printToPDF", {{"printBackground", true}});
     if (!answer || !answer->contains("data")) return std::nullopt;
     return decodedContent(*answer);
+}
+
+std::vector<PageElement> ChromiumPage::pageElements() {
+    const std::string listed =
+        evaluateScript(std::string("JSON.stringify((") + kFindPageElements +
+                       ")().map(function(e) { return [e.kind, e.text, e.url]; }))");
+    const Json list = Json::parse(listed, nullptr, false);
+    std::vector<PageElement> elements;
+    if (!list.is_array()) return elements;
+    for (const auto& entry : list) {
+        if (!entry.is_array() || entry.size() != 3) continue;
+        PageElement element;
+        element.kind = entry[0] == "link" ? PageElement::Kind::Link : PageElement::Kind::Button;
+        element.text = entry[1].is_string() ? entry[1].get<std::string>() : "";
+        element.url = entry[2].is_string() ? entry[2].get<std::string>() : "";
+        element.index = elements.size();
+        elements.push_back(std::move(element));
+    }
+    return elements;
+}
+
+bool ChromiumPage::tapPageElement(const PageElement& element) {
+    // The element must still be the one listed; it is scrolled to the middle of the view, and
+    // the finger lands in the middle of its first box.
+    const Json expected = {
+        element.index, element.kind == PageElement::Kind::Link ? "link" : "button", element.text};
+    const std::string script = std::string("(function(want) { var e = (") + kFindPageElements +
+                               R"js()()[want[0]];
+  if (!e || e.kind !== want[1] || e.text !== want[2]) return '';
+  e.node.scrollIntoView({block: 'center', inline: 'center'});
+  var box = e.node.getClientRects()[0];
+  return JSON.stringify([box.left + box.width / 2, box.top + box.height / 2]);
+}))js" + "(" + expected.dump() +
+                               ")";
+    const Json point = Json::parse(evaluateScript(script), nullptr, false);
+    if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
+        return false;
+    const double x = point[0].get<double>();
+    const double y = point[1].get<double>();
+    command("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
+    for (const char* type : {"mousePressed", "mouseReleased"})
+        command("Input.dispatchMouseEvent",
+                {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"clickCount", 1}});
+    return true;
 }
 
 void ChromiumPage::setUserAgent(const std::string& userAgent) {

@@ -41,7 +41,10 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     fnd::Value elementAtPoint(double x, double y) override;
     std::optional<fnd::Value::Data> webArchiveData() override;
     std::optional<fnd::Value::Data> printToPDF() override;
+    std::vector<PageElement> pageElements() override;
+    bool tapPageElement(const PageElement& element) override;
     void setUserAgent(const std::string& userAgent) override;
+    void setLoadsLocalFiles(bool loads) override { loadsLocalFiles_ = loads; }
     void close() override;
 
   private:
@@ -76,6 +79,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     const double queryTimeout_;
     bool closed_ = false;
     bool commanded_ = false;  // the program asked for a load
+    bool loadsLocalFiles_ = false;
 
     std::map<std::string, FrameLoad> frames_;
     // Document requests by request id: the frame and the address (for failures).

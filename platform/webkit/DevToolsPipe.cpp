@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace platform::web {
 
@@ -40,6 +42,7 @@ bool waitForExit(pid_t pid, double seconds) {
 }  // namespace
 
 std::unique_ptr<DevToolsPipe> DevToolsPipe::start(const std::vector<std::string>& argv,
+                                                  const std::vector<std::string>& environment,
                                                   const std::string& logPath,
                                                   MessageHandler onMessage, ClosedHandler onClosed,
                                                   fnd::Error* error) {
@@ -66,6 +69,18 @@ std::unique_ptr<DevToolsPipe> DevToolsPipe::start(const std::vector<std::string>
     args.reserve(argv.size() + 1);
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const auto named = [&](const std::string& set) {
+            const auto name = set.substr(0, set.find('=') + 1);
+            return variable.starts_with(name);
+        };
+        if (std::none_of(environment.begin(), environment.end(), named))
+            variables.push_back(*entry);
+    }
+    for (const auto& set : environment) variables.push_back(const_cast<char*>(set.c_str()));
+    variables.push_back(nullptr);
     // Above the standard descriptors too: when the runner left one of them closed, a dup2 onto
     // the same number would keep its close-on-exec flag.
     const int devNull = moveHigh(open("/dev/null", O_RDWR | O_CLOEXEC));
@@ -87,7 +102,7 @@ std::unique_ptr<DevToolsPipe> DevToolsPipe::start(const std::vector<std::string>
             dup2(log, STDERR_FILENO);
         }
         close_range(kAnswerFd + 1, ~0U, 0);
-        execvp(args[0], args.data());
+        execvpe(args[0], args.data(), variables.data());
         _exit(127);
     }
     const int forkErrno = errno;

@@ -27,9 +27,12 @@ class DevToolsPipe {
     using MessageHandler = std::function<void(std::string message)>;
     using ClosedHandler = std::function<void()>;
 
-    // Starts `argv` (argv[0] is looked up in PATH) with the pipe on fds 3 and 4 and its output
-    // written to `logPath`. Answers nullptr, with `error` filled, when the program cannot start.
+    // Starts `argv` (argv[0] is looked up in PATH) with the pipe on fds 3 and 4, the program's
+    // environment with `environment`'s "NAME=value" entries in place of those of the same names,
+    // and its output written to `logPath`. Answers nullptr, with `error` filled, when the program
+    // cannot start.
     static std::unique_ptr<DevToolsPipe> start(const std::vector<std::string>& argv,
+                                               const std::vector<std::string>& environment,
                                                const std::string& logPath, MessageHandler onMessage,
                                                ClosedHandler onClosed, fnd::Error* error);
     ~DevToolsPipe();

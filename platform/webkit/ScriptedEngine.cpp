@@ -29,6 +29,19 @@ std::optional<bool> ScriptedPage::respond(const std::string& address,
     return answer;
 }
 
+std::vector<PageElement> ScriptedPage::pageElements() {
+    for (std::size_t i = 0; i < elements.size(); ++i) elements[i].index = i;
+    return elements;
+}
+
+bool ScriptedPage::tapPageElement(const PageElement& element) {
+    const bool listed = element.index < elements.size() &&
+                        elements[element.index].kind == element.kind &&
+                        elements[element.index].text == element.text;
+    if (listed) taps.push_back(element);
+    return listed;
+}
+
 void ScriptedPage::startFrame(const std::string& frameId) {
     loading = true;
     client_->pageFrameStartedLoading(frameId, isMain(frameId));

@@ -25,9 +25,11 @@ class ScriptedPage : public WebPage {
     std::vector<std::pair<std::string, std::string>> htmlLoads;  // (html, base address)
     std::vector<std::string> scripts;                            // evaluated, in order
     std::vector<int> historyJumps;                               // entry ids
+    std::vector<PageElement> taps;                               // links and buttons tapped
     int stopCount = 0;
     int reloadCount = 0;
     std::string userAgent;
+    bool loadsLocalFiles = false;
     bool closed = false;
 
     // --- What the page answers ---
@@ -39,6 +41,7 @@ class ScriptedPage : public WebPage {
     fnd::Value element;
     std::optional<fnd::Value::Data> archive;
     std::optional<fnd::Value::Data> pdf;
+    std::vector<PageElement> elements;  // the page's links and buttons (indexes set when listed)
 
     // --- The engine's part; each answers the client's decision when it came at once ---
     std::optional<bool> navigate(const std::string& address,
@@ -73,7 +76,11 @@ class ScriptedPage : public WebPage {
     fnd::Value elementAtPoint(double, double) override { return element; }
     std::optional<fnd::Value::Data> webArchiveData() override { return archive; }
     std::optional<fnd::Value::Data> printToPDF() override { return pdf; }
+    std::vector<PageElement> pageElements() override;
+    // Recorded when the element is still listed as it was.
+    bool tapPageElement(const PageElement& element) override;
     void setUserAgent(const std::string& agent) override { userAgent = agent; }
+    void setLoadsLocalFiles(bool loads) override { loadsLocalFiles = loads; }
     void close() override {
         closed = true;
         loading = false;

@@ -5,6 +5,7 @@
 // queries (script evaluation, history, the element under a point, archive, PDF) answer
 // synchronously, as the platform's web view does, and give up after a bounded wait.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,16 @@ struct BackForwardList {
     int currentIndex = -1;  // -1 while the page has no entry
 };
 
+// Something on a page that a finger can tap: a link or a button, by the text a person reads on
+// it (a link without text by its image's or its own description, else by its address).
+struct PageElement {
+    enum class Kind { Link, Button };
+    Kind kind = Kind::Link;
+    std::string text;
+    std::string url;        // a link's address
+    std::size_t index = 0;  // its place among the page's elements
+};
+
 // What a page tells its owner. Main thread; every decision must be answered exactly once
 // (later is fine: the engine holds the request until then).
 class WebPageClient {
@@ -139,9 +150,17 @@ class WebPage {
     // document.
     virtual std::optional<fnd::Value::Data> webArchiveData() = 0;
     virtual std::optional<fnd::Value::Data> printToPDF() = 0;
+    // The links and buttons the main frame shows (hidden ones left out), in document order.
+    virtual std::vector<PageElement> pageElements() = 0;
+    // A finger on one of them, scrolled into view first; false when the page no longer shows it
+    // (the page changed since it was listed).
+    virtual bool tapPageElement(const PageElement& element) = 0;
 
     // Sent with every later request of the page.
     virtual void setUserAgent(const std::string& userAgent) = 0;
+    // Whether the program's own loads may open local files (file: addresses). Off unless the
+    // page's view is there to show a local file.
+    virtual void setLoadsLocalFiles(bool loads) = 0;
     // The page is gone; nothing reaches the client after this.
     virtual void close() = 0;
 };

@@ -36,6 +36,7 @@ WebPage* WebView::page() {
         page_ = WebEngine::shared().createPage(*this);
         pageFailed_ = !page_;
         if (page_ && !userAgent_.empty()) page_->setUserAgent(userAgent_);
+        if (page_ && loadsLocalFiles_) page_->setLoadsLocalFiles(true);
     }
     return page_.get();
 }
@@ -115,6 +116,14 @@ void WebView::goToBackForwardItem(const BackForwardItem& item) {
     if (page_) page_->goToBackForwardItem(item.id);
 }
 
+std::vector<PageElement> WebView::pageElements() {
+    return page_ ? page_->pageElements() : std::vector<PageElement>{};
+}
+
+bool WebView::simulateTapOnPageElement(const PageElement& element) {
+    return page_ && page_->tapPageElement(element);
+}
+
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     return page_ ? page_->evaluateScript(script) : std::string();
 }
@@ -142,6 +151,11 @@ std::optional<fnd::Value::Data> WebView::printToPDF() {
 void WebView::setUserAgent(const std::string& userAgent) {
     userAgent_ = userAgent;
     if (page_ && !userAgent.empty()) page_->setUserAgent(userAgent);
+}
+
+void WebView::setLoadsLocalFiles(bool loads) {
+    loadsLocalFiles_ = loads;
+    if (page_) page_->setLoadsLocalFiles(loads);
 }
 
 bool WebView::decidePolicyForNavigationAction(const NavigationAction& action) {

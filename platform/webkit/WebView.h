@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/URLRequest.h"
 #include "platform/uikit/ScrollView.h"
@@ -87,9 +88,15 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::optional<fnd::Value::Data> printToPDF();
     BackForwardList backForwardList();
     void goToBackForwardItem(const BackForwardItem& item);
+    // The page's links and buttons; none while no page is made (asking starts no engine).
+    std::vector<PageElement> pageElements();
+    // A finger on one of them (tests and the console); false when the page no longer shows it.
+    bool simulateTapOnPageElement(const PageElement& element);
     // Without one, the page presents the identity registered in the user defaults under
     // "UserAgent" when it is made.
     void setUserAgent(const std::string& userAgent);
+    // A view there to show a local file opens file: addresses; others refuse them.
+    void setLoadsLocalFiles(bool loads);
 
     // The engine's page; made on first use, none when the engine cannot start.
     WebPage* page();
@@ -152,6 +159,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::shared_ptr<ui::View> documentView_;
     std::optional<fnd::URLRequest> request_;
     std::string userAgent_;
+    bool loadsLocalFiles_ = false;
     bool scalesPageToFit_ = false;
     bool dataDetection_ = true;
     double estimatedProgress_ = 0;

@@ -34,6 +34,7 @@ TEST(CommandParser, ReadsEveryCommand) {
         {"open-url \"corvanella://x?y=1\"", Verb::OpenURL, "corvanella://x?y=1"},
         {"wait 0.25", Verb::Wait, "", 1, false, 0.25},
         {"wait 0", Verb::Wait},
+        {"go \"corvanella help\"", Verb::Go, "corvanella help"},
         {"pull", Verb::Pull},
         {"quit", Verb::Quit},
     };
@@ -88,6 +89,7 @@ TEST(CommandParser, RefusesMalformedLinesWithOneLine) {
         {"wait nan", "wait takes seconds from 0 to 86400"},
         {"wait inf", "wait takes seconds from 0 to 86400"},
         {"wait 1s", "wait takes seconds from 0 to 86400"},
+        {"go example.com", "go takes one text in double quotes"},
         {"pull down", "pull takes nothing after it"},
         {"defaults-write \"kKey\"", "defaults-write takes two texts in double quotes"},
         {"defaults-write kKey \"v\"", "defaults-write takes two texts in double quotes"},

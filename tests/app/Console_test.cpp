@@ -52,7 +52,7 @@ TEST_F(ConsoleTest, HelpListsEveryCommandOnALineOfItsOwn) {
     const auto printed = run("help");
     EXPECT_EQ(printed, std::string(console::kCommandHelp));
     for (const char* command : {"screen", "tap", "type", "clear", "swipe-delete", "back", "scroll",
-                                "rotate", "background", "open-url", "wait", "help", "quit"})
+                                "rotate", "background", "open-url", "wait", "go", "help", "quit"})
         EXPECT_THAT("\n" + printed, HasSubstr("\n" + std::string(command) + " ")) << command;
 }
 

@@ -68,6 +68,15 @@ TEST_F(TabletBrowser, EachAppearanceTakesBackAndForwardFromTheFrontPage) {
     tabs->setSelectedIndex(0);
     EXPECT_TRUE(browser->backButtonEnabled());
     EXPECT_FALSE(browser->forwardButtonEnabled());
+
+    // A tap on Back ends the address edit and steps the front page back.
+    browser->navigationBarItem()->makeAddressBarActive(true);
+    for (const auto& view : browser->navigationBarItem()->subviews())
+        if (view->accessibilityLabel() == "Back")
+            static_cast<platform::ui::Button&>(*view).sendActionsForControlEvents(
+                platform::ui::kControlEventTouchUpInside);
+    EXPECT_FALSE(browser->navigationBarItem()->isAddressBarActiveFlag());
+    EXPECT_EQ(engineOf(front()).historyJumps, std::vector<int>{1});
 }
 
 TEST_F(TabletBrowser, SheetsShowInTheRootViewAndTheScreenDismissesTheDialog) {

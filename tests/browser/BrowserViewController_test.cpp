@@ -196,6 +196,15 @@ TEST_F(BrowserScreen, BackAndForwardFollowTheFrontPage) {
     engine.changeProgress(0.5);
     EXPECT_FALSE(browser->backButtonEnabled());
     EXPECT_TRUE(browser->forwardButtonEnabled());
+
+    // A tap on the toolbar's controls steps the front page.
+    const auto& items = browser->bottomToolBar()->items();
+    EXPECT_FALSE(items.at(0)->simulateTap());
+    EXPECT_TRUE(items.at(1)->simulateTap());
+    engine.history.currentIndex = 1;
+    engine.changeProgress(0.5);
+    EXPECT_TRUE(items.at(0)->simulateTap());
+    EXPECT_EQ(engine.historyJumps, (std::vector<int>{2, 1}));
 }
 
 TEST_F(BrowserScreen, AMemoryWarningRedrawsTheActivePageAndEmptiesTheOthers) {

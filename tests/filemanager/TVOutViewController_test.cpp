@@ -6,6 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/ScriptedEngine.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -23,7 +24,10 @@ class TVOutScreen : public ::testing::Test {
         file->setName("movie notes.pdf");
         file->setFolderPath("Docs");
     }
-    ~TVOutScreen() override { window->setRootViewController(nullptr); }
+    ~TVOutScreen() override {
+        window->setRootViewController(nullptr);
+        platform::web::WebEngine::shutdownShared();
+    }
 
     // Opened as the file info screen opens it.
     std::shared_ptr<TVOutViewController> open(bool tablet) {
@@ -37,6 +41,8 @@ class TVOutScreen : public ::testing::Test {
     }
 
     test::VirtualTime time;
+    std::shared_ptr<platform::web::ScriptedEngine> engine =
+        platform::web::ScriptedEngine::install();
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     std::shared_ptr<ui::ViewController> info = std::make_shared<ui::ViewController>();
     std::shared_ptr<ui::NavigationController> navigation =
@@ -47,17 +53,21 @@ class TVOutScreen : public ::testing::Test {
 TEST_F(TVOutScreen, ShowsTheFileAndEmptiesTheViewOnTheWayBack) {
     const auto screen = open(false);
     EXPECT_EQ(screen->title(), "movie notes.pdf");
-    EXPECT_EQ(
-        screen->tvOutWebView()->currentURL(),
-        fnd::URL::fileURLWithPath(FileManager::getDocumentsFolderPath() + "/Docs/movie notes.pdf")
-            .absoluteString());
+    auto& page = *engine->lastPage();
+    EXPECT_EQ(page.loads, std::vector<std::string>{
+                              fnd::URL::fileURLWithPath(FileManager::getDocumentsFolderPath() +
+                                                        "/Docs/movie notes.pdf")
+                                  .absoluteString()});
+    EXPECT_TRUE(page.loadsLocalFiles);
     EXPECT_EQ(navigation->delegate(), screen.get());
     EXPECT_EQ(screen->supportedInterfaceOrientations(), ui::kInterfaceOrientationMaskAll);
 
     ASSERT_TRUE(navigation->simulateBackButtonTap());
     // Emptied before the info screen shows again, and no longer the delegate.
-    EXPECT_EQ(screen->tvOutWebView()->document(), "<HTML> </HTML>");
-    EXPECT_EQ(screen->tvOutWebView()->currentURL(),
+    EXPECT_EQ(page.stopCount, 1);
+    ASSERT_EQ(page.htmlLoads.size(), 1u);
+    EXPECT_EQ(page.htmlLoads[0].first, "<HTML> </HTML>");
+    EXPECT_EQ(page.htmlLoads[0].second,
               fnd::URL::fileURLWithPath(fnd::Bundle::mainBundle().resourcePath()).absoluteString());
     EXPECT_EQ(navigation->delegate(), nullptr);
     time.runFor(1);
@@ -67,7 +77,8 @@ TEST_F(TVOutScreen, ShowsTheFileAndEmptiesTheViewOnTheWayBack) {
 TEST_F(TVOutScreen, AHandedOverFileShowsFromItsOwnAddress) {
     file->setRemoteFileURL("file:///tmp/Inbox/movie%20notes.pdf");
     const auto screen = open(true);
-    EXPECT_EQ(screen->tvOutWebView()->currentURL(), "file:///tmp/Inbox/movie%20notes.pdf");
+    ASSERT_FALSE(engine->lastPage()->loads.empty());
+    EXPECT_EQ(engine->lastPage()->loads.back(), "file:///tmp/Inbox/movie%20notes.pdf");
 }
 
 TEST_F(TVOutScreen, AReleasedScreenLeavesNoDelegateBehind) {

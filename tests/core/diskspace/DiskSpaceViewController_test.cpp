@@ -20,10 +20,9 @@ class DiskSpaceTest : public ::testing::Test {
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
     }
-    void push() {
-        navigation->pushViewControllerAnimated(screen, false);
-        time.runFor(0);
-    }
+    // The count's result comes through the main loop, which does not run here: what a test
+    // reads right after the push is what the screen showed before any result.
+    void push() { navigation->pushViewControllerAnimated(screen, false); }
     std::vector<std::string> sliceNames() const {
         std::vector<std::string> names;
         for (const auto& slice : screen->pieChart()->slices()) names.push_back(slice.name);

@@ -5,7 +5,9 @@
 #include "core/names/NotificationNames.h"
 #include "core/settings/RemoteOptions.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/URL.h"
 #include "platform/uikit/Device.h"
+#include "platform/webkit/ScriptedEngine.h"
 #include "tests/core/updates/UpdateServiceFixture.h"
 
 namespace corvanella::test {
@@ -13,6 +15,7 @@ namespace {
 
 namespace fnd = platform::fnd;
 namespace ui = platform::ui;
+namespace web = platform::web;
 
 std::string query() {
     return "?ver=" + fnd::Bundle::mainBundle().version() +
@@ -26,8 +29,14 @@ class HelpTest : public MakerServiceFixture {
             this, kOpenExternalURLNotification,
             [this](const fnd::Notification& n) { external.push_back(n.object.stringValue()); });
     }
-    ~HelpTest() override { fnd::NotificationCenter::defaultCenter().removeObserver(this); }
+    ~HelpTest() override {
+        fnd::NotificationCenter::defaultCenter().removeObserver(this);
+        web::WebEngine::shutdownShared();
+    }
+    // The engine's side of the help screen's page.
+    web::ScriptedPage& page() { return *engine->lastPage(); }
 
+    std::shared_ptr<web::ScriptedEngine> engine = web::ScriptedEngine::install();
     std::shared_ptr<HelpViewController> help = std::make_shared<HelpViewController>();
     std::vector<std::string> external;
 };
@@ -66,36 +75,49 @@ TEST(HelpOnATablet, ThePagesAreTheTablets) {
 }
 
 TEST_F(HelpTest, ReloadBlanksThePageThenLoadsTheModesPageFromTheMakersSite) {
-    service.route("/CorvanellaPlus/Help/iPhone/index.php",
-                  HttpReply::bytes("<p>Help</p>", "text/html"));
     help->view();
     EXPECT_TRUE(help->hidesBottomBarWhenPushed());
     help->setMode(HelpViewController::kModeHelp);
     help->reload();
     EXPECT_EQ(help->title(), "Help");
+    const std::string address = service.url("/CorvanellaPlus/Help/iPhone/index.php" + query());
+    ASSERT_EQ(page().htmlLoads.size(), 1u);
+    EXPECT_EQ(page().htmlLoads[0].first, "<HTML> </HTML>");
+    EXPECT_EQ(
+        page().htmlLoads[0].second,
+        fnd::URL::fileURLWithPath(fnd::Bundle::mainBundle().resourcePath() + "/").absoluteString());
+    EXPECT_EQ(page().loads, std::vector<std::string>{address});
+
+    // The engine goes through the site's page: the spinner turns while it loads.
+    EXPECT_EQ(page().navigate(address, web::NavigationType::Other), true);
+    page().startFrame();
     EXPECT_TRUE(help->activityIndicatorView()->isAnimating());
-    ASSERT_TRUE(time.runUntil([&] { return !help->webView()->isLoading(); }, 70));
+    page().finishFrame();
     EXPECT_FALSE(help->activityIndicatorView()->isAnimating());
-    EXPECT_EQ(help->webView()->currentURL(),
-              service.url("/CorvanellaPlus/Help/iPhone/index.php" + query()));
-    EXPECT_EQ(help->webView()->document(), "<p>Help</p>");
-    const auto request = service.lastRequest("/CorvanellaPlus/Help/iPhone/index.php");
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->target, "/CorvanellaPlus/Help/iPhone/index.php" + query());
 }
 
-TEST_F(HelpTest, AFailedLoadLeavesTheBlankPageAndStopsTheSpinner) {
-    defaults().setStringForKey("http://127.0.0.1:1/", kMakerWebSiteURLKey);  // nothing listens
+TEST_F(HelpTest, AFailedLoadStopsTheSpinner) {
     help->view();
     help->reload();
-    ASSERT_TRUE(time.runUntil([&] { return !help->webView()->isLoading(); }, 70));
+    page().startFrame();
+    web::WebError error;
+    error.code = fnd::Error::kURLErrorCannotConnectToHost;
+    page().failFrame(error);
     EXPECT_FALSE(help->activityIndicatorView()->isAnimating());
-    EXPECT_EQ(help->webView()->document(), "");
+}
+
+TEST_F(HelpTest, WithoutASiteTheViewStaysBlank) {
+    defaults().removeObjectForKey(kMakerWebSiteURLKey);
+    help->view();
+    help->reload();
+    EXPECT_EQ(page().htmlLoads.size(), 1u);
+    EXPECT_TRUE(page().loads.empty());
 }
 
 TEST_F(HelpTest, LinksOffTheMakersSiteGoToTheBrowser) {
     defaults().setStringForKey("http://maker.example/", kMakerWebSiteURLKey);
     help->view();
+    help->reload();
     struct Case {
         const char* url;
         bool staysHere;
@@ -107,14 +129,12 @@ TEST_F(HelpTest, LinksOffTheMakersSiteGoToTheBrowser) {
                          Case{"http://maker.example.evil.example/", false},
                          Case{"https://elsewhere.example/", false}}) {
         external.clear();
-        const bool loaded = help->webView()->simulateLinkTap(c.url);
-        EXPECT_EQ(loaded, c.staysHere) << c.url;
+        EXPECT_EQ(page().navigate(c.url), c.staysHere) << c.url;
         EXPECT_EQ(external.empty(), c.staysHere) << c.url;
         if (!c.staysHere) {
             EXPECT_EQ(external, std::vector<std::string>{c.url});
             EXPECT_FALSE(help->activityIndicatorView()->isAnimating());
         }
-        help->webView()->stopLoading();
     }
 }
 

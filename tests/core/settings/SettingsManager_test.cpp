@@ -24,6 +24,7 @@
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TabBarItem.h"
 #include "platform/uikit/Window.h"
+#include "platform/webkit/ScriptedEngine.h"
 #include "tests/core/settings/SettingsScreenFixture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -38,6 +39,7 @@ using fnd::UserDefaults;
 class SettingsManagerTest : public ::testing::Test {
   protected:
     SettingsManagerTest() { UserDefaults::resetStandardUserDefaults(); }
+    ~SettingsManagerTest() override { platform::web::WebEngine::shutdownShared(); }
 
     // The settings screen handed over, on a window, as at launch.
     void showSettingsScreen() {
@@ -68,6 +70,9 @@ class SettingsManagerTest : public ::testing::Test {
 
     TempHome home;
     VirtualTime time;
+    // The help screen's page opens on it.
+    std::shared_ptr<platform::web::ScriptedEngine> engine =
+        platform::web::ScriptedEngine::install();
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
     std::shared_ptr<OPTNAppSettingsViewController> screen;
     std::shared_ptr<ui::NavigationController> navigation;

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/TempHome.h"
 
 namespace platform::web {
@@ -19,6 +21,7 @@ namespace {
 
 using corvanella::test::HttpReply;
 using corvanella::test::HttpTestServer;
+using corvanella::test::processesWhoseCommandLineHas;
 using corvanella::test::TempHome;
 
 bool processGroupAlive(pid_t leader) {
@@ -134,6 +137,9 @@ TEST(ChromiumEngineProcess, StopLeavesNoProcessAndNoProfileBehind) {
     EXPECT_FALSE(engine.isRunning());
     EXPECT_FALSE(processGroupAlive(pid));
     EXPECT_FALSE(std::filesystem::exists(profile));
+    // Helpers outside the group (the crash reporter) keep their files in the profile and end
+    // with the browser.
+    EXPECT_EQ(processesWhoseCommandLineHas(profile), std::vector<pid_t>{});
 }
 
 TEST(ChromiumEngineProcess, AMissingProgramFailsToStart) {
@@ -206,6 +212,18 @@ TEST_F(ChromiumEngineTest, LoginChallengesAreAnsweredWithTheClientsCredential) {
     client_.credential = Credential{"u", "p"};
     load(server_.url("/auth"));
     EXPECT_EQ(page_->mainFrameTitle(), "in");
+
+    // The credential answered the host that asked: another host (the same server by another
+    // name) gets none, even from a link of the page that was let in.
+    server_.route("/elsewhere", HttpReply::bytes("<title>out</title>", "text/html"));
+    const std::string elsewhere =
+        "http://localhost:" + std::to_string(server_.port()) + "/elsewhere";
+    page_->evaluateScript("location.href = '" + elsewhere + "'");
+    ASSERT_TRUE(waitFor([&] { return server_.lastRequest("/elsewhere").has_value(); }));
+    const auto headers = server_.lastRequest("/elsewhere")->headers;
+    EXPECT_TRUE(std::none_of(headers.begin(), headers.end(), [](const auto& header) {
+        return fnd::HTTPHeaderNameEquals(header.first, "Authorization");
+    }));
 }
 
 TEST_F(ChromiumEngineTest, BackAndForwardWalkTheHistoryWithoutTheInitialBlankEntry) {
@@ -298,6 +316,46 @@ TEST_F(ChromiumEngineTest, PageQueriesAnswerFromTheDocument) {
     EXPECT_EQ(std::string(pdf->begin(), pdf->begin() + 4), "%PDF");
 }
 
+TEST_F(ChromiumEngineTest, LinksAndButtonsAreListedByTheirTextAndTappedAsAFingerWould) {
+    server_.route("/",
+                  HttpReply::bytes("<title>T</title><a href='/next'>  Next\n page </a>"
+                                   "<a href='/pic'><img src='/none.png' alt='Picture'></a>"
+                                   "<a href='/gone' style='display:none'>Gone</a>"
+                                   "<a href='/unseen' style='visibility:hidden'>Unseen</a>"
+                                   "<button onclick=\"document.title='pressed'\">Press  me</button>"
+                                   "<input type=submit value=Send><input type=text value=typed>"
+                                   "<div style='height:3000px'></div><a href='/far'>Far below</a>",
+                                   "text/html"));
+    server_.route("/far", HttpReply::bytes("<title>Far</title>", "text/html"));
+    load(server_.url("/"));
+    const auto elements = page_->pageElements();
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& element : elements)
+        seen.emplace_back(element.kind == PageElement::Kind::Link ? "link" : "button",
+                          element.text);
+    const std::vector<std::pair<std::string, std::string>> expected{{"link", "Next page"},
+                                                                    {"link", "Picture"},
+                                                                    {"button", "Press me"},
+                                                                    {"button", "Send"},
+                                                                    {"link", "Far below"}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(elements.size(), 5u);
+    EXPECT_EQ(elements[0].url, server_.url("/next"));
+
+    ASSERT_TRUE(page_->tapPageElement(elements[2]));
+    EXPECT_TRUE(waitFor([&] { return page_->mainFrameTitle() == "pressed"; }));
+    auto stale = elements[4];
+    stale.text = "Elsewhere";
+    EXPECT_FALSE(page_->tapPageElement(stale));
+
+    // The finger reaches a link below the first screen: the page is scrolled to it first.
+    const auto before = client_.ended();
+    ASSERT_TRUE(page_->tapPageElement(elements[4]));
+    ASSERT_TRUE(waitFor(
+        [&] { return client_.ended() > before && page_->mainFrameURL() == server_.url("/far"); }));
+    EXPECT_EQ(client_.navigations.back().type, NavigationType::LinkClicked);
+}
+
 TEST_F(ChromiumEngineTest, HtmlServedForAnAddressKeepsTheAddress) {
     const std::string address = server_.url("/missing");
     page_->loadHTMLString("<title>Cannot Open Page</title><p>x", address);
@@ -308,10 +366,19 @@ TEST_F(ChromiumEngineTest, HtmlServedForAnAddressKeepsTheAddress) {
 }
 
 TEST_F(ChromiumEngineTest, LocalFilesAndOtherSchemesAreRefused) {
-    page_->loadRequest(fnd::URLRequest("file:///etc/passwd"));
-    ASSERT_TRUE(waitFor([&] { return !client_.failures.empty(); }));
-    EXPECT_EQ(client_.failures.back().code, fnd::Error::kURLErrorUnsupportedURL);
-    EXPECT_EQ(page_->evaluateScript("location.protocol"), "about:");
+    const auto file = home_->writeFile("Documents/shown.html", "<title>Local</title>");
+    const std::string address = "file://" + file.string();
+    for (const std::string& refused : {address, std::string("chrome://version/")}) {
+        const auto failed = client_.failures.size();
+        page_->loadRequest(fnd::URLRequest(refused));
+        ASSERT_TRUE(waitFor([&] { return client_.failures.size() > failed; })) << refused;
+        EXPECT_EQ(client_.failures.back().code, fnd::Error::kURLErrorUnsupportedURL);
+        EXPECT_EQ(page_->evaluateScript("location.protocol"), "about:");
+    }
+    // A page there to show a local file opens it.
+    page_->setLoadsLocalFiles(true);
+    load(address);
+    EXPECT_EQ(page_->mainFrameTitle(), "Local");
 }
 
 }  // namespace

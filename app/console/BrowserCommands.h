@@ -1,0 +1,28 @@
+#pragma once
+// The console's commands for the browser screen, done with the fingers and keys a person
+// would use. Main thread only.
+
+#include <string>
+
+#include "app/console/CommandRunner.h"
+#include "app/console/ScreenDescriber.h"
+
+namespace corvanella::console {
+
+// A page that a command sets loading is waited for before the screen is printed: its load has
+// this long to start...
+inline constexpr double kPageLoadStartWait = 0.5;
+// ...and this long to end (a page still loading then shows as loading).
+inline constexpr double kPageLoadLimit = 10;
+
+// `go "TEXT"`: a tap on the browser's address bar, its text deleted, TEXT typed and the Go key
+// pressed; the browser decides whether TEXT is an address or words to search the web for.
+CommandOutcome goToAddress(const std::string& text);
+
+// Whether a tap on the element may load a page: a page's link or button, or a button of the
+// screen while it shows a page (the browser's back and forward).
+bool tapMayLoadAPage(const ScreenElement& element);
+// Runs the main loop while a web view on the screen starts and ends a load (see above).
+void waitForPageLoad();
+
+}  // namespace corvanella::console

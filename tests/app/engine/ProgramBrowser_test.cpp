@@ -1,0 +1,137 @@
+// The whole program with its real web engine, run as a person would run it: pages served on
+// 127.0.0.1 are opened, followed, stepped back and forth in tabs, and a file a page offers is
+// downloaded. The engine starts with the first page and ends with the program, whether the
+// script quits or stops at an error.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ProcessTable.h"
+
+namespace corvanella::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+class ProgramBrowserTest : public ProgramTest {
+  protected:
+    ProgramBrowserTest() {
+        server.route("/", HttpReply::bytes("<title>Start</title><a href='/second'>Second page</a> "
+                                           "<a href='/files/report.bin'>Get the report</a>",
+                                           "text/html"));
+        server.route("/second",
+                     HttpReply::bytes("<title>Second</title><a href='/'>Home</a>", "text/html"));
+        for (std::size_t i = 0; i < report.size(); ++i) report[i] = char(i * 13 % 251);
+        server.route("/files/report.bin", HttpReply::bytes(report, "application/octet-stream"));
+    }
+
+    // Runs the script while watching for the engine's processes (their profile folder lies in
+    // the home); answers what the program printed and how it ended.
+    Finished watched(const std::string& script) {
+        std::atomic<bool> running = true;
+        std::thread watcher([&] {
+            while (running) {
+                for (const pid_t pid : processesWhoseCommandLineHas(engineProfiles()))
+                    seen.insert(pid);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const auto path = scratch.writeFile("script.txt", script);
+        auto finished =
+            runProgram({"--home", home.string(), "--script", path.string()}, scratch.path());
+        running = false;
+        watcher.join();
+        return finished;
+    }
+    std::string engineProfiles() const { return (home / "Library/Caches/WebEngine-").string(); }
+    // The screens the program printed, the first one first.
+    static std::vector<std::string> screens(const std::string& out) {
+        std::vector<std::string> found;
+        for (std::size_t at = out.find("screen "); at != std::string::npos;) {
+            const auto next = out.find("\nscreen ", at);
+            found.push_back(out.substr(at, next == std::string::npos ? next : next + 1 - at));
+            at = next == std::string::npos ? next : next + 1;
+        }
+        return found;
+    }
+
+    HttpTestServer server;
+    std::string report = std::string(64 * 1024, '\0');
+    std::set<pid_t> seen;
+};
+
+TEST_F(ProgramBrowserTest, NoEngineRunsWhileNoPageIsOpened) {
+    const auto finished = watched("tap \"Downloads\"\ntap \"Browser\"\nwait 0.5\nquit\n");
+    EXPECT_EQ(finished.exitStatus, 0) << finished.err;
+    EXPECT_THAT(finished.out, HasSubstr("tab \"Browser\" selected\n"));
+    EXPECT_THAT(seen, IsEmpty());
+}
+
+TEST_F(ProgramBrowserTest, APageIsFollowedSteppedThroughInTabsAndItsFileDownloaded) {
+    const auto finished = watched("go \"" + server.url("/") +
+                                  "\"\n"
+                                  "tap \"Second page\"\n"
+                                  "tap \"Back\"\n"
+                                  "tap \"Forward\"\n"
+                                  "tap \"New Tab\"\n"
+                                  "go \"" +
+                                  server.url("/") +
+                                  "\"\n"
+                                  "tap \"Get the report\"\n"
+                                  "tap \"Download\"\n"
+                                  "tap \"Done\"\n"
+                                  "wait 2\n"
+                                  "tap \"Close Tab\"\n"
+                                  "tap \"Downloads\"\n"
+                                  "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err;
+    // The first screen, one for each command up to the wait, then what the wait printed (as
+    // the download ended) and one for each of the last two.
+    const auto shown = screens(finished.out);
+    ASSERT_GE(shown.size(), 13u) << finished.out;
+    const std::string start = "page \"Start\" address \"" + server.url("/") +
+                              "\"\n  link \"Second page\"\n  link \"Get the report\"\n";
+    const std::string second =
+        "page \"Second\" address \"" + server.url("/second") + "\"\n  link \"Home\"\n";
+    EXPECT_THAT(shown[1], HasSubstr(start));
+    EXPECT_THAT(shown[2], HasSubstr(second));
+    EXPECT_THAT(shown[2], HasSubstr("bar-button \"Back\"\nbar-button \"Forward\" disabled\n"));
+    EXPECT_THAT(shown[3], HasSubstr(start));
+    EXPECT_THAT(shown[3], HasSubstr("bar-button \"Back\" disabled\nbar-button \"Forward\"\n"));
+    EXPECT_THAT(shown[4], HasSubstr(second));
+    EXPECT_THAT(shown[6], HasSubstr(start));
+    EXPECT_THAT(shown[6], HasSubstr("view \"Second\"\nview \"Start\"\n"));
+    // The file link offers the file; the download goes to the Downloads tab.
+    EXPECT_THAT(shown[7], HasSubstr("sheet \"" + server.url("/files/report.bin") + "\"\n"));
+    EXPECT_THAT(shown[7], HasSubstr("sheet-button \"Download\"\n"));
+    EXPECT_THAT(shown[8], HasSubstr("title \"Add Download\"\n"));
+    // Closing the front tab brings the other one to the front.
+    const auto& closed = shown[shown.size() - 2];
+    EXPECT_THAT(closed, HasSubstr(second));
+    EXPECT_THAT(closed, Not(HasSubstr("view \"Start\"")));
+    EXPECT_THAT(shown.back(), HasSubstr("row \"report.bin\""));
+    EXPECT_EQ(TempHome::readFile(home / "Documents/report.bin"), report);
+
+    EXPECT_THAT(seen, Not(IsEmpty()));
+    EXPECT_THAT(processesWhoseCommandLineHas(engineProfiles()), IsEmpty());
+}
+
+TEST_F(ProgramBrowserTest, AScriptThatStopsAtAnErrorEndsTheEngineToo) {
+    const auto finished =
+        watched("go \"" + server.url("/second") + "\"\ntap \"Nowhere\"\ntap \"Home\"\n");
+    EXPECT_EQ(finished.exitStatus, 1);
+    EXPECT_THAT(finished.out, HasSubstr("page \"Second\""));
+    EXPECT_FALSE(server.lastRequest("/").has_value());
+    EXPECT_THAT(seen, Not(IsEmpty()));
+    EXPECT_THAT(processesWhoseCommandLineHas(engineProfiles()), IsEmpty());
+}
+
+}  // namespace
+}  // namespace corvanella::test
