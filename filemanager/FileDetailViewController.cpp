@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "core/settings/SettingsManager.h"
+#include "core/util/ControllerAdditions.h"
 #include "core/util/UtilitiesManager.h"
 #include "core/views/TableScreen.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileTypeGroups.h"
 #include "filemanager/FileUtilsManager.h"
+#include "filemanager/TVOutViewController.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Log.h"
@@ -19,6 +21,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TextMetrics.h"
@@ -39,9 +42,8 @@ constexpr const char* kAddToPlaylist = "Add to Playlist";
 constexpr const char* kOpenWithTVOut = "Open with TV-Out";
 constexpr const char* kUploadToCloud = "Upload to Cloud";
 constexpr const char* kOpenIn = "Open with / AirDrop";
-// Entries whose screen is not part of the program yet: the playlist picker and the TV-out
-// screen.
-constexpr const char* kNotYetOffered[] = {kAddToPlaylist, kOpenWithTVOut};
+// Entries whose screen is not part of the program yet: the playlist picker.
+constexpr const char* kNotYetOffered[] = {kAddToPlaylist};
 constexpr std::int64_t kShortListOption = 2;
 constexpr double kNameRowPadding = 24;
 constexpr double kActionRowHeight = 44;
@@ -245,6 +247,8 @@ void FileDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
                               "The maximum size of a file attachment is 15 MB.");
             else
                 emailFileItem();
+        } else if (title == ui::localizedString(kOpenWithTVOut)) {
+            openWithTVOut(file);
         } else if (title == ui::localizedString(kOpenIn)) {
             openIn(*file);
         } else if (title == ui::localizedString(kAddToPhotos)) {
@@ -286,6 +290,18 @@ void FileDetailViewController::mailComposeControllerDidFinishWithResultError(
     const std::optional<fnd::Error>&) {
     becomeFirstResponder();
     dismissViewControllerAnimatedCompletion(true);
+}
+
+void FileDetailViewController::openWithTVOut(const std::shared_ptr<FileItem>& file) {
+    if (ui::Screen::screens().size() < 2)
+        return showFileAlert("Error", "No output TV device detected");
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation) return;
+    auto screen = std::make_shared<TVOutViewController>();
+    screen->setFileItem(file);
+    if (isTablet()) screen->reload();
+    navigation->setDelegate(screen.get());
+    _pushViewControllerAnimated(*navigation, screen, true);
 }
 
 void FileDetailViewController::openIn(const FileItem& file) {

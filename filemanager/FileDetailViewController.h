@@ -1,8 +1,8 @@
 #pragma once
 // The file info screen that a listing row's accessory button opens: the record's name and, for
-// a file, the actions of its type group: mail it, hand it to another application, or save it to
-// the photo album. A folder shows its name only. Made with the interface file
-// "FileDetailViewController" and pushed by the Files screen. Main thread only.
+// a file, the actions of its type group: mail it, hand it to another application, save it to
+// the photo album, or show it on the TV-out screen. A folder shows its name only. Made with the
+// interface file "FileDetailViewController" and pushed by the Files screen. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -125,6 +125,7 @@ class FileDetailViewController : public platform::ui::ViewController,
 
   private:
     bool isTablet() const;
+    void openWithTVOut(const std::shared_ptr<FileItem>& file);
     void openIn(const FileItem& file);
     void addToPhotos(const FileItem& file);
     void addVideoToPhotos(const FileItem& file);

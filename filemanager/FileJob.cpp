@@ -1,6 +1,7 @@
 #include "filemanager/FileJob.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
@@ -96,14 +97,17 @@ bool FileJob::dialogUpdateDue() {
 }
 
 void FileJob::beginEntry(std::string_view path, double progress) {
+    entryName_ = fnd::lastPathComponent(path);
     if (!dialogUpdateDue()) return;
     dialog_->setCurrentStatusProgress(progress);
-    dialog_->setCurrentStatusLabelText(fnd::lastPathComponent(path));
+    dialog_->setCurrentStatusLabelText(*std::exchange(entryName_, std::nullopt));
 }
 
 void FileJob::showProgress(std::int64_t entryDone, std::int64_t entryTotal, std::int64_t jobDone,
                            std::int64_t jobTotal) {
     if (!dialogUpdateDue()) return;
+    // The item in hand, when its own update was dropped.
+    if (entryName_) dialog_->setCurrentStatusLabelText(*std::exchange(entryName_, std::nullopt));
     if (entryTotal > 0) dialog_->setCurrentStatusProgress(share(entryDone, entryTotal));
     if (jobTotal > 0) dialog_->setTotalStatusProgress(share(jobDone, jobTotal));
 }

@@ -61,8 +61,9 @@ class FileJob : public std::enable_shared_from_this<FileJob> {
                       std::int64_t jobTotal);
 
     // The two calls above reach the dialog at most once per this many seconds of real time
-    // (skipped calls are dropped): each waits for the main thread, and a job of many small
-    // items would spend more time waiting than working. 0 lets every call through.
+    // (skipped calls are dropped, but for the name of the item in hand, which the next call let
+    // through shows): each waits for the main thread, and a job of many small items would spend
+    // more time waiting than working. 0 lets every call through.
     static void setDialogUpdateInterval(double seconds);
     // An item that was not done, named as the user knows it, and why.
     void recordFailure(std::string item, std::string reason);
@@ -93,6 +94,8 @@ class FileJob : public std::enable_shared_from_this<FileJob> {
     bool failuresShown_ = false;
     bool ended_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastDialogUpdate_;
+    // The name of the item in hand while the dialog does not show it yet.
+    std::optional<std::string> entryName_;
 };
 
 }  // namespace corvanella

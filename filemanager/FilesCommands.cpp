@@ -1,10 +1,8 @@
 // The Files screen's commands: the listing table's answers, edit mode with its toolbar and
 // selection, the row's accessory (file info, or the name editor in edit mode), the delete and
 // add menus, the input alerts for new playlists and sound recordings, the name editor's results,
-// and the closing of sheets and the tear-down. Main thread only.
-//
-// Menu entries that start a job of the batch-job runner (move, copy, extract, add to ZIP, the
-// imports, album art, add to Photos, add to playlist, upload) come with that runner.
+// and the closing of sheets and the tear-down. Main thread only. What the entries that start a
+// file job do is in FilesJobCommands.cpp.
 #include <utility>
 
 #include "core/util/UtilitiesManager.h"
@@ -48,6 +46,7 @@ constexpr const char* kDeleteQuestion = "Are you sure you want to delete the sel
 constexpr const char* kNewSoundRecording = "New Sound Recording";
 constexpr const char* kCreateMusicPlaylist = "Create Music Playlist";
 constexpr const char* kCreateVideoPlaylist = "Create Video Playlist";
+constexpr const char* kAddToZip = "Add to Zip";
 constexpr const char* kUploadToCloud = "Upload to Cloud";
 
 std::string newFolderTitle() {
@@ -293,14 +292,15 @@ void FilesViewController::deleteButtonTapped() {
                      deleteButton_);
 }
 
-// Its entries "Move" and "Copy" come with their jobs.
 void FilesViewController::moveButtonTapped() {
     releaseAllAlerts();
-    showCommandSheet(moveActionSheet_,
-                     std::make_shared<ui::ActionSheet>(
-                         "", this, ui::localizedString("Cancel"), std::nullopt,
-                         std::vector<std::string>{ui::localizedString(kUploadToCloud)}),
-                     moveButton_);
+    showCommandSheet(
+        moveActionSheet_,
+        std::make_shared<ui::ActionSheet>(
+            "", this, ui::localizedString("Cancel"), std::nullopt,
+            std::vector<std::string>{ui::localizedString(kUploadToCloud),
+                                     ui::localizedString("Move"), ui::localizedString("Copy")}),
+        moveButton_);
 }
 
 void FilesViewController::addToButtonTapped() {
@@ -310,6 +310,7 @@ void FilesViewController::addToButtonTapped() {
     sheet->addButtonWithTitle(kNewSoundRecording);
     sheet->addButtonWithTitle(kCreateMusicPlaylist);
     sheet->addButtonWithTitle(kCreateVideoPlaylist);
+    if (selectecdItemsCount_ > 0) sheet->addButtonWithTitle(ui::localizedString(kAddToZip));
     sheet->setCancelButtonIndex(sheet->addButtonWithTitle(ui::localizedString("Cancel")));
     showCommandSheet(addActionSheet_, std::move(sheet), addToButton_);
 }
@@ -318,14 +319,15 @@ void FilesViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& 
                                                                long buttonIndex) {
     if (buttonIndex < 0) return;
     const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
-    if (&sheet == deleteActionSheet_.get()) {
+    if (&sheet == extractActionSheet_.get()) {
+        if (title == ui::localizedString("Extract")) extractChosenArchive();
+    } else if (&sheet == deleteActionSheet_.get()) {
         if (title == ui::localizedString("Delete")) deleteSelectedFiles();
     } else if (&sheet == moveActionSheet_.get()) {
-        if (title == ui::localizedString(kUploadToCloud)) {
-            auto& jobs = FileUtilsManager::sharedInstance();
-            jobs.setItemsArray(*itemsArray_);
-            jobs.uploadToCloud();
-        }
+        if (title == ui::localizedString(kUploadToCloud))
+            jobsWithListing().uploadToCloud();
+        else if (title == ui::localizedString("Move") || title == ui::localizedString("Copy"))
+            openFolderPicker(title == ui::localizedString("Move"));
     } else if (&sheet == addActionSheet_.get()) {
         if (title == newFolderTitle())
             newFolderButtonTapped();
@@ -335,6 +337,8 @@ void FilesViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& 
             showInputAlertAlertTag("New Playlist", kMusicPlaylistAlertTag);
         else if (title == kCreateVideoPlaylist)
             showInputAlertAlertTag("New Playlist", kVideoPlaylistAlertTag);
+        else if (title == ui::localizedString(kAddToZip))
+            addSelectionToZip();
     }
 }
 
@@ -372,8 +376,11 @@ void FilesViewController::closeNameEditor() {
 }
 
 void FilesViewController::fileEditViewControllerNewItemNameNewItemExtensionForItem(
-    FileEditViewController&, const std::string& name, const std::string& extension,
+    FileEditViewController& editor, const std::string& name, const std::string& extension,
     const FileRecord& item) {
+    // The editor stays open while the archive's name is taken.
+    if (fileOf(item) && editor.mode() == FileEditViewController::kZipMode)
+        return addToZipNamed(name, extension);
     if (const auto folder = folderOf(item)) {
         if (!folder->name())
             createFolder(*folder, name);

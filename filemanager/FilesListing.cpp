@@ -217,6 +217,10 @@ void FilesViewController::revealItemShouldPopOut(const FileRecord& item, bool) {
     refreshFileManager();
 }
 
+void FilesViewController::revealItemShouldPopOut(std::shared_ptr<FileItem> item, bool popOut) {
+    if (item) revealItemShouldPopOut(FileRecord(std::move(item)), popOut);
+}
+
 void FilesViewController::highLightSelectedCellAfterDelay(double seconds) {
     fnd::RunLoop::main().performAfterDelay(this, "highLightSelectedCell", seconds,
                                            [this] { highLightSelectedCell(); });

@@ -194,6 +194,8 @@ void FilesTableViewCell::setEditModeCellWidthAnimated(bool on, double cellWidth,
         const auto& images = UtilitiesManager::sharedInstance();
         selectionImageView_->setImage(isSelected(*item_) ? images.cellSelectedImage()
                                                          : images.cellUnSelectedImage());
+        selectionImageView_->setAccessibilityLabel(
+            ui::localizedString(isSelected(*item_) ? "Selected" : "Not Selected"));
         const double height = frame().height();
         if (on) {
             labelsContainerView_->setFrame({{kEditIndent, 0}, {width - kEditIndent, height}});

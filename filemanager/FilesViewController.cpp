@@ -200,6 +200,12 @@ void FilesViewController::viewDidLoad() {
     searchBar_->setPlaceholder(ui::localizedString("Search by Name or Extension"));
     selectecdItemsCount_ = 0;
 
+    auto& jobs = FileUtilsManager::sharedInstance();
+    if (ui::NavigationController* navigation = navigationController())
+        jobs.setParentFilesNavigationController(
+            std::static_pointer_cast<ui::NavigationController>(navigation->shared_from_this()));
+    jobs.setAudioPlayerViewController(audioPlayerViewController_);
+
     upOneLevelFolderItem_ = std::make_shared<FolderItem>();
     upOneLevelFolderItem_->setName("..");
     upOneLevelFolderItem_->setIsDummyFlag(true);
@@ -213,6 +219,8 @@ void FilesViewController::viewDidLoad() {
 }
 
 void FilesViewController::viewWillAppear(bool) {
+    FileUtilsManager::sharedInstance().setParentFilesViewController(
+        std::static_pointer_cast<FileJobsScreen>(self()));
     isViewVisibleFlag_ = true;
     backToParentFolderBarButton_->setEnabled(true);
     searchDisplayController_->setDelegate(this);
@@ -336,8 +344,10 @@ void FilesViewController::showInputAlertAlertTag(const std::string& title, long 
 // The archive's sheet; its entry "Extract" comes with the extraction job.
 void FilesViewController::showExtractMenuForFileItem(const std::shared_ptr<FileItem>& item) {
     releaseAllAlerts();
-    extractActionSheet_ =
-        std::make_shared<ui::ActionSheet>(item->name(), this, ui::localizedString("Cancel"));
+    extractSheetItem_ = item;
+    extractActionSheet_ = std::make_shared<ui::ActionSheet>(
+        item->name(), this, ui::localizedString("Cancel"), std::nullopt,
+        std::vector<std::string>{ui::localizedString("Extract")});
     showActionSheet(extractActionSheet_);
 }
 

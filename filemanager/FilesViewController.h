@@ -8,6 +8,8 @@
 //   FilesOpening.cpp            opening a file by its type, files handed over, playlists
 //   FilesNotifications.cpp      following changes that others announce
 //   FilesCommands.cpp           the table, edit mode, selection, menus, alerts, name editor
+//   FilesJobCommands.cpp        the menu entries that start file jobs: move and copy through
+//                               the folder picker, extract, add to ZIP
 //   FilesSearch.cpp             the search table and its worker
 //   FilesRecording.cpp          sound recordings into the folder shown
 // Everything runs on the main thread except the listing and search workers, which only read
@@ -21,8 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "core/hooks/FilesTab.h"
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FileRecords.h"
+#include "filemanager/FileUtilsManager.h"
+#include "filemanager/FolderPickerViewController.h"
 #include "media/PlaylistItemsViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/VoiceRecordingOverlay.h"
@@ -65,7 +70,10 @@ class FilesViewController : public platform::ui::ViewController,
                             public platform::services::PDFViewControllerDelegate,
                             public PlaylistItemsViewControllerDelegate,
                             public platform::media::VoiceRecordingOverlayDelegate,
-                            public FileEditViewControllerDelegate {
+                            public FileEditViewControllerDelegate,
+                            public FolderPickerViewControllerDelegate,
+                            public FileJobsScreen,
+                            public FilesTab {
   public:
     static constexpr const char* kTitle = "Files";
     // Folders with more entries are listed on a worker, never on the main thread.
@@ -87,7 +95,7 @@ class FilesViewController : public platform::ui::ViewController,
     const std::shared_ptr<AudioPlayerViewController>& audioPlayerViewController() const {
         return audioPlayerViewController_;
     }
-    void setAudioPlayerViewController(std::shared_ptr<AudioPlayerViewController> player) {
+    void setAudioPlayerViewController(std::shared_ptr<AudioPlayerViewController> player) override {
         audioPlayerViewController_ = std::move(player);
     }
     std::shared_ptr<platform::ui::TabBarController> tabBarController() const {
@@ -102,7 +110,9 @@ class FilesViewController : public platform::ui::ViewController,
     void setRootNavigationController(std::weak_ptr<platform::ui::NavigationController> c) {
         rootNavigationController_ = std::move(c);
     }
-    const std::shared_ptr<FolderItem>& currentFolderItem() const { return currentFolderItem_; }
+    const std::shared_ptr<FolderItem>& currentFolderItem() const override {
+        return currentFolderItem_;
+    }
     void setCurrentFolderItem(std::shared_ptr<FolderItem> folder) {
         currentFolderItem_ = std::move(folder);
     }
@@ -110,7 +120,8 @@ class FilesViewController : public platform::ui::ViewController,
 
     // ---- Listing, sorting, reveal (FilesListing.cpp) ----
     void revealItemShouldPopOut(const FileRecord& item, bool popOut);
-    void refreshFileManager();
+    void revealItemShouldPopOut(std::shared_ptr<FileItem> item, bool popOut) override;
+    void refreshFileManager() override;
     void _refreshFileManagerInternal();
     void refreshFileManagerCompleted();
     void sortFilesArray(FileRecords& records);
@@ -132,7 +143,7 @@ class FilesViewController : public platform::ui::ViewController,
 
     // ---- Opening (FilesOpening.cpp) ----
     void executeFileItem(const std::shared_ptr<FileItem>& item);
-    void executeFileAtURL(const platform::fnd::URL& url);
+    void executeFileAtURL(const platform::fnd::URL& url) override;
     void copyFileItemFromOtherApp(const std::shared_ptr<FileItem>& item);
     void loadPlaylistWithIndex(const std::shared_ptr<FileItem>& playlist, std::int32_t index);
     void showPlaylistViewControllerForFileItem(const std::shared_ptr<FileItem>& playlist);
@@ -213,6 +224,8 @@ class FilesViewController : public platform::ui::ViewController,
     void voiceRecordingOverlayDidFinishRecording(platform::media::VoiceRecordingOverlay&,
                                                  const std::string& path) override;
     void voiceRecordingOverlayDidCancel(platform::media::VoiceRecordingOverlay&) override;
+    void folderPickerViewControllerFolderItemSelected(
+        FolderPickerViewController& picker, const std::shared_ptr<FolderItem>& folder) override;
 
     // ---- State, for the screen's owner and tests ----
     const std::shared_ptr<FileRecords>& itemsArray() const { return itemsArray_; }
@@ -226,6 +239,7 @@ class FilesViewController : public platform::ui::ViewController,
     bool isRootFolderFlag() const { return isRootFolderFlag_; }
     bool hasBackToFolderCellFlag() const { return hasBackToFolderCellFlag_; }
     bool shouldRefreshTableViewFlag() const { return shouldRefreshTableViewFlag_; }
+    bool moveItemsFlag() const { return moveItemsFlag_; }
     std::int32_t arrangeFilesByIndex() const { return arrangeFilesByIndex_; }
     std::int32_t selectFileItemIndex() const { return selectFileItemIndex_; }
     std::int32_t selectecdItemsCount() const { return selectecdItemsCount_; }
@@ -338,6 +352,15 @@ class FilesViewController : public platform::ui::ViewController,
                     const std::string& extension);
     void startSoundRecording(const std::string& title);
 
+    // Job commands.
+    void openFolderPicker(bool move);
+    void extractChosenArchive();
+    void addSelectionToZip();
+    void addToZipNamed(const std::string& name, const std::string& extension);
+    void moveSelectionToFolder(const std::shared_ptr<FolderItem>& destination);
+    // Hands the listing to the job manager before a job.
+    FileUtilsManager& jobsWithListing();
+
     // Opening.
     void openImage(const std::shared_ptr<FileItem>& item);
     void openAudio(const std::shared_ptr<FileItem>& item);
@@ -382,6 +405,8 @@ class FilesViewController : public platform::ui::ViewController,
     std::shared_ptr<FolderItem> currentFolderItem_;
     std::shared_ptr<FolderItem> upOneLevelFolderItem_;
     std::optional<std::string> foreignFileName_;
+    // The archive the extract sheet was opened for.
+    std::shared_ptr<FileItem> extractSheetItem_;
     std::shared_ptr<platform::fnd::Thread> filesUpdateThread_;
     std::shared_ptr<platform::fnd::Thread> searchThread_;
     FileRecords filteredListContent_;
@@ -397,6 +422,7 @@ class FilesViewController : public platform::ui::ViewController,
     bool isRootFolderFlag_ = true;
     bool hasBackToFolderCellFlag_ = false;
     bool itemWillBeMovedFlag_ = false;
+    bool moveItemsFlag_ = false;
     bool shouldRefreshTableViewFlag_ = false;
     bool shouldRefreshAllFilesFlag_ = false;
     bool canExecuteHightlightItemFlag_ = false;

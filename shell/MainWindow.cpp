@@ -2,7 +2,10 @@
 
 #include "browser/BrowserViewController.h"
 #include "core/hooks/DownloadEngine.h"
+#include "core/hooks/FilesTab.h"
+#include "core/hooks/Hook.h"
 #include "core/settings/OPTNAppSettingsViewController.h"
+#include "filemanager/FilesViewController.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "platform/uikit/Application.h"
@@ -47,10 +50,10 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
 
     auto browser = std::make_shared<BrowserViewController>();
     browser->setTabBarItem(std::make_shared<ui::TabBarItem>(browser->title(), "", 0));
-    // The Files screen comes with its subsystem.
     std::shared_ptr<ui::ViewController> downloads = downloadEngine().makeDownloadsViewController();
     if (!downloads) downloads = std::make_shared<PlaceholderViewController>("Downloads");
-    auto files = std::make_shared<PlaceholderViewController>("Files");
+    // Awoken with the file's other objects.
+    auto files = std::make_shared<FilesViewController>();
     auto settings = std::make_shared<OPTNAppSettingsViewController>();
     settings->setTitle("Settings");
     auto downloadsTab = navigationTab(downloads, "Downloads", 1);
@@ -68,6 +71,12 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
     auto audioPlayer = std::make_shared<AudioPlayerViewController>();
     tabBarController->setAudioPlayerViewController(audioPlayer);
     auto globalMusicPlayer = GlobalMusicPlayer::make();
+
+    files->setTabBarController(tabBarController);
+    files->setRootNavigationController(rootNavigationController);
+    files->setAudioPlayerViewController(audioPlayer);
+    // Before the objects wake: the root controller hands the audio player on through it.
+    Hook<FilesTab>::install(files.get());
 
     browser->setRootNavigationController(rootNavigationController);
     rootViewController->setBrowserViewController(browser);

@@ -2,7 +2,8 @@
 // The main interface file: the application delegate with the window, the root navigation
 // controller and its root, the tab bar controller with its five tabs (item tags 0 browser,
 // 1 downloads, 2 files, 6 settings, 3 cloud accounts), the mini player bar and the audio player,
-// all connected as the delegate expects. The application loads it by name at start
+// all connected as the delegate expects; the Files screen becomes the FilesTab hook. The
+// application loads it by name at start
 // (Application::startWithMainInterfaceFile(kMainInterfaceFile)) and makes the delegate its own;
 // the delegate is then kept to the end of the process.
 

@@ -57,6 +57,9 @@ VLAppDelegate::~VLAppDelegate() {
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
     if (globalMusicPlayer_ && Hook<MusicBar>::installed() == globalMusicPlayer_.get())
         Hook<MusicBar>::install(nullptr);
+    if (auto* files = dynamic_cast<FilesTab*>(filesViewController_.get());
+        files && Hook<FilesTab>::installed() == files)
+        Hook<FilesTab>::install(nullptr);
 }
 
 bool VLAppDelegate::applicationDidFinishLaunchingWithOptions(

@@ -112,7 +112,16 @@ Tokens tokenize(std::string_view line) {
 }
 
 // What a verb takes after its name.
-enum class Arguments { None, Text, TextAndOccurrence, Orientation, Seconds, Scrolling, TwoTexts };
+enum class Arguments {
+    None,
+    Text,
+    TextAndOccurrence,
+    Orientation,
+    Seconds,
+    Scrolling,
+    Connection,
+    TwoTexts,
+};
 
 struct Grammar {
     std::string_view name;
@@ -126,12 +135,14 @@ constexpr std::array kGrammar{
     Grammar{"type", Verb::Type, Arguments::Text},
     Grammar{"clear", Verb::Clear, Arguments::None},
     Grammar{"swipe-delete", Verb::SwipeDelete, Arguments::Text},
+    Grammar{"accessory", Verb::Accessory, Arguments::TextAndOccurrence},
     Grammar{"back", Verb::Back, Arguments::None},
     Grammar{"scroll", Verb::Scroll, Arguments::Scrolling},
     Grammar{"rotate", Verb::Rotate, Arguments::Orientation},
     Grammar{"background", Verb::Background, Arguments::None},
     Grammar{"foreground", Verb::Foreground, Arguments::None},
     Grammar{"open-url", Verb::OpenURL, Arguments::Text},
+    Grammar{"display", Verb::Display, Arguments::Connection},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
     Grammar{"go", Verb::Go, Arguments::Text},
     Grammar{"pull", Verb::Pull, Arguments::None},
@@ -183,6 +194,12 @@ ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& argu
                 if (!n) return failure(name + ": the number counts from 1");
                 command.occurrence = *n;
             }
+            break;
+        case Arguments::Connection:
+            if (arguments.size() != 1 || arguments[0].quoted ||
+                (arguments[0].text != "connect" && arguments[0].text != "disconnect"))
+                return failure(name + " takes connect or disconnect");
+            command.connect = arguments[0].text == "connect";
             break;
         case Arguments::TwoTexts:
             if (arguments.size() != 2 || !arguments[0].quoted || !arguments[1].quoted)

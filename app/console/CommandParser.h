@@ -21,12 +21,15 @@ inline constexpr std::string_view kCommandHelp =
     "                           key, \\b the delete key\n"
     "clear                      empty the field that has the keyboard\n"
     "swipe-delete \"ROW\"         swipe the row and confirm its delete button\n"
+    "accessory \"ROW\" [N]        tap the accessory button at the end of the Nth row with that\n"
+    "                           text (its info button, or the button shown in its place)\n"
     "back                       the navigation bar's back button\n"
     "scroll up|down             scroll the table on the screen by a page\n"
     "scroll to \"TEXT\"           scroll the table on the screen until that text shows\n"
     "rotate portrait|landscape  turn the device\n"
     "background | foreground    send the application to the background, bring it back\n"
     "open-url \"URL\"             another application hands the URL over\n"
+    "display connect|disconnect plug an external display (TV-out) in, or take it out\n"
     "wait SECONDS               let time pass (0 to 86400), printing the screen whenever it\n"
     "                           changed, at most once a second\n"
     "go \"TEXT\"                  type an address or words to search for into the browser's\n"
@@ -47,12 +50,14 @@ struct Command {
         Type,
         Clear,
         SwipeDelete,
+        Accessory,
         Back,
         Scroll,
         Rotate,
         Background,
         Foreground,
         OpenURL,
+        Display,
         Wait,
         Go,
         Pull,
@@ -63,9 +68,10 @@ struct Command {
     enum class Scrolling { Up, Down, ToText };
 
     Verb verb = Verb::Screen;
-    std::string text;                       // tap, type, swipe-delete, open-url, scroll to, go
-    std::size_t occurrence = 1;             // tap: which of several with the same text, from 1
-    bool landscape = false;                 // rotate
+    std::string text;            // tap, type, swipe-delete, accessory, open-url, scroll to, go
+    std::size_t occurrence = 1;  // tap, accessory: which of several with the same text, from 1
+    bool landscape = false;      // rotate
+    bool connect = false;        // display
     Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)
     double seconds = 0;                     // wait
     std::string value;                      // defaults-write: the text stored under `text`

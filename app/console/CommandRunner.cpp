@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TableView.h"
 
 namespace corvanella::console {
@@ -114,25 +115,41 @@ bool inBackground() {
            ui::ApplicationState::Background;
 }
 
-CommandOutcome tap(const Command& command) {
-    const auto takesTaps = [](const auto& e) { return bool(e.tap); };
+// A finger on the Nth thing named by the command's text that has `part` (the thing itself, or
+// a row's accessory button). A tap that the screen refuses (its delegate says no) is no error:
+// the screen shows it.
+CommandOutcome touch(const Command& command, std::function<bool()> ScreenElement::*part,
+                     std::string_view without) {
+    const auto hasPart = [part](const auto& e) { return bool(e.*part); };
     auto screen = describeScreen();
-    auto found = candidates(screen, command.text, takesTaps);
+    auto found = candidates(screen, command.text, hasPart);
     // A row that lies off the page is scrolled to, as a finger would.
     if (found.empty() && !namesSomething(screen, command.text) &&
         scrollUntilShown(screen, command.text)) {
         screen = describeScreen();
-        found = candidates(screen, command.text, takesTaps);
+        found = candidates(screen, command.text, hasPart);
     }
-    if (found.empty()) return failure(notShown(screen, command.text, "takes no taps"));
+    if (found.empty()) return failure(notShown(screen, command.text, without));
     if (found.size() < command.occurrence)
         return failure("only " + std::to_string(found.size()) + " on the screen are " +
                        quoteText(command.text));
     const auto& element = *found[command.occurrence - 1];
     if (auto refused = refusal(element); !refused.empty()) return failure(std::move(refused));
-    // A tap that the screen refuses (its delegate says no) is no error: the screen shows it.
-    element.tap();
-    if (tapMayLoadAPage(element)) waitForPageLoad();
+    (element.*part)();
+    if (part == &ScreenElement::tap && tapMayLoadAPage(element)) waitForPageLoad();
+    return {};
+}
+
+// One external display at a time, as a TV-out cable gives.
+CommandOutcome display(const Command& command) {
+    const auto screens = ui::Screen::screens();
+    if (command.connect) {
+        if (screens.size() > 1) return failure("an external display is connected already");
+        ui::Screen::simulateConnectExternalScreen({1920, 1080});
+    } else {
+        if (screens.size() < 2) return failure("no external display is connected");
+        ui::Screen::simulateDisconnectExternalScreen(screens.back());
+    }
     return {};
 }
 
@@ -228,15 +245,18 @@ CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
     const bool touches = command.verb == Verb::Tap || command.verb == Verb::Type ||
                          command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
-                         command.verb == Verb::Back || command.verb == Verb::Scroll ||
-                         command.verb == Verb::Go || command.verb == Verb::Pull;
+                         command.verb == Verb::Accessory || command.verb == Verb::Back ||
+                         command.verb == Verb::Scroll || command.verb == Verb::Go ||
+                         command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
         case Verb::Screen:
             return {};
         case Verb::Tap:
-            return tap(command);
+            return touch(command, &ScreenElement::tap, "takes no taps");
+        case Verb::Accessory:
+            return touch(command, &ScreenElement::accessory, "has no accessory button");
         case Verb::Type:
             return type(command);
         case Verb::Clear:
@@ -261,6 +281,8 @@ CommandOutcome runCommand(const Command& command) {
         case Verb::OpenURL:
             app.simulateOpenURL(command.text);
             return {};
+        case Verb::Display:
+            return display(command);
         case Verb::Wait:
             platform::fnd::RunLoop::main().runFor(command.seconds);
             return {};

@@ -11,12 +11,15 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/CustomAlertView.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ProgressView.h"
 #include "platform/uikit/SearchBar.h"
+#include "platform/uikit/SearchDisplayController.h"
 #include "platform/uikit/SegmentedControl.h"
 #include "platform/uikit/Slider.h"
 #include "platform/uikit/Switch.h"
@@ -108,6 +111,14 @@ class Walker {
             const auto* owner = subview->viewController();
             if (!owner || owner == top.get()) view(*subview, 0);
         }
+    }
+
+    // A modal dialog in a window of its own over the screen (the file jobs' progress): its
+    // content and its buttons.
+    void dialog(ui::CustomAlertView& dialog) {
+        coverAll();
+        add("dialog", std::nullopt, 0);
+        for (const auto& subview : dialog.subviews()) view(*subview, 1);
     }
 
     void sheet(ui::ActionSheet& sheet) {
@@ -207,7 +218,8 @@ class Walker {
         if (const auto* owner = view.viewController(); owner && !controllerShown(*owner)) return;
         if (describeWhole(view, depth, fallbackName)) return;
         // A touchable view the screen named for accessibility (an image-only tap area, a tab
-        // of the browser's strip); a label inside it that says the same is not repeated.
+        // of the browser's strip); a label inside it that says the same is not repeated. An image
+        // so named is a mark that tells a state.
         const std::string& name = view.accessibilityLabel();
         const bool named = !name.empty() && view.userInteractionEnabled();
         if (named)
@@ -215,6 +227,8 @@ class Walker {
                 const auto v = weak.lock();
                 return v && ui::simulateTap(*v, uncoveredPoint(*v)) != nullptr;
             };
+        else if (!name.empty() && dynamic_cast<ui::ImageView*>(&view))
+            add("image", name, depth);
         const std::size_t inside = screen_.elements.size();
         for (const auto& subview : ordered(view)) this->view(*subview, depth, fallbackName);
         if (named)
@@ -369,8 +383,14 @@ class Walker {
     // Section titles show with the first and after the last row of their section; the rows
     // outside the page are counted above and below it.
     void table(ui::TableView& table, int depth) {
-        screen_.tables.push_back(weakOf(table));
         if (const auto& header = table.tableHeaderView()) view(*header, depth);
+        // A search display's results table lies over the rows of the table it searches (it
+        // is described where it lies).
+        if (auto* bar = dynamic_cast<ui::SearchBar*>(table.tableHeaderView().get())) {
+            const auto* display = bar->searchDisplayController();
+            if (display && display->searchResultsTableViewVisible()) return;
+        }
+        screen_.tables.push_back(weakOf(table));
         const auto visible = table.indexPathsForVisibleRows();
         std::size_t total = 0;
         for (std::size_t section = 0; section < table.numberOfSections(); ++section)
@@ -425,14 +445,29 @@ class Walker {
         auto& row = add("row", name, depth);
         if (detailLabel && !detailLabel->text().empty() && !detailNames)
             row.details += " detail " + quoteText(detailLabel->text());
-        row.details +=
-            accessoryWord(table.editing() ? cell->editingAccessoryType() : cell->accessoryType());
+        // An accessory view takes the place of the accessory type's button.
+        const auto& accessoryView = cell->accessoryView();
+        const auto accessoryType =
+            table.editing() ? cell->editingAccessoryType() : cell->accessoryType();
+        if (!accessoryView) row.details += accessoryWord(accessoryType);
         if (cell->selected()) row.details += " selected";
         const auto tableOf = [weak = weakOf(table)] { return weak.lock(); };
         row.tap = [tableOf, indexPath] {
             const auto t = tableOf();
             return t && t->simulateTapOnRowAtIndexPath(indexPath);
         };
+        if (accessoryView && visible(*accessoryView))
+            row.accessory = [weak = weakOf(*accessoryView)] {
+                const auto v = weak.lock();
+                return v && press(*v);
+            };
+        else if (!accessoryView &&
+                 (accessoryType == ui::TableViewCellAccessoryType::DetailButton ||
+                  accessoryType == ui::TableViewCellAccessoryType::DetailDisclosureButton))
+            row.accessory = [tableOf, indexPath] {
+                const auto t = tableOf();
+                return t && t->simulateAccessoryButtonTapOnRowAtIndexPath(indexPath);
+            };
         row.swipeDelete = [tableOf, indexPath] {
             const auto t = tableOf();
             return t && t->simulateSwipeToDeleteRowAtIndexPath(indexPath) &&
@@ -486,11 +521,18 @@ class Walker {
         element.enabled = button.enabled();
         element.tap = [weak = weakOf(button)] {
             const auto b = weak.lock();
-            if (!b) return false;
-            b->sendActionsForControlEvents(ui::kControlEventTouchDown);
-            b->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
-            return true;
+            return b && press(*b);
         };
+    }
+
+    // A finger on a control sends its touch events; on any other view it is a tap in its middle.
+    static bool press(ui::View& view) {
+        if (auto* control = dynamic_cast<ui::Control*>(&view)) {
+            control->sendActionsForControlEvents(ui::kControlEventTouchDown);
+            control->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+            return true;
+        }
+        return ui::simulateTap(view, view.bounds().center()) != nullptr;
     }
 
     void textField(ui::TextField& field, int depth, const std::string& fallbackName) {
@@ -617,11 +659,14 @@ Screen describeScreen() {
     Walker walker(screen);
     const auto window = ui::Application::sharedApplication().keyWindow();
     if (window && !window->hidden()) walker.window(*window);
+    const auto dialogs = ui::CustomAlertView::shownDialogs();
     const auto sheet = ui::ActionSheet::visibleSheet();
     const auto alert = ui::AlertView::visibleAlert();
+    if (!dialogs.empty()) walker.dialog(*dialogs.back());
     if (sheet) walker.sheet(*sheet);
     if (alert) walker.alert(*alert);
-    if (!sheet && !alert && window && !window->hidden()) walker.keyboard(*window);
+    if (dialogs.empty() && !sheet && !alert && window && !window->hidden())
+        walker.keyboard(*window);
     return screen;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the console shows: the visible screen as lines of plain text, each line one thing on it,
 // with what a finger on that thing does. Walked from the key window: the controller on top of
-// the presentation chain (what it covers is not shown), then the visible action sheet, then the
-// visible alert. Hidden views, views of controllers not on screen (the pages of a navigation
-// stack below its top, the tabs not selected) and views lying wholly outside the window are
-// not shown, so they cannot be tapped.
+// the presentation chain (what it covers is not shown), then the last modal dialog shown, then
+// the visible action sheet, then the visible alert. Hidden views, views of controllers not on
+// screen (the pages of a navigation stack below its top, the tabs not selected) and views lying
+// wholly outside the window are not shown, so they cannot be tapped.
 //
 // Layout, one element per line; names and texts are quoted and escaped as commands take them
 // (CommandParser.h), so a name can be copied from the screen into a command:
@@ -19,7 +19,9 @@
 //   header "Today"                        section header titles,
 //   row "a.mp3" detail "3 MB" disclosure  rows (their text, detail, accessory, selected; a row
 //                                         without text is named by its detail, else "row N",
-//                                         N counting the table's rows from 1),
+//                                         N counting the table's rows from 1; while a search
+//                                         bar heading the table shows its results table over
+//                                         them, they are left out),
 //     label "Paused"                      further content of a row, indented by two blanks,
 //   footer "2 files"                      section footer titles,
 //   more 12 rows below                    rows below its page
@@ -36,11 +38,15 @@
 //   spinner                             a turning activity indicator
 //   view "Artwork"                      a touchable view, by its accessibility label (a label
 //                                         inside it that reads the same is not repeated)
+//   image "Selected"                    an image named for accessibility
 //   page "News" address "http://a/"     a web view: its page's title, its address and, while it
 //     link "Next page"                    loads, " loading" and how far it got (0.50); then the
 //     page-button "Send"                  page's links and buttons by their text, in the page's
 //                                         order, all of them (a tap scrolls the page to its target)
 //   bar-button "Trash"                  a toolbar's buttons
+//   dialog                              a modal dialog over the screen (a job's progress),
+//     label "Copying"                       then its content and its buttons, indented
+//     button "Cancel"
 //   sheet "Sort by"                     the visible action sheet: title, then its buttons
 //   sheet-button "Delete" destructive
 //   alert "Error"                       the visible alert: title, message, fields, buttons
@@ -51,7 +57,8 @@
 //                                       a blank line ends the screen
 //
 // " focused" ends the line of the field that takes typing, " disabled" that of a control that
-// takes no taps. While an alert or a sheet is shown, only its own lines take taps.
+// takes no taps. While a dialog, an alert or a sheet is shown, only its own lines (the last
+// shown's) take taps.
 // Main thread only.
 
 #include <functional>
@@ -77,6 +84,7 @@ struct ScreenElement {
     bool focused = false;
     std::function<bool()> tap;  // answers whether the tap was taken; none: takes no taps
     std::function<bool()> swipeDelete;
+    std::function<bool()> accessory;             // a row's accessory button (or accessory view)
     std::function<void(std::string_view)> type;  // while focused
     std::function<void()> pressReturn;           // the return key, while focused
     std::function<void()> backspace;             // the delete key, while focused

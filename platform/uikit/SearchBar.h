@@ -62,6 +62,7 @@ class SearchBar : public View {
     bool simulateScopeButtonTap(long index);
 
     // Kept by the search display controller of the bar.
+    SearchDisplayController* searchDisplayController() const { return searchDisplayController_; }
     void setSearchDisplayController(SearchDisplayController* controller) {
         searchDisplayController_ = controller;
     }

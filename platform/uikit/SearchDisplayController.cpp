@@ -1,5 +1,7 @@
 #include "platform/uikit/SearchDisplayController.h"
 
+#include <algorithm>
+
 #include "platform/uikit/ViewController.h"
 
 namespace platform::ui {
@@ -26,6 +28,7 @@ void SearchDisplayController::setActiveAnimated(bool active, bool) {
         active_ = true;
         searchBar_->setShowsCancelButton(true);
         searchBar_->setShowsScopeBar(!searchBar_->scopeButtonTitles().empty());
+        placeResultsTable();
         if (delegate_) delegate_->searchDisplayControllerDidBeginSearch(*this);
         return;
     }
@@ -35,7 +38,25 @@ void SearchDisplayController::setActiveAnimated(bool active, bool) {
     searchBar_->setShowsCancelButton(false);
     searchBar_->setShowsScopeBar(false);
     searchBar_->resignFirstResponder();
+    placeResultsTable();
     if (delegate_) delegate_->searchDisplayControllerDidEndSearch(*this);
+}
+
+void SearchDisplayController::placeResultsTable() {
+    if (!searchResultsTableViewVisible()) {
+        resultsTable_->removeFromSuperview();
+        return;
+    }
+    if (resultsTable_->superview() || !contentsController_ || !contentsController_->isViewLoaded())
+        return;
+    const auto& content = contentsController_->view();
+    const Rect bounds = content->bounds();
+    const double barBottom =
+        searchBar_->convertRectToView(searchBar_->bounds(), content.get()).maxY() - bounds.minY();
+    const double top = std::clamp(barBottom, 0.0, bounds.height());
+    resultsTable_->setFrame(
+        {{bounds.minX(), bounds.minY() + top}, {bounds.width(), bounds.height() - top}});
+    content->addSubview(resultsTable_);
 }
 
 void SearchDisplayController::searchBarDidBeginEditing() {
@@ -43,6 +64,7 @@ void SearchDisplayController::searchBarDidBeginEditing() {
 }
 
 void SearchDisplayController::searchBarTextDidChange() {
+    placeResultsTable();
     if (!delegate_ || delegate_->searchDisplayControllerShouldReloadTableForSearchString(
                           *this, searchBar_->text()))
         resultsTable_->reloadData();

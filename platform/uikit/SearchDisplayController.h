@@ -1,8 +1,9 @@
 #pragma once
 // Stands in for the platform's search display controller: it watches a search bar over a
 // screen's content and shows its own results table while a search is active and the bar holds
-// text. Editing the bar makes it active; the bar's cancel button ends the search (the text is
-// cleared). Each change of text or scope asks the delegate whether to reload the results.
+// text: the table then lies over the contents controller's view, below the bar. Editing the bar
+// makes it active; the bar's cancel button ends the search (the text is cleared). Each change of
+// text or scope asks the delegate whether to reload the results.
 
 #include <memory>
 #include <string>
@@ -59,6 +60,9 @@ class SearchDisplayController {
     void searchBarCancelButtonClicked();
 
   private:
+    // Puts the results table over the content while it is visible, and takes it away after.
+    void placeResultsTable();
+
     std::shared_ptr<SearchBar> searchBar_;
     ViewController* contentsController_;
     std::shared_ptr<TableView> resultsTable_;

@@ -14,6 +14,7 @@ struct Case {
     std::size_t occurrence = 1;
     bool landscape = false;
     double seconds = 0;
+    bool connect = false;
 };
 
 TEST(CommandParser, ReadsEveryCommand) {
@@ -26,6 +27,10 @@ TEST(CommandParser, ReadsEveryCommand) {
         {"type \"\\x1b\\x7F\"", Verb::Type, "\x1b\x7f"},
         {"type \"grüße\"", Verb::Type, "grüße"},
         {"swipe-delete \"a.mp3\"", Verb::SwipeDelete, "a.mp3"},
+        {"accessory \"a.mp3\"", Verb::Accessory, "a.mp3"},
+        {"accessory \"a.mp3\" 2", Verb::Accessory, "a.mp3", 2},
+        {"display connect", Verb::Display, "", 1, false, 0, true},
+        {"display disconnect", Verb::Display},
         {"back", Verb::Back},
         {"rotate landscape", Verb::Rotate, "", 1, true},
         {"rotate portrait\r", Verb::Rotate, "", 1, false},
@@ -48,6 +53,7 @@ TEST(CommandParser, ReadsEveryCommand) {
         EXPECT_EQ(parsed.command->occurrence, c.occurrence);
         EXPECT_EQ(parsed.command->landscape, c.landscape);
         EXPECT_EQ(parsed.command->seconds, c.seconds);
+        EXPECT_EQ(parsed.command->connect, c.connect);
     }
 }
 
@@ -83,6 +89,10 @@ TEST(CommandParser, RefusesMalformedLinesWithOneLine) {
         {"quit \"x\"", "quit takes nothing after it"},
         {"rotate sideways", "rotate takes portrait or landscape"},
         {"rotate \"portrait\"", "rotate takes portrait or landscape"},
+        {"accessory a.mp3", "accessory takes one text in double quotes and an optional number"},
+        {"display", "display takes connect or disconnect"},
+        {"display \"connect\"", "display takes connect or disconnect"},
+        {"display on", "display takes connect or disconnect"},
         {"wait", "wait takes seconds from 0 to 86400"},
         {"wait -1", "wait takes seconds from 0 to 86400"},
         {"wait 86401", "wait takes seconds from 0 to 86400"},

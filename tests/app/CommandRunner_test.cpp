@@ -60,6 +60,29 @@ TEST_F(ConsoleTest, WhatCannotBeTappedSaysSoInOneLine) {
     EXPECT_TRUE(running);
 }
 
+TEST_F(ConsoleTest, TheAccessoryOfARowIsItsInfoButtonOrTheButtonInItsPlace) {
+    auto& songs = *app.delegate.songs;
+    songs.withInfo = {"Alpha", "Beta"};
+    songs.withEditButton = {"Beta"};
+    const auto shown = run("tap \"Add\"");  // reloads the table
+    EXPECT_THAT(shown, HasSubstr("row \"Alpha\" detail \"3 MB\" detail-disclosure\n"));
+    EXPECT_THAT(shown, HasSubstr("row \"Beta\" detail \"3 MB\"\n  button \"Edit\"\n"));
+    EXPECT_THAT(run("accessory \"Alpha\""), HasSubstr("title \"Songs\""));
+    run("accessory \"Beta\"");
+    EXPECT_EQ(run("accessory \"Gamma\""), "error: \"Gamma\" has no accessory button\n");
+    EXPECT_EQ(run("accessory \"Alpha\" 2"), "error: only 1 on the screen are \"Alpha\"\n");
+    EXPECT_THAT(log, ElementsAre("launched", "info Alpha", "edit Beta"));
+}
+
+TEST_F(ConsoleTest, AnExternalDisplayIsPluggedInAndTakenOut) {
+    EXPECT_EQ(run("display disconnect"), "error: no external display is connected\n");
+    run("display connect");
+    EXPECT_EQ(platform::ui::Screen::screens().size(), 2u);
+    EXPECT_EQ(run("display connect"), "error: an external display is connected already\n");
+    run("display disconnect");
+    EXPECT_EQ(platform::ui::Screen::screens().size(), 1u);
+}
+
 TEST_F(ConsoleTest, ButtonsSendTheirActions) {
     run("tap \"Alpha\"");
     run("tap \"Play\"");

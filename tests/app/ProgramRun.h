@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@ struct Finished {
     std::string err;
 };
 
-// Runs the program with `arguments`; what it prints goes through a pipe and a file.
+// Runs the program with `arguments`; what it prints goes through a pipe and a file. `watch`, when
+// given, sees the output printed so far each time more arrives, while the program runs.
 inline Finished runProgram(const std::vector<std::string>& arguments,
-                           const std::filesystem::path& scratch) {
+                           const std::filesystem::path& scratch,
+                           const std::function<void(const std::string&)>& watch = {}) {
     std::vector<char*> argv{const_cast<char*>(CORVANELLA_PROGRAM)};
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -48,8 +51,10 @@ inline Finished runProgram(const std::vector<std::string>& arguments,
     close(pipeEnds[1]);
     Finished finished;
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
         finished.out.append(buffer, std::size_t(n));
+        if (watch) watch(finished.out);
+    }
     close(pipeEnds[0]);
     if (spawned != 0) return finished;
     int status = 0;
@@ -61,11 +66,14 @@ inline Finished runProgram(const std::vector<std::string>& arguments,
 
 class ProgramTest : public ::testing::Test {
   protected:
-    // Runs the script against the home; every run must end cleanly.
-    Finished start(const std::string& script) {
+    // Runs the script against the home, with further program arguments; every run must end
+    // cleanly.
+    Finished start(const std::string& script, const std::vector<std::string>& arguments = {},
+                   const std::function<void(const std::string&)>& watch = {}) {
         const auto path = scratch.writeFile("script.txt", script);
-        auto finished =
-            runProgram({"--home", home.string(), "--script", path.string()}, scratch.path());
+        std::vector<std::string> all{"--home", home.string(), "--script", path.string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        auto finished = runProgram(all, scratch.path(), watch);
         EXPECT_EQ(finished.exitStatus, 0) << finished.err;
         return finished;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/CustomAlertView.h"
 #include "platform/uikit/Device.h"
 #include "tests/app/TestScreens.h"
 
@@ -130,6 +131,53 @@ TEST_F(ConsoleTest, TextThatWouldSteerATerminalIsEscaped) {
     run("tap \"Alpha\"");
     run("tap \"Name\"");
     EXPECT_THAT(run("type \"\\x1b[2J\""), HasSubstr("field \"Name\" text \"\\x1b[2J\" focused\n"));
+}
+
+// The results table covers the rows it searches: only its own rows show, and take the taps.
+TEST_F(ConsoleTest, SearchResultsLieOverTheRowsTheySearch) {
+    app.delegate.songs->attachSearchDisplay();
+    run("tap \"Search\"");
+    const auto shown = run("type \"mm\"");
+    EXPECT_THAT(shown, EndsWith("search \"Search\" text \"mm\" focused\n"
+                                "  button \"Cancel\"\n"
+                                "header \"All songs\"\n"
+                                "row \"Gamma\" detail \"3 MB\" disclosure\n"
+                                "footer \"3 songs\"\n"
+                                "\n"));
+    EXPECT_THAT(run("tap \"Gamma\""), HasSubstr("title \"Gamma\""));
+    time.runFor(1);
+    run("back");
+    EXPECT_THAT(run("tap \"Cancel\""), HasSubstr("row \"Alpha\""));
+}
+
+TEST_F(ConsoleTest, AnImageNamedForAccessibilityShowsWithItsName) {
+    auto cover = std::make_shared<platform::ui::ImageView>(platform::ui::Rect{{0, 400}, {40, 40}});
+    cover->setAccessibilityLabel("Cover");
+    app.delegate.songs->view()->addSubview(cover);
+    EXPECT_THAT(screen(), EndsWith("image \"Cover\"\n\n"));
+    EXPECT_EQ(run("tap \"Cover\""), "error: \"Cover\" takes no taps\n");
+}
+
+TEST_F(ConsoleTest, AModalDialogCoversTheScreenAndTakesTheTaps) {
+    run("tap \"Alpha\"");
+    auto dialog = std::make_shared<platform::ui::CustomAlertView>();
+    auto content = std::make_shared<platform::ui::View>(platform::ui::Rect{{0, 0}, {280, 100}});
+    content->addSubview(makeLabel("Copying", {{10, 10}, {260, 20}}));
+    dialog->setContentView(content);
+    dialog->setButtonTitles({"Cancel"});
+    dialog->setOnButtonTouchUpInside([&](platform::ui::CustomAlertView& shown, long button) {
+        log.push_back("dialog " + std::to_string(button));
+        shown.close();
+    });
+    dialog->show();
+    EXPECT_THAT(screen(), EndsWith("button \"PIN\"\n"
+                                   "dialog\n"
+                                   "  label \"Copying\"\n"
+                                   "  button \"Cancel\"\n\n"));
+    EXPECT_EQ(run("tap \"Play\""),
+              "error: \"Play\" lies beneath the alert or sheet on the screen\n");
+    EXPECT_THAT(run("tap \"Cancel\""), Not(HasSubstr("dialog")));
+    EXPECT_THAT(log, testing::ElementsAre("launched", "dialog 0"));
 }
 
 TEST_F(ConsoleTest, TheFirstLineTellsDeviceOrientationAndState) {

@@ -1,14 +1,17 @@
 #pragma once
 // Small screens for the console's tests, made of the platform stand-in's classes and launched
 // as an application would be: a tab bar with "Library" (a navigation stack over a table of
-// songs with a search bar), "Settings" (a switch in a row, a label, a segmented control, a
-// slider, a progress bar, spinners, an image with a tap gesture, a text view) and "Store"
-// (which the tab bar's delegate refuses). A song's page has fields, buttons that show an alert and
-// an action sheet, a delayed step, a hidden, a disabled and an image-only button and a label that
-// lies outside the window. Everything the screens and the application are told goes to `log`.
+// songs with a search bar, which a test may give a search display of its own; rows may carry an
+// info button or an "Edit" button in its place), "Settings" (a switch in a row, a label, a
+// segmented control, a slider, a progress bar, spinners, an image with a tap gesture, a text view)
+// and "Store" (which the tab bar's delegate refuses). A song's page has fields, buttons that show
+// an alert and an action sheet, a delayed step, a hidden, a disabled and an image-only button and a
+// label that lies outside the window. Everything the screens and the application are told goes to
+// `log`.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +33,7 @@
 #include "platform/uikit/ProgressView.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/SearchBar.h"
+#include "platform/uikit/SearchDisplayController.h"
 #include "platform/uikit/SegmentedControl.h"
 #include "platform/uikit/Slider.h"
 #include "platform/uikit/Switch.h"
@@ -193,7 +197,8 @@ class SongController : public ui::ViewController, ui::TextFieldDelegate {
 class SongsController : public ui::ViewController,
                         ui::TableViewDataSource,
                         ui::TableViewDelegate,
-                        ui::SearchBarDelegate {
+                        ui::SearchBarDelegate,
+                        ui::SearchDisplayDelegate {
   public:
     explicit SongsController(Log& log) : log_(log) {
         setTitle("Songs");
@@ -219,8 +224,17 @@ class SongsController : public ui::ViewController,
         setView(std::move(view));
     }
 
-    std::size_t tableViewNumberOfRowsInSection(ui::TableView&, std::size_t) override {
-        return songs.size();
+    // Typing in the search bar then shows the songs holding the text in a results table.
+    void attachSearchDisplay() {
+        auto bar = std::static_pointer_cast<ui::SearchBar>(table_->tableHeaderView());
+        display_ = std::make_unique<ui::SearchDisplayController>(bar, this);
+        display_->setDelegate(this);
+        display_->setSearchResultsDataSource(this);
+        display_->setSearchResultsDelegate(this);
+    }
+
+    std::size_t tableViewNumberOfRowsInSection(ui::TableView& table, std::size_t) override {
+        return shown(table).size();
     }
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(
         ui::TableView& table, const ui::IndexPath& indexPath) override {
@@ -228,11 +242,27 @@ class SongsController : public ui::ViewController,
         if (!cell)
             cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "song");
         // "" stands for a song without a title, "-" for one without a title or a size.
-        const auto& song = songs[indexPath.row];
+        const auto song = shown(table)[indexPath.row];
         cell->textLabel()->setText(song == "-" ? "" : song);
         cell->detailTextLabel()->setText(song == "-" ? "" : "3 MB");
-        cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+        cell->setAccessoryType(contains(withInfo, song)
+                                   ? ui::TableViewCellAccessoryType::DetailDisclosureButton
+                                   : ui::TableViewCellAccessoryType::DisclosureIndicator);
+        cell->setAccessoryView(nullptr);
+        if (contains(withEditButton, song)) {
+            auto edit =
+                std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{{0, 0}, {29, 29}});
+            edit->setAccessibilityLabel("Edit");
+            edit->addTargetActionForControlEvents(
+                this, [this, song](ui::Control&) { log_.push_back("edit " + song); },
+                ui::kControlEventTouchUpInside);
+            cell->setAccessoryView(edit);
+        }
         return cell;
+    }
+    void tableViewAccessoryButtonTappedForRowWithIndexPath(
+        ui::TableView& table, const ui::IndexPath& indexPath) override {
+        log_.push_back("info " + shown(table)[indexPath.row]);
     }
     std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView&,
                                                                 std::size_t) override {
@@ -254,7 +284,7 @@ class SongsController : public ui::ViewController,
                                           const ui::IndexPath& indexPath) override {
         table.deselectRowAtIndexPathAnimated(indexPath, true);
         navigationController()->pushViewControllerAnimated(
-            std::make_shared<SongController>(songs[indexPath.row], log_), true);
+            std::make_shared<SongController>(shown(table)[indexPath.row], log_), true);
     }
 
     void searchBarSearchButtonClicked(ui::SearchBar& bar) override {
@@ -262,10 +292,26 @@ class SongsController : public ui::ViewController,
     }
 
     std::vector<std::string> songs{"Alpha", "Beta", "Gamma"};
+    std::vector<std::string> withInfo;
+    std::vector<std::string> withEditButton;
 
   private:
+    static bool contains(const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    // The songs a table shows: all of them, or in the results table those holding the text.
+    std::vector<std::string> shown(const ui::TableView& table) const {
+        if (!display_ || &table != display_->searchResultsTableView().get()) return songs;
+        std::vector<std::string> found;
+        for (const auto& song : songs)
+            if (song.find(display_->searchBar()->text()) != std::string::npos)
+                found.push_back(song);
+        return found;
+    }
+
     Log& log_;
     std::shared_ptr<ui::TableView> table_;
+    std::unique_ptr<ui::SearchDisplayController> display_;
 };
 
 class SettingsController : public ui::ViewController,

@@ -56,6 +56,31 @@ TEST_F(FileJobRunner, TheDialogIsToldAtMostOncePerInterval) {
     EXPECT_FALSE(dialog->visible());
 }
 
+TEST_F(FileJobRunner, AnItemWhoseNameWasDroppedShowsWithTheNextUpdate) {
+    FileJob::setDialogUpdateInterval(3600);
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> release{false};
+    auto job = std::make_shared<FileJob>("Extracting", &busy, nullptr);
+    job->start([&](FileJob& running) {
+        running.begin();
+        running.endListing();
+        running.beginEntry("folder/first.txt");
+        running.beginEntry("folder/second.txt");
+        FileJob::setDialogUpdateInterval(0);
+        running.showProgress(1, 2, 3, 4);
+        waiting = true;
+        while (!release) std::this_thread::yield();
+        running.end();
+    });
+    ASSERT_TRUE(time.runUntil([&] { return waiting.load(); }, 60));
+    const auto dialog = job->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->currentStatusLabel()->text(), "second.txt");
+    EXPECT_EQ(dialog->totalProgressView()->progress(), 0.75);
+    release = true;
+    ASSERT_TRUE(runUntilEnded());
+}
+
 TEST_F(FileJobRunner, TheReportNamesTenItemsAndCountsTheRest) {
     auto job = std::make_shared<FileJob>("Copying", &busy, nullptr);
     job->start([](FileJob& running) {

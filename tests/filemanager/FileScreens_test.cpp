@@ -5,13 +5,17 @@
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FilesTableViewCell.h"
+#include "filemanager/TVOutViewController.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/URL.h"
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/SharingActivityIndicator.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TextField.h"
+#include "platform/webkit/ScriptedEngine.h"
 #include "tests/filemanager/FilesFixture.h"
 
 namespace corvanella {
@@ -198,7 +202,8 @@ TEST_F(FileInfo, EachTypeGroupOffersItsActions) {
     EXPECT_EQ(actions(*open("song.mp3")), (std::vector<std::string>{"Email", openIn, upload}));
     navigation->popViewControllerAnimated(false);
     EXPECT_EQ(actions(*open("clip.mov")),
-              (std::vector<std::string>{"Email", "Add Video to Photos", openIn, upload}));
+              (std::vector<std::string>{"Email", "Open with TV-Out", "Add Video to Photos", openIn,
+                                        upload}));
     navigation->popViewControllerAnimated(false);
     const auto folderInfo = open("Folder");
     EXPECT_EQ(folderInfo->fileDetailOptionsArray().at(0), std::vector<std::string>{"Folder"});
@@ -272,6 +277,39 @@ TEST_F(FileInfo, OpenInHandsTheFileToAnApplicationThatTakesIt) {
     const auto handOvers = services::DocumentInteractionController::handOvers();
     ASSERT_EQ(handOvers.size(), 1u);
     EXPECT_EQ(fnd::lastPathComponent(handOvers.front().filePath), "notes.txt");
+}
+
+TEST_F(FileInfo, TVOutNeedsAnExternalScreenAndShowsTheFileThere) {
+    const auto engine = platform::web::ScriptedEngine::install();
+    file("clip.mov", "movie");
+    show();
+    const auto info = open("clip.mov");
+    choose(*info, "Open with TV-Out");
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"Error: No output TV device detected"});
+    EXPECT_EQ(top(), info);
+    test::closeAllAlertsAndSheets();
+
+    const auto tv = ui::Screen::simulateConnectExternalScreen({1920, 1080});
+    choose(*info, "Open with TV-Out");
+    time.runFor(0.5);
+    const auto screen = std::dynamic_pointer_cast<TVOutViewController>(top());
+    ui::Screen::simulateDisconnectExternalScreen(tv);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->fileItem()->name(), "clip.mov");
+    EXPECT_EQ(screen->title(), "clip.mov");
+    EXPECT_EQ(navigation->delegate(), screen.get());
+    ASSERT_NE(engine->lastPage(), nullptr);
+    EXPECT_EQ(engine->lastPage()->loads,
+              std::vector<std::string>{
+                  fnd::URL::fileURLWithPath(row("clip.mov")->getRealFilePath()).absoluteString()});
+    // Back on the info screen, which takes the navigation's delegate away from it.
+    navigation->popViewControllerAnimated(false);
+    time.runFor(0.5);
+    EXPECT_EQ(top(), info);
+    EXPECT_EQ(navigation->delegate(), nullptr);
+    ASSERT_EQ(engine->lastPage()->htmlLoads.size(), 1u);
+    EXPECT_EQ(engine->lastPage()->htmlLoads[0].first, "<HTML> </HTML>");
+    platform::web::WebEngine::shutdownShared();
 }
 
 TEST_F(FileInfo, PhotosAndVideosGoToTheAlbum) {

@@ -90,6 +90,9 @@ class FilesHomeTest : public ::testing::Test {
     bool exists(const std::string& path) const {
         return std::filesystem::exists(home.documents() / path);
     }
+    std::string read(const std::string& path) const {
+        return TempHome::readFile(home.documents() / path);
+    }
     static std::vector<std::string> alertMessages() {
         std::vector<std::string> messages;
         for (const auto& alert : platform::ui::AlertView::shownAlerts())

@@ -9,6 +9,7 @@
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FilesTableViewCell.h"
+#include "filemanager/FolderPickerViewController.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Label.h"
@@ -501,6 +502,162 @@ TEST_F(FilesScreen, TheParentFolderRowNeverEntersEditModeAndAccessoryOpensTheInf
     ASSERT_TRUE(files->mainTableView()->simulateAccessoryButtonTapOnRowAtIndexPath({0, 0}));
     time.runFor(0.5);
     EXPECT_EQ(top()->title(), "File Info");
+}
+
+// ---- Job commands: move and copy, extract, add to ZIP ----------------------------------------
+
+class FilesJobs : public FilesScreen {
+  protected:
+    ~FilesJobs() override { waitForJobs(); }
+
+    static FileUtilsManager& jobs() { return FileUtilsManager::sharedInstance(); }
+    // Runs the loop until the jobs are done and the screen has listed their results.
+    void waitForJobs() {
+        EXPECT_TRUE(time.runUntil([] { return !jobs().isProcessing(); }, 60));
+        settle();
+    }
+    // Chooses the folder of that name in the folder picker on top.
+    void pick(const std::string& name) {
+        const auto picker = std::dynamic_pointer_cast<FolderPickerViewController>(top());
+        ASSERT_NE(picker, nullptr);
+        const auto& folders = picker->folderItemsArray();
+        const auto at = std::find_if(folders.begin(), folders.end(),
+                                     [&](const auto& folder) { return folder->name() == name; });
+        ASSERT_NE(at, folders.end()) << name;
+        ASSERT_TRUE(picker->mainTableView()->simulateTapOnRowAtIndexPath(
+            {0, static_cast<std::size_t>(at - folders.begin())}));
+        time.runFor(0.6);
+        settle();  // the folder is listed again after a move
+    }
+    void copyFixture(const std::string& archive) {
+        std::filesystem::copy_file(std::filesystem::path(CORVANELLA_FIXTURES_DIR) / "zip" / archive,
+                                   home.documents() / archive,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(FilesJobs, TheScreenHandsItselfToTheJobs) {
+    show();
+    EXPECT_EQ(jobs().parentFilesViewController().get(), static_cast<FileJobsScreen*>(files.get()));
+    EXPECT_EQ(jobs().parentFilesNavigationController(), navigation);
+    EXPECT_EQ(jobs().audioPlayerViewController(), player);
+}
+
+TEST_F(FilesJobs, MoveAndCopyGoThroughTheFolderPicker) {
+    file("a.txt", "moved");
+    file("b.txt", "copied");
+    folder("Dest");
+    show();
+    files->editBarButtonTapped();
+    select({"a.txt"});
+    ASSERT_TRUE(files->moveButton()->simulateTap());
+    EXPECT_EQ(sheetButtons(),
+              (std::vector<std::string>{"Upload to Cloud", "Move", "Copy", "Cancel"}));
+    chooseInSheet("Move");
+    time.runFor(0.5);
+    EXPECT_TRUE(files->moveItemsFlag());
+    const auto picker = std::dynamic_pointer_cast<FolderPickerViewController>(top());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->selectedFolderItem(), files->currentFolderItem());
+    pick("Dest");
+    EXPECT_EQ(top(), files);
+    EXPECT_EQ(read("Dest/a.txt"), "moved");
+    EXPECT_FALSE(exists("a.txt"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"b.txt", "Dest"}));
+    EXPECT_EQ(folderRow("Dest")->subItemsCount(), 1);
+    EXPECT_EQ(selectionLabel(), "0 item(s) selected");
+
+    select({"b.txt"});
+    ASSERT_TRUE(files->moveButton()->simulateTap());
+    chooseInSheet("Copy");
+    time.runFor(0.5);
+    EXPECT_FALSE(files->moveItemsFlag());
+    pick("Dest");
+    waitForJobs();
+    EXPECT_EQ(read("Dest/b.txt"), "copied");
+    EXPECT_EQ(read("b.txt"), "copied");
+
+    // The folder shown as the destination changes nothing.
+    select({"b.txt"});
+    ASSERT_TRUE(files->moveButton()->simulateTap());
+    chooseInSheet("Move");
+    time.runFor(0.5);
+    pick("Files");
+    EXPECT_TRUE(exists("b.txt"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"b.txt", "Dest"}));
+}
+
+// The sheet's own archive is unpacked, also when the row tapped last was another archive (the
+// sheet was opened by a reveal).
+TEST_F(FilesJobs, ExtractUnpacksTheArchiveOfTheSheet) {
+    copyFixture("nested.zip");
+    copyFixture("utf8.zip");
+    show();
+    tap("nested.zip");
+    EXPECT_EQ(visibleSheet()->title(), "nested.zip");
+    EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"Extract", "Cancel"}));
+    chooseInSheet("Cancel");
+
+    defaults().setBoolForKey(true, kFileSearchExecKey);
+    files->revealItemShouldPopOut(row("utf8.zip"), true);
+    settle(2);
+    ASSERT_NE(visibleSheet(), nullptr);
+    EXPECT_EQ(visibleSheet()->title(), "utf8.zip");
+    chooseInSheet("Extract");
+    waitForJobs();
+    EXPECT_TRUE(std::filesystem::is_directory(home.documents() / "utf8"));
+    EXPECT_FALSE(exists("nested"));
+    EXPECT_NE(std::find(rows().begin(), rows().end(), "utf8"), rows().end());
+}
+
+TEST_F(FilesJobs, APasswordProtectedArchiveAsksForItsPassword) {
+    copyFixture("encrypted.zip");
+    show();
+    tap("encrypted.zip");
+    chooseInSheet("Extract");
+    const auto alert = ui::AlertView::visibleAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Password");
+    answerInputAlert("secret");
+    waitForJobs();
+    EXPECT_EQ(read("encrypted/secret.txt"), "top secret: the password was right\n");
+}
+
+TEST_F(FilesJobs, AddToZipPacksOneRowAtOnceAndAsksANameForSeveral) {
+    folder("Photos");
+    file("Photos/p.jpg", "jpeg");
+    file("song.mp3", "mp3");
+    file("pack.zip", "taken");
+    show();
+    files->editBarButtonTapped();
+    select({"Photos"});
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    EXPECT_EQ(sheetButtons().back(), "Cancel");
+    EXPECT_EQ(sheetButtons()[sheetButtons().size() - 2], "Add to Zip");
+    chooseInSheet("Add to Zip");
+    waitForJobs();
+    EXPECT_EQ(top(), files);  // no name editor for one row
+    EXPECT_TRUE(exists("Photos.zip"));
+
+    files->editBarButtonTapped();
+    files->editBarButtonTapped();
+    select({"Photos", "song.mp3"});
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    chooseInSheet("Add to Zip");
+    time.runFor(0.5);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->mode(), FileEditViewController::kZipMode);
+    submit("pack", std::nullopt);
+    EXPECT_EQ(alertMessages(),
+              std::vector<std::string>{"Error: File with the same name already exists"});
+    EXPECT_NE(editor(), nullptr);  // it stays open for another name
+    EXPECT_EQ(read("pack.zip"), "taken");
+    test::closeAllAlertsAndSheets();
+    submit("bundle", std::nullopt);
+    waitForJobs();
+    EXPECT_EQ(top(), files);
+    EXPECT_TRUE(exists("bundle.zip"));
+    EXPECT_GT(std::filesystem::file_size(home.documents() / "bundle.zip"), 22u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/names/NotificationNames.h"
 #include "filemanager/FileUtilsManager.h"
+#include "filemanager/FilesViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/NavigationController.h"
@@ -153,9 +154,45 @@ TEST_F(RootTest, RemoteControlEventsReachTheAudioPlayerAsANotification) {
 
 class RootWiringTest : public ShellTest {};
 
+// Started without the fixture's recorder: the hook is the Files screen of the interface file,
+// and a tapped "download finished" notice shows the file in its folder there.
+TEST_F(RootWiringTest, TheShellRevealsFilesInTheFilesScreen) {
+    home.writeFile("Documents/Music/song.mp3", "x");
+    application().startWithMainInterfaceFile(kMainInterfaceFile, {});
+    delegate = static_cast<VLAppDelegate*>(application().delegate());
+    const auto files =
+        std::dynamic_pointer_cast<FilesViewController>(delegate->filesViewController());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(Hook<FilesTab>::installed(), static_cast<FilesTab*>(files.get()));
+    time.runFor(1);
+    ui::LocalNotification notice;
+    notice.setUserInfo({{"name", "song.mp3"}, {"folderPath", "Music"}});
+    application().simulateLocalNotificationTap(notice);
+    time.runFor(0.2);
+    // The listing runs on a worker.
+    ASSERT_TRUE(time.runUntil([&] { return !files->isRefreshingFileManagerFlag(); }, 30));
+    EXPECT_EQ(files->currentFolderItem()->folderPath(), "Music");
+    ASSERT_EQ(files->itemsArray()->size(), 1u);
+    EXPECT_EQ(nameOf(files->itemsArray()->front()), "song.mp3");
+}
+
+// The player comes with the interface file; the mini player bar and the navigation controller
+// reach the player and the jobs when the Files screen loads.
 TEST_F(RootWiringTest, TheFilesScreenGetsTheAudioPlayerWhenTheInterfaceIsLoaded) {
     launch();
-    EXPECT_EQ(calls.front(), "files audio player");
+    const auto files =
+        std::dynamic_pointer_cast<FilesViewController>(delegate->filesViewController());
+    ASSERT_NE(files, nullptr);
+    const auto& player = delegate->rootViewController()->audioPlayerViewController();
+    EXPECT_NE(player, nullptr);
+    EXPECT_EQ(files->audioPlayerViewController(), player);
+    time.runFor(1);
+    tabs->setSelectedIndex(2);
+    ASSERT_TRUE(files->isViewLoaded());
+    EXPECT_EQ(player->globalMusicPlayer(), delegate->globalMusicPlayer());
+    const auto& jobs = FileUtilsManager::sharedInstance();
+    EXPECT_EQ(jobs.parentFilesNavigationController().get(), files->navigationController());
+    EXPECT_EQ(jobs.parentFilesViewController().get(), static_cast<FileJobsScreen*>(files.get()));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The application started from its main interface file in a fresh home, on virtual time, with
-// recorders in place of the download engine and the Files screen and the scripted web engine in
-// place of the real one. Tests set user defaults and the device before calling launch().
+// recorders in place of the download engine and (once launched) of the Files screen's hook, and
+// the scripted web engine in place of the real one. Tests set user defaults and the device before
+// calling launch().
 
 #include <gtest/gtest.h>
 
@@ -83,10 +84,11 @@ class RecordingFilesScreen : public FilesTab {
 class ShellTest : public ::testing::Test {
   protected:
     explicit ShellTest(TempHome::Settings settings = TempHome::Settings::Present) : home(settings) {
+        // Every case starts from its own home's defaults, not from those an earlier one left.
+        platform::fnd::UserDefaults::resetStandardUserDefaults();
         application().reset();
         installShellHooks();
         Hook<DownloadEngine>::install(&downloads);
-        Hook<FilesTab>::install(&filesScreen);
         registerMainInterfaceFile();
         // A home with a settings folder belongs to an installation that ran before, whose
         // settings were seeded then.
@@ -110,10 +112,12 @@ class ShellTest : public ::testing::Test {
         OPTNSettingsStore().setObjectForKey(passcode, kPasscodeVKey);
     }
 
+    // The recorder takes the place of the Files screen once the application has started.
     void launch(const platform::fnd::Value::Dictionary& options = {}) {
         application().startWithMainInterfaceFile(kMainInterfaceFile, options);
         delegate = static_cast<VLAppDelegate*>(application().delegate());
         tabs = delegate->tabBarController();
+        Hook<FilesTab>::install(&filesScreen);
     }
     // The tag of the selected tab's item.
     long selectedTag() const { return tabs->selectedViewController()->tabBarItem()->tag(); }

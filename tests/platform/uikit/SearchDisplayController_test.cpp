@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
 namespace platform::ui {
@@ -65,6 +66,29 @@ TEST(SearchDisplayController, EditingTheBarRunsASearchWithItsOwnResultsTable) {
     EXPECT_FALSE(controller.active());
     EXPECT_EQ(bar->text(), "");
     EXPECT_FALSE(bar->isFirstResponder());
+}
+
+TEST(SearchDisplayController, TheResultsTableLiesOverTheContentBelowTheBarWhileItShows) {
+    auto screen = std::make_shared<ViewController>();
+    screen->setView(std::make_shared<View>(Rect{{0, 0}, {320, 480}}));
+    auto bar = std::make_shared<SearchBar>(Rect{{0, 0}, {320, 44}});
+    screen->view()->addSubview(bar);
+    auto window = std::make_shared<Window>();
+    window->addSubview(screen->view());
+    SearchDisplayController controller(bar, screen.get());
+    const auto& results = controller.searchResultsTableView();
+
+    ASSERT_TRUE(bar->simulateTapInField());
+    EXPECT_EQ(results->superview(), nullptr) << "no text yet";
+    bar->simulateTyping("a");
+    EXPECT_EQ(results->superview(), screen->view());
+    EXPECT_EQ(results->frame(), (Rect{{0, 44}, {320, 436}}));
+    EXPECT_EQ(screen->view()->subviews().back(), results);
+    bar->simulateBackspace();
+    EXPECT_EQ(results->superview(), nullptr);
+    bar->simulateTyping("b");
+    ASSERT_TRUE(bar->simulateCancelButtonTap());
+    EXPECT_EQ(results->superview(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// The whole program's Files tab, used from the console as a person would: folders, the name
+// editor, the folder picker, deleting, unpacking archives, and rows that follow files arriving
+// from a download or over Wi-Fi.
+#include <curl/curl.h>
+#include <gmock/gmock.h>
+
+#include <regex>
+#include <thread>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/support/HttpTestServer.h"
+
+namespace corvanella::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const fs::path kZipFixtures = fs::path(CORVANELLA_FIXTURES_DIR) / "zip";
+
+class FilesProgramTest : public ProgramTest {
+  protected:
+    fs::path documents() const { return home / "Documents"; }
+    void write(const std::string& path, const std::string& contents) {
+        scratch.writeFile("home/Documents/" + path, contents);
+    }
+};
+
+// Each step is a start of its own, and the disk is checked after it.
+TEST_F(FilesProgramTest, AFileIsRenamedMovedThroughTheFolderPickerAndDeleted) {
+    write("Notes/draft.txt", "first thoughts\n");
+    fs::create_directories(documents() / "Archive");
+
+    const auto renamed = start(
+        "tap \"Files\"\n"
+        "tap \"Notes\"\n"
+        "tap \"Edit\"\n"
+        "accessory \"draft.txt\"\n"
+        "tap \"File Name\"\n"
+        "clear\n"
+        "type \"final\\n\"\n");
+    EXPECT_THAT(renamed.out, HasSubstr("title \"Notes\"\n"));
+    EXPECT_THAT(renamed.out, HasSubstr("title \"Edit Name\"\n"));
+    EXPECT_THAT(lastScreen(renamed.out), HasSubstr("row \"final.txt\""));
+    EXPECT_EQ(TempHome::readFile(documents() / "Notes/final.txt"), "first thoughts\n");
+    EXPECT_FALSE(fs::exists(documents() / "Notes/draft.txt"));
+
+    const auto moved = start(
+        "tap \"Files\"\n"
+        "tap \"Notes\"\n"
+        "tap \"Edit\"\n"
+        "tap \"final.txt\"\n"
+        "tap \"Move\"\n"  // the toolbar's button, then the sheet's entry
+        "tap \"Move\"\n"
+        "tap \"Archive\"\n");
+    EXPECT_THAT(moved.out, HasSubstr("title \"Folders\"\n"));
+    EXPECT_THAT(lastScreen(moved.out), HasSubstr("title \"Notes\"\n"));
+    EXPECT_THAT(lastScreen(moved.out), Not(HasSubstr("final.txt")));
+    EXPECT_EQ(TempHome::readFile(documents() / "Archive/final.txt"), "first thoughts\n");
+    EXPECT_FALSE(fs::exists(documents() / "Notes/final.txt"));
+
+    // Found by a search this time, which shows it in its folder.
+    const auto deleted = start(
+        "tap \"Files\"\n"
+        "tap \"Search by Name or Extension\"\n"
+        "type \"final\"\n"
+        "wait 0.5\n"  // the search runs on a worker
+        "tap \"final.txt\"\n"
+        "wait 0.5\n"  // and so does the listing it reveals the file in
+        "tap \"Edit\"\n"
+        "tap \"final.txt\"\n"
+        "tap \"Delete\"\n"
+        "tap \"Delete\"\n");
+    EXPECT_THAT(deleted.out, HasSubstr("header \"Found 1 item\"\n"));
+    EXPECT_THAT(lastScreen(deleted.out), HasSubstr("title \"Archive\"\n"));
+    EXPECT_THAT(lastScreen(deleted.out), Not(HasSubstr("final.txt")));
+    EXPECT_FALSE(fs::exists(documents() / "Archive/final.txt"));
+    EXPECT_TRUE(fs::is_directory(documents() / "Archive"));
+    EXPECT_TRUE(fs::is_directory(documents() / "Notes"));
+}
+
+TEST_F(FilesProgramTest, ArchivesAreUnpackedFromTheFilesTabOneWithItsPassword) {
+    fs::create_directories(documents());
+    for (const char* archive : {"nested.zip", "encrypted.zip"})
+        fs::copy_file(kZipFixtures / archive, documents() / archive);
+
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"nested.zip\"\n"
+        "tap \"Extract\"\n"
+        "wait 2\n"
+        "tap \"encrypted.zip\"\n"
+        "tap \"Extract\"\n"
+        "type \"secret\"\n"
+        "tap \"Ok\"\n"
+        "wait 2\n");
+    EXPECT_THAT(finished.out, HasSubstr("sheet \"nested.zip\"\nsheet-button \"Extract\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("alert \"Password\"\n"));
+    const auto screen = lastScreen(finished.out);
+    EXPECT_THAT(screen, HasSubstr("row \"nested\""));
+    EXPECT_THAT(screen, HasSubstr("row \"encrypted\""));
+
+    const fs::path project = documents() / "nested/project";
+    EXPECT_EQ(TempHome::readFile(project / "hello.txt"), "Hello, world!\n");
+    EXPECT_EQ(TempHome::readFile(project / "src/main.cpp"), "int main() { return 0; }\n");
+    EXPECT_EQ(TempHome::readFile(project / "docs/readme.md"),
+              "# Readme\n\nThis is a nested test archive.\n");
+    EXPECT_EQ(TempHome::readFile(project / "docs/guide/chapter1.txt"),
+              "Chapter 1\n=========\n\nIt was a dark and stormy night.\n");
+    const std::string big = TempHome::readFile(project / "src/lib/big.txt");
+    EXPECT_EQ(big.size(), 11200u);
+    EXPECT_EQ(big.substr(0, 56), "line 00000: the quick brown fox jumps over the lazy dog\n");
+    EXPECT_EQ(fs::file_size(project / "src/lib/empty.txt"), 0u);
+    EXPECT_TRUE(fs::is_directory(project / "empty-dir"));
+
+    EXPECT_EQ(TempHome::readFile(documents() / "encrypted/secret.txt"),
+              "top secret: the password was right\n");
+    const std::string notes = TempHome::readFile(documents() / "encrypted/docs/notes.txt");
+    EXPECT_EQ(notes.size(), 1590u);
+    EXPECT_EQ(notes.substr(0, 31), "note 0: encrypted and deflated\n");
+}
+
+// A PUT of a large file to the WebDAV share, from outside the program.
+long putOverWebDAV(const std::string& url, const std::string& body) {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION,
+        +[](char*, size_t size, size_t count, void*) { return size * count; });
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return status;
+}
+
+TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownload) {
+    HttpTestServer server;
+    server.route("/notes.txt", HttpReply::bytes("downloaded\n"));
+    const auto downloaded = start(
+        "tap \"Files\"\n"
+        "tap \"Downloads\"\n"
+        "tap \"Add\"\n"
+        "tap \"Address\"\n"
+        "type \"" +
+        server.url("/notes.txt") +
+        "\"\n"
+        "tap \"Done\"\n"
+        "tap \"Files\"\n"
+        "wait 2\n");
+    EXPECT_THAT(lastScreen(downloaded.out), HasSubstr("row \"notes.txt\""));
+    EXPECT_THAT(lastScreen(downloaded.out), Not(HasSubstr(".download")));
+    EXPECT_EQ(TempHome::readFile(documents() / "notes.txt"), "downloaded\n");
+}
+
+// The share comes up 1.5 s after the start; the file is stored while the Files tab shows.
+TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
+    const std::string body(1536 * 1024, 'w');
+    std::thread upload;
+    long status = 0;
+    const auto uploaded =
+        start("tap \"Files\"\nwait 5\n", {"--sharing", "webdav", "--port", "0"},
+              [&](const std::string& out) {
+                  std::smatch port;
+                  if (upload.joinable() ||
+                      !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
+                      return;
+                  upload = std::thread([&, url = "http://127.0.0.1:" + port[1].str() + "/big.bin"] {
+                      status = putOverWebDAV(url, body);
+                  });
+              });
+    ASSERT_TRUE(upload.joinable()) << uploaded.out;
+    upload.join();
+    EXPECT_EQ(status, 201);
+    EXPECT_THAT(lastScreen(uploaded.out), HasSubstr("row \"big.bin\""));
+    EXPECT_EQ(fs::file_size(documents() / "big.bin"), body.size());
+}
+
+}  // namespace
+}  // namespace corvanella::test
