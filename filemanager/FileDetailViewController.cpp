@@ -42,9 +42,8 @@ constexpr const char* kAddToPlaylist = "Add to Playlist";
 constexpr const char* kOpenWithTVOut = "Open with TV-Out";
 constexpr const char* kUploadToCloud = "Upload to Cloud";
 constexpr const char* kOpenIn = "Open with / AirDrop";
-// Entries whose screen or job is not part of the program yet: the playlist picker and the cloud
-// upload.
-constexpr const char* kNotYetOffered[] = {kAddToPlaylist, kUploadToCloud};
+// Entries whose screen is not part of the program yet: the playlist picker.
+constexpr const char* kNotYetOffered[] = {kAddToPlaylist};
 constexpr std::int64_t kShortListOption = 2;
 constexpr double kNameRowPadding = 24;
 constexpr double kActionRowHeight = 44;
@@ -256,6 +255,12 @@ void FileDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
             addToPhotos(*file);
         } else if (title == ui::localizedString(kAddVideoToPhotos)) {
             addVideoToPhotos(*file);
+        } else if (title == ui::localizedString(kUploadToCloud)) {
+            // Stays selected: the upload takes the selected records of its listing.
+            file->setIsCellSelectedFlag(true);
+            auto& jobs = FileUtilsManager::sharedInstance();
+            jobs.setItemsArray({FileRecord(file)});
+            jobs.uploadToCloud();
         }
     }
     table.deselectRowAtIndexPathAnimated(indexPath, true);

@@ -13,6 +13,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Localization.h"
 
@@ -59,6 +60,7 @@ void FileUtilsManager::resetForTesting() {
     workThread_.reset();
     compressedFilePasswordString_.reset();
     passwordAlert_.reset();
+    platform::fnd::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
 FileUtilsManager::JobInput FileUtilsManager::takeJobInput() {
@@ -74,14 +76,17 @@ FileUtilsManager::JobInput FileUtilsManager::takeJobInput() {
     return input;
 }
 
-void FileUtilsManager::startJob(const std::string& title, std::function<void(FileJob&)> body) {
+void FileUtilsManager::startJob(const std::string& title, std::function<void(FileJob&)> body,
+                                std::function<void()> onCancel) {
     if (workThread_) {
         workThread_->cancel();
         workThread_.reset();
     }
-    auto job = std::make_shared<FileJob>(title, &processingJobs_, [this](FileJob& cancelled) {
-        if (workThread_ == cancelled.thread()) workThread_.reset();
-    });
+    auto job = std::make_shared<FileJob>(
+        title, &processingJobs_, [this, onCancel = std::move(onCancel)](FileJob& cancelled) {
+            if (workThread_ == cancelled.thread()) workThread_.reset();
+            if (onCancel) onCancel();
+        });
     job->start(std::move(body));
     workThread_ = job->thread();
 }

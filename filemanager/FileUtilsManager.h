@@ -1,6 +1,7 @@
 #pragma once
 // The file manager's job service: one shared instance that runs the batch file jobs of the
-// Files screen (copy, ZIP and RAR extraction, ZIP compression) one at a time on a worker thread
+// Files screen (copy, ZIP and RAR extraction, ZIP compression, upload to a cloud account) one at
+// a time on a worker thread
 // behind the progress dialog, lets the user cancel them, and tells the Files screen to re-list
 // when a job ends (FileJob has the life of a job). The move runs at once on the main thread.
 // It also holds the references other screens read: the Files screen, and the audio player and
@@ -21,7 +22,9 @@
 #include <vector>
 
 #include "core/filestore/FileManager.h"
+#include "core/hooks/CloudAccounts.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/URL.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/IndexPath.h"
 
@@ -32,6 +35,7 @@ class NavigationController;
 namespace corvanella {
 
 class AudioPlayerViewController;
+class CloudUploadState;
 class FileJob;
 class GlobalMusicPlayer;
 
@@ -46,7 +50,8 @@ class FileJobsScreen {
     virtual void refreshFileManager() = 0;
 };
 
-class FileUtilsManager : public platform::ui::AlertViewDelegate {
+class FileUtilsManager : public platform::ui::AlertViewDelegate,
+                         public TQFileServiceSessionListControllerDelegate {
   public:
     static constexpr long kArchivePasswordAlertTag = 10251;
     static constexpr std::int32_t kTypeZip = 23;
@@ -88,7 +93,7 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate {
     int selectFileItemIndex() const { return selectFileItemIndex_; }
     void setSelectFileItemIndex(int index) { selectFileItemIndex_ = index; }
 
-    // Whether a copy, an extraction or a compression runs (any thread).
+    // Whether a copy, an extraction, a compression or an upload runs (any thread).
     bool isProcessing() const { return processingJobs_.load() > 0; }
 
     // --- Copy and move ---
@@ -117,6 +122,17 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate {
     void alertViewDidDismissWithButtonIndex(platform::ui::AlertView& alert,
                                             long buttonIndex) override;
 
+    // --- Cloud upload ---
+    // The upload job starts this long after the folder was chosen, once the list has gone.
+    static constexpr double kUploadStartDelay = 0.4;
+    // Presents the cloud account list from the Files screen, to choose the remote folder that
+    // the selected records go to. Nothing without the list or the screen.
+    void uploadToCloud();
+    // The folder was chosen: the list goes, and the upload of the selected records (as they
+    // are now) starts kUploadStartDelay later. Every item not uploaded is named in the report.
+    void fileServiceSessionListControllerFolderPathURL(platform::ui::ViewController& list,
+                                                       const platform::fnd::URL& folder) override;
+
     // The last started job's worker, until the job is cancelled or the next one starts.
     const std::shared_ptr<platform::fnd::Thread>& workThread() const { return workThread_; }
     // The password typed for the archive about to be extracted; a job takes it when it starts.
@@ -124,7 +140,8 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate {
         return compressedFilePasswordString_;
     }
 
-    // Tests: forgets the references, the listing and the password. Jobs still running go on.
+    // Tests: forgets the references, the listing, the password and an upload about to start.
+    // Jobs still running go on.
     void resetForTesting();
 
   private:
@@ -138,7 +155,9 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate {
         std::optional<std::string> password;
     };
     JobInput takeJobInput();
-    void startJob(const std::string& title, std::function<void(FileJob&)> body);
+    // `onCancel`, when given, also runs (main thread) when the user cancels the job.
+    void startJob(const std::string& title, std::function<void(FileJob&)> body,
+                  std::function<void()> onCancel = {});
     void startExtraction(const std::shared_ptr<FileItem>& item);
 
     // Job bodies, on the job's worker.
@@ -148,6 +167,9 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate {
     static void extractRARFileItem(FileJob& job, JobInput& input, const FileItem& item);
     static void compressToZipFile(FileJob& job, const JobInput& input,
                                   const std::string& archiveName);
+    static void _uploadToCloudThread(FileJob& job, const JobInput& input,
+                                     const platform::fnd::URL& folder, bool googleDrive,
+                                     const std::shared_ptr<CloudUploadState>& state);
 
     std::weak_ptr<platform::ui::NavigationController> parentFilesNavigationController_;
     std::weak_ptr<FileJobsScreen> parentFilesViewController_;

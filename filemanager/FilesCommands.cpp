@@ -9,6 +9,7 @@
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesTableViewCell.h"
 #include "filemanager/FilesViewController.h"
 #include "filemanager/FolderListing.h"
@@ -46,6 +47,7 @@ constexpr const char* kNewSoundRecording = "New Sound Recording";
 constexpr const char* kCreateMusicPlaylist = "Create Music Playlist";
 constexpr const char* kCreateVideoPlaylist = "Create Video Playlist";
 constexpr const char* kAddToZip = "Add to Zip";
+constexpr const char* kUploadToCloud = "Upload to Cloud";
 
 std::string newFolderTitle() {
     return fnd::formatString("%@ %@", {ui::localizedString("New"), ui::localizedString("Folder")});
@@ -296,7 +298,8 @@ void FilesViewController::moveButtonTapped() {
         moveActionSheet_,
         std::make_shared<ui::ActionSheet>(
             "", this, ui::localizedString("Cancel"), std::nullopt,
-            std::vector<std::string>{ui::localizedString("Move"), ui::localizedString("Copy")}),
+            std::vector<std::string>{ui::localizedString(kUploadToCloud),
+                                     ui::localizedString("Move"), ui::localizedString("Copy")}),
         moveButton_);
 }
 
@@ -321,7 +324,9 @@ void FilesViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& 
     } else if (&sheet == deleteActionSheet_.get()) {
         if (title == ui::localizedString("Delete")) deleteSelectedFiles();
     } else if (&sheet == moveActionSheet_.get()) {
-        if (title == ui::localizedString("Move") || title == ui::localizedString("Copy"))
+        if (title == ui::localizedString(kUploadToCloud))
+            jobsWithListing().uploadToCloud();
+        else if (title == ui::localizedString("Move") || title == ui::localizedString("Copy"))
             openFolderPicker(title == ui::localizedString("Move"));
     } else if (&sheet == addActionSheet_.get()) {
         if (title == newFolderTitle())

@@ -18,6 +18,7 @@
 #include "shell/VLAppDelegate.h"
 #include "shell/VLTabBarController.h"
 #include "shell/VLWindow.h"
+#include "transfer/cloud/TQFileServiceSessionListController.h"
 
 namespace corvanella {
 
@@ -58,9 +59,14 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
     auto downloadsTab = navigationTab(downloads, "Downloads", 1);
     auto filesTab = navigationTab(files, "Files", 2);
     auto settingsTab = navigationTab(settings, "Settings", 6);
+    auto cloud = std::make_shared<TQFileServiceSessionListController>(
+        TQFileServiceSessionListController::kNibName);
+    cloud->setTitle("Cloud");
+    auto cloudTab = navigationTab(cloud, "Cloud", kCloudTabTag);
 
     auto tabBarController = std::make_shared<VLTabBarController>();
-    tabBarController->setViewControllers({browser, downloadsTab, filesTab, settingsTab});
+    // The cloud tab comes last: the stored index of the selected tab keeps its meaning.
+    tabBarController->setViewControllers({browser, downloadsTab, filesTab, settingsTab, cloudTab});
     tabBarController->setDelegate(delegate.get());
     auto audioPlayer = std::make_shared<AudioPlayerViewController>();
     tabBarController->setAudioPlayerViewController(audioPlayer);
@@ -103,6 +109,8 @@ ui::Nib::Objects makeMainWindow(platform::fnd::Object* owner) {
             files,
             settingsTab,
             settings,
+            cloudTab,
+            cloud,
             audioPlayer,
             globalMusicPlayer};
 }

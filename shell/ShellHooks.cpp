@@ -2,11 +2,13 @@
 
 #include "browser/HistoryManager.h"
 #include "core/hooks/BrowserHistory.h"
+#include "core/hooks/CloudAccounts.h"
 #include "core/hooks/Hook.h"
 #include "core/hooks/SharingKit.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBarController.h"
 #include "shell/DownloadsReceiver.h"
+#include "transfer/cloud/TQFileServiceSessionListController.h"
 #include "transfer/share/ShareActionSheet.h"
 #include "transfer/wifi/WifiFileServer.h"
 
@@ -60,10 +62,12 @@ void installShellHooks() {
     static WifiSharingService* const wifi = new WifiSharingService();
     static History* const history = new History();
     static Sharing* const sharing = new Sharing();
+    static SessionListMaker* const cloudAccounts = new SessionListMaker();
     Hook<DownloadEngine>::install(downloads);
     Hook<WifiSharing>::install(wifi);
     Hook<BrowserHistory>::install(history);
     Hook<SharingKit>::install(sharing);
+    Hook<CloudAccounts>::install(cloudAccounts);
 }
 
 }  // namespace corvanella

@@ -126,6 +126,7 @@ enum class Arguments {
     CallEvent,
     HeadphonesEvent,
     LockScreenButton,
+    TwoTexts,
 };
 
 struct Grammar {
@@ -155,6 +156,8 @@ constexpr std::array kGrammar{
     Grammar{"call", Verb::Call, Arguments::CallEvent},
     Grammar{"headphones", Verb::Headphones, Arguments::HeadphonesEvent},
     Grammar{"lock-screen", Verb::LockScreen, Arguments::LockScreenButton},
+    Grammar{"pull", Verb::Pull, Arguments::None},
+    Grammar{"defaults-write", Verb::DefaultsWrite, Arguments::TwoTexts},
     Grammar{"help", Verb::Help, Arguments::None},
     Grammar{"quit", Verb::Quit, Arguments::None},
 };
@@ -293,6 +296,12 @@ ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& argu
                 (arguments[0].text != "connect" && arguments[0].text != "disconnect"))
                 return failure(name + " takes connect or disconnect");
             command.connect = arguments[0].text == "connect";
+            break;
+        case Arguments::TwoTexts:
+            if (arguments.size() != 2 || !arguments[0].quoted || !arguments[1].quoted)
+                return failure(name + " takes two texts in double quotes");
+            command.text = arguments[0].text;
+            command.stored = arguments[1].text;
             break;
         case Arguments::Orientation:
             if (arguments.size() != 1 || arguments[0].quoted ||

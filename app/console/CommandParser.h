@@ -44,6 +44,12 @@ inline constexpr std::string_view kCommandHelp =
     "                           button, press it first: play, pause, stop, play-pause, next,\n"
     "                           previous; seek-forward|seek-backward SECONDS (held that long);\n"
     "                           position SECONDS (its position bar dragged there)\n"
+    "pull                       pull the table on the screen down past its top, so that it\n"
+    "                           refreshes (the cloud folder lists)\n"
+    "defaults-write \"KEY\" \"TEXT\"\n"
+    "                           store TEXT under KEY in the user defaults, as the system's\n"
+    "                           defaults tool would (the cloud services' addresses and client\n"
+    "                           ids are read when the Cloud tab first shows)\n"
     "help                       this list\n"
     "quit                       terminate as the platform would\n";
 
@@ -69,6 +75,8 @@ struct Command {
         Call,
         Headphones,
         LockScreen,
+        Pull,
+        DefaultsWrite,
         Help,
         Quit,
     };
@@ -84,6 +92,7 @@ struct Command {
                          // button is held, where the position bar goes
     double value = 0;    // slide: where the thumb goes; turn: the count-down, in seconds
     std::string word;    // call, headphones, lock-screen: what happens (begin, unplug, next...)
+    std::string stored;  // defaults-write: the text stored under `text`
 };
 
 struct ParsedLine {

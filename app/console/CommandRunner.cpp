@@ -5,6 +5,7 @@
 
 #include "app/console/BrowserCommands.h"
 #include "app/console/MediaCommands.h"
+#include "app/console/CloudCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -258,7 +259,8 @@ CommandOutcome runCommand(const Command& command) {
                          command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
                          command.verb == Verb::Accessory || command.verb == Verb::Back ||
                          command.verb == Verb::Scroll || command.verb == Verb::Go ||
-                         command.verb == Verb::Slide || command.verb == Verb::Turn;
+                         command.verb == Verb::Slide || command.verb == Verb::Turn ||
+                         command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -309,6 +311,10 @@ CommandOutcome runCommand(const Command& command) {
             return headphones(command);
         case Verb::LockScreen:
             return pressOnLockScreen(command);
+        case Verb::Pull:
+            return pullToRefresh(describeScreen());
+        case Verb::DefaultsWrite:
+            return writeDefault(command.text, command.stored);
         case Verb::Help:
             return {};
         case Verb::Quit:

@@ -40,6 +40,7 @@ TEST(CommandParser, ReadsEveryCommand) {
         {"wait 0.25", Verb::Wait, "", 1, false, 0.25},
         {"wait 0", Verb::Wait},
         {"go \"corvanella help\"", Verb::Go, "corvanella help"},
+        {"pull", Verb::Pull},
         {"quit", Verb::Quit},
     };
     for (const auto& c : cases) {
@@ -176,12 +177,25 @@ TEST(CommandParser, RefusesMalformedLinesWithOneLine) {
         {"lock-screen position -3",
          "lock-screen takes nothing, a button (play, pause, stop, play-pause, next, previous), or "
          "seek-forward, seek-backward or position and seconds"},
+        {"pull down", "pull takes nothing after it"},
+        {"defaults-write \"kKey\"", "defaults-write takes two texts in double quotes"},
+        {"defaults-write kKey \"v\"", "defaults-write takes two texts in double quotes"},
+        {"defaults-write \"k\" \"v\" \"w\"", "defaults-write takes two texts in double quotes"},
     };
     for (const auto& [line, error] : cases) {
         const auto parsed = parseCommandLine(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_EQ(parsed.error, error) << line;
     }
+}
+
+TEST(CommandParser, DefaultsWriteTakesAKeyAndItsText) {
+    const auto parsed =
+        parseCommandLine("defaults-write \"kDropboxAPIURLKey\" \"https://127.0.0.1:1/a b\"");
+    ASSERT_TRUE(parsed.command) << parsed.error;
+    EXPECT_EQ(parsed.command->verb, Verb::DefaultsWrite);
+    EXPECT_EQ(parsed.command->text, "kDropboxAPIURLKey");
+    EXPECT_EQ(parsed.command->stored, "https://127.0.0.1:1/a b");
 }
 
 TEST(CommandParser, QuotedTextReadsBackUnchanged) {

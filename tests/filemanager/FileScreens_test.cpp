@@ -195,14 +195,15 @@ TEST_F(FileInfo, EachTypeGroupOffersItsActions) {
     folder("Folder");
     show();
     const std::string openIn = "Open with / AirDrop";
+    const std::string upload = "Upload to Cloud";
     EXPECT_EQ(actions(*open("photo.gif")),
-              (std::vector<std::string>{"Email", "Add to Photos", openIn}));
+              (std::vector<std::string>{"Email", "Add to Photos", openIn, upload}));
     navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(actions(*open("song.mp3")), (std::vector<std::string>{"Email", openIn}));
+    EXPECT_EQ(actions(*open("song.mp3")), (std::vector<std::string>{"Email", openIn, upload}));
     navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(
-        actions(*open("clip.mov")),
-        (std::vector<std::string>{"Email", "Open with TV-Out", "Add Video to Photos", openIn}));
+    EXPECT_EQ(actions(*open("clip.mov")),
+              (std::vector<std::string>{"Email", "Open with TV-Out", "Add Video to Photos", openIn,
+                                        upload}));
     navigation->popViewControllerAnimated(false);
     const auto folderInfo = open("Folder");
     EXPECT_EQ(folderInfo->fileDetailOptionsArray().at(0), std::vector<std::string>{"Folder"});

@@ -551,7 +551,8 @@ TEST_F(FilesJobs, MoveAndCopyGoThroughTheFolderPicker) {
     files->editBarButtonTapped();
     select({"a.txt"});
     ASSERT_TRUE(files->moveButton()->simulateTap());
-    EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"Move", "Copy", "Cancel"}));
+    EXPECT_EQ(sheetButtons(),
+              (std::vector<std::string>{"Upload to Cloud", "Move", "Copy", "Cancel"}));
     chooseInSheet("Move");
     time.runFor(0.5);
     EXPECT_TRUE(files->moveItemsFlag());

@@ -131,7 +131,7 @@ TEST_F(ShellTest, LaunchAssemblesTheWindowAndHandsTheSharedObjectsOver) {
 
     std::vector<long> tags;
     for (const auto& tab : tabs->viewControllers()) tags.push_back(tab->tabBarItem()->tag());
-    EXPECT_EQ(tags, (std::vector<long>{0, 1, 2, 6}));
+    EXPECT_EQ(tags, (std::vector<long>{0, 1, 2, 6, 3}));
     EXPECT_EQ(selectedTag(), 0);
 
     EXPECT_EQ(FileUtilsManager::sharedInstance().globalMusicPlayer(),
@@ -173,8 +173,9 @@ TEST_P(SavedTabTest, TheSavedPositionIsSelectedAfterOneSecondWhenItNamesALaterTa
 
 INSTANTIATE_TEST_SUITE_P(Positions, SavedTabTest,
                          ::testing::Values(SavedTabCase{2, 2}, SavedTabCase{3, 3},
-                                           SavedTabCase{0, 0}, SavedTabCase{-1, 0},
-                                           SavedTabCase{4, 0}, SavedTabCase{99, 0}),
+                                           SavedTabCase{4, 4}, SavedTabCase{0, 0},
+                                           SavedTabCase{-1, 0}, SavedTabCase{5, 0},
+                                           SavedTabCase{99, 0}),
                          [](const auto& info) {
                              return caseName(std::to_string(info.param.saved));
                          });

@@ -66,9 +66,26 @@ inline std::shared_ptr<platform::services::CloudServiceSession> linkCloudAccount
     return linkCloudAccount(server, service, server.account(service));
 }
 
-// The user's web browser at a login: opens `address` and follows the service's redirect back to
-// the loopback address, while the main loop runs (virtual time hardly moves meanwhile). Answers
-// the last page's status, 0 when no page arrived.
+// The user's web browser: opens `address` and follows its redirects, trusting the stand-in's
+// authority. Answers the last page's status, 0 when no page arrived. Blocks the caller.
+inline long visitInBrowser(const std::string& address, const std::string& caFile) {
+    long status = 0;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION,
+        +[](char*, size_t size, size_t count, void*) { return size * count; });
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return status;
+}
+
+// The browser at a login of this process: the redirect back to the loopback address is taken
+// while the main loop runs (virtual time hardly moves meanwhile).
 inline long openLoginInBrowser(const CloudTestServer& server, const std::string& address) {
     struct Visit {
         std::atomic<bool> done{false};
@@ -76,17 +93,7 @@ inline long openLoginInBrowser(const CloudTestServer& server, const std::string&
     };
     auto visit = std::make_shared<Visit>();
     platform::fnd::Thread::detach([visit, address, caFile = server.caFile()] {
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-        curl_easy_setopt(
-            curl, CURLOPT_WRITEFUNCTION,
-            +[](char*, size_t size, size_t count, void*) { return size * count; });
-        if (curl_easy_perform(curl) == CURLE_OK)
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &visit->status);
-        curl_easy_cleanup(curl);
+        visit->status = visitInBrowser(address, caFile);
         visit->done = true;
         platform::fnd::RunLoop::main().post([] {});  // wakes the loop
     });

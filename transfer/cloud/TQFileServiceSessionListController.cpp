@@ -197,4 +197,22 @@ void TQFileServiceSessionListController::sessionExpired(const fnd::URL& url) {
                                            [this] { addButtonTapped(); });
 }
 
+// ---- The maker the shell installs ------------------------------------------------------------
+
+std::shared_ptr<ui::ViewController> SessionListMaker::makeSessionList() {
+    return std::make_shared<TQFileServiceSessionListController>(
+        TQFileServiceSessionListController::kNibName);
+}
+
+void SessionListMaker::setSessionListDelegate(
+    ui::ViewController& list, TQFileServiceSessionListControllerDelegate* delegate) {
+    if (auto* sessions = dynamic_cast<TQFileServiceSessionListController*>(&list))
+        sessions->setDelegate(delegate);
+}
+
+void SessionListMaker::setSessionListFolderSelectionMode(ui::ViewController& list, bool mode) {
+    if (auto* sessions = dynamic_cast<TQFileServiceSessionListController*>(&list))
+        sessions->setFolderSelectionMode(mode);
+}
+
 }  // namespace corvanella

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hooks/CloudAccounts.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/ViewController.h"
@@ -26,16 +27,6 @@ class CloudServiceSession;
 }  // namespace platform::services
 
 namespace corvanella {
-
-class TQFileServiceSessionListController;
-
-class TQFileServiceSessionListControllerDelegate {
-  public:
-    virtual ~TQFileServiceSessionListControllerDelegate() = default;
-    // A folder was chosen in folder-selection mode. The receiver dismisses the list.
-    virtual void fileServiceSessionListControllerFolderPathURL(TQFileServiceSessionListController&,
-                                                               const platform::fnd::URL&) {}
-};
 
 class TQFileServiceSessionListController : public platform::ui::ViewController,
                                            public platform::ui::TableViewDataSource,
@@ -98,6 +89,15 @@ class TQFileServiceSessionListController : public platform::ui::ViewController,
     TQFileServiceSessionListControllerDelegate* delegate_ = nullptr;
     std::vector<Sessions> tableData_;
     std::shared_ptr<platform::ui::TableView> tableView_;
+};
+
+// Makes the account list for the code below the cloud screens (the shell installs it).
+class SessionListMaker final : public CloudAccounts {
+  public:
+    std::shared_ptr<platform::ui::ViewController> makeSessionList() override;
+    void setSessionListDelegate(platform::ui::ViewController& list,
+                                TQFileServiceSessionListControllerDelegate* delegate) override;
+    void setSessionListFolderSelectionMode(platform::ui::ViewController& list, bool mode) override;
 };
 
 }  // namespace corvanella

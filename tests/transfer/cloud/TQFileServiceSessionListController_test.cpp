@@ -25,7 +25,7 @@ using test::CloudTestService;
 
 struct RecordingPicker : TQFileServiceSessionListControllerDelegate {
     std::vector<std::string> chosen;
-    void fileServiceSessionListControllerFolderPathURL(TQFileServiceSessionListController&,
+    void fileServiceSessionListControllerFolderPathURL(ui::ViewController&,
                                                        const fnd::URL& url) override {
         chosen.push_back(url.absoluteString());
     }
