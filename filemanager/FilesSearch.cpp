@@ -91,14 +91,18 @@ void FilesViewController::filterContentForSearchTextScope(const std::string& tex
             while (!worker.isCancelled() && loading->load())
                 std::this_thread::sleep_for(kLoadingPoll);
             if (worker.isCancelled()) return;
-            fnd::RunLoop::main().post([weak, found = std::move(found)]() mutable {
-                const auto screen = weak.lock();
-                if (!screen) return;
-                screen->filteredListContent_ = std::move(found);
-                redraw(*screen->searchDisplayController_->searchResultsTableView());
-            });
+            // A newer text may cancel this search after the look above; the cancel happens on
+            // the main thread, so looking again there keeps older results off the newer list.
+            fnd::RunLoop::main().post(
+                [weak, thread = worker.shared_from_this(), found = std::move(found)]() mutable {
+                    const auto screen = weak.lock();
+                    if (!screen || thread->isCancelled()) return;
+                    screen->filteredListContent_ = std::move(found);
+                    redraw(*screen->searchDisplayController_->searchResultsTableView());
+                });
             fnd::RunLoop::main().postAndWait([&] {
-                if (const auto screen = weak.lock())
+                const auto screen = weak.lock();
+                if (screen && !worker.isCancelled())
                     screen->searchActivityIndicatorView_->stopAnimating();
             });
         },

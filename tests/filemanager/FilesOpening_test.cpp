@@ -2,7 +2,9 @@
 // sound recordings from the Files screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "core/names/NotificationNames.h"
 #include "core/names/SettingsKeys.h"
@@ -371,6 +373,18 @@ TEST_F(Opening, ANewSearchCancelsTheOlderOne) {
     waitForSearch();
     for (const auto& name : results()) EXPECT_NE(name.find("f2"), std::string::npos) << name;
     EXPECT_EQ(results().size(), 111u);
+}
+
+TEST_F(Opening, AnOlderSearchThatEndsLateLeavesTheNewerResults) {
+    file("song.mp3");
+    file("Music/Rock/Song two.MP3");
+    show();
+    type("M");
+    // Its walk ends and its results wait for the main thread, which a newer text reaches first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    files->searchDisplayController()->searchBar()->simulateTyping("P3");
+    waitForSearch();
+    EXPECT_EQ(results(), (std::vector<std::string>{"song.mp3", "Song two.MP3"}));
 }
 
 TEST_F(Opening, AChosenResultIsRevealedHalfASecondLater) {
