@@ -1,0 +1,29 @@
+// Request targets, Range fields and file names from clients: decoded, escaped and answered.
+// A range answered as partial must lie inside the body.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "FuzzInput.h"
+#include "platform/net/HTTPMessage.h"
+
+namespace net = platform::net;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t length = 0;
+    if (size >= sizeof length) {
+        std::memcpy(&length, data, sizeof length);
+        data += sizeof length;
+        size -= sizeof length;
+    }
+    const auto parts = fuzz::pieces(fuzz::text(data, size), 2);
+    const auto answer = net::evaluateRange(parts[0], length);
+    if (answer.kind == net::ByteRangeAnswer::Kind::Partial &&
+        (answer.first > answer.last || answer.last >= length))
+        std::abort();
+    if (const auto path = net::decodedPathOfTarget(parts[1])) {
+        if (net::decodedPathOfTarget(net::percentEscapedPath(*path)) != *path) std::abort();
+    }
+    net::contentDispositionValue(parts[1], parts[0]);
+    return 0;
+}
