@@ -96,6 +96,14 @@ std::string removeDotSegments(std::string_view input) {
     return output;
 }
 
+// Without an authority, a path that came to start with "//" would read back as an authority
+// ("http:/.//evil/x" must not become "http://evil/x"); "/." in front keeps it a path.
+std::string pathWithoutDotSegments(std::string_view path, bool hasAuthority) {
+    std::string output = removeDotSegments(path);
+    if (!hasAuthority && output.starts_with("//")) output.insert(0, "/.");
+    return output;
+}
+
 std::optional<std::string> idnConvert(std::string_view host, bool toASCII) {
     char* converted = nullptr;
     const std::string input(host);
@@ -224,7 +232,7 @@ std::optional<URL> URL::resolve(const URL& base, std::string_view relative) {
     if (!reference) return std::nullopt;
     URL target = *reference;
     if (!reference->scheme_.empty()) {
-        target.path_ = removeDotSegments(reference->path_);
+        target.path_ = pathWithoutDotSegments(reference->path_, target.hasAuthority_);
     } else {
         if (!reference->hasAuthority_) {
             target.hasAuthority_ = base.hasAuthority_;
@@ -235,7 +243,7 @@ std::optional<URL> URL::resolve(const URL& base, std::string_view relative) {
                 target.path_ = base.path_;
                 if (!reference->query_) target.query_ = base.query_;
             } else if (reference->path_.starts_with('/')) {
-                target.path_ = removeDotSegments(reference->path_);
+                target.path_ = pathWithoutDotSegments(reference->path_, target.hasAuthority_);
             } else {
                 const auto slash = base.path_.rfind('/');
                 const std::string merged =
@@ -244,10 +252,10 @@ std::optional<URL> URL::resolve(const URL& base, std::string_view relative) {
                         : (slash == std::string::npos ? std::string()
                                                       : base.path_.substr(0, slash + 1)) +
                               reference->path_;
-                target.path_ = removeDotSegments(merged);
+                target.path_ = pathWithoutDotSegments(merged, target.hasAuthority_);
             }
         } else {
-            target.path_ = removeDotSegments(reference->path_);
+            target.path_ = pathWithoutDotSegments(reference->path_, target.hasAuthority_);
         }
         target.scheme_ = base.scheme_;
     }
@@ -309,7 +317,7 @@ std::string URL::pathExtension() const {
 
 URL URL::standardized() const {
     URL copy = *this;
-    if (path_.starts_with('/')) copy.path_ = removeDotSegments(path_);
+    if (path_.starts_with('/')) copy.path_ = pathWithoutDotSegments(path_, hasAuthority_);
     copy.text_ = copy.compose(copy.host_);
     return copy;
 }

@@ -139,6 +139,32 @@ TEST(URL, ResolvesReferencesAsRFC3986Says) {
     EXPECT_EQ(URL::resolve(*URL::fromString("http://h"), "g")->absoluteString(), "http://h/g");
 }
 
+// A path that comes to start with "//" where there is no authority stays a path: read back, the
+// result names no other host.
+TEST(URL, DotSegmentsNeverMakeAPathIntoAnAuthority) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/.//evil/x", "r:/.//evil/x"},
+        {"/a/..//evil", "r:/.//evil"},
+        {"g:/.//evil", "g:/.//evil"},
+        {"./g", "r:g"},
+    };
+    const auto base = URL::fromString("r:ez");
+    ASSERT_TRUE(base);
+    for (const auto& [relative, expected] : cases) {
+        const auto resolved = URL::resolve(*base, relative);
+        ASSERT_TRUE(resolved) << relative;
+        EXPECT_EQ(resolved->absoluteString(), expected) << relative;
+        EXPECT_EQ(resolved->host(), "") << relative;
+        EXPECT_EQ(URL::fromString(resolved->absoluteString()), resolved) << relative;
+    }
+    for (const std::string_view text : {"http:/.//evil/x", "http:/a/..//evil/x"}) {
+        const auto standardized = URL::fromString(text)->standardized();
+        EXPECT_EQ(standardized.absoluteString(), "http:/.//evil/x") << text;
+        EXPECT_EQ(URL::fromString(standardized.absoluteString()), standardized) << text;
+    }
+    EXPECT_EQ(URL::fromString("http://h//x/./y")->standardized().absoluteString(), "http://h//x/y");
+}
+
 TEST(URL, StandardizedResolvesDotSegments) {
     EXPECT_EQ(URL::fromString("http://h/a/./b/../c/?q")->standardized().absoluteString(),
               "http://h/a/c/?q");
