@@ -216,7 +216,10 @@ bool nestedTooDeeply(std::string_view xml) {
         } else if (rest.starts_with("<?")) {
             skipPast("?>");
         } else if (rest.starts_with("<!")) {
-            skipPast(rest.find('[') < rest.find('>') ? "]>" : ">");
+            // Only up to its own '>': searching the whole rest for '[' made many
+            // declarations quadratic.
+            const auto close = rest.find('>');
+            skipPast(rest.substr(0, close).find('[') != std::string_view::npos ? "]>" : ">");
         } else if (rest.starts_with("</")) {
             if (depth > 0) --depth;
             skipPast(">");

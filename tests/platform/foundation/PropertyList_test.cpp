@@ -313,6 +313,10 @@ TEST(PropertyList, RefusesBrokenAndHostileInput) {
         {"deep XML hidden by comment",
          bytesOf("<plist><!--" + repeated("</array>", 5000) + "-->" + repeated("<array>", 5000) +
                  repeated("</array>", 5000) + "</plist>")},
+        // Each declaration is looked at up to its own end only, or this takes minutes.
+        {"deep XML behind many declarations",
+         bytesOf("<plist>" + repeated("<!x>", 500000) + repeated("<array>", 5000) +
+                 repeated("</array>", 5000) + "</plist>")},
         {"deep binary", nestedArrays(100000, 1)},
         {"exploding binary", nestedArrays(40, 2)},
     };
