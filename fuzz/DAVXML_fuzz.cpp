@@ -1,21 +1,48 @@
 // PROPFIND and LOCK request bodies from clients; what they ask for is written back into the
-// replies.
+// replies, which must stay well-formed XML with namespaces.
+
+#include <libxml/parser.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "FuzzInput.h"
 #include "platform/net/DAVXML.h"
 
 namespace net = platform::net;
 
+namespace {
+
+void ignoreMessage(void*, const char*, ...) {}
+
+void requireWellFormed(const std::string& xml) {
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context) return;
+    xmlSetGenericErrorFunc(nullptr, ignoreMessage);
+    xmlDocPtr document =
+        xmlCtxtReadMemory(context, xml.data(), int(xml.size()), nullptr, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool wellFormed = document && context->wellFormed && context->nsWellFormed;
+    xmlFreeDoc(document);
+    xmlFreeParserCtxt(context);
+    if (!wellFormed) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto body = fuzz::text(data, size);
     if (const auto propfind = net::parsePropfindRequest(body)) {
         platform::fnd::FileAttributes attributes;
-        net::multistatus::resource("/a", attributes, *propfind, {});
+        requireWellFormed(net::multistatus::head() +
+                          net::multistatus::resource("/a", attributes, *propfind, {}) +
+                          net::multistatus::tail());
     }
     if (const auto lock = net::parseLockRequest(body)) {
         net::DAVLock held;
+        held.token = "opaquelocktoken:1";
         held.ownerXML = lock->ownerXML;
-        net::lockDiscoveryBody(held);
+        requireWellFormed(net::lockDiscoveryBody(held));
     }
     return 0;
 }

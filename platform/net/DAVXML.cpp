@@ -113,6 +113,8 @@ std::optional<std::string> propertyElement(const PropertyName& name, const std::
 
 std::string emptyElement(const PropertyName& name) {
     if (name.namespaceURI == kDAV) return "<D:" + name.localName + "/>";
+    // A prefix cannot be bound to no namespace; the reply has no default one to undo.
+    if (name.namespaceURI.empty()) return "<" + name.localName + " xmlns=\"\"/>";
     return "<R:" + name.localName + " xmlns:R=\"" + escaped(name.namespaceURI) + "\"/>";
 }
 

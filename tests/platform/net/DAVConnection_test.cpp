@@ -1,8 +1,10 @@
 #include "platform/net/DAVConnection.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/net/HTTPServer.h"
 #include "tests/platform/net/HttpTestClient.h"
@@ -21,6 +23,17 @@ bool hasUploadLeftovers(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().filename().string().starts_with(".upload-")) return true;
     return false;
+}
+
+// Whether `xml` reads without a single error, namespace errors included.
+bool isWellFormedWithNamespaces(const std::string& xml) {
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+        xmlNewParserCtxt(), &xmlFreeParserCtxt);
+    const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
+        xmlCtxtReadMemory(context.get(), xml.data(), int(xml.size()), nullptr, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        &xmlFreeDoc);
+    return document && context->wellFormed && context->nsWellFormed;
 }
 
 class DAVConnectionTest : public ::testing::Test {
@@ -61,6 +74,21 @@ TEST_F(DAVConnectionTest, PropfindListsDepthZeroAndOne) {
     EXPECT_NE(reply.body.find("<R:x xmlns:R=\"urn:y\"/></D:prop><D:status>HTTP/1.1 404"),
               std::string::npos);
     EXPECT_EQ(reply.body.find("inner.txt"), std::string::npos);
+}
+
+TEST_F(DAVConnectionTest, APropertyInNoNamespaceIsAnsweredInNoNamespace) {
+    const auto reply =
+        httpRequest(base_ + "/a.txt", {.method = "PROPFIND",
+                                       .headers = {"Depth: 0"},
+                                       .body = "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\">"
+                                               "<D:prop><z/><y xmlns=\"urn:y\"/></D:prop>"
+                                               "</D:propfind>"});
+    EXPECT_EQ(reply.status, 207);
+    EXPECT_NE(reply.body.find("<D:prop><z xmlns=\"\"/><R:y xmlns:R=\"urn:y\"/></D:prop>"
+                              "<D:status>HTTP/1.1 404"),
+              std::string::npos)
+        << reply.body;
+    EXPECT_TRUE(isWellFormedWithNamespaces(reply.body)) << reply.body;
 }
 
 TEST_F(DAVConnectionTest, PropfindRefusesEndlessDepthAndBadBodies) {
