@@ -17,11 +17,15 @@ parallel=${PARALLEL:-4}
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCORVANELLA_FUZZ=ON -DCORVANELLA_SANITIZE=ON >/dev/null
-taskset -c "$cpus" cmake --build build/fuzz -j "$parallel" --target "${targets[@]/%/_fuzz}"
+mkdir -p build/fuzz/artifacts build/fuzz/logs
+if ! taskset -c "$cpus" cmake --build build/fuzz -j "$parallel" --target "${targets[@]/%/_fuzz}" \
+  >build/fuzz/logs/build.log 2>&1; then
+  tail -30 build/fuzz/logs/build.log
+  exit 1
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-mkdir -p build/fuzz/artifacts build/fuzz/logs
 run() {
   local target=$1
   local corpus=build/fuzz/corpus/$target

@@ -313,9 +313,9 @@ TEST(PropertyList, RefusesBrokenAndHostileInput) {
         {"deep XML hidden by comment",
          bytesOf("<plist><!--" + repeated("</array>", 5000) + "-->" + repeated("<array>", 5000) +
                  repeated("</array>", 5000) + "</plist>")},
-        // Each declaration is looked at up to its own end only, or this takes minutes.
+        // Each declaration is looked at up to its own end only, or this runs for minutes.
         {"deep XML behind many declarations",
-         bytesOf("<plist>" + repeated("<!x>", 500000) + repeated("<array>", 5000) +
+         bytesOf("<plist>" + repeated("<!x>", 2000000) + repeated("<array>", 5000) +
                  repeated("</array>", 5000) + "</plist>")},
         {"deep binary", nestedArrays(100000, 1)},
         {"exploding binary", nestedArrays(40, 2)},
