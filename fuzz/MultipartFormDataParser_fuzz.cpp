@@ -11,7 +11,8 @@ namespace {
 class Reader : public net::MultipartFormDataParserDelegate {
   public:
     void processStartOfPartWithHeader(const net::MultipartMessageHeader& header) override {
-        for (const auto& [name, value] : header.contentDispositionParameters) total_ += value.size();
+        for (const auto& [name, value] : header.contentDispositionParameters)
+            total_ += value.size();
     }
     void processContent(std::span<const std::uint8_t> content,
                         const net::MultipartMessageHeader&) override {

@@ -20,8 +20,10 @@ bool staysBelow(std::string_view path) {
     while (!path.empty()) {
         const std::size_t slash = path.find('/');
         const std::string_view component = path.substr(0, slash);
-        if (component == "..") --depth;
-        else if (!component.empty() && component != ".") ++depth;
+        if (component == "..")
+            --depth;
+        else if (!component.empty() && component != ".")
+            ++depth;
         if (depth < 0) return false;
         path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
     }
@@ -29,7 +31,8 @@ bool staysBelow(std::string_view path) {
 }
 
 const std::string& scratchFile() {
-    static const std::string path = "/tmp/corvanella-playlist-fuzz-" + std::to_string(getpid()) + ".aplst";
+    static const std::string path =
+        "/tmp/corvanella-playlist-fuzz-" + std::to_string(getpid()) + ".aplst";
     return path;
 }
 
@@ -42,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     PlaylistFile::fileItemForEntry(entry);
 
-    std::ofstream(scratchFile(), std::ios::binary | std::ios::trunc).write(entry.data(),
-                                                                          std::streamsize(size));
+    std::ofstream(scratchFile(), std::ios::binary | std::ios::trunc)
+        .write(entry.data(), std::streamsize(size));
     PlaylistFile::readEntries(scratchFile());
     return 0;
 }

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto parts = fuzz::pieces(fuzz::text(data, size), 2);
     const auto url = URL::fromString(parts[0]);
     if (url) readAll(*url);
-    if (const auto international = URL::fromInternationalString(parts[0]))
-        readAll(*international);
+    if (const auto international = URL::fromInternationalString(parts[0])) readAll(*international);
     if (url && !url->scheme().empty()) {
         if (const auto resolved = URL::resolve(*url, parts[1])) readAll(*resolved);
     }

@@ -27,8 +27,8 @@ bool hasUploadLeftovers(const fs::path& folder) {
 
 // Whether `xml` reads without a single error, namespace errors included.
 bool isWellFormedWithNamespaces(const std::string& xml) {
-    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
-        xmlNewParserCtxt(), &xmlFreeParserCtxt);
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(),
+                                                                               &xmlFreeParserCtxt);
     const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
         xmlCtxtReadMemory(context.get(), xml.data(), int(xml.size()), nullptr, nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
@@ -77,12 +77,12 @@ TEST_F(DAVConnectionTest, PropfindListsDepthZeroAndOne) {
 }
 
 TEST_F(DAVConnectionTest, APropertyInNoNamespaceIsAnsweredInNoNamespace) {
-    const auto reply =
-        httpRequest(base_ + "/a.txt", {.method = "PROPFIND",
-                                       .headers = {"Depth: 0"},
-                                       .body = "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\">"
-                                               "<D:prop><z/><y xmlns=\"urn:y\"/></D:prop>"
-                                               "</D:propfind>"});
+    const auto reply = httpRequest(base_ + "/a.txt",
+                                   {.method = "PROPFIND",
+                                    .headers = {"Depth: 0"},
+                                    .body = "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\">"
+                                            "<D:prop><z/><y xmlns=\"urn:y\"/></D:prop>"
+                                            "</D:propfind>"});
     EXPECT_EQ(reply.status, 207);
     EXPECT_NE(reply.body.find("<D:prop><z xmlns=\"\"/><R:y xmlns:R=\"urn:y\"/></D:prop>"
                               "<D:status>HTTP/1.1 404"),
