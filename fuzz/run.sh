@@ -37,7 +37,7 @@ run() {
   [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
   if taskset -c "$cpus" "build/fuzz/fuzz/${target}_fuzz" "${options[@]}" "$corpus" "${seeds[@]}" \
     >"build/fuzz/logs/$target.log" 2>&1; then
-    echo "$target: clean, $(grep -o 'stat::number_of_executed_units: [0-9]*' \
+    echo "$target: clean, $(grep -ao 'stat::number_of_executed_units: [0-9]*' \
       "build/fuzz/logs/$target.log" | grep -o '[0-9]*$' || true) runs"
   else
     echo "$target: FAULT, see build/fuzz/logs/$target.log"
