@@ -25,6 +25,8 @@ TEST(CustomAlertView, ShowingPutsTheContentAboveARowOfButtonsInAWindowOfItsOwn) 
     EXPECT_EQ(dialog->buttons()[1]->currentTitle(), "Retry");
     EXPECT_EQ(dialog->buttons()[1]->frame(), (Rect{{145, 160}, {145, 50}}));
     EXPECT_EQ(CustomAlertView::shownDialogs(), std::vector{dialog});
+    dialog->close();
+    EXPECT_TRUE(CustomAlertView::shownDialogs().empty());
 }
 
 TEST(CustomAlertView, ATapCallsTheHandlerWhichDecidesWhetherTheDialogCloses) {
