@@ -47,6 +47,9 @@ class ArchiveSandbox {
         if (!::mkdtemp(pattern)) std::abort();
         root_ = pattern;
     }
+    ~ArchiveSandbox() { removeTree(root_); }
+    ArchiveSandbox(const ArchiveSandbox&) = delete;
+    ArchiveSandbox& operator=(const ArchiveSandbox&) = delete;
     std::string archivePath() const { return root_ + "/archive"; }
     std::string outputPath() const { return root_ + "/out"; }
 

@@ -161,6 +161,11 @@ Servers& servers() {
             !made->webDAV.start(corvanella::FileServer::Mode::WebDAV))
             std::abort();
         made->outside = outsideState(made->sandbox);
+        std::atexit([] {
+            servers().webPage.stop();
+            servers().webDAV.stop();
+            removeTree(servers().sandbox.root);
+        });
         return made;
     }();
     return *running;

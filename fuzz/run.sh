@@ -3,7 +3,8 @@
 # PARALLEL at a time (default 4), on the CPUs in CPUS (default all). Never part of ./test.sh.
 #   fuzz/run.sh [SECONDS] [TARGET...]       e.g.  CPUS=2-5 fuzz/run.sh 300 Json URL
 # New inputs go to build/fuzz/corpus/<target>; the hand-made seeds in fuzz/corpus/<target> are
-# read, never written. A crash leaves its input in build/fuzz/artifacts/.
+# read, never written (so are the archive fixtures in CORVANELLA_FIXTURES_DIR, by default
+# ../shared/fixtures). A crash leaves its input in build/fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -14,6 +15,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 cpus=${CPUS:-0-$(($(nproc) - 1))}
 parallel=${PARALLEL:-4}
+fixtures=${CORVANELLA_FIXTURES_DIR:-$PWD/../shared/fixtures}
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCORVANELLA_FUZZ=ON -DCORVANELLA_SANITIZE=ON >/dev/null
@@ -35,6 +37,11 @@ run() {
   mkdir -p "$corpus"
   local seeds=()
   [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+  # The archive readers also start from the shared archive fixtures, read in place.
+  case $target in
+    ZipArchive) seeds+=("$fixtures/zip") ;;
+    RarArchive) seeds+=("$fixtures/rar" "$fixtures/rar/old") ;;
+  esac
   if taskset -c "$cpus" "build/fuzz/fuzz/${target}_fuzz" "${options[@]}" "$corpus" "${seeds[@]}" \
     >"build/fuzz/logs/$target.log" 2>&1; then
     echo "$target: clean, $(grep -ao 'stat::number_of_executed_units: [0-9]*' \
