@@ -179,7 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     resetDocuments(all.sandbox);
     corvanella::WifiFileServer& server = data[0] & 1 ? all.webPage : all.webDAV;
     const std::string_view request(reinterpret_cast<const char*>(data + 1), size - 1);
-    exchange(server.listeningPort(), request, std::chrono::milliseconds(1500));
+    const std::string answer =
+        exchange(server.listeningPort(), request, std::chrono::milliseconds(1500));
+    // FUZZ_SHOW_REPLY=1 shows what the server answered, when a seed is checked by hand.
+    if (std::getenv("FUZZ_SHOW_REPLY")) std::fwrite(answer.data(), 1, answer.size(), stderr);
     const std::string reply = exchange(
         server.listeningPort(), "GET /a.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
         std::chrono::seconds(5));
