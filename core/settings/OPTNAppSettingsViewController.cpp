@@ -5,7 +5,7 @@
 #include "core/filestore/FileManager.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/OPTNSettingsCells.h"
-#include "core/settings/OPTNSpecifierValuesViewController.h"
+#include "core/settings/OPTNValueListViewController.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -238,7 +238,7 @@ std::optional<std::string> OPTNAppSettingsViewController::tableViewTitleForFoote
 
 std::optional<double> OPTNAppSettingsViewController::tableViewHeightForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
-    const OPTNSpecifier* specifier = settingsReader().specifierForIndexPath(indexPath);
+    const OPTNSchemaRow* specifier = settingsReader().specifierForIndexPath(indexPath);
     if (!specifier || specifier->type() != kOPTNCustomViewSpecifier || !delegate_)
         return std::nullopt;
     return delegate_->tableViewHeightForSpecifier(table, *specifier);
@@ -268,20 +268,20 @@ std::shared_ptr<ui::View> OPTNAppSettingsViewController::tableViewViewForHeaderI
     return delegate_->tableViewViewForHeaderForKey(table, key);
 }
 
-fnd::Value OPTNAppSettingsViewController::storedOrDefault(const OPTNSpecifier& specifier) {
+fnd::Value OPTNAppSettingsViewController::storedOrDefault(const OPTNSchemaRow& specifier) {
     fnd::Value stored = settingsStore()->objectForKey(specifier.key());
     return stored.isNull() ? specifier.defaultValue() : stored;
 }
 
 std::shared_ptr<ui::TableViewCell> OPTNAppSettingsViewController::tableViewCellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
-    const OPTNSpecifier* specifier = settingsReader().specifierForIndexPath(indexPath);
+    const OPTNSchemaRow* specifier = settingsReader().specifierForIndexPath(indexPath);
     if (!specifier) return reusableCell(table, "", ui::TableViewCellStyle::Default);
     return cellForSpecifier(table, *specifier);
 }
 
 std::shared_ptr<ui::TableViewCell> OPTNAppSettingsViewController::cellForSpecifier(
-    ui::TableView& table, const OPTNSpecifier& specifier) {
+    ui::TableView& table, const OPTNSchemaRow& specifier) {
     const std::string type = specifier.type();
     const std::string key = specifier.key();
     const std::string title = localizedString(specifier.title());
@@ -384,7 +384,7 @@ std::shared_ptr<ui::TableViewCell> OPTNAppSettingsViewController::cellForSpecifi
 
 std::optional<ui::IndexPath> OPTNAppSettingsViewController::tableViewWillSelectRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
-    const OPTNSpecifier* specifier = settingsReader().specifierForIndexPath(indexPath);
+    const OPTNSchemaRow* specifier = settingsReader().specifierForIndexPath(indexPath);
     if (!specifier) return std::nullopt;
     const std::string type = specifier->type();
     if (type == kPSTextFieldSpecifier) {
@@ -401,9 +401,9 @@ std::optional<ui::IndexPath> OPTNAppSettingsViewController::tableViewWillSelectR
 
 void OPTNAppSettingsViewController::tableViewDidSelectRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
-    const OPTNSpecifier* found = settingsReader().specifierForIndexPath(indexPath);
+    const OPTNSchemaRow* found = settingsReader().specifierForIndexPath(indexPath);
     if (!found) return;
-    const OPTNSpecifier specifier = *found;  // the reader may change under the calls below
+    const OPTNSchemaRow specifier = *found;  // the reader may change under the calls below
     const std::string type = specifier.type();
     if (type == kPSMultiValueSpecifier) {
         openValueList(specifier, indexPath);
@@ -437,17 +437,17 @@ void OPTNAppSettingsViewController::push(std::shared_ptr<ui::ViewController> con
         navigation->pushViewControllerAnimated(std::move(controller), true);
 }
 
-void OPTNAppSettingsViewController::openValueList(const OPTNSpecifier& specifier,
+void OPTNAppSettingsViewController::openValueList(const OPTNSchemaRow& specifier,
                                                   const ui::IndexPath& indexPath) {
     if (!valuesViewController_)
-        valuesViewController_ = std::make_shared<OPTNSpecifierValuesViewController>();
-    valuesViewController_->setCurrentSpecifier(specifier);
+        valuesViewController_ = std::make_shared<OPTNValueListViewController>();
+    valuesViewController_->setCurrentRow(specifier);
     valuesViewController_->setSettingsStore(settingsStore());
     currentIndexPath_ = indexPath;
     push(valuesViewController_);
 }
 
-void OPTNAppSettingsViewController::openChildPane(const OPTNSpecifier& specifier,
+void OPTNAppSettingsViewController::openChildPane(const OPTNSchemaRow& specifier,
                                                   const ui::IndexPath& indexPath) {
     if (delegate_) {
         if (auto screen = delegate_->viewControllerForForSpecifier(specifier)) {
@@ -495,7 +495,7 @@ void OPTNAppSettingsViewController::changeValue(const std::string& key, const fn
                                                                   key, {{key, stored}});
 }
 
-void OPTNAppSettingsViewController::toggledValue(const OPTNSpecifier& specifier, bool on) {
+void OPTNAppSettingsViewController::toggledValue(const OPTNSchemaRow& specifier, bool on) {
     const fnd::Value& chosen = on ? specifier.trueValue() : specifier.falseValue();
     changeValue(specifier.key(), chosen.isNull() ? fnd::Value(on) : chosen);
 }
@@ -523,7 +523,7 @@ bool OPTNAppSettingsViewController::textFieldShouldReturn(ui::TextField& field) 
 void OPTNAppSettingsViewController::navigationControllerWillShowViewControllerAnimated(
     ui::NavigationController&, ui::ViewController& shown, bool) {
     if (dynamic_cast<OPTNAppSettingsViewController*>(&shown) ||
-        dynamic_cast<OPTNSpecifierValuesViewController*>(&shown))
+        dynamic_cast<OPTNValueListViewController*>(&shown))
         return;
     dismiss();
 }

@@ -25,7 +25,7 @@
 namespace corvanella {
 
 class OPTNAppSettingsViewController;
-class OPTNSpecifierValuesViewController;
+class OPTNValueListViewController;
 
 // The settings screen's delegate. Only settingsViewControllerDidEnd must be answered.
 class OPTNSettingsDelegate {
@@ -45,16 +45,16 @@ class OPTNSettingsDelegate {
     }
     // Rows of the type "OPTNCustomViewSpecifier".
     virtual std::optional<double> tableViewHeightForSpecifier(platform::ui::TableView&,
-                                                              const OPTNSpecifier&) {
+                                                              const OPTNSchemaRow&) {
         return std::nullopt;
     }
     virtual std::shared_ptr<platform::ui::TableViewCell> tableViewCellForSpecifier(
-        platform::ui::TableView&, const OPTNSpecifier&) {
+        platform::ui::TableView&, const OPTNSchemaRow&) {
         return nullptr;
     }
     // The screen for a child pane, asked before the settings screen builds the pane itself.
     virtual std::shared_ptr<platform::ui::ViewController> viewControllerForForSpecifier(
-        const OPTNSpecifier&) {
+        const OPTNSchemaRow&) {
         return nullptr;
     }
     // An action row ("OPTNButtonSpecifier") was tapped.
@@ -118,7 +118,7 @@ class OPTNAppSettingsViewController : public platform::ui::ViewController,
 
     const std::shared_ptr<platform::ui::TableView>& mainTableView() const { return mainTableView_; }
     // The screens of child panes and value lists, once made.
-    const std::shared_ptr<OPTNSpecifierValuesViewController>& valuesViewController() const {
+    const std::shared_ptr<OPTNValueListViewController>& valuesViewController() const {
         return valuesViewController_;
     }
     const std::shared_ptr<OPTNAppSettingsViewController>& childPaneViewController() const {
@@ -171,15 +171,15 @@ class OPTNAppSettingsViewController : public platform::ui::ViewController,
 
   private:
     std::shared_ptr<platform::ui::TableViewCell> cellForSpecifier(platform::ui::TableView& table,
-                                                                  const OPTNSpecifier& specifier);
-    platform::fnd::Value storedOrDefault(const OPTNSpecifier& specifier);
+                                                                  const OPTNSchemaRow& specifier);
+    platform::fnd::Value storedOrDefault(const OPTNSchemaRow& specifier);
     // Writes the value, then announces the value now stored.
     void changeValue(const std::string& key, const platform::fnd::Value& value);
-    void toggledValue(const OPTNSpecifier& specifier, bool on);
+    void toggledValue(const OPTNSchemaRow& specifier, bool on);
     void sliderChangedValue(const std::string& key, double value);
     void _textChanged(const std::string& key, const std::string& text);
-    void openValueList(const OPTNSpecifier& specifier, const platform::ui::IndexPath& indexPath);
-    void openChildPane(const OPTNSpecifier& specifier, const platform::ui::IndexPath& indexPath);
+    void openValueList(const OPTNSchemaRow& specifier, const platform::ui::IndexPath& indexPath);
+    void openChildPane(const OPTNSchemaRow& specifier, const platform::ui::IndexPath& indexPath);
     void push(std::shared_ptr<platform::ui::ViewController> controller);
 
     OPTNSettingsDelegate* delegate_ = nullptr;
@@ -191,7 +191,7 @@ class OPTNAppSettingsViewController : public platform::ui::ViewController,
     bool showCreditsFooter_ = true;
     bool showDoneButton_ = true;
     bool isNotRootViewController_ = false;
-    std::shared_ptr<OPTNSpecifierValuesViewController> valuesViewController_;
+    std::shared_ptr<OPTNValueListViewController> valuesViewController_;
     std::shared_ptr<OPTNAppSettingsViewController> childPaneViewController_;
     std::optional<platform::ui::IndexPath> currentIndexPath_;
     std::weak_ptr<platform::ui::TextField> currentFirstResponder_;

@@ -33,7 +33,7 @@ OPTNSettingsReader::OPTNSettingsReader(std::string file, std::string bundlePath)
     : file_(std::move(file)), bundlePath_(std::move(bundlePath)) {
     for (const fnd::Value& entry : preferenceSpecifiersOfFile(file_, bundlePath_)) {
         if (!entry.isDictionary()) continue;
-        OPTNSpecifier specifier(*entry.dictionary());
+        OPTNSchemaRow specifier(*entry.dictionary());
         if (specifier.type() == kPSGroupSpecifier) {
             sections_.push_back({std::move(specifier), {}});
             continue;
@@ -52,7 +52,7 @@ std::size_t OPTNSettingsReader::numberOfRowsForSection(std::size_t index) const 
     return s ? s->rows.size() : 0;
 }
 
-const OPTNSpecifier* OPTNSettingsReader::specifierForIndexPath(
+const OPTNSchemaRow* OPTNSettingsReader::specifierForIndexPath(
     const platform::ui::IndexPath& indexPath) const {
     const Section* s = section(indexPath.section);
     if (!s || indexPath.row >= s->rows.size()) return nullptr;

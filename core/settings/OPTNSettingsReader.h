@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/OPTNSpecifier.h"
+#include "core/settings/OPTNSchemaRow.h"
 #include "platform/uikit/IndexPath.h"
 
 namespace corvanella {
@@ -30,7 +30,7 @@ class OPTNSettingsReader {
     std::size_t numberOfSections() const { return sections_.size(); }
     std::size_t numberOfRowsForSection(std::size_t section) const;
     // nullptr outside the sections and rows.
-    const OPTNSpecifier* specifierForIndexPath(const platform::ui::IndexPath& indexPath) const;
+    const OPTNSchemaRow* specifierForIndexPath(const platform::ui::IndexPath& indexPath) const;
     std::optional<platform::ui::IndexPath> indexPathForKey(const std::string& key) const;
 
     // "" when the section has none.
@@ -43,8 +43,8 @@ class OPTNSettingsReader {
 
   private:
     struct Section {
-        std::optional<OPTNSpecifier> group;
-        std::vector<OPTNSpecifier> rows;
+        std::optional<OPTNSchemaRow> group;
+        std::vector<OPTNSchemaRow> rows;
     };
     const Section* section(std::size_t index) const;
 

@@ -81,7 +81,7 @@ void SettingsManager::loadDefaulValuesForSettingsFile(const std::string& file) {
     OPTNSettingsStore store;
     for (const fnd::Value& entry : OPTNSettingsReader::preferenceSpecifiersOfFile(
              file, OPTNSettingsReader::defaultBundlePath())) {
-        const OPTNSpecifier specifier(entry.dictionary() ? *entry.dictionary()
+        const OPTNSchemaRow specifier(entry.dictionary() ? *entry.dictionary()
                                                          : fnd::Value::Dictionary{});
         if (specifier.key().empty() || specifier.defaultValue().isNull()) continue;
         store.setObjectForKey(specifier.defaultValue(), specifier.key());
@@ -286,7 +286,7 @@ void SettingsManager::openURLStringInBrowser(const std::string& url) {
 }
 
 std::shared_ptr<ui::ViewController> SettingsManager::viewControllerForForSpecifier(
-    const OPTNSpecifier& specifier) {
+    const OPTNSchemaRow& specifier) {
     const std::string name = specifier.viewControllerClass();
     if (name == "HelpViewController") {
         auto help = std::make_shared<HelpViewController>();

@@ -117,7 +117,7 @@ class SettingsManager : public OPTNSettingsDelegate,
     void settingsViewControllerButtonTappedForKey(OPTNAppSettingsViewController& sender,
                                                   const std::string& key) override;
     std::shared_ptr<platform::ui::ViewController> viewControllerForForSpecifier(
-        const OPTNSpecifier& specifier) override;
+        const OPTNSchemaRow& specifier) override;
 
     // Answers of its sheets and alerts.
     void actionSheetDidDismissWithButtonIndex(platform::ui::ActionSheet& sheet,

@@ -4,7 +4,7 @@
 
 #include "core/settings/OPTNSettingsCells.h"
 #include "core/settings/OPTNSettingsReader.h"
-#include "core/settings/OPTNSpecifierValuesViewController.h"
+#include "core/settings/OPTNValueListViewController.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -25,7 +25,7 @@ class RecordingSettingsDelegate : public OPTNSettingsDelegate {
   public:
     void settingsViewControllerDidEnd(OPTNAppSettingsViewController&) override { ++ended; }
     std::shared_ptr<ui::ViewController> viewControllerForForSpecifier(
-        const OPTNSpecifier& specifier) override {
+        const OPTNSchemaRow& specifier) override {
         return specifier.viewControllerClass() == "OwnScreen" ? ownScreen : nullptr;
     }
     void settingsViewControllerButtonTappedForKey(OPTNAppSettingsViewController&,
@@ -94,7 +94,7 @@ TEST_F(SettingsScreen, AValueListStoresThePickedValueAndIgnoresTheCheckedOne) {
     EXPECT_EQ(cell(0, 0)->detailTextLabel()->text(), "Off");
     ASSERT_TRUE(tapRow(0, 0));
     time.runFor(1);
-    auto list = std::dynamic_pointer_cast<OPTNSpecifierValuesViewController>(
+    auto list = std::dynamic_pointer_cast<OPTNValueListViewController>(
         navigation->topViewController());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->title(), "Mode");
@@ -133,7 +133,7 @@ TEST_F(SettingsScreen, AStoredNumberInTextMatchesTheSchemasNumber) {
     EXPECT_EQ(cell(0, 0)->detailTextLabel()->text(), "iPad");
     ASSERT_TRUE(tapRow(0, 0));
     time.runFor(1);
-    const auto list = std::dynamic_pointer_cast<OPTNSpecifierValuesViewController>(
+    const auto list = std::dynamic_pointer_cast<OPTNValueListViewController>(
         navigation->topViewController());
     ASSERT_TRUE(list);
     list->tableView()->layoutIfNeeded();

@@ -354,16 +354,16 @@ TEST_F(SettingsManagerTest, BrowserIdentitiesByKind) {
 TEST_F(SettingsManagerTest, ChildPanesNamingTheHelpOrDiskSpaceScreenGetThem) {
     const auto help =
         std::dynamic_pointer_cast<HelpViewController>(settings().viewControllerForForSpecifier(
-            OPTNSpecifier(Dict{{"OPTNViewControllerClass", "HelpViewController"}})));
+            OPTNSchemaRow(Dict{{"OPTNViewControllerClass", "HelpViewController"}})));
     ASSERT_TRUE(help);
     EXPECT_EQ(help->mode(), HelpViewController::kModeHelp);
     EXPECT_EQ(help->title(), "Help");
     const auto disk = settings().viewControllerForForSpecifier(
-        OPTNSpecifier(Dict{{"OPTNViewControllerClass", "DiskSpaceViewController"}}));
+        OPTNSchemaRow(Dict{{"OPTNViewControllerClass", "DiskSpaceViewController"}}));
     ASSERT_TRUE(std::dynamic_pointer_cast<DiskSpaceViewController>(disk));
     EXPECT_TRUE(disk->hidesBottomBarWhenPushed());
     EXPECT_FALSE(settings().viewControllerForForSpecifier(
-        OPTNSpecifier(Dict{{"OPTNViewControllerClass", "PassCodeViewController"}})));
+        OPTNSchemaRow(Dict{{"OPTNViewControllerClass", "PassCodeViewController"}})));
 }
 
 TEST_F(SettingsManagerTest, TheHelpScreenOpensAboveTheSettingsRootInTheSettingsTab) {

@@ -1,4 +1,4 @@
-#include "core/settings/OPTNSpecifierValuesViewController.h"
+#include "core/settings/OPTNValueListViewController.h"
 
 #include "core/names/SettingsKeys.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -11,21 +11,21 @@ namespace {
 namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 
-constexpr const char* kValueCellIdentifier = "OPTNSpecifierValueCell";
+constexpr const char* kValueCellIdentifier = "OPTNValueListCell";
 
 }  // namespace
 
-OPTNSpecifierValuesViewController::OPTNSpecifierValuesViewController()
+OPTNValueListViewController::OPTNValueListViewController()
     : ViewController("OPTNSpecifierValuesView") {}
 
-OPTNSpecifierValuesViewController::~OPTNSpecifierValuesViewController() {
+OPTNValueListViewController::~OPTNValueListViewController() {
     if (tableView_) {
         tableView_->setDataSource(nullptr);
         tableView_->setDelegate(nullptr);
     }
 }
 
-void OPTNSpecifierValuesViewController::viewDidLoad() {
+void OPTNValueListViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     tableView_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Grouped);
     tableView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
@@ -35,32 +35,31 @@ void OPTNSpecifierValuesViewController::viewDidLoad() {
     view()->addSubview(tableView_);
 }
 
-void OPTNSpecifierValuesViewController::viewWillAppear(bool animated) {
-    if (currentSpecifier_) setTitle(currentSpecifier_->title());
+void OPTNValueListViewController::viewWillAppear(bool animated) {
+    if (currentRow_) setTitle(currentRow_->title());
     if (tableView_) tableView_->reloadData();
     ViewController::viewWillAppear(animated);
 }
 
-fnd::Value OPTNSpecifierValuesViewController::currentValue() const {
+fnd::Value OPTNValueListViewController::currentValue() const {
     fnd::Value stored =
-        settingsStore_ ? settingsStore_->objectForKey(currentSpecifier_->key()) : fnd::Value();
-    return stored.isNull() ? currentSpecifier_->defaultValue() : stored;
+        settingsStore_ ? settingsStore_->objectForKey(currentRow_->key()) : fnd::Value();
+    return stored.isNull() ? currentRow_->defaultValue() : stored;
 }
 
-std::size_t OPTNSpecifierValuesViewController::tableViewNumberOfRowsInSection(ui::TableView&,
-                                                                              std::size_t) {
-    return currentSpecifier_ ? currentSpecifier_->multipleTitles().size() : 0;
+std::size_t OPTNValueListViewController::tableViewNumberOfRowsInSection(ui::TableView&,
+                                                                        std::size_t) {
+    return currentRow_ ? currentRow_->multipleTitles().size() : 0;
 }
 
-std::shared_ptr<ui::TableViewCell>
-OPTNSpecifierValuesViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                  const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell> OPTNValueListViewController::tableViewCellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCellWithIdentifier(kValueCellIdentifier);
     if (!cell)
         cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default,
                                                    kValueCellIdentifier);
-    const auto titles = currentSpecifier_->multipleTitles();
-    const auto values = currentSpecifier_->multipleValues();
+    const auto titles = currentRow_->multipleTitles();
+    const auto values = currentRow_->multipleValues();
     cell->textLabel()->setText(titles[indexPath.row]);
     const bool checked =
         indexPath.row < values.size() && isSameSettingValue(values[indexPath.row], currentValue());
@@ -69,14 +68,14 @@ OPTNSpecifierValuesViewController::tableViewCellForRowAtIndexPath(ui::TableView&
     return cell;
 }
 
-void OPTNSpecifierValuesViewController::tableViewDidSelectRowAtIndexPath(
-    ui::TableView& table, const ui::IndexPath& indexPath) {
+void OPTNValueListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
+                                                                   const ui::IndexPath& indexPath) {
     table.deselectRowAtIndexPathAnimated(indexPath, true);
-    const auto values = currentSpecifier_->multipleValues();
+    const auto values = currentRow_->multipleValues();
     if (indexPath.row >= values.size() || !settingsStore_) return;
     const fnd::Value& picked = values[indexPath.row];
     if (isSameSettingValue(picked, currentValue())) return;
-    const std::string key = currentSpecifier_->key();
+    const std::string key = currentRow_->key();
     settingsStore_->setObjectForKey(picked, key);
     settingsStore_->synchronize();
     table.reloadData();

@@ -1,4 +1,4 @@
-#include "core/settings/OPTNSpecifier.h"
+#include "core/settings/OPTNSchemaRow.h"
 
 #include <charconv>
 #include <optional>
@@ -12,10 +12,6 @@ namespace {
 
 using platform::fnd::Value;
 namespace ui = platform::ui;
-
-}  // namespace
-
-namespace {
 
 // A number, or text that is wholly a decimal number, as the user defaults read it.
 std::optional<double> settingNumber(const Value& v) {
@@ -39,34 +35,34 @@ bool isSameSettingValue(const Value& a, const Value& b) {
     return a == b;
 }
 
-const Value& OPTNSpecifier::value(const char* name) const {
+const Value& OPTNSchemaRow::value(const char* name) const {
     static const Value none;
-    const auto it = specifier_.find(name);
-    return it == specifier_.end() ? none : it->second;
+    const auto it = fields_.find(name);
+    return it == fields_.end() ? none : it->second;
 }
 
-std::string OPTNSpecifier::text(const char* name) const {
+std::string OPTNSchemaRow::text(const char* name) const {
     const Value& v = value(name);
     return v.isString() ? *v.string() : std::string();
 }
 
-std::vector<Value> OPTNSpecifier::multipleValues() const {
+std::vector<Value> OPTNSchemaRow::multipleValues() const {
     const auto* values = value("Values").array();
     return values ? *values : std::vector<Value>{};
 }
 
-std::vector<std::string> OPTNSpecifier::multipleTitles() const {
+std::vector<std::string> OPTNSchemaRow::multipleTitles() const {
     std::vector<std::string> titles;
     if (const auto* list = value("Titles").array())
         for (const Value& title : *list) titles.push_back(ui::localizedString(title.stringValue()));
     return titles;
 }
 
-bool OPTNSpecifier::hasMultipleValuesOrTitles() const {
+bool OPTNSchemaRow::hasMultipleValuesOrTitles() const {
     return value("Values").count() > 0 || value("Titles").count() > 0;
 }
 
-std::optional<std::string> OPTNSpecifier::titleForValue(const Value& v) const {
+std::optional<std::string> OPTNSchemaRow::titleForValue(const Value& v) const {
     const auto values = multipleValues();
     const auto titles = multipleTitles();
     for (std::size_t i = 0; i < values.size() && i < titles.size(); ++i)
@@ -74,23 +70,23 @@ std::optional<std::string> OPTNSpecifier::titleForValue(const Value& v) const {
     return std::nullopt;
 }
 
-bool OPTNSpecifier::isOnForValue(const Value& stored) const {
+bool OPTNSchemaRow::isOnForValue(const Value& stored) const {
     const Value& v = stored.isNull() ? defaultValue() : stored;
     if (!trueValue().isNull() && isSameSettingValue(v, trueValue())) return true;
     if (!falseValue().isNull() && isSameSettingValue(v, falseValue())) return false;
     return v.boolValue();
 }
 
-double OPTNSpecifier::minimumValue() const {
+double OPTNSchemaRow::minimumValue() const {
     return value("MinimumValue").doubleValue();
 }
 
-double OPTNSpecifier::maximumValue() const {
+double OPTNSchemaRow::maximumValue() const {
     const Value& v = value("MaximumValue");
     return v.isNull() ? 1.0 : v.doubleValue();
 }
 
-ui::KeyboardType OPTNSpecifier::keyboardType() const {
+ui::KeyboardType OPTNSchemaRow::keyboardType() const {
     const std::string type = text("KeyboardType");
     if (type == "NumbersAndPunctuation") return ui::KeyboardType::NumbersAndPunctuation;
     if (type == "NumberPad") return ui::KeyboardType::NumberPad;
@@ -99,7 +95,7 @@ ui::KeyboardType OPTNSpecifier::keyboardType() const {
     return ui::KeyboardType::Default;
 }
 
-ui::TextAutocapitalizationType OPTNSpecifier::autocapitalizationType() const {
+ui::TextAutocapitalizationType OPTNSchemaRow::autocapitalizationType() const {
     const std::string type = text("AutocapitalizationType");
     if (type == "Words") return ui::TextAutocapitalizationType::Words;
     if (type == "Sentences") return ui::TextAutocapitalizationType::Sentences;
@@ -107,7 +103,7 @@ ui::TextAutocapitalizationType OPTNSpecifier::autocapitalizationType() const {
     return ui::TextAutocapitalizationType::None;
 }
 
-ui::TextAutocorrectionType OPTNSpecifier::autoCorrectionType() const {
+ui::TextAutocorrectionType OPTNSchemaRow::autoCorrectionType() const {
     const std::string type = text("AutocorrectionType");
     if (type == "Yes") return ui::TextAutocorrectionType::Yes;
     if (type == "No") return ui::TextAutocorrectionType::No;

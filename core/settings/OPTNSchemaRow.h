@@ -1,7 +1,7 @@
 #pragma once
-// One row of the settings schema: a specifier dictionary in the platform's settings-bundle
-// format ("Type", "Title", "Key", "DefaultValue", "Values", "Titles", "TrueValue", ...), read
-// through named accessors. A plain value; any thread.
+// One row of the settings schema: its dictionary in the platform's settings-bundle format
+// ("Type", "Title", "Key", "DefaultValue", "Values", "Titles", "TrueValue", ...), read through
+// named accessors. A plain value; any thread.
 
 #include <optional>
 #include <string>
@@ -33,12 +33,9 @@ inline constexpr const char* kOPTNMailComposeSpecifier = "OPTNMailComposeSpecifi
 // value, everything else exactly.
 bool isSameSettingValue(const platform::fnd::Value& a, const platform::fnd::Value& b);
 
-class OPTNSpecifier {
+class OPTNSchemaRow {
   public:
-    explicit OPTNSpecifier(platform::fnd::Value::Dictionary specifier)
-        : specifier_(std::move(specifier)) {}
-
-    const platform::fnd::Value::Dictionary& specifierDictionary() const { return specifier_; }
+    explicit OPTNSchemaRow(platform::fnd::Value::Dictionary fields) : fields_(std::move(fields)) {}
 
     std::string type() const { return text("Type"); }
     std::string key() const { return text("Key"); }
@@ -80,7 +77,7 @@ class OPTNSpecifier {
     const platform::fnd::Value& value(const char* name) const;
     std::string text(const char* name) const;
 
-    platform::fnd::Value::Dictionary specifier_;
+    platform::fnd::Value::Dictionary fields_;
 };
 
 }  // namespace corvanella

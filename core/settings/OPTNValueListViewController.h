@@ -7,22 +7,21 @@
 #include <memory>
 #include <optional>
 
+#include "core/settings/OPTNSchemaRow.h"
 #include "core/settings/OPTNSettingsStore.h"
-#include "core/settings/OPTNSpecifier.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/ViewController.h"
 
 namespace corvanella {
 
-class OPTNSpecifierValuesViewController : public platform::ui::ViewController,
-                                          public platform::ui::TableViewDataSource,
-                                          public platform::ui::TableViewDelegate {
+class OPTNValueListViewController : public platform::ui::ViewController,
+                                    public platform::ui::TableViewDataSource,
+                                    public platform::ui::TableViewDelegate {
   public:
-    OPTNSpecifierValuesViewController();
-    ~OPTNSpecifierValuesViewController() override;
+    OPTNValueListViewController();
+    ~OPTNValueListViewController() override;
 
-    void setCurrentSpecifier(OPTNSpecifier specifier) { currentSpecifier_ = std::move(specifier); }
-    const std::optional<OPTNSpecifier>& currentSpecifier() const { return currentSpecifier_; }
+    void setCurrentRow(OPTNSchemaRow row) { currentRow_ = std::move(row); }
     void setSettingsStore(std::shared_ptr<OPTNSettingsStore> store) {
         settingsStore_ = std::move(store);
     }
@@ -40,7 +39,7 @@ class OPTNSpecifierValuesViewController : public platform::ui::ViewController,
   private:
     platform::fnd::Value currentValue() const;
 
-    std::optional<OPTNSpecifier> currentSpecifier_;
+    std::optional<OPTNSchemaRow> currentRow_;
     std::shared_ptr<OPTNSettingsStore> settingsStore_;
     std::shared_ptr<platform::ui::TableView> tableView_;
 };
