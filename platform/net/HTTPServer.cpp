@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +34,9 @@ namespace {
 constexpr unsigned kConnectionMemoryLimit = 32 * 1024;
 constexpr std::size_t kStreamPieceSize = 32 * 1024;
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+// How long a body may go without a piece once its sender has hung up before the connection is
+// let go: the event loop does not always notice a close that comes with a body half sent.
+constexpr auto kAbandonedBodyGrace = std::chrono::seconds(2);
 
 using Clock = std::chrono::steady_clock;
 
@@ -48,8 +52,10 @@ struct ConnectionSlot {
     std::unique_ptr<HTTPConnection> connection;
     int fd = -1;
     Clock::time_point waitingSince = Clock::now();
-    bool awaitingHead = true;  // between requests or inside a head
-    bool headStarted = false;  // the request line of the next request is in
+    bool awaitingHead = true;   // between requests or inside a head
+    bool headStarted = false;   // the request line of the next request is in
+    bool bodyUnderway = false;  // the request's body is still coming in
+    Clock::time_point lastBodyPiece;
     bool timedOut = false;
     unsigned served = 0;
 };
@@ -322,6 +328,7 @@ class HTTPServer::Impl {
         std::lock_guard guard(self->mutex_);
         slot->awaitingHead = true;
         slot->headStarted = false;
+        slot->bodyUnderway = false;
         slot->waitingSince = Clock::now();
         ++slot->served;
     }
@@ -348,7 +355,8 @@ class HTTPServer::Impl {
 
     // Runs on its own thread: a request head that is not complete within its deadline gets
     // 408 and the connection is closed (the daemon sees it shut and lets it go). A keep-alive
-    // connection on which no next request began is closed without a word.
+    // connection on which no next request began is closed without a word, and so is one whose
+    // sender hung up in the middle of a body that has stopped coming.
     void watchRequestHeads() {
         static constexpr std::string_view kTimeout =
             "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
@@ -358,6 +366,12 @@ class HTTPServer::Impl {
             wake_.wait_for(guard, kWatchInterval);
             const auto now = Clock::now();
             for (ConnectionSlot* slot : slots_) {
+                if (slot->bodyUnderway && !slot->timedOut && slot->fd >= 0 &&
+                    now - slot->lastBodyPiece >= kAbandonedBodyGrace && peerHungUp(slot->fd)) {
+                    slot->timedOut = true;
+                    ::shutdown(slot->fd, SHUT_RDWR);
+                    continue;
+                }
                 if (!slot->awaitingHead || slot->timedOut || slot->fd < 0 ||
                     now - slot->waitingSince < deadline)
                     continue;
@@ -367,6 +381,11 @@ class HTTPServer::Impl {
                 ::shutdown(slot->fd, SHUT_RDWR);
             }
         }
+    }
+
+    static bool peerHungUp(int fd) {
+        pollfd watched{fd, POLLRDHUP, 0};
+        return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR));
     }
 
     static void log(void*, const char* format, va_list arguments) {
@@ -407,6 +426,11 @@ class HTTPServer::Impl {
             if (!connection.expectsRequestBodyFromMethod(current.method, current.uri))
                 return refuse(mhd, connection, 400);
             state->bodyExpected = true;
+            {
+                std::lock_guard guard(self->mutex_);
+                slot->bodyUnderway = true;
+                slot->lastBodyPiece = Clock::now();
+            }
             connection.prepareForBodyWithSize(chunked ? -1 : length);
             if (auto refusal = connection.refusalBeforeBody()) {
                 refusal->headers().set("Connection", "close");
@@ -415,9 +439,17 @@ class HTTPServer::Impl {
             return MHD_YES;
         }
         if (*dataSize > 0) {
+            {
+                std::lock_guard guard(self->mutex_);
+                slot->lastBodyPiece = Clock::now();
+            }
             connection.processBodyData({reinterpret_cast<const std::uint8_t*>(data), *dataSize});
             *dataSize = 0;
             return MHD_YES;
+        }
+        {
+            std::lock_guard guard(self->mutex_);
+            slot->bodyUnderway = false;
         }
         const HTTPRequest& current = connection.request();
         return sendReply(mhd, connection,

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/transfer/wifi/WifiServerFixture.h"
 
@@ -103,6 +106,23 @@ TEST_F(UploadTest, InterruptedUploadLeavesNothing) {
     connection.reset();
     EXPECT_TRUE(waitFor([&] { return !hasLeftovers(home_.documents()); }));
     EXPECT_FALSE(fs::exists(home_.documents() / "cut.bin"));
+}
+
+// Senders that hang up while their bodies are still arriving, all at once: the server must notice
+// each, not only at the connection's idle timeout.
+TEST_F(UploadTest, UploadsCutRightAfterTheirFirstBytesLeaveNothing) {
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (int i = 0; i < 24; ++i) {
+        connections.push_back(std::make_unique<RawConnection>(server_.listeningPort()));
+        ASSERT_TRUE(connections.back()->send(
+            "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; "
+            "boundary=X\r\nContent-Length: 1000000\r\n\r\n--X\r\nContent-Disposition: "
+            "form-data; name=\"/\"; filename=\"cut" +
+            std::to_string(i) + ".bin\"\r\n\r\n" + std::string(100000, 'c')));
+    }
+    connections.clear();
+    EXPECT_TRUE(waitFor([&] { return !hasLeftovers(home_.documents()); }));
+    EXPECT_TRUE(fs::is_empty(home_.documents()));
 }
 
 TEST_F(UploadTest, FileNamesKeepTheirBackslashesAndWindowsPathsTheirLastPart) {
