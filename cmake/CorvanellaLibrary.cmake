@@ -34,6 +34,9 @@ function(corvanella_tests)
     target_compile_definitions(${target} PRIVATE
       CORVANELLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       CORVANELLA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+    # Listed once when linked, beside the rest of the build, with a bound only a hung program
+    # reaches: listing at ctest's start ran one program after another and timed out under load.
+    gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 600
+      PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
   endforeach()
 endfunction()
