@@ -20,6 +20,7 @@
 #include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/services/CloudError.h"
@@ -64,6 +65,7 @@ class CloudUploadState {
     }
     // Worker: waits for the handler; false when the job was cancelled first.
     bool waitForEnd(const FileJob& job) {
+        const fnd::WaitingForMainLoop waiting;
         std::unique_lock lock(mutex_);
         while (cloudWriteIsBusyFlag_) {
             if (job.isCancelled()) return false;

@@ -9,6 +9,7 @@
 #include "filemanager/FilesTableViewCell.h"
 #include "filemanager/FilesViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Thread.h"
@@ -88,8 +89,11 @@ void FilesViewController::filterContentForSearchTextScope(const std::string& tex
          folder] {
             const fnd::Thread& worker = fnd::Thread::current();
             auto found = FileManager::getItemsArrayForNamePath(text, folder);
-            while (!worker.isCancelled() && loading->load())
-                std::this_thread::sleep_for(kLoadingPoll);
+            {
+                const fnd::WaitingForMainLoop waiting;
+                while (!worker.isCancelled() && loading->load())
+                    std::this_thread::sleep_for(kLoadingPoll);
+            }
             if (worker.isCancelled()) return;
             // A newer text may cancel this search after the look above; the cancel happens on
             // the main thread, so looking again there keeps older results off the newer list.

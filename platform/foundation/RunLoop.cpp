@@ -30,8 +30,12 @@ constexpr double kMinimumRepeatInterval = 0.0001;
 // a loaded two-core machine.
 constexpr auto kVirtualGrace = std::chrono::milliseconds(40);
 constexpr auto kVirtualSettle = std::chrono::milliseconds(250);
-// So that a test waiting on a virtual clock for something that never comes cannot hang.
+// So that a test waiting on a virtual clock for something that never comes cannot hang: the
+// first while time moves on, the second also counts waiting for pending work.
 constexpr auto kVirtualRealBound = std::chrono::seconds(30);
+constexpr auto kPendingRealBound = std::chrono::seconds(120);
+// How often a loop holding its virtual time for pending work looks at its real-time bounds.
+constexpr auto kPendingRecheck = std::chrono::milliseconds(500);
 // Longest single real-time wait on the steady clock; the loop simply looks again after it.
 constexpr double kLongestWait = 3600;
 
@@ -85,6 +89,7 @@ class RunLoop::Impl : public std::enable_shared_from_this<RunLoop::Impl> {
     // time when asked.
     void idle(std::uint64_t seen, std::optional<double> until, bool grace);
     bool isVirtual() const;
+    bool hasPendingWork() const;
     bool takeStop();
     void notifyLocked();
 
@@ -98,6 +103,7 @@ class RunLoop::Impl : public std::enable_shared_from_this<RunLoop::Impl> {
     std::uint64_t nextRequest = 0;
     std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();
     bool stopRequested = false;
+    std::int64_t pendingWork = 0;
     std::atomic<std::thread::id> mainThread{};
 
   private:
@@ -277,6 +283,10 @@ void RunLoop::Impl::idle(std::uint64_t seen, std::optional<double> until, bool g
         !timers.empty() && (!target || timers.begin()->first.fireTime < *target);
     if (timerFirst) target = timers.begin()->first.fireTime;
     if (auto* virtualClock = dynamic_cast<VirtualClock*>(clock.get())) {
+        if (grace && pendingWork > 0) {
+            wake.wait_for(lock, kPendingRecheck, woken);
+            return;
+        }
         if (grace && wake.wait_for(lock, timerFirst ? kVirtualGrace : kVirtualSettle, woken))
             return;
         if (target)
@@ -296,6 +306,11 @@ void RunLoop::Impl::idle(std::uint64_t seen, std::optional<double> until, bool g
 bool RunLoop::Impl::isVirtual() const {
     std::lock_guard lock(mutex);
     return dynamic_cast<const VirtualClock*>(clock.get()) != nullptr;
+}
+
+bool RunLoop::Impl::hasPendingWork() const {
+    std::lock_guard lock(mutex);
+    return pendingWork > 0;
 }
 
 bool RunLoop::Impl::takeStop() {
@@ -450,15 +465,30 @@ void RunLoop::runFor(double seconds) {
 bool RunLoop::runUntil(const std::function<bool()>& done, double limitSeconds) {
     const double end = now() + saneDelay(limitSeconds);
     const bool bounded = impl_->isVirtual();
-    const auto realBound = std::chrono::steady_clock::now() + kVirtualRealBound;
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const auto seen = impl_->generation();
         if (done()) return true;
         if (impl_->runOne()) continue;
         if (now() >= end) return false;
-        if (bounded && std::chrono::steady_clock::now() > realBound) return false;
+        if (bounded) {
+            const auto spent = std::chrono::steady_clock::now() - start;
+            if (spent > kPendingRealBound) return false;
+            if (spent > kVirtualRealBound && !impl_->hasPendingWork()) return false;
+        }
         impl_->idle(seen, end, true);
     }
+}
+
+void RunLoop::beginPendingWork() {
+    std::lock_guard lock(impl_->mutex);
+    ++impl_->pendingWork;
+}
+
+void RunLoop::endPendingWork() {
+    std::lock_guard lock(impl_->mutex);
+    --impl_->pendingWork;
+    impl_->notifyLocked();
 }
 
 std::optional<double> RunLoop::nextOneShotFireTime() const {

@@ -81,11 +81,16 @@ class RunLoop {
     // timer to the next, and everything due by the end has run when this returns.
     void runFor(double seconds);
     // Run until `done` answers true (checked after every task) or `limitSeconds` of the loop's
-    // clock have passed; answers whether `done` became true. With a virtual clock, the loop
-    // waits briefly in real time for work posted by other threads before it moves time on, so
-    // a worker's result arrives before a virtual time-out fires: 10 ms of quiet before the next
-    // timer, 250 ms before the limit; and it gives up after 30 s of real time.
+    // clock have passed; answers whether `done` became true. With a virtual clock, time stands
+    // still while pending work (PendingWork.h) is under way on other threads, so a slow machine
+    // never looks like time passing; otherwise the loop waits briefly in real time for posts
+    // from threads that declare nothing (40 ms of quiet before the next timer, 250 ms before
+    // the limit). It gives up after 30 s of real time spent moving time on, or 120 s in all.
     bool runUntil(const std::function<bool()>& done, double limitSeconds);
+
+    // Counted by PendingWork; any thread.
+    void beginPendingWork();
+    void endPendingWork();
 
     // When the next timer that fires only once (a delayed call, an animation's end) is due, on
     // the loop's clock; none when there is none. Repeating timers are left out.

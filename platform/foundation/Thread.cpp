@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::fnd {
@@ -16,11 +17,14 @@ thread_local std::shared_ptr<Thread> currentThread;
 
 std::shared_ptr<Thread> Thread::detach(std::function<void()> body, std::string name) {
     auto thread = std::make_shared<Thread>(std::move(name));
-    std::thread([thread, body = std::move(body)] {
+    // Counted from here, so that a loop looking right after this call already sees it.
+    auto pending = std::make_shared<PendingWork>();
+    std::thread([thread, pending, body = std::move(body)] {
         currentThread = thread;
         thread->started_.store(true);
         body();
         thread->finished_.store(true);
+        pending->end();
     }).detach();
     return thread;
 }

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/CurlError.h"
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::fnd {
@@ -294,6 +295,7 @@ class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
     std::weak_ptr<URLConnection> connection;
     NetworkThread* thread = nullptr;   // the one that runs it, chosen at start
     std::atomic<bool> stopped{false};  // set on the main thread: finished, failed or cancelled
+    PendingWork pending;               // until its end is posted or it is cancelled
 
   private:
     void push(Event event, std::unique_lock<std::mutex>& lock);
@@ -514,9 +516,13 @@ size_t URLConnection::Transfer::pushData(const char* data, size_t size) {
 }
 
 void URLConnection::Transfer::pushEnd(CURL* easy, CURLcode result) {
-    if (result != CURLE_OK) return pushEvent(urlErrorForCurlResult(easy, result));
-    if (!responsePushed) pushResponse(easy);
-    pushEvent(Finished{});
+    if (result != CURLE_OK) {
+        pushEvent(urlErrorForCurlResult(easy, result));
+    } else {
+        if (!responsePushed) pushResponse(easy);
+        pushEvent(Finished{});
+    }
+    pending.end();
 }
 
 bool URLConnection::Transfer::takeResumeRequest() {
@@ -589,6 +595,7 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request,
     if (auto failure = transfer->curl.prepare(connection->request_)) {
         // Reported from the main loop like any failure, never from inside start().
         transfer->pushEvent(std::move(*failure));
+        transfer->pending.end();
         return connection;
     }
     CURL* easy = transfer->curl.easy.get();
@@ -606,6 +613,7 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request,
 void URLConnection::cancel() {
     if (transfer_->stopped) return;  // finished, failed or cancelled before
     transfer_->stopped = true;
+    transfer_->pending.end();
     if (transfer_->thread) transfer_->thread->remove(transfer_);
     // May drop the last reference to this connection: nothing touches it after.
     NetworkThreads::shared().release(this);

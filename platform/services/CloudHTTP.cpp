@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/CurlError.h"
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::services {
@@ -98,6 +99,7 @@ struct CloudHTTPTransfer::Job : std::enable_shared_from_this<Job> {
     std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
     std::unique_ptr<curl_slist, SlistFree> headerList;
     std::atomic<bool> cancelled{false};
+    fnd::PendingWork pending;  // until its end is posted or it is cancelled
 
     // Network thread while curl runs.
     FileDescriptor bodyFile;
@@ -377,6 +379,7 @@ void CloudHTTPTransfer::Job::finish(CURLcode result) {
         else
             completion(&job->response, nullptr);
     });
+    pending.end();
 }
 
 // ---- The network thread ---------------------------------------------------------------------
@@ -477,6 +480,7 @@ std::shared_ptr<CloudHTTPTransfer> CloudHTTPTransfer::start(CloudHTTPRequest req
             if (const Completion completion = std::move(job->completion))
                 completion(nullptr, &failure);
         });
+        job->pending.end();
         return transfer;
     }
     network.add(std::move(job));
@@ -489,6 +493,7 @@ void CloudHTTPTransfer::cancel() {
     if (job_->cancelled.exchange(true)) return;
     job_->completion = nullptr;
     job_->progress = nullptr;
+    job_->pending.end();
     CloudNetworkThread::shared().remove(job_);
 }
 

@@ -15,7 +15,14 @@ bool runOnWorker(std::function<void()> body, double limitSeconds) {
         done->store(true);
         platform::fnd::RunLoop::main().post([] {});  // wakes the loop
     });
-    return platform::fnd::RunLoop::main().runUntil([&] { return done->load(); }, limitSeconds);
+    auto& loop = platform::fnd::RunLoop::main();
+    const auto ended = [&] { return done->load(); };
+    if (loop.runUntil(ended, limitSeconds)) return true;
+    // The body may hold the caller's locals: it must end before they do, however long it takes
+    // (ctest's timeout stops a body that hangs).
+    while (!loop.runUntil(ended, 3600)) {
+    }
+    return false;
 }
 
 }  // namespace corvanella::test

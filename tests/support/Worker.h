@@ -7,7 +7,8 @@
 
 namespace corvanella::test {
 
-// Answers false when `body` did not end within `limitSeconds` of the main loop's clock.
+// Answers false when `body` did not end within `limitSeconds` of the main loop's clock; even
+// then it returns only once the body has ended, since the body may use the caller's locals.
 bool runOnWorker(std::function<void()> body, double limitSeconds = 30);
 
 }  // namespace corvanella::test

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/views/ProgressIOSAlertView.h"
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Thread.h"
@@ -113,7 +114,10 @@ void TQFileListViewController::deleteItemsInBackgroundMethod(
         });
         // A deletion sent cannot be called back: its end is awaited even after Cancel, so that
         // the report tells what happened.
-        while (!job->requestEnded) std::this_thread::sleep_for(kPollInterval);
+        {
+            const fnd::WaitingForMainLoop waiting;
+            while (!job->requestEnded) std::this_thread::sleep_for(kPollInterval);
+        }
         ++done;
         if (!job->entries.empty())
             dialog->setTotalStatusProgress(static_cast<double>(done) / job->entries.size());

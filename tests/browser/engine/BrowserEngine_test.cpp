@@ -31,7 +31,7 @@ class BrowserOnTheEngine : public test::BrowserScreenTest {
     }
     // Virtual time moves on only while the engine has nothing to say.
     bool waitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             time.runUntil(done, 0.05);

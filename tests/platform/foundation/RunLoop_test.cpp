@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/Thread.h"
 #include "tests/support/VirtualTime.h"
 
@@ -214,27 +216,39 @@ TEST(RunLoop, PostAndWaitOnTheMainThreadRunsInline) {
     EXPECT_EQ(order, (Order{"inline", "queued"}));
 }
 
-TEST(RunLoop, RunUntilReceivesAWorkersResultBeforeAVirtualTimeOut) {
+TEST(RunLoop, VirtualTimeStandsStillWhileAWorkerRuns) {
     VirtualTime time;
     auto& loop = RunLoop::main();
     bool timedOut = false;
     int result = 0;
-    std::atomic<bool> waiting{false};
     loop.scheduleTimer(1, false, [&](Timer&) { timedOut = true; });
-    // Posts only once the loop is waiting, so the result must arrive while time stands.
+    // Longer than any quiet spell the loop would take for the end of the work.
     Thread::detach([&] {
-        while (!waiting) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         loop.post([&] { result = 42; });
     });
-    EXPECT_TRUE(time.runUntil(
-        [&] {
-            waiting = true;
-            return result != 0 || timedOut;
-        },
-        5));
+    EXPECT_TRUE(time.runUntil([&] { return result != 0 || timedOut; }, 5));
     EXPECT_EQ(result, 42);
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(time.now(), 0);
+}
+
+TEST(RunLoop, AWorkerWaitingForTheLoopLetsTimeMove) {
+    VirtualTime time;
+    auto& loop = RunLoop::main();
+    std::atomic<bool> released{false};
+    std::atomic<bool> done{false};
+    loop.scheduleTimer(3, false, [&](Timer&) { released = true; });
+    Thread::detach([&] {
+        {
+            const WaitingForMainLoop waiting;
+            while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done = true;
+        loop.post([] {});
+    });
+    EXPECT_TRUE(time.runUntil([&] { return done.load(); }, 10));
+    EXPECT_EQ(time.now(), 3);
 }
 
 TEST(RunLoop, RunUntilGivesUpAtTheVirtualLimit) {

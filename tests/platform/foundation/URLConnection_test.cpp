@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/VirtualTime.h"
 #include "tests/support/Worker.h"
 
 namespace {
@@ -292,6 +293,26 @@ TEST_F(URLConnectionTest, ASlowMainLoopPausesTheTransfer) {
 
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished; }, 60));
     EXPECT_EQ(received, kSize);
+}
+
+TEST_F(URLConnectionTest, VirtualTimeWaitsForATransferUnderWay) {
+    corvanella::test::VirtualTime time;
+    server.route("/slow", HttpReply::bytes("0123456789").stallAfter(4));
+    bool timedOut = false;
+    RunLoop::main().scheduleTimer(1, false, [&](auto&) { timedOut = true; });
+    Recorder recorder;
+    const auto connection = URLConnection::start(URLRequest(server.url("/slow")), &recorder);
+    // The server goes on only after far longer than any quiet spell the loop would allow.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        server.releaseStalls();
+    });
+    const bool ended = RunLoop::main().runUntil([&] { return recorder.ended() || timedOut; }, 5);
+    release.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(recorder.calls, (Calls{"response", "data", "finish"}));
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(time.now(), 0);
 }
 
 TEST_F(URLConnectionTest, BlockingRequestsFromAWorker) {

@@ -53,9 +53,10 @@ class CloudTransfers : public ::testing::TestWithParam<CloudTestService> {
         settings.uploadChunkSize = kPiece;
         registry().setSettings(settings);
     }
+    // The loop is not run again: the cancelled operations' reports would reach handlers whose
+    // test has ended; the virtual time's end drops them.
     ~CloudTransfers() override {
         for (const auto& operation : files().operations()) operation->cancel();
-        time.runFor(0.1);
     }
 
     CloudTestService service() const { return GetParam(); }

@@ -78,7 +78,9 @@ struct RecordingClient : WebPageClient {
     std::size_t ended() const { return finished.size() + failures.size(); }
 };
 
-bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+// Real time: the engine is another process, slow to start and to answer on a busy machine, so
+// the bound only stops a hang.
+bool waitFor(const std::function<bool()>& done, double seconds = 60) {
     return fnd::RunLoop::main().runUntil(done, seconds);
 }
 
