@@ -28,13 +28,14 @@ WebView::~WebView() {
 }
 
 WebPage* WebView::page() {
-    if (!page_ && !pageFailed_) {
+    // A page whose engine ended does nothing: the next load asks the engine anew.
+    if (page_ && page_->ended()) page_.reset();
+    if (!page_) {
         // As on the platform, a page presents the identity the program registered.
         if (userAgent_.empty())
             userAgent_ =
                 fnd::UserDefaults::standardUserDefaults().stringForKey("UserAgent").value_or("");
         page_ = WebEngine::shared().createPage(*this);
-        pageFailed_ = !page_;
         if (page_ && !userAgent_.empty()) page_->setUserAgent(userAgent_);
         if (page_ && loadsLocalFiles_) page_->setLoadsLocalFiles(true);
     }
@@ -76,7 +77,7 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
 }
 
 void WebView::stopLoading() {
-    if (decidingResponse_) stoppedWhileDeciding_ = true;
+    ++stops_;
     if (page_) page_->stopLoading();
 }
 
@@ -116,8 +117,8 @@ void WebView::goToBackForwardItem(const BackForwardItem& item) {
     if (page_) page_->goToBackForwardItem(item.id);
 }
 
-std::vector<PageElement> WebView::pageElements() {
-    return page_ ? page_->pageElements() : std::vector<PageElement>{};
+PageReading WebView::readPage(std::size_t first, std::size_t limit) {
+    return page_ ? page_->readPage(first, limit) : PageReading{};
 }
 
 bool WebView::simulateTapOnPageElement(const PageElement& element) {
@@ -180,17 +181,22 @@ void WebView::didStartProvisionalLoadForFrame(const std::string&, bool) {
 void WebView::pageDecideNavigation(const NavigationAction& action,
                                    std::function<void(bool)> decide) {
     const bool allow = decidePolicyForNavigationAction(action);
+    // A new document leaves the frames of the old one behind.
+    if (allow && action.isMainFrame) stopsAtNavigation_.clear();
+    if (allow) stopsAtNavigation_[action.frameId] = stops_;
     if (allow && action.isMainFrame) request_ = action.request;
     decide(allow);
 }
 
 void WebView::pageDecideResponse(const ResponseInfo& response, std::function<void(bool)> decide) {
-    decidingResponse_ = true;
-    stoppedWhileDeciding_ = false;
+    // A stop since the navigation was allowed ended its load: there is nothing to decide.
+    if (const auto it = stopsAtNavigation_.find(response.frameId);
+        it != stopsAtNavigation_.end() && it->second != stops_)
+        return decide(false);
+    const auto stopsBefore = stops_;
     const bool show =
         decidePolicyForMIMEType(response.mimeType, fnd::URLRequest(response.url), response);
-    decidingResponse_ = false;
-    decide(show && !stoppedWhileDeciding_);
+    decide(show && stops_ == stopsBefore);
 }
 
 void WebView::pageWindowOpenRequested(const std::string& url, const std::string& windowName) {
