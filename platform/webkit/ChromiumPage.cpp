@@ -222,8 +222,15 @@ void ChromiumPage::probe() {
                 const auto self = weak.lock();
                 if (!self) return;
                 self->probing_ = false;
-                if (!error && result.contains("result")) self->answering_ = true;
+                if (!error && result.contains("result")) self->answersAgain();
             });
+}
+
+void ChromiumPage::answersAgain() {
+    if (answering_) return;
+    answering_ = true;
+    // What the client could not learn meanwhile (the page's title) it may ask for now.
+    if (!closed_ && client_) client_->pageTitleChanged(title_);
 }
 
 void ChromiumPage::attach() {
@@ -276,16 +283,30 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
     }
     if (method == "Page.frameNavigated") {
         const Json& frame = params["frame"];
-        if (!frame.contains("parentId"))
+        if (!frame.contains("parentId")) {
             mainFrameURL_ = frame.value("unreachableUrl", frame.value("url", ""));
+            answersAgain();
+        }
         return;
     }
     if (method == "Page.navigatedWithinDocument") {
         if (isMainFrame(params.value("frameId", ""))) mainFrameURL_ = params.value("url", "");
         return;
     }
-    if (method == "Page.domContentEventFired") return client_->pageProgressChanged(0.5);
-    if (method == "Page.loadEventFired") return client_->pageProgressChanged(1.0);
+    // A document that reaches these steps (as one that commits, above) has a page process
+    // that runs it.
+    if (method == "Page.domContentEventFired") {
+        answersAgain();
+        if (closed_ || !client_) return;
+        return client_->pageProgressChanged(0.5);
+    }
+    if (method == "Page.loadEventFired") {
+        // The title is told again: a busy page may have answered nothing when it changed.
+        answering_ = true;
+        client_->pageTitleChanged(title_);
+        if (closed_ || !client_) return;
+        return client_->pageProgressChanged(1.0);
+    }
     if (method == "Network.requestWillBeSent") {
         if (params.value("type", "") == "Document")
             documentRequests_[params.value("requestId", "")] = {params.value("frameId", ""),

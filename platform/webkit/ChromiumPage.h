@@ -77,6 +77,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     void frameDetached(const std::string& frameId);
     void endLoads(const WebError& error);
     void probe();
+    void answersAgain();
     void loadingFailed(const Json& params);
     void reportStart(const std::string& frameId);
     void copyCookiesToSharedStorage(const std::string& url, std::function<void()> then);

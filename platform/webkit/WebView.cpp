@@ -60,6 +60,7 @@ void WebView::failWithoutEngine(const std::string& url) {
 
 void WebView::loadRequest(const fnd::URLRequest& request) {
     request_ = request;
+    stopsAtNavigation_.clear();
     if (auto* p = page()) {
         p->loadRequest(request);
     } else {
@@ -69,6 +70,7 @@ void WebView::loadRequest(const fnd::URLRequest& request) {
 
 void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
     request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
+    stopsAtNavigation_.clear();
     if (auto* p = page()) {
         p->loadHTMLString(html, baseURL);
     } else {
@@ -82,6 +84,7 @@ void WebView::stopLoading() {
 }
 
 void WebView::reload() {
+    stopsAtNavigation_.clear();
     if (auto* p = page()) p->reload();
 }
 
@@ -114,6 +117,7 @@ void WebView::goForward() {
 }
 
 void WebView::goToBackForwardItem(const BackForwardItem& item) {
+    stopsAtNavigation_.clear();
     if (page_) page_->goToBackForwardItem(item.id);
 }
 

@@ -167,7 +167,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     bool dataDetection_ = true;
     double estimatedProgress_ = 0;
     // Counts the stops: a response whose navigation was allowed before the last stop (or that a
-    // stop meets while it is decided) is refused, however late the engine asks about it.
+    // stop meets while it is decided) is refused, however late the engine asks about it. A load
+    // the program asks for starts afresh.
     std::uint64_t stops_ = 0;
     std::map<std::string, std::uint64_t> stopsAtNavigation_;  // by frame
 };

@@ -259,7 +259,9 @@ TEST_F(ScrollAwayBarTest, ASwitchToATabScrolledDownShowsTheBarForHalfASecond) {
     EXPECT_EQ(bar_->superview(), nullptr);
     page_->setVisible(true);
     EXPECT_TRUE(barPinned());
-    time_.runFor(0.6);
+    time_.runFor(0.45);
+    EXPECT_TRUE(barPinned());
+    time_.runFor(0.4);  // then it slides up (0.25 s) and goes back into the content
     EXPECT_TRUE(barInContent());
 }
 

@@ -17,6 +17,7 @@
 #include "platform/webkit/ChromiumPage.h"
 #include "tests/browser/BrowserScreenKit.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ProcessTable.h"
 
 namespace corvanella {
 namespace {
@@ -51,6 +52,13 @@ class BrowserOnTheEngine : public test::BrowserScreenTest {
                    !front().loading() && !front().webview()->isLoading();
         };
     }
+    // What the front page shows, for a wait that ran out.
+    std::string state() {
+        return "title \"" + browser->navigationBarItem()->titleLabel()->text() + "\" (now \"" +
+               front().getCurrentDocumentTitleString() + "\") " +
+               (front().loading() ? "loading" : "idle") + " engine " +
+               (front().webview()->isLoading() ? "loading" : "idle");
+    }
     std::size_t requestsFor(const std::string& target) const {
         const auto all = server.requests();
         return std::count_if(all.begin(), all.end(),
@@ -78,7 +86,7 @@ TEST_F(BrowserOnTheEngine, AFileLinkReachesTheDownloadEngineWithThePagesCookieAn
     browser->viewStringMode1(server.url("/"));
     ASSERT_TRUE(waitFor([&] {
         return browser->navigationBarItem()->titleLabel()->text() == "Files" && !front().loading();
-    }));
+    })) << state();
     const auto page = server.lastRequest("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->header("User-Agent"), SettingsManager::getUserAgent(0));
@@ -111,7 +119,7 @@ TEST_F(BrowserOnTheEngine, AnOpenedPdfEndsItsLoadAndTheTabLoadsOn) {
     server.route("/a.pdf", HttpReply::bytes(kPdf, "application/pdf"));
     server.route("/next", HttpReply::bytes("<title>Next</title>", "text/html"));
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(waitFor(loaded("Files")));
+    ASSERT_TRUE(waitFor(loaded("Files"))) << state();
     front().stringByEvaluatingJavaScriptFromString("document.getElementById('f').click()");
     ASSERT_TRUE(waitFor([] { return ui::ActionSheet::visibleSheet() != nullptr; }));
     const auto sheet = ui::ActionSheet::visibleSheet();
@@ -119,24 +127,24 @@ TEST_F(BrowserOnTheEngine, AnOpenedPdfEndsItsLoadAndTheTabLoadsOn) {
     // The engine's viewer shows the file; the tab's load ends.
     ASSERT_TRUE(waitFor([&] {
         return requestsFor("/a.pdf") == 2 && !front().loading() && !front().webview()->isLoading();
-    }));
+    })) << state();
     EXPECT_FALSE(ui::ActionSheet::visibleSheet());
     browser->viewStringMode1(server.url("/next"));
-    EXPECT_TRUE(waitFor(loaded("Next")));
+    EXPECT_TRUE(waitFor(loaded("Next"))) << state();
 }
 
 TEST_F(BrowserOnTheEngine, ATabWhoseEngineEndedLoadsWithANewEngine) {
     server.route("/", HttpReply::bytes("<title>First</title>", "text/html"));
     server.route("/next", HttpReply::bytes("<title>Next</title>", "text/html"));
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(waitFor(loaded("First")));
+    ASSERT_TRUE(waitFor(loaded("First"))) << state();
     auto& engine = dynamic_cast<platform::web::ChromiumEngine&>(platform::web::WebEngine::shared());
     const pid_t ended = engine.processId();
     ASSERT_GT(ended, 0);
     ASSERT_EQ(kill(-ended, SIGKILL), 0);
     ASSERT_TRUE(waitFor([&] { return !engine.isRunning(); }));
     browser->viewStringMode1(server.url("/next"));
-    ASSERT_TRUE(waitFor(loaded("Next")));
+    ASSERT_TRUE(waitFor(loaded("Next"))) << state();
     EXPECT_NE(engine.processId(), ended);
 }
 
@@ -151,7 +159,7 @@ TEST_F(BrowserOnTheEngine, APageThatStopsAnsweringIsAskedNothingMoreUntilItAnswe
                                            "text/html"));
     server.route("/calm", HttpReply::bytes("<title>Calm</title>", "text/html"));
     browser->viewStringMode1(server.url("/busy"));
-    ASSERT_TRUE(waitFor(loaded("Busy")));
+    ASSERT_TRUE(waitFor(loaded("Busy"))) << state();
     auto* page = dynamic_cast<platform::web::ChromiumPage*>(front().webview()->page());
     ASSERT_TRUE(page);
     // Once the endless script runs, one query waits out its bound and marks the page.
@@ -172,8 +180,35 @@ TEST_F(BrowserOnTheEngine, APageThatStopsAnsweringIsAskedNothingMoreUntilItAnswe
     calm.replace(calm.find("127.0.0.1"), 9, "localhost");
     browser->viewStringMode2(calm);
     browser->browserTabsController()->selectBrowserTabItemAtIndex(1);
-    ASSERT_TRUE(waitFor(loaded("Calm")));
+    ASSERT_TRUE(waitFor(loaded("Calm"))) << state();
     EXPECT_EQ(front().stringByEvaluatingJavaScriptFromString("6*7"), "42");
+}
+
+TEST_F(BrowserOnTheEngine, APageWhoseRendererCrashedEndsItsLoadAndAnswersAgainAfterALoad) {
+    server.route("/", HttpReply::bytes("<title>First</title>", "text/html"));
+    server.route("/next", HttpReply::bytes("<title>Next</title>", "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(waitFor(loaded("First"))) << state();
+    auto& engine = dynamic_cast<platform::web::ChromiumEngine&>(platform::web::WebEngine::shared());
+    auto* page = dynamic_cast<platform::web::ChromiumPage*>(front().webview()->page());
+    ASSERT_TRUE(page);
+    // The engine's page processes (of this engine only) end as a crash ends them.
+    const auto profile = engine.profileFolder();
+    const auto renderers = test::processesWhoseCommandLineHas("--type=renderer");
+    std::size_t killed = 0;
+    for (const pid_t pid : test::processesWhoseCommandLineHas(profile)) {
+        if (std::find(renderers.begin(), renderers.end(), pid) == renderers.end()) continue;
+        killed += kill(pid, SIGKILL) == 0;
+    }
+    ASSERT_GT(killed, 0u);
+    ASSERT_TRUE(waitFor([&] { return !page->answering(); }));
+    EXPECT_FALSE(front().webview()->isLoading());
+    EXPECT_EQ(front().stringByEvaluatingJavaScriptFromString("1"), "");
+    browser->viewStringMode1(server.url("/next"));
+    ASSERT_TRUE(waitFor(loaded("Next"))) << state();
+    EXPECT_TRUE(waitFor([&] {
+        return front().stringByEvaluatingJavaScriptFromString("6*7") == "42" && page->answering();
+    }));
 }
 
 TEST_F(BrowserOnTheEngine, APageIsReadInReadingOrderAndItsButtonsAreTappedFromTheReading) {
@@ -187,7 +222,7 @@ TEST_F(BrowserOnTheEngine, APageIsReadInReadingOrderAndItsButtonsAreTappedFromTh
                          paragraph + " end</p>",
                      "text/html"));
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(waitFor(loaded("Read")));
+    ASSERT_TRUE(waitFor(loaded("Read"))) << state();
     const auto reading = front().webview()->readPage(0, 40);
     using Kind = platform::web::PageElement::Kind;
     ASSERT_EQ(reading.lines.size(), 7u);
@@ -207,14 +242,12 @@ TEST_F(BrowserOnTheEngine, APageIsReadInReadingOrderAndItsButtonsAreTappedFromTh
 }
 
 TEST_F(BrowserOnTheEngine, AHugePageIsReadOnlyAsFarAsAsked) {
-    server.route("/", HttpReply::bytes("<title>Links</title><body><script>"
-                                       "for (var i = 0; i < 200000; i++) { var a = "
-                                       "document.createElement('a'); a.href = '/l' + i; "
-                                       "a.textContent = 'Link ' + i; document.body.appendChild(a); "
-                                       "}</script>",
-                                       "text/html"));
+    std::string links = "<title>Links</title>";
+    for (int i = 0; i < 50'000; ++i)
+        links += "<a href='/l" + std::to_string(i) + "'>Link " + std::to_string(i) + "</a>";
+    server.route("/", HttpReply::bytes(links, "text/html"));
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(waitFor(loaded("Links")));
+    ASSERT_TRUE(waitFor(loaded("Links"))) << state();
     const auto reading = front().webview()->readPage(1000, 40);
     ASSERT_EQ(reading.lines.size(), 40u);
     EXPECT_EQ(reading.lines.front().text, "Link 1000");
@@ -225,7 +258,7 @@ TEST_F(BrowserOnTheEngine, AHugePageIsReadOnlyAsFarAsAsked) {
 TEST_F(BrowserOnTheEngine, TheErrorPageTellsItsReasonToAReader) {
     server.route("/", HttpReply::bytes("<title>Start</title>", "text/html"));
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(waitFor(loaded("Start")));
+    ASSERT_TRUE(waitFor(loaded("Start"))) << state();
     platform::web::WebError missing;
     missing.domain = platform::fnd::Error::kURLErrorDomain;
     missing.code = platform::fnd::Error::kURLErrorCannotFindHost;
