@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "app/console/BrowserCommands.h"
-#include "app/console/CloudCommands.h"
 #include "app/console/MediaCommands.h"
+#include "app/console/CloudCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -297,11 +297,12 @@ CommandOutcome touchElement(const Command& command,
 
 CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
-    const bool touches =
-        command.verb == Verb::Tap || command.verb == Verb::Type || command.verb == Verb::Clear ||
-        command.verb == Verb::SwipeDelete || command.verb == Verb::Accessory ||
-        command.verb == Verb::Back || command.verb == Verb::Scroll || command.verb == Verb::Go ||
-        command.verb == Verb::Slide || command.verb == Verb::Turn || command.verb == Verb::Pull;
+    const bool touches = command.verb == Verb::Tap || command.verb == Verb::Type ||
+                         command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
+                         command.verb == Verb::Accessory || command.verb == Verb::Back ||
+                         command.verb == Verb::Scroll || command.verb == Verb::Go ||
+                         command.verb == Verb::Slide || command.verb == Verb::Turn ||
+                         command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {

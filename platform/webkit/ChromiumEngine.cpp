@@ -68,16 +68,14 @@ std::string makeProfileFolder() {
 
 void ChromiumEngine::removeLeftoverProfiles() {
     std::error_code error;
-    std::filesystem::directory_iterator entries(cachesFolder(), error);
-    if (error) return;
-    for (const auto& entry : entries) {
-        const auto name = entry.path().filename().string();
-        if (!name.starts_with(kProfilePrefix) || !entry.is_directory(error) ||
-            entry.is_symlink(error))
-            continue;
-        if (profileInUse(entry.path())) continue;
+    for (std::filesystem::directory_iterator entry(cachesFolder(), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const auto name = entry->path().filename().string();
         std::error_code ignored;
-        std::filesystem::remove_all(entry.path(), ignored);
+        if (!name.starts_with(kProfilePrefix) || entry->is_symlink(ignored) ||
+            !entry->is_directory(ignored) || profileInUse(entry->path()))
+            continue;
+        std::filesystem::remove_all(entry->path(), ignored);
     }
 }
 
