@@ -257,7 +257,7 @@ CommandOutcome scroll(const Command& command) {
     if (command.scrolling == Command::Scrolling::ToText) {
         if (namesSomething(screen, command.text) || scrollUntilShown(screen, command.text))
             return {};
-        return failure("no table or page on the screen shows " + quoteText(command.text));
+        return failure("no table on the screen shows " + quoteText(command.text));
     }
     const bool up = command.scrolling == Command::Scrolling::Up;
     const auto table = frontTable(screen);
