@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "platform/webkit/ChromiumEngine.h"
 #include "platform/webkit/WebEngine.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellHooks.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         std::cerr << "corvanella: " << failed << "\n";
         return 1;
     }
+    // A run that was killed leaves its web engine's profile behind.
+    platform::web::ChromiumEngine::removeLeftoverProfiles();
     platform::ui::Device::currentDevice().setUserInterfaceIdiom(options.device);
     platform::fnd::RunLoop::main().makeCurrentThreadMain();
     // As the platform starts an application: the main interface file makes the delegate, the

@@ -5,7 +5,10 @@
 
 #include "app/console/Console.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/ActionSheet.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/CustomAlertView.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/WebView.h"
 
@@ -34,6 +37,13 @@ bool onScreen(const std::function<bool(platform::web::WebView&)>& test) {
 
 bool aShownPageLoads() {
     return onScreen([](platform::web::WebView& page) { return page.isLoading(); });
+}
+
+// An alert, a sheet or a dialog waits for the person (a page's login, a file it offers): the
+// load goes on only after an answer.
+bool aPersonIsAsked() {
+    return ui::AlertView::visibleAlert() || ui::ActionSheet::visibleSheet() ||
+           !ui::CustomAlertView::shownDialogs().empty();
 }
 
 }  // namespace
@@ -74,7 +84,7 @@ bool tapMayLoadAPage(const ScreenElement& element) {
 void waitForPageLoad() {
     auto& loop = platform::fnd::RunLoop::main();
     if (loop.runUntil(aShownPageLoads, kPageLoadStartWait))
-        loop.runUntil([] { return !aShownPageLoads(); }, kPageLoadLimit);
+        loop.runUntil([] { return !aShownPageLoads() || aPersonIsAsked(); }, kPageLoadLimit);
 }
 
 }  // namespace corvanella::console

@@ -12,7 +12,8 @@ namespace corvanella::console {
 // A page that a command sets loading is waited for before the screen is printed: its load has
 // this long to start...
 inline constexpr double kPageLoadStartWait = 0.5;
-// ...and this long to end (a page still loading then shows as loading).
+// ...and this long to end (a page still loading then shows as loading); an alert, a sheet or a
+// dialog that comes up meanwhile ends the wait.
 inline constexpr double kPageLoadLimit = 10;
 
 // `go "TEXT"`: a tap on the browser's address bar, its text deleted, TEXT typed and the Go key

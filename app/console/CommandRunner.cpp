@@ -85,6 +85,43 @@ bool dragByPages(ui::TableView& table, double pages) {
     return true;
 }
 
+// A person looking for something on a page reads this many screens of it at most.
+constexpr std::size_t kPageSearchScreens = 25;
+
+// Reads the page on by a screen of lines (back when `up`); answers why it cannot, or nothing.
+std::string readOn(const PageOnScreen& shown, bool up) {
+    const auto page = shown.page.lock();
+    if (!page) return "nothing on the screen scrolls";
+    if (up) {
+        if (shown.first == 0) return "the page is at its top";
+        setReadingPosition(*page, shown.first > kPageLines ? shown.first - kPageLines : 0);
+    } else {
+        if (!shown.more) return "the page is at its end";
+        setReadingPosition(*page, shown.first + kPageLines);
+    }
+    return {};
+}
+
+// Reads the pages on the screen, front first, from their top a screen at a time until a thing
+// named `name` shows; a page that does not hold it is read where it was. Answers whether it
+// was found.
+bool readUntilShown(const Screen& screen, const std::string& name) {
+    for (auto it = screen.pages.rbegin(); it != screen.pages.rend(); ++it) {
+        const auto page = it->page.lock();
+        if (!page) continue;
+        setReadingPosition(*page, 0);
+        for (std::size_t read = 0; read < kPageSearchScreens; ++read) {
+            const auto now = describeScreen();
+            if (namesSomething(now, name)) return true;
+            const auto shown = std::find_if(now.pages.begin(), now.pages.end(),
+                                            [&](const auto& p) { return p.page.lock() == page; });
+            if (shown == now.pages.end() || !readOn(*shown, false).empty()) break;
+        }
+        setReadingPosition(*page, it->first);
+    }
+    return false;
+}
+
 // Scrolls the tables on the screen, front first, a page at a time from their top, as a person
 // looks for something, until a thing named `name` shows; a table that does not hold it goes
 // back to where it was. Answers whether it was found.
@@ -100,7 +137,7 @@ bool scrollUntilShown(const Screen& screen, const std::string& name) {
         table->simulateDragToContentOffset(start);
         table->layoutIfNeeded();
     }
-    return false;
+    return readUntilShown(screen, name);
 }
 
 // Why a finger on the element does nothing; empty when it does something.
@@ -222,9 +259,14 @@ CommandOutcome scroll(const Command& command) {
             return {};
         return failure("no table on the screen shows " + quoteText(command.text));
     }
-    const auto table = frontTable(screen);
-    if (!table) return failure("nothing on the screen scrolls");
     const bool up = command.scrolling == Command::Scrolling::Up;
+    const auto table = frontTable(screen);
+    if (!table && !screen.pages.empty()) {
+        if (auto refused = readOn(screen.pages.back(), up); !refused.empty())
+            return failure(std::move(refused));
+        return {};
+    }
+    if (!table) return failure("nothing on the screen scrolls");
     if (!dragByPages(*table, up ? -1 : 1))
         return failure(up ? "the table is at its top" : "the table is at its bottom");
     return {};

@@ -20,6 +20,7 @@
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ProgressView.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/SearchBar.h"
 #include "platform/uikit/SearchDisplayController.h"
 #include "platform/uikit/SegmentedControl.h"
@@ -106,6 +107,31 @@ bool controllerShown(const ui::ViewController& controller) {
 template <class Item>
 std::string itemName(const Item& item) {
     return firstNonEmpty({item.title(), item.accessibilityLabel(), item.imageName()});
+}
+
+// Where the console reads each page: its first line shown, for the address it showed then.
+struct Reading {
+    std::weak_ptr<web::WebView> page;
+    std::string address;
+    std::size_t first = 0;
+};
+
+std::vector<Reading>& readings() {
+    static std::vector<Reading> all;
+    std::erase_if(all, [](const auto& r) { return r.page.expired(); });
+    return all;
+}
+
+Reading* readingOf(const web::WebView& page) {
+    for (auto& reading : readings())
+        if (reading.page.lock().get() == &page) return &reading;
+    return nullptr;
+}
+
+// From the page's top unless the console read on at this address.
+std::size_t readingPosition(web::WebView& page, const std::string& address) {
+    const auto* reading = readingOf(page);
+    return reading && reading->address == address ? reading->first : 0;
 }
 
 class Walker {
@@ -204,6 +230,7 @@ class Walker {
     void coverAll() {
         for (auto& element : screen_.elements) element.covered = true;
         screen_.tables.clear();
+        screen_.pages.clear();
     }
 
     // A view's subviews, its tab bar and navigation bar first (they lead the screen).
@@ -250,7 +277,9 @@ class Walker {
         if (named)
             add("view", name, depth).tap = [weak = weakOf(view)] {
                 const auto v = weak.lock();
-                return v && ui::simulateTap(*v, uncoveredPoint(*v)) != nullptr;
+                if (!v) return false;
+                bringIntoView(*v);
+                return ui::simulateTap(*v, uncoveredPoint(*v)) != nullptr;
             };
         else if (!name.empty() && dynamic_cast<ui::ImageView*>(&view))
             add("image", name, depth);
@@ -262,6 +291,31 @@ class Walker {
                                screen_.elements.end(),
                                [&](const auto& e) { return e.kind == "label" && e.name == name; }),
                 screen_.elements.end());
+    }
+
+    // A finger first drags the scroll view that holds the view (the browser's tab strip) until
+    // the view shows whole, or as much of it as the scroll view's page takes.
+    static void bringIntoView(ui::View& view) {
+        for (auto up = view.superview(); up; up = up->superview()) {
+            auto* scroller = dynamic_cast<ui::ScrollView*>(up.get());
+            if (!scroller || !scroller->scrollEnabled()) continue;
+            const auto frame = view.convertRectToView(view.bounds(), scroller);
+            const auto shown = scroller->bounds();
+            auto offset = scroller->contentOffset();
+            if (frame.minX() < shown.minX() || frame.width() > shown.width())
+                offset.x = frame.minX();
+            else if (frame.maxX() > shown.maxX())
+                offset.x = frame.maxX() - shown.width();
+            if (frame.minY() < shown.minY() || frame.height() > shown.height())
+                offset.y = frame.minY();
+            else if (frame.maxY() > shown.maxY())
+                offset.y = frame.maxY() - shown.height();
+            if (offset.x != shown.minX() || offset.y != shown.minY()) {
+                scroller->simulateDragToContentOffset(offset);
+                scroller->layoutIfNeeded();
+            }
+            return;
+        }
     }
 
     // Where a finger lands on a view: its middle, or, where views in front overlap it (the tabs
@@ -339,11 +393,25 @@ class Walker {
                 if (inside != page.documentView()) view(*inside, depth);
         }
         const std::string title = page.mainFrameTitle();
+        const std::string address = page.mainFrameURL();
         auto& line = add("page", title.empty() ? std::nullopt : std::optional(title), depth);
-        if (const std::string address = page.mainFrameURL(); !address.empty())
-            line.details = " address " + quoteText(address);
+        if (!address.empty()) line.details = " address " + quoteText(address);
         if (page.isLoading()) line.details += " loading " + fraction(page.estimatedProgress());
-        for (const auto& element : page.pageElements()) {
+        std::size_t first = readingPosition(page, address);
+        auto reading = page.readPage(first, kPageLines);
+        if (reading.lines.empty() && first > 0) {
+            // The page grew shorter: it is read from its top again.
+            setReadingPosition(page, first = 0);
+            reading = page.readPage(0, kPageLines);
+        }
+        if (first > 0)
+            add("more", std::nullopt, depth + 1).details =
+                " " + std::to_string(first) + (first == 1 ? " line above" : " lines above");
+        for (const auto& element : reading.lines) {
+            if (element.kind == web::PageElement::Kind::Text) {
+                add("text", element.text, depth + 1);
+                continue;
+            }
             const bool link = element.kind == web::PageElement::Kind::Link;
             add(link ? "link" : "page-button", element.text, depth + 1).tap = [weak = weakOf(page),
                                                                                element] {
@@ -351,6 +419,8 @@ class Walker {
                 return p && p->simulateTapOnPageElement(element);
             };
         }
+        if (reading.more) add("more", std::nullopt, depth + 1).details = " lines below";
+        screen_.pages.push_back({weakOf(page), first, reading.more});
     }
 
     void tabBar(ui::TabBar& bar, int depth) {
@@ -581,6 +651,10 @@ class Walker {
                                          : field.text());
         element.enabled = field.enabled();
         takesTyping(element, field, [](ui::TextField& f) { f.simulateReturnKey(); });
+        // Buttons the field shows in itself (the browser's reload and stop).
+        for (const auto& subview : ordered(field))
+            if (auto* inside = dynamic_cast<ui::Button*>(subview.get()); inside && visible(*inside))
+                button(*inside, depth + 1, {});
     }
 
     // A tap focuses the input; keystrokes reach it while it has the focus.
@@ -670,6 +744,17 @@ class Walker {
 };
 
 }  // namespace
+
+void setReadingPosition(web::WebView& page, std::size_t first) {
+    const std::string address = page.mainFrameURL();
+    if (auto* reading = readingOf(page)) {
+        reading->address = address;
+        reading->first = first;
+        return;
+    }
+    readings().push_back(
+        {std::static_pointer_cast<web::WebView>(page.shared_from_this()), address, first});
+}
 
 std::string ScreenElement::line() const {
     std::string text(std::size_t(depth) * 2, ' ');

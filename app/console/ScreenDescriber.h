@@ -41,9 +41,12 @@
 //                                         inside it that reads the same is not repeated)
 //   image "Selected"                    an image named for accessibility
 //   page "News" address "http://a/"     a web view: its page's title, its address and, while it
-//     link "Next page"                    loads, " loading" and how far it got (0.50); then the
-//     page-button "Send"                  page's links and buttons by their text, in the page's
-//                                         order, all of them (a tap scrolls the page to its target)
+//     more 40 lines above                 loads, " loading" and how far it got (0.50); then what
+//     text "Today the weather..."         the page shows a reader, in reading order: its visible
+//     link "Next page"                    text, its links and buttons by their text (a tap scrolls
+//     page-button "Send"                  the page to its target), kPageLines lines from where
+//     more lines below                    the console reads it; `scroll` reads on (a page at
+//                                         another address is read from its top)
 //   bar-button "Trash"                  a toolbar's buttons
 //   dialog                              a modal dialog over the screen (a job's progress),
 //     label "Copying"                       then its content and its buttons, indented
@@ -75,6 +78,9 @@ namespace platform::ui {
 class Control;
 class TableView;
 }  // namespace platform::ui
+namespace platform::web {
+class WebView;
+}  // namespace platform::web
 
 namespace corvanella::console {
 
@@ -98,12 +104,27 @@ struct ScreenElement {
     std::string line() const;
 };
 
+// The lines of a page shown at once.
+inline constexpr std::size_t kPageLines = 40;
+
+// A page on the screen and where the console reads it.
+struct PageOnScreen {
+    std::weak_ptr<platform::web::WebView> page;
+    std::size_t first = 0;  // the first line shown, from 0
+    bool more = false;      // lines follow the shown ones
+};
+
+// The console reads the page from line `first` on (until the page shows another address).
+void setReadingPosition(platform::web::WebView& page, std::size_t first);
+
 struct Screen {
     std::string header;
     std::vector<ScreenElement> elements;
     // The tables on the screen, back to front, that a finger can scroll (none while an alert or
     // a sheet is shown).
     std::vector<std::weak_ptr<platform::ui::TableView>> tables;
+    // The pages on the screen, back to front (none while an alert or a sheet is shown).
+    std::vector<PageOnScreen> pages;
 
     std::string text() const;
 };

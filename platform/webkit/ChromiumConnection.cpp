@@ -28,9 +28,11 @@ bool releasesRequest(const std::string& command) {
 
 std::shared_ptr<ChromiumConnection> ChromiumConnection::start(
     const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-    const std::string& logPath, EventHandler onEvent, fnd::Error* error) {
+    const std::string& logPath, EventHandler onEvent, std::function<void()> onEnd,
+    fnd::Error* error) {
     std::shared_ptr<ChromiumConnection> connection(new ChromiumConnection());
     connection->onEvent_ = std::move(onEvent);
+    connection->onEnd_ = std::move(onEnd);
     // The pipe's handlers hold the connection weakly: the connection owns the pipe.
     auto* raw = connection.get();
     connection->pipe_ = DevToolsPipe::start(
@@ -88,7 +90,8 @@ void ChromiumConnection::call(const std::string& method, Json params, const std:
 
 std::optional<Json> ChromiumConnection::callSync(const std::string& method, Json params,
                                                  const std::string& sessionId,
-                                                 double timeoutSeconds) {
+                                                 double timeoutSeconds, bool* timedOut) {
+    if (timedOut) *timedOut = false;
     Pending pending;
     pending.sync = true;
     const int id = send(method, std::move(params), sessionId, std::move(pending));
@@ -102,7 +105,11 @@ std::optional<Json> ChromiumConnection::callSync(const std::string& method, Json
         if (it == pending_.end() || it->second.done || !alive_) break;
         const auto limit =
             heldRequests_.contains(sessionId) ? std::min(deadline, heldDeadline) : deadline;
-        if (std::chrono::steady_clock::now() >= limit) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= limit) {
+            if (timedOut) *timedOut = now >= deadline;
+            break;
+        }
         answered_.wait_until(lock, limit);
     }
     const auto it = pending_.find(id);
@@ -161,9 +168,17 @@ void ChromiumConnection::received(std::string text) {
 }
 
 void ChromiumConnection::closed() {
-    std::lock_guard lock(mutex_);
-    alive_ = false;
-    answered_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        alive_ = false;
+        answered_.notify_all();
+        if (stopping_ || !onEnd_) return;
+    }
+    std::weak_ptr<ChromiumConnection> weak = weak_from_this();
+    fnd::RunLoop::main().post([weak] {
+        const auto self = weak.lock();
+        if (self && !self->stopping_ && self->onEnd_) self->onEnd_();
+    });
 }
 
 void ChromiumConnection::stop() {

@@ -33,18 +33,23 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
     using EventHandler = std::function<void(const Json& event)>;
 
     // Starts the browser (see DevToolsPipe::start).
+    // `onEnd` runs on the main thread when the browser ends by itself (not after stop()).
     static std::shared_ptr<ChromiumConnection> start(const std::vector<std::string>& argv,
                                                      const std::vector<std::string>& environment,
                                                      const std::string& logPath,
-                                                     EventHandler onEvent, fnd::Error* error);
+                                                     EventHandler onEvent,
+                                                     std::function<void()> onEnd,
+                                                     fnd::Error* error);
     ~ChromiumConnection();
 
     // Any thread; the callback runs on the main thread (never when the connection is gone).
     void call(const std::string& method, Json params, const std::string& sessionId = {},
               Callback callback = {});
-    // The result, or nullopt on an error, a closed pipe or after `timeoutSeconds`.
+    // The result, or nullopt on an error, a closed pipe or after `timeoutSeconds`; `timedOut`
+    // tells whether the whole wait ran out (not the short one of a held request).
     std::optional<Json> callSync(const std::string& method, Json params,
-                                 const std::string& sessionId, double timeoutSeconds);
+                                 const std::string& sessionId, double timeoutSeconds,
+                                 bool* timedOut = nullptr);
 
     bool alive() const;
     pid_t pid() const;
@@ -65,6 +70,7 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
     void closed();                    // reader thread
 
     EventHandler onEvent_;
+    std::function<void()> onEnd_;
     std::unique_ptr<DevToolsPipe> pipe_;
     mutable std::mutex mutex_;
     std::condition_variable answered_;

@@ -1,8 +1,10 @@
 #include "platform/webkit/ChromiumEngine.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/foundation/FileManager.h"
@@ -36,16 +38,46 @@ const std::vector<std::string> kEngineArguments = {
     "--remote-debugging-pipe",
 };
 
+constexpr const char* kProfilePrefix = "WebEngine-";
+
+std::string cachesFolder() {
+    return fnd::homeDirectory() + "/Library/Caches";
+}
+
+// The browser marks the profile it runs with: a link named SingletonLock to "host-pid".
+bool profileInUse(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(folder / "SingletonLock", error).string();
+    if (error) return false;
+    const auto dash = target.rfind('-');
+    if (dash == std::string::npos) return false;
+    const pid_t pid = static_cast<pid_t>(std::atol(target.c_str() + dash + 1));
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
 std::string makeProfileFolder() {
-    const std::string caches = fnd::homeDirectory() + "/Library/Caches";
+    const std::string caches = cachesFolder();
     std::error_code ignored;
     std::filesystem::create_directories(caches, ignored);
-    std::string pattern = caches + "/WebEngine-XXXXXX";
+    std::string pattern = caches + "/" + kProfilePrefix + "XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
     return pattern;
 }
 
 }  // namespace
+
+void ChromiumEngine::removeLeftoverProfiles() {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(cachesFolder(), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const auto name = entry->path().filename().string();
+        std::error_code ignored;
+        if (!name.starts_with(kProfilePrefix) || entry->is_symlink(ignored) ||
+            !entry->is_directory(ignored) || profileInUse(entry->path()))
+            continue;
+        std::filesystem::remove_all(entry->path(), ignored);
+    }
+}
 
 const std::vector<std::string>& ChromiumEngine::engineArguments() {
     return kEngineArguments;
@@ -70,6 +102,7 @@ pid_t ChromiumEngine::processId() const {
 bool ChromiumEngine::start() {
     if (isRunning()) return true;
     stop();
+    removeLeftoverProfiles();
     profileFolder_ = makeProfileFolder();
     if (profileFolder_.empty()) {
         fnd::logLine("The web engine's profile folder could not be made.");
@@ -85,7 +118,7 @@ bool ChromiumEngine::start() {
     fnd::Error error;
     connection_ = ChromiumConnection::start(
         argv, environment, profileFolder_ + "/engine.log",
-        [this](const Json& event) { handleEvent(event); }, &error);
+        [this](const Json& event) { handleEvent(event); }, [this] { engineEnded(); }, &error);
     if (!connection_) {
         fnd::logLine("The web engine could not start: " + error.localizedDescription);
         return false;
@@ -144,6 +177,16 @@ void ChromiumEngine::handleEvent(const Json& event) {
         }
     }
     if (method == "Target.detachedFromTarget") pagesBySession_.erase(params.value("sessionId", ""));
+}
+
+void ChromiumEngine::engineEnded() {
+    fnd::logLine("The web engine ended; the next page starts it again.");
+    // Each page ends its loads; a page may be closed by its client meanwhile.
+    const auto pages = pagesBySession_;
+    pagesBySession_.clear();
+    for (const auto& [session, weak] : pages) {
+        if (const auto page = weak.lock()) page->engineEnded();
+    }
 }
 
 void ChromiumEngine::stop() {

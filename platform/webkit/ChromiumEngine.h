@@ -3,7 +3,9 @@
 // process for the program, started on the first page and kept until stop() (or the engine's
 // end); one target per page. The browser never saves files itself (downloads are denied) and
 // opens no windows of its own (a page's window requests are reported instead); it runs with a
-// fresh profile folder under the home's Library/Caches, removed at stop. Main thread.
+// fresh profile folder under the home's Library/Caches, removed at stop (and, when a killed
+// program left it, at the next start). When the browser ends by itself, its pages end their
+// loads and the next page starts it again. Main thread.
 
 #include <sys/types.h>
 
@@ -42,11 +44,15 @@ class ChromiumEngine : public WebEngine {
     // The browser's process (the leader of its process group), -1 when not running.
     pid_t processId() const;
     const std::string& profileFolder() const { return profileFolder_; }
+    // Removes the profile folders that no running browser uses (left by a program that was
+    // killed).
+    static void removeLeftoverProfiles();
     // The switches the browser runs with, after the command (the profile folder comes last).
     static const std::vector<std::string>& engineArguments();
 
   private:
     void handleEvent(const nlohmann::json& event);
+    void engineEnded();
 
     Options options_;
     std::shared_ptr<ChromiumConnection> connection_;

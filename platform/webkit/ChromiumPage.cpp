@@ -1,6 +1,7 @@
 #include "platform/webkit/ChromiumPage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/Date.h"
@@ -36,10 +37,13 @@ constexpr const char* kDescribeElement = R"(function() {
   return d;
 })";
 
-// The links and buttons of the document that a person sees, in document order, each with the
-// text it is tapped by. Listing and tapping both run it, so an element's index is its place in
-// the same list.
-constexpr const char* kFindPageElements = R"(function() {
+// What the page shows a reader. `tappable(n)` describes a link or button that a person sees
+// by the text it is tapped by; `list()` gives them all in document order; `read(first, limit)`
+// walks the document in reading order into lines of visible text, links and buttons, and stops
+// once it has the lines asked for. A link's or button's index is its place in `list()`, which
+// the walk counts the same way, so a tap finds the element that was read.
+constexpr const char* kPageKit = R"(function() {
+  var selector = 'a[href],button,input,[role=button],[role=link]';
   function squeeze(s) { return String(s || '').replace(/\s+/g, ' ').trim(); }
   function shown(n) {
     if (!n.getClientRects().length) return false;
@@ -49,12 +53,10 @@ constexpr const char* kFindPageElements = R"(function() {
     var img = n.querySelector('img[alt]');
     return img ? squeeze(img.alt) : '';
   }
-  var found = [];
-  var nodes = document.querySelectorAll('a[href],button,input,[role=button],[role=link]');
-  for (var i = 0; i < nodes.length; i++) {
-    var n = nodes[i], tag = n.tagName, type = String(n.type || '').toLowerCase();
-    if (tag === 'INPUT' && ['submit', 'button', 'reset', 'image'].indexOf(type) < 0) continue;
-    if (!shown(n)) continue;
+  function tappable(n) {
+    var tag = n.tagName, type = String(n.type || '').toLowerCase();
+    if (tag === 'INPUT' && ['submit', 'button', 'reset', 'image'].indexOf(type) < 0) return null;
+    if (!shown(n)) return null;
     var label = squeeze(n.getAttribute('aria-label')) || squeeze(n.title);
     var link = (tag === 'A' && n.getAttribute('role') !== 'button') ||
                n.getAttribute('role') === 'link';
@@ -67,9 +69,62 @@ constexpr const char* kFindPageElements = R"(function() {
     }
     var url = tag === 'A' ? String(n.href) : '';
     if (!text) text = url;
-    if (text) found.push({node: n, kind: link ? 'link' : 'button', text: text, url: url});
+    return text ? {node: n, kind: link ? 'link' : 'button', text: text, url: url} : null;
   }
-  return found;
+  function list(stopAt) {
+    var found = [], nodes = document.querySelectorAll(selector);
+    for (var i = 0; i < nodes.length && found.length <= stopAt; i++) {
+      var e = tappable(nodes[i]);
+      if (e) found.push(e);
+    }
+    return found;
+  }
+  function read(first, limit, lineLength) {
+    var lines = [], count = 0, index = 0, text = '', inside = 0, more = false;
+    function add(line) {
+      if (count++ < first) return;
+      if (lines.length < limit) lines.push(line); else more = true;
+    }
+    function flush() {
+      var t = squeeze(text);
+      text = '';
+      while (t.length > lineLength && !more) {
+        var cut = t.lastIndexOf(' ', lineLength);
+        if (cut <= 0) cut = lineLength;
+        add(['text', t.slice(0, cut), '', 0]);
+        t = t.slice(cut).trim();
+      }
+      if (t && !more) add(['text', t, '', 0]);
+    }
+    function walk(parent, hidden) {
+      for (var n = parent.firstChild; n && !more; n = n.nextSibling) {
+        if (n.nodeType === 3) {
+          if (!hidden && !inside) text += n.data;
+          continue;
+        }
+        if (n.nodeType !== 1 || /^(SCRIPT|STYLE|NOSCRIPT|TEMPLATE|HEAD|TITLE)$/.test(n.tagName))
+          continue;
+        var style = getComputedStyle(n);
+        if (style.display === 'none') continue;
+        var block = style.display.indexOf('inline') !== 0 && style.display !== 'contents';
+        if (block || n.tagName === 'BR') flush();
+        var e = n.matches(selector) ? tappable(n) : null;
+        if (e) {
+          flush();
+          add([e.kind, e.text, e.url, index++]);
+          inside++;
+        }
+        walk(n, style.visibility !== 'visible');
+        if (e) inside--;
+        if (block) flush();
+      }
+    }
+    var root = document.body || document.documentElement;
+    if (root) walk(root, false);
+    flush();
+    return [lines, more];
+  }
+  return {tappable: tappable, list: list, read: read};
 })";
 
 NavigationType navigationTypeForReason(const std::string& reason) {
@@ -141,12 +196,46 @@ void ChromiumPage::command(const std::string& method, Json params,
 }
 
 std::optional<Json> ChromiumPage::query(const std::string& method, Json params) {
-    if (closed_) return std::nullopt;
-    return connection_->callSync(method, std::move(params), sessionId_, queryTimeout_);
+    if (ended()) return std::nullopt;
+    // A page that let a query wait out its bound (an endless script, a crashed renderer) would
+    // hold every later one as long: it is asked nothing until it answers again.
+    if (!answering_) {
+        probe();
+        return std::nullopt;
+    }
+    bool timedOut = false;
+    auto answer =
+        connection_->callSync(method, std::move(params), sessionId_, queryTimeout_, &timedOut);
+    if (timedOut) {
+        answering_ = false;
+        probe();
+    }
+    return answer;
+}
+
+void ChromiumPage::probe() {
+    if (probing_ || ended()) return;
+    probing_ = true;
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    command("Runtime.evaluate", {{"expression", "0"}, {"returnByValue", true}},
+            [weak](const Json& result, const std::string* error) {
+                const auto self = weak.lock();
+                if (!self) return;
+                self->probing_ = false;
+                if (!error && result.contains("result")) self->answersAgain();
+            });
+}
+
+void ChromiumPage::answersAgain() {
+    if (answering_) return;
+    answering_ = true;
+    // What the client could not learn meanwhile (the page's title) it may ask for now.
+    if (!closed_ && client_) client_->pageTitleChanged(title_);
 }
 
 void ChromiumPage::attach() {
     command("Page.enable");
+    command("Inspector.enable");
     command("Network.enable");
     command("DOM.enable");
     command("Fetch.enable",
@@ -185,18 +274,39 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         return frameStartedLoading(params.value("frameId", ""));
     if (method == "Page.frameStoppedLoading")
         return frameStoppedLoading(params.value("frameId", ""));
+    // A frame that leaves the page (a plugin's frame swapped into a process of its own, a frame
+    // a script removed) ends no load that this page will hear of.
+    if (method == "Page.frameDetached") return frameDetached(params.value("frameId", ""));
+    if (method == "Inspector.targetCrashed") {
+        answering_ = false;
+        return endLoads(pageCrashedError(mainFrameURL_));
+    }
     if (method == "Page.frameNavigated") {
         const Json& frame = params["frame"];
-        if (!frame.contains("parentId"))
+        if (!frame.contains("parentId")) {
             mainFrameURL_ = frame.value("unreachableUrl", frame.value("url", ""));
+            answersAgain();
+        }
         return;
     }
     if (method == "Page.navigatedWithinDocument") {
         if (isMainFrame(params.value("frameId", ""))) mainFrameURL_ = params.value("url", "");
         return;
     }
-    if (method == "Page.domContentEventFired") return client_->pageProgressChanged(0.5);
-    if (method == "Page.loadEventFired") return client_->pageProgressChanged(1.0);
+    // A document that reaches these steps (as one that commits, above) has a page process
+    // that runs it.
+    if (method == "Page.domContentEventFired") {
+        answersAgain();
+        if (closed_ || !client_) return;
+        return client_->pageProgressChanged(0.5);
+    }
+    if (method == "Page.loadEventFired") {
+        // The title is told again: a busy page may have answered nothing when it changed.
+        answering_ = true;
+        client_->pageTitleChanged(title_);
+        if (closed_ || !client_) return;
+        return client_->pageProgressChanged(1.0);
+    }
     if (method == "Network.requestWillBeSent") {
         if (params.value("type", "") == "Document")
             documentRequests_[params.value("requestId", "")] = {params.value("frameId", ""),
@@ -429,6 +539,30 @@ void ChromiumPage::frameStoppedLoading(const std::string& frameId) {
     }
 }
 
+void ChromiumPage::frameDetached(const std::string& frameId) {
+    const auto it = frames_.find(frameId);
+    if (it == frames_.end()) return;
+    const bool reported = it->second.reported;
+    frames_.erase(it);
+    if (reported) client_->pageFrameFinishedLoading(frameId, isMainFrame(frameId));
+}
+
+void ChromiumPage::endLoads(const WebError& error) {
+    const auto frames = std::exchange(frames_, {});
+    documentRequests_.clear();
+    for (const auto& [frameId, load] : frames) {
+        if (!load.reported) continue;
+        if (closed_ || !client_) return;
+        client_->pageFrameFailedLoading(frameId, isMainFrame(frameId), error);
+    }
+}
+
+void ChromiumPage::engineEnded() {
+    if (engineEnded_) return;
+    engineEnded_ = true;
+    endLoads(engineEndedError(mainFrameURL_));
+}
+
 void ChromiumPage::loadingFailed(const Json& params) {
     const auto it = documentRequests_.find(params.value("requestId", ""));
     if (it == documentRequests_.end()) return;
@@ -505,7 +639,11 @@ void ChromiumPage::reload() {
 }
 
 bool ChromiumPage::isLoading() const {
-    return !closed_ && !frames_.empty();
+    return !ended() && !frames_.empty();
+}
+
+bool ChromiumPage::ended() const {
+    return closed_ || engineEnded_ || !connection_->alive();
 }
 
 BackForwardList ChromiumPage::backForwardList() {
@@ -621,32 +759,37 @@ std::optional<fnd::Value::Data> ChromiumPage::printToPDF() {
     return decodedContent(*answer);
 }
 
-std::vector<PageElement> ChromiumPage::pageElements() {
-    const std::string listed =
-        evaluateScript(std::string("JSON.stringify((") + kFindPageElements +
-                       ")().map(function(e) { return [e.kind, e.text, e.url]; }))");
-    const Json list = Json::parse(listed, nullptr, false);
-    std::vector<PageElement> elements;
-    if (!list.is_array()) return elements;
-    for (const auto& entry : list) {
-        if (!entry.is_array() || entry.size() != 3) continue;
-        PageElement element;
-        element.kind = entry[0] == "link" ? PageElement::Kind::Link : PageElement::Kind::Button;
-        element.text = entry[1].is_string() ? entry[1].get<std::string>() : "";
-        element.url = entry[2].is_string() ? entry[2].get<std::string>() : "";
-        element.index = elements.size();
-        elements.push_back(std::move(element));
+PageReading ChromiumPage::readPage(std::size_t first, std::size_t limit) {
+    PageReading reading;
+    if (limit == 0) return reading;
+    const std::string script = std::string("JSON.stringify((") + kPageKit + ")().read(" +
+                               std::to_string(first) + "," + std::to_string(limit) + "," +
+                               std::to_string(kPageLineLength) + "))";
+    const Json read = Json::parse(evaluateScript(script), nullptr, false);
+    if (!read.is_array() || read.size() != 2 || !read[0].is_array()) return reading;
+    for (const auto& entry : read[0]) {
+        if (!entry.is_array() || entry.size() != 4) continue;
+        PageElement line;
+        line.kind = entry[0] == "link"     ? PageElement::Kind::Link
+                    : entry[0] == "button" ? PageElement::Kind::Button
+                                           : PageElement::Kind::Text;
+        line.text = entry[1].is_string() ? entry[1].get<std::string>() : "";
+        line.url = entry[2].is_string() ? entry[2].get<std::string>() : "";
+        line.index = entry[3].is_number_unsigned() ? entry[3].get<std::size_t>() : 0;
+        reading.lines.push_back(std::move(line));
     }
-    return elements;
+    reading.more = read[1].is_boolean() && read[1].get<bool>();
+    return reading;
 }
 
 bool ChromiumPage::tapPageElement(const PageElement& element) {
     // The element must still be the one listed; it is scrolled to the middle of the view, and
     // the finger lands in the middle of its first box.
+    if (element.kind == PageElement::Kind::Text) return false;
     const Json expected = {
         element.index, element.kind == PageElement::Kind::Link ? "link" : "button", element.text};
-    const std::string script = std::string("(function(want) { var e = (") + kFindPageElements +
-                               R"js()()[want[0]];
+    const std::string script = std::string("(function(want) { var e = (") + kPageKit +
+                               R"js()().list(want[0])[want[0]];
   if (!e || e.kind !== want[1] || e.text !== want[2]) return '';
   e.node.scrollIntoView({block: 'center', inline: 'center'});
   var box = e.node.getClientRects()[0];

@@ -41,11 +41,17 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     fnd::Value elementAtPoint(double x, double y) override;
     std::optional<fnd::Value::Data> webArchiveData() override;
     std::optional<fnd::Value::Data> printToPDF() override;
-    std::vector<PageElement> pageElements() override;
+    PageReading readPage(std::size_t first, std::size_t limit) override;
     bool tapPageElement(const PageElement& element) override;
     void setUserAgent(const std::string& userAgent) override;
     void setLoadsLocalFiles(bool loads) override { loadsLocalFiles_ = loads; }
     void close() override;
+    bool ended() const override;
+    // The engine's process is gone: loads under way fail, and the page does nothing more.
+    void engineEnded();
+    // Whether the page answers its queries; after one went unanswered for the whole wait, none is
+    // asked again until the page answers a probe.
+    bool answering() const { return answering_; }
 
   private:
     // One frame's current load, from the engine's start to its stop.
@@ -68,6 +74,10 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     void dialogOpening(const Json& params);
     void frameStartedLoading(const std::string& frameId);
     void frameStoppedLoading(const std::string& frameId);
+    void frameDetached(const std::string& frameId);
+    void endLoads(const WebError& error);
+    void probe();
+    void answersAgain();
     void loadingFailed(const Json& params);
     void reportStart(const std::string& frameId);
     void copyCookiesToSharedStorage(const std::string& url, std::function<void()> then);
@@ -78,6 +88,9 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     const std::string sessionId_;
     const double queryTimeout_;
     bool closed_ = false;
+    bool engineEnded_ = false;
+    bool answering_ = true;
+    bool probing_ = false;
     bool commanded_ = false;  // the program asked for a load
     bool loadsLocalFiles_ = false;
 

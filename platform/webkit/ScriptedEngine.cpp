@@ -29,15 +29,26 @@ std::optional<bool> ScriptedPage::respond(const std::string& address,
     return answer;
 }
 
-std::vector<PageElement> ScriptedPage::pageElements() {
-    for (std::size_t i = 0; i < elements.size(); ++i) elements[i].index = i;
-    return elements;
+PageReading ScriptedPage::readPage(std::size_t first, std::size_t limit) {
+    std::size_t index = 0;
+    for (auto& element : elements)
+        if (element.kind != PageElement::Kind::Text) element.index = index++;
+    PageReading reading;
+    for (std::size_t i = first; i < elements.size() && reading.lines.size() < limit; ++i)
+        reading.lines.push_back(elements[i]);
+    reading.more = first + reading.lines.size() < elements.size();
+    linesRead += reading.lines.size();
+    return reading;
 }
 
 bool ScriptedPage::tapPageElement(const PageElement& element) {
-    const bool listed = element.index < elements.size() &&
-                        elements[element.index].kind == element.kind &&
-                        elements[element.index].text == element.text;
+    std::vector<const PageElement*> tappable;
+    for (const auto& e : elements)
+        if (e.kind != PageElement::Kind::Text) tappable.push_back(&e);
+    const bool listed = element.kind != PageElement::Kind::Text &&
+                        element.index < tappable.size() &&
+                        tappable[element.index]->kind == element.kind &&
+                        tappable[element.index]->text == element.text;
     if (listed) taps.push_back(element);
     return listed;
 }

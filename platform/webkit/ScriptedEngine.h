@@ -41,7 +41,11 @@ class ScriptedPage : public WebPage {
     fnd::Value element;
     std::optional<fnd::Value::Data> archive;
     std::optional<fnd::Value::Data> pdf;
-    std::vector<PageElement> elements;  // the page's links and buttons (indexes set when listed)
+    // The page's lines in reading order: text, links and buttons (the indexes of the links and
+    // buttons are set when read).
+    std::vector<PageElement> elements;
+    std::size_t linesRead = 0;  // lines handed out by readPage, in all
+    bool engineEnded = false;   // the engine's process is gone
 
     // --- The engine's part; each answers the client's decision when it came at once ---
     std::optional<bool> navigate(const std::string& address,
@@ -76,7 +80,7 @@ class ScriptedPage : public WebPage {
     fnd::Value elementAtPoint(double, double) override { return element; }
     std::optional<fnd::Value::Data> webArchiveData() override { return archive; }
     std::optional<fnd::Value::Data> printToPDF() override { return pdf; }
-    std::vector<PageElement> pageElements() override;
+    PageReading readPage(std::size_t first, std::size_t limit) override;
     // Recorded when the element is still listed as it was.
     bool tapPageElement(const PageElement& element) override;
     void setUserAgent(const std::string& agent) override { userAgent = agent; }
@@ -85,6 +89,7 @@ class ScriptedPage : public WebPage {
         closed = true;
         loading = false;
     }
+    bool ended() const override { return closed || engineEnded; }
 
   private:
     bool isMain(const std::string& frameId) const { return frameId == "main"; }

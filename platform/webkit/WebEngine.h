@@ -87,15 +87,25 @@ struct BackForwardList {
     int currentIndex = -1;  // -1 while the page has no entry
 };
 
-// Something on a page that a finger can tap: a link or a button, by the text a person reads on
-// it (a link without text by its image's or its own description, else by its address).
+// One line of what a page shows a reader: a run of its visible text, or something a finger can
+// tap, a link or a button, by the text a person reads on it (a link without text by its image's
+// or its own description, else by its address).
 struct PageElement {
-    enum class Kind { Link, Button };
+    enum class Kind { Link, Button, Text };
     Kind kind = Kind::Link;
     std::string text;
     std::string url;        // a link's address
-    std::size_t index = 0;  // its place among the page's elements
+    std::size_t index = 0;  // a link's or button's place among the page's links and buttons
 };
+
+// A stretch of a page in reading order: its lines from a given one on, and whether more follow.
+struct PageReading {
+    std::vector<PageElement> lines;
+    bool more = false;
+};
+
+// A run of text longer than this is read as several lines, cut between words where it can be.
+inline constexpr std::size_t kPageLineLength = 200;
 
 // What a page tells its owner. Main thread; every decision must be answered exactly once
 // (later is fine: the engine holds the request until then).
@@ -150,8 +160,10 @@ class WebPage {
     // document.
     virtual std::optional<fnd::Value::Data> webArchiveData() = 0;
     virtual std::optional<fnd::Value::Data> printToPDF() = 0;
-    // The links and buttons the main frame shows (hidden ones left out), in document order.
-    virtual std::vector<PageElement> pageElements() = 0;
+    // The main frame's visible text, links and buttons in reading order (hidden ones left out;
+    // a link's text is its own line): at most `limit` lines from line `first` (from 0) on. The
+    // work is bounded by the lines read, however long the page.
+    virtual PageReading readPage(std::size_t first, std::size_t limit) = 0;
     // A finger on one of them, scrolled into view first; false when the page no longer shows it
     // (the page changed since it was listed).
     virtual bool tapPageElement(const PageElement& element) = 0;
@@ -163,6 +175,9 @@ class WebPage {
     virtual void setLoadsLocalFiles(bool loads) = 0;
     // The page is gone; nothing reaches the client after this.
     virtual void close() = 0;
+    // The page is closed or its engine ended: it does nothing any more, and a view makes a new
+    // one for its next load.
+    virtual bool ended() const = 0;
 };
 
 class WebEngine {

@@ -70,6 +70,16 @@ WebError frameLoadInterruptedError() {
                      "Frame load interrupted", std::nullopt);
 }
 
+WebError engineEndedError(const std::string& url) {
+    return makeError(fnd::Error::kURLErrorDomain, fnd::Error::kURLErrorUnknown,
+                     "The web engine ended.", url);
+}
+
+WebError pageCrashedError(const std::string& url) {
+    return makeError(fnd::Error::kURLErrorDomain, fnd::Error::kURLErrorUnknown,
+                     "The page stopped working.", url);
+}
+
 WebError unsupportedURLError(const std::string& url) {
     return makeError(fnd::Error::kURLErrorDomain, fnd::Error::kURLErrorUnsupportedURL,
                      "unsupported URL", url);

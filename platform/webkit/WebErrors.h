@@ -16,5 +16,8 @@ constexpr long kWebKitErrorFrameLoadInterruptedByPolicyChange = 102;
 WebError webErrorForEngineError(std::string_view engineError, const std::string& url);
 WebError frameLoadInterruptedError();
 WebError unsupportedURLError(const std::string& url);
+// The engine's process is gone; the page's process is gone.
+WebError engineEndedError(const std::string& url);
+WebError pageCrashedError(const std::string& url);
 
 }  // namespace platform::web

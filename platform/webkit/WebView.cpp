@@ -28,13 +28,14 @@ WebView::~WebView() {
 }
 
 WebPage* WebView::page() {
-    if (!page_ && !pageFailed_) {
+    // A page whose engine ended does nothing: the next load asks the engine anew.
+    if (page_ && page_->ended()) page_.reset();
+    if (!page_) {
         // As on the platform, a page presents the identity the program registered.
         if (userAgent_.empty())
             userAgent_ =
                 fnd::UserDefaults::standardUserDefaults().stringForKey("UserAgent").value_or("");
         page_ = WebEngine::shared().createPage(*this);
-        pageFailed_ = !page_;
         if (page_ && !userAgent_.empty()) page_->setUserAgent(userAgent_);
         if (page_ && loadsLocalFiles_) page_->setLoadsLocalFiles(true);
     }
@@ -59,6 +60,7 @@ void WebView::failWithoutEngine(const std::string& url) {
 
 void WebView::loadRequest(const fnd::URLRequest& request) {
     request_ = request;
+    stopsAtNavigation_.clear();
     if (auto* p = page()) {
         p->loadRequest(request);
     } else {
@@ -68,6 +70,7 @@ void WebView::loadRequest(const fnd::URLRequest& request) {
 
 void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
     request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
+    stopsAtNavigation_.clear();
     if (auto* p = page()) {
         p->loadHTMLString(html, baseURL);
     } else {
@@ -76,11 +79,12 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
 }
 
 void WebView::stopLoading() {
-    if (decidingResponse_) stoppedWhileDeciding_ = true;
+    ++stops_;
     if (page_) page_->stopLoading();
 }
 
 void WebView::reload() {
+    stopsAtNavigation_.clear();
     if (auto* p = page()) p->reload();
 }
 
@@ -113,11 +117,12 @@ void WebView::goForward() {
 }
 
 void WebView::goToBackForwardItem(const BackForwardItem& item) {
+    stopsAtNavigation_.clear();
     if (page_) page_->goToBackForwardItem(item.id);
 }
 
-std::vector<PageElement> WebView::pageElements() {
-    return page_ ? page_->pageElements() : std::vector<PageElement>{};
+PageReading WebView::readPage(std::size_t first, std::size_t limit) {
+    return page_ ? page_->readPage(first, limit) : PageReading{};
 }
 
 bool WebView::simulateTapOnPageElement(const PageElement& element) {
@@ -180,17 +185,22 @@ void WebView::didStartProvisionalLoadForFrame(const std::string&, bool) {
 void WebView::pageDecideNavigation(const NavigationAction& action,
                                    std::function<void(bool)> decide) {
     const bool allow = decidePolicyForNavigationAction(action);
+    // A new document leaves the frames of the old one behind.
+    if (allow && action.isMainFrame) stopsAtNavigation_.clear();
+    if (allow) stopsAtNavigation_[action.frameId] = stops_;
     if (allow && action.isMainFrame) request_ = action.request;
     decide(allow);
 }
 
 void WebView::pageDecideResponse(const ResponseInfo& response, std::function<void(bool)> decide) {
-    decidingResponse_ = true;
-    stoppedWhileDeciding_ = false;
+    // A stop since the navigation was allowed ended its load: there is nothing to decide.
+    if (const auto it = stopsAtNavigation_.find(response.frameId);
+        it != stopsAtNavigation_.end() && it->second != stops_)
+        return decide(false);
+    const auto stopsBefore = stops_;
     const bool show =
         decidePolicyForMIMEType(response.mimeType, fnd::URLRequest(response.url), response);
-    decidingResponse_ = false;
-    decide(show && !stoppedWhileDeciding_);
+    decide(show && stops_ == stopsBefore);
 }
 
 void WebView::pageWindowOpenRequested(const std::string& url, const std::string& windowName) {

@@ -7,6 +7,8 @@
 // scrolling. Queries into the page (scripts, history, the element under a point, archive,
 // PDF) answer synchronously. The engine's page is made on first use. Main thread only.
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,8 +90,9 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::optional<fnd::Value::Data> printToPDF();
     BackForwardList backForwardList();
     void goToBackForwardItem(const BackForwardItem& item);
-    // The page's links and buttons; none while no page is made (asking starts no engine).
-    std::vector<PageElement> pageElements();
+    // The page's lines in reading order (WebPage::readPage); none while no page is made
+    // (asking starts no engine).
+    PageReading readPage(std::size_t first, std::size_t limit);
     // A finger on one of them (tests and the console); false when the page no longer shows it.
     bool simulateTapOnPageElement(const PageElement& element);
     // Without one, the page presents the identity registered in the user defaults under
@@ -98,7 +101,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     // A view there to show a local file opens file: addresses; others refuse them.
     void setLoadsLocalFiles(bool loads);
 
-    // The engine's page; made on first use, none when the engine cannot start.
+    // The engine's page; made on first use and again after its engine ended, none when the
+    // engine cannot start.
     WebPage* page();
 
     // Builds the scroll and document views (make() runs it); subclasses extend it and call it
@@ -154,7 +158,6 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
 
     WebViewDelegate* delegate_ = nullptr;
     std::shared_ptr<WebPage> page_;
-    bool pageFailed_ = false;
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::View> documentView_;
     std::optional<fnd::URLRequest> request_;
@@ -163,9 +166,11 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     bool scalesPageToFit_ = false;
     bool dataDetection_ = true;
     double estimatedProgress_ = 0;
-    // Set while a response decision runs; a stopLoading() then refuses the response.
-    bool decidingResponse_ = false;
-    bool stoppedWhileDeciding_ = false;
+    // Counts the stops: a response whose navigation was allowed before the last stop (or that a
+    // stop meets while it is decided) is refused, however late the engine asks about it. A load
+    // the program asks for starts afresh.
+    std::uint64_t stops_ = 0;
+    std::map<std::string, std::uint64_t> stopsAtNavigation_;  // by frame
 };
 
 }  // namespace platform::web

@@ -1,10 +1,15 @@
 // The console on a browser-like screen over the test screens: an address field whose Go key
-// loads what was typed into a web view on the scripted engine, and two tabs of a strip, the
-// second lying over most of the first.
+// loads what was typed into a web view on the scripted engine, with a reload button inside it,
+// and tabs of a strip, the second lying over most of the first and a third scrolled out of the
+// strip's sight.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/console/BrowserCommands.h"
+#include "app/console/ScreenDescriber.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "platform/webkit/WebView.h"
 #include "tests/app/TestScreens.h"
@@ -43,6 +48,13 @@ class PageScreen : public ui::ViewController, ui::TextFieldDelegate {
         address->setAccessibilityLabel("Address");
         address->setText("http://old.example/");
         address->setDelegate(this);
+        auto reload =
+            std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{{270, 0}, {30, 30}});
+        reload->setAccessibilityLabel("Reload");
+        reload->addTargetActionForControlEvents(
+            this, [this](ui::Control&) { log_.push_back("reload"); },
+            ui::kControlEventTouchUpInside);
+        address->addSubview(reload);
         view->addSubview(address);
         page = web::WebView::make({{0, 70}, {320, 300}});
         view->addSubview(page);
@@ -51,6 +63,12 @@ class PageScreen : public ui::ViewController, ui::TextFieldDelegate {
             tab->addSubview(makeLabel(name, {{5, 5}, {90, 20}}));
             view->addSubview(tab);
         }
+        // A strip narrower than its tabs: the third lies beyond its right edge.
+        strip = std::make_shared<ui::ScrollView>(ui::Rect{{10, 440}, {150, 30}});
+        strip->setClipsToBounds(true);
+        strip->setContentSize({300, 30});
+        strip->addSubview(std::make_shared<StripTab>("Third", ui::Rect{{200, 0}, {100, 30}}, log_));
+        view->addSubview(strip);
         setView(std::move(view));
     }
 
@@ -62,6 +80,7 @@ class PageScreen : public ui::ViewController, ui::TextFieldDelegate {
 
     std::shared_ptr<ui::TextField> address;
     std::shared_ptr<web::WebView> page;
+    std::shared_ptr<ui::ScrollView> strip;
 
   private:
     Log& log_;
@@ -140,7 +159,89 @@ TEST_F(ConsoleBrowserTest, AViewIsTappedWhereItShowsAndItsLabelIsNotRepeated) {
     EXPECT_THAT(shown, Not(HasSubstr("label \"First\"")));
     run("tap \"First\"");
     run("tap \"Second\"");
-    EXPECT_THAT(log, ElementsAre("launched", "tab First", "tab Second"));
+    // A tab scrolled out of the strip: the finger drags the strip until it shows, then taps.
+    run("tap \"Third\"");
+    EXPECT_THAT(log, ElementsAre("launched", "tab First", "tab Second", "tab Third"));
+    EXPECT_EQ(browser->strip->contentOffset().x, 150);
+}
+
+TEST_F(ConsoleBrowserTest, AButtonInsideAFieldIsShownAndTapped) {
+    EXPECT_THAT(screen(), HasSubstr("field \"Address\" text \"http://old.example/\"\n  button "
+                                    "\"Reload\"\n"));
+    run("tap \"Reload\"");
+    EXPECT_THAT(log, ElementsAre("launched", "reload"));
+}
+
+// A page of `lines` lines: text, with a link every tenth line.
+std::vector<web::PageElement> pageOfLines(std::size_t lines) {
+    std::vector<web::PageElement> page;
+    for (std::size_t i = 0; i < lines; ++i) {
+        if (i % 10 == 9)
+            page.push_back(
+                {web::PageElement::Kind::Link, "Link " + std::to_string(i), "http://x/"});
+        else
+            page.push_back({web::PageElement::Kind::Text, "Line " + std::to_string(i), ""});
+    }
+    return page;
+}
+
+TEST_F(ConsoleBrowserTest, APageIsReadAScreenOfLinesAtATimeInReadingOrder) {
+    run("go \"http://a.example/\"");
+    auto& shown = page();
+    shown.url = "http://a.example/";
+    shown.elements = pageOfLines(100);
+    auto text = screen();
+    EXPECT_THAT(text, HasSubstr("address \"http://a.example/\"\n  text \"Line 0\"\n  text \"Line "
+                                "1\"\n"));
+    EXPECT_THAT(text, HasSubstr("  text \"Line 8\"\n  link \"Link 9\"\n  text \"Line 10\"\n"));
+    EXPECT_THAT(text, HasSubstr("  link \"Link 39\"\n  more lines below\n"));
+    EXPECT_THAT(text, Not(HasSubstr("Line 40")));
+
+    text = run("scroll down");
+    EXPECT_THAT(text, HasSubstr("address \"http://a.example/\"\n  more 40 lines above\n  text "
+                                "\"Line 40\"\n"));
+    run("scroll down");
+    EXPECT_EQ(run("scroll down"), "error: the page is at its end\n");
+    run("scroll up");
+    text = run("scroll up");
+    EXPECT_THAT(text, HasSubstr("  text \"Line 0\"\n"));
+    EXPECT_EQ(run("scroll up"), "error: the page is at its top\n");
+
+    // A link further down is read to and tapped.
+    run("tap \"Link 99\"");
+    ASSERT_EQ(shown.taps.size(), 1u);
+    EXPECT_EQ(shown.taps[0].index, 9u);
+    // Another address is read from its top.
+    shown.url = "http://a.example/other";
+    EXPECT_THAT(screen(), HasSubstr("address \"http://a.example/other\"\n  text \"Line 0\"\n"));
+}
+
+TEST_F(ConsoleBrowserTest, AHugePageIsReadOnlyAsFarAsTheScreenShows) {
+    run("go \"http://a.example/\"");
+    auto& shown = page();
+    shown.elements = pageOfLines(200'000);
+    const auto text = screen();
+    EXPECT_LE(shown.linesRead, console::kPageLines);
+    EXPECT_LT(text.size(), 4096u);
+    EXPECT_THAT(text, HasSubstr("more lines below\n"));
+}
+
+TEST_F(ConsoleBrowserTest, ALoginAlertEndsTheWaitForThePage) {
+    run("go \"http://a.example/\"");
+    page().url = "http://a.example/";
+    auto& loop = platform::fnd::RunLoop::main();
+    // The page starts loading again and at once asks for a login, as a protected site does.
+    loop.performAfterDelay(this, "start", 0.1, [&] {
+        page().startFrame();
+        std::make_shared<ui::AlertView>("Authentication Required", "a.example", nullptr, "Cacnel",
+                                        std::vector<std::string>{"Login"})
+            ->show();
+    });
+    const double before = loop.now();
+    const auto text = run("tap \"Reload\"");
+    EXPECT_THAT(text, HasSubstr("alert \"Authentication Required\"\n"));
+    EXPECT_LT(loop.now() - before, console::kPageLoadLimit);
+    ui::AlertView::visibleAlert()->dismissWithClickedButtonIndexAnimated(-1, false);
 }
 
 }  // namespace

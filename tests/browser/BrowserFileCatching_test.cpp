@@ -126,6 +126,25 @@ TEST_F(FileCatching, OpenLoadsTheFileInTheSameTabWithoutCatchingItAgain) {
     EXPECT_FALSE(sheet());
 }
 
+TEST_F(FileCatching, AnOpenedFileIsNotCaughtAgainWhenATapOnTheAddressBarStopsItsLoad) {
+    const auto file = server.url("/f.pdf");
+    followLinkToFile(front(), file);
+    tapSheet("Open");
+    auto& engine = engineOf(front());
+    EXPECT_EQ(engine.navigate(file, platform::web::NavigationType::Other), true);
+    // The finger lands on the address bar while the engine still decides on the response.
+    browser->navigationBarItem()->addressTextField()->becomeFirstResponder();
+    EXPECT_TRUE(front().checkForDict());
+    EXPECT_EQ(engine.respond(file, "application/pdf"), false);
+    EXPECT_FALSE(sheet());
+    EXPECT_EQ(front().tempURLString(), "");
+    // The next load of the tab is decided as ever.
+    browser->navigationBarItem()->addressTextField()->resignFirstResponder();
+    EXPECT_EQ(engine.navigate(file, platform::web::NavigationType::LinkClicked), true);
+    EXPECT_EQ(engine.respond(file, "application/pdf"), false);
+    EXPECT_TRUE(sheet());
+}
+
 TEST_F(FileCatching, CopyPutsTheAddressOnThePasteboard) {
     followLinkToFile(front(), server.url("/f.zip"));
     tapSheet("Copy");

@@ -163,5 +163,25 @@ TEST_F(BrowserTabsControllerTest, ADoubleTapOnTheEmptyStripOpensATab) {
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"new 1 nil", "select 1"}));
 }
 
+TEST_F(BrowserTabsControllerTest, TheSelectedTabIsScrolledIntoTheStripsSight) {
+    // Five tabs on a phone: slots 115 points apart, 590 points of content in a view of 285.
+    for (int i = 0; i < 5; ++i) strip_->makeNewTabAddTabTotheEnd(std::nullopt, true);
+    time_.runFor(0.5);
+    const auto& scroller = strip_->tabsContainerScrollerView();
+    ASSERT_EQ(scroller->bounds().width(), 285);
+    // The last tab opened shows at the end, the offset held at content width - view width.
+    EXPECT_EQ(scroller->contentOffset().x, 305);
+    for (const auto& [index, offset] : {std::pair{0L, 0.0},  // left of the view: x - 100, >= 0
+                                        {3L, 205.0},         // right: x - V + w + 15
+                                        {2L, 205.0},         // in sight: nothing moves
+                                        {1L, 15.0},          // left: x - 100
+                                        {4L, 305.0}}) {      // right, held at C - V
+        strip_->selectBrowserTabItemAtIndex(index);
+        strip_->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait);
+        time_.runFor(0.5);
+        EXPECT_EQ(scroller->contentOffset().x, offset) << index;
+    }
+}
+
 }  // namespace
 }  // namespace corvanella

@@ -170,6 +170,7 @@ TEST_F(BrowserWebViewTest, AMissingHostOfTheBarsAddressShowsAnEscapedErrorPage) 
 
 TEST_F(BrowserWebViewTest, AClosedTabWaitsForItsWebViewAndThenLetsGo) {
     engine().startFrame();
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{"load start"});
     std::weak_ptr<BrowserWebView> weak = page_;
     page_->releaseSafely();
     page_.reset();
@@ -179,7 +180,89 @@ TEST_F(BrowserWebViewTest, AClosedTabWaitsForItsWebViewAndThenLetsGo) {
     engine().finishFrame();
     time_.runFor(0.2);
     EXPECT_TRUE(weak.expired());
-    EXPECT_TRUE(takeCalls().size() <= 1);
+    // The closed tab's late load reports nothing to the browser.
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{});
+}
+
+// --- The phone's scroll-away address bar ---
+
+class ScrollAwayBarTest : public BrowserWebViewTest {
+  protected:
+    ScrollAwayBarTest() {
+        // The engine measures the document: 1,000 points wide, 2,000 high.
+        engine().scriptAnswer = [](const std::string& script) {
+            return script.find("scrollHeight") != std::string::npos ? "[1000,2000]" : "";
+        };
+    }
+    // A whole load of the page: its start, its end, and the end's steps.
+    void loadPage() {
+        engine().startFrame();
+        engine().finishFrame();
+        time_.runFor(2.0);
+    }
+    bool barPinned() const { return bar_->superview().get() == page_.get(); }
+    bool barInContent() const {
+        return bar_->superview().get() == page_->webScroller() &&
+               bar_->frame().origin.y == -bar_->frame().height();
+    }
+    void scrollTo(double x, double y) { page_->webScroller()->setContentOffset({x, y}); }
+};
+
+TEST_F(ScrollAwayBarTest, TheBarIsPinnedWhileAScrolledPageLoadsAndScrollsAwayAfterTheLoad) {
+    loadPage();
+    EXPECT_TRUE(barInContent());
+    EXPECT_TRUE(page_->navBarIsAddedToWebViewFlag());
+    scrollTo(0, 500);
+    engine().startFrame();
+    EXPECT_TRUE(barPinned());
+    EXPECT_EQ(bar_->frame().origin.x, 0);
+    EXPECT_FALSE(page_->navBarIsAddedToWebViewFlag());
+    engine().finishFrame();
+    time_.runFor(0.49);
+    EXPECT_TRUE(barPinned());
+    // Half a second after the load: the document's top edge at the top, the bar slides up
+    // (0.25 s) and goes back into the content above the document.
+    time_.runFor(0.3);
+    EXPECT_EQ(page_->webScroller()->contentOffset().y, 0);
+    EXPECT_TRUE(barInContent());
+    EXPECT_TRUE(page_->navBarIsAddedToWebViewFlag());
+    EXPECT_EQ(page_->loadingState(), 0);
+}
+
+TEST_F(ScrollAwayBarTest, PullingALoadingPageDownPastSixtyPointsTakesTheBarAlong) {
+    loadPage();
+    engine().startFrame();
+    ASSERT_TRUE(barPinned());
+    scrollTo(0, -80);
+    EXPECT_TRUE(barInContent());
+    EXPECT_TRUE(page_->navBarIsAddedToWebViewFlag());
+    scrollTo(0, -30);
+    EXPECT_TRUE(barPinned());
+    EXPECT_EQ(bar_->frame().origin.y, 0);
+    EXPECT_FALSE(page_->navBarIsAddedToWebViewFlag());
+}
+
+TEST_F(ScrollAwayBarTest, ScrollingSidewaysKeepsTheBarOverTheDocument) {
+    loadPage();
+    ASSERT_TRUE(barInContent());
+    for (const auto& [x, barX] : {std::pair{300.0, 300.0}, {900.0, 680.0}, {-50.0, 0.0}}) {
+        scrollTo(x, 100);
+        EXPECT_EQ(bar_->frame().origin.x, barX) << x;
+        EXPECT_TRUE(barInContent()) << x;
+    }
+}
+
+TEST_F(ScrollAwayBarTest, ASwitchToATabScrolledDownShowsTheBarForHalfASecond) {
+    loadPage();
+    scrollTo(0, 500);
+    page_->setVisible(false);
+    EXPECT_EQ(bar_->superview(), nullptr);
+    page_->setVisible(true);
+    EXPECT_TRUE(barPinned());
+    time_.runFor(0.45);
+    EXPECT_TRUE(barPinned());
+    time_.runFor(0.4);  // then it slides up (0.25 s) and goes back into the content
+    EXPECT_TRUE(barInContent());
 }
 
 }  // namespace

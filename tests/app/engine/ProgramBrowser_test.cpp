@@ -1,11 +1,14 @@
 // The whole program with its real web engine, run as a person would run it: pages served on
-// 127.0.0.1 are opened, followed, stepped back and forth in tabs, and a file a page offers is
-// downloaded. The engine starts with the first page and ends with the program, whether the
-// script quits or stops at an error.
+// 127.0.0.1 are opened, followed, stepped back and forth in tabs, read, reloaded, and a file a
+// page offers is downloaded. The engine starts with the first page and ends with the program,
+// whether the script quits or stops at an error; what a killed run left of it goes at the next
+// start.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -131,6 +134,53 @@ TEST_F(ProgramBrowserTest, AScriptThatStopsAtAnErrorEndsTheEngineToo) {
     EXPECT_FALSE(server.lastRequest("/").has_value());
     EXPECT_THAT(seen, Not(IsEmpty()));
     EXPECT_THAT(processesWhoseCommandLineHas(engineProfiles()), IsEmpty());
+}
+
+TEST_F(ProgramBrowserTest, APagesTextIsReadOnAndAMissingPageSaysWhy) {
+    std::string article = "<title>Article</title><h1>The headline</h1>";
+    for (int i = 1; i <= 60; ++i) article += "<p>Paragraph " + std::to_string(i) + ".</p>";
+    server.route("/article", HttpReply::bytes(article, "text/html"));
+    server.route("/missing",
+                 HttpReply::status(404, "<title>Error response</title><p>Nothing is here.</p>")
+                     .header("Content-Type", "text/html"));
+    const auto finished = watched("go \"" + server.url("/article") +
+                                  "\"\n"
+                                  "scroll down\n"
+                                  "tap \"Reload\"\n"
+                                  "go \"" +
+                                  server.url("/missing") +
+                                  "\"\n"
+                                  "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err;
+    const auto shown = screens(finished.out);
+    ASSERT_EQ(shown.size(), 5u) << finished.out;
+    EXPECT_THAT(shown[1], HasSubstr("page \"Article\" address \"" + server.url("/article") +
+                                    "\"\n  text \"The headline\"\n  text \"Paragraph 1.\"\n"));
+    EXPECT_THAT(shown[1], HasSubstr("  text \"Paragraph 39.\"\n  more lines below\n"));
+    EXPECT_THAT(shown[1], HasSubstr("button \"Reload\""));
+    EXPECT_THAT(shown[2], HasSubstr("  more 40 lines above\n  text \"Paragraph 40.\"\n"));
+    EXPECT_THAT(shown[2], Not(HasSubstr("more lines below")));
+    // The reload asks the server again.
+    std::size_t articleRequests = 0;
+    for (const auto& request : server.requests()) articleRequests += request.target == "/article";
+    EXPECT_EQ(articleRequests, 2u);
+    EXPECT_THAT(shown[4], HasSubstr("  text \"Nothing is here.\"\n"));
+}
+
+TEST_F(ProgramBrowserTest, AnEngineProfileLeftByAKilledRunGoesAtTheNextStart) {
+    const auto caches = home / "Library/Caches";
+    const auto left = caches / "WebEngine-left01";
+    const auto inUse = caches / "WebEngine-inuse1";
+    std::filesystem::create_directories(left / "Default");
+    std::filesystem::create_directories(inUse);
+    scratch.writeFile("left.txt", "x");
+    std::filesystem::copy_file(scratch.path() / "left.txt", left / "Default/Cookies");
+    // One that a running engine marks as its own stays.
+    std::filesystem::create_symlink("host-" + std::to_string(getpid()), inUse / "SingletonLock");
+    const auto finished = watched("quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err;
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(inUse));
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 // The browser screen on the real engine against a site on 127.0.0.1: a link to a file is caught,
 // offered, and handed to the download engine, which fetches it with the page's cookie and the
-// browser's identity.
+// browser's identity; an opened PDF ends its load; a tab goes on after its engine ended; a page
+// that stops answering is asked nothing more; what a page shows is read in reading order.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "browser/BrowserViewController.h"
 #include "core/settings/SettingsManager.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/CookieStorage.h"
+#include "platform/webkit/ChromiumEngine.h"
+#include "platform/webkit/ChromiumPage.h"
 #include "tests/browser/BrowserScreenKit.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ProcessTable.h"
 
 namespace corvanella {
 namespace {
@@ -39,8 +45,36 @@ class BrowserOnTheEngine : public test::BrowserScreenTest {
         return true;
     }
 
+    // The front page shows `title` and has ended its load.
+    std::function<bool()> loaded(const std::string& title) {
+        return [this, title] {
+            return browser->navigationBarItem()->titleLabel()->text() == title &&
+                   !front().loading() && !front().webview()->isLoading();
+        };
+    }
+    // What the front page shows, for a wait that ran out.
+    std::string state() {
+        return "title \"" + browser->navigationBarItem()->titleLabel()->text() + "\" (now \"" +
+               front().getCurrentDocumentTitleString() + "\") " +
+               (front().loading() ? "loading" : "idle") + " engine " +
+               (front().webview()->isLoading() ? "loading" : "idle");
+    }
+    std::size_t requestsFor(const std::string& target) const {
+        const auto all = server.requests();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const auto& request) { return request.target == target; });
+    }
+    static std::vector<std::string> lineTexts(const platform::web::PageReading& reading) {
+        std::vector<std::string> texts;
+        for (const auto& line : reading.lines) texts.push_back(line.text);
+        return texts;
+    }
+
     test::HttpTestServer server;
 };
+
+// A PDF as small as the engine's viewer takes.
+constexpr const char* kPdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
 
 TEST_F(BrowserOnTheEngine, AFileLinkReachesTheDownloadEngineWithThePagesCookieAndIdentity) {
     const std::string bytes(300'000, 'z');
@@ -52,7 +86,7 @@ TEST_F(BrowserOnTheEngine, AFileLinkReachesTheDownloadEngineWithThePagesCookieAn
     browser->viewStringMode1(server.url("/"));
     ASSERT_TRUE(waitFor([&] {
         return browser->navigationBarItem()->titleLabel()->text() == "Files" && !front().loading();
-    }));
+    })) << state();
     const auto page = server.lastRequest("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->header("User-Agent"), SettingsManager::getUserAgent(0));
@@ -77,6 +111,167 @@ TEST_F(BrowserOnTheEngine, AFileLinkReachesTheDownloadEngineWithThePagesCookieAn
     ASSERT_TRUE(fetched);
     EXPECT_NE(fetched->header("Cookie").value_or("").find("sid=abc"), std::string::npos);
     EXPECT_EQ(fetched->header("User-Agent"), SettingsManager::getUserAgent(0));
+}
+
+TEST_F(BrowserOnTheEngine, AnOpenedPdfEndsItsLoadAndTheTabLoadsOn) {
+    server.route(
+        "/", HttpReply::bytes("<title>Files</title><a id=f href='/a.pdf'>pdf</a>", "text/html"));
+    server.route("/a.pdf", HttpReply::bytes(kPdf, "application/pdf"));
+    server.route("/next", HttpReply::bytes("<title>Next</title>", "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(waitFor(loaded("Files"))) << state();
+    front().stringByEvaluatingJavaScriptFromString("document.getElementById('f').click()");
+    ASSERT_TRUE(waitFor([] { return ui::ActionSheet::visibleSheet() != nullptr; }));
+    const auto sheet = ui::ActionSheet::visibleSheet();
+    sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Open"));
+    // The engine's viewer shows the file; the tab's load ends.
+    ASSERT_TRUE(waitFor([&] {
+        return requestsFor("/a.pdf") == 2 && !front().loading() && !front().webview()->isLoading();
+    })) << state();
+    EXPECT_FALSE(ui::ActionSheet::visibleSheet());
+    browser->viewStringMode1(server.url("/next"));
+    EXPECT_TRUE(waitFor(loaded("Next"))) << state();
+}
+
+TEST_F(BrowserOnTheEngine, ATabWhoseEngineEndedLoadsWithANewEngine) {
+    server.route("/", HttpReply::bytes("<title>First</title>", "text/html"));
+    server.route("/next", HttpReply::bytes("<title>Next</title>", "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(waitFor(loaded("First"))) << state();
+    auto& engine = dynamic_cast<platform::web::ChromiumEngine&>(platform::web::WebEngine::shared());
+    const pid_t ended = engine.processId();
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(kill(-ended, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !engine.isRunning(); }));
+    browser->viewStringMode1(server.url("/next"));
+    ASSERT_TRUE(waitFor(loaded("Next"))) << state();
+    EXPECT_NE(engine.processId(), ended);
+}
+
+TEST_F(BrowserOnTheEngine, APageThatStopsAnsweringIsAskedNothingMoreUntilItAnswers) {
+    constexpr double kQueryBound = 3;
+    platform::web::ChromiumEngine::Options options;
+    options.queryTimeout = kQueryBound;
+    platform::web::WebEngine::setShared(std::make_shared<platform::web::ChromiumEngine>(options));
+    server.route("/busy", HttpReply::bytes("<title>Busy</title><script>addEventListener('load', "
+                                           "function() { setTimeout(function() { for (;;) {} }, "
+                                           "300); });</script>",
+                                           "text/html"));
+    server.route("/calm", HttpReply::bytes("<title>Calm</title>", "text/html"));
+    browser->viewStringMode1(server.url("/busy"));
+    ASSERT_TRUE(waitFor(loaded("Busy"))) << state();
+    auto* page = dynamic_cast<platform::web::ChromiumPage*>(front().webview()->page());
+    ASSERT_TRUE(page);
+    // Once the endless script runs, one query waits out its bound and marks the page.
+    ASSERT_TRUE(waitFor([&] {
+        front().stringByEvaluatingJavaScriptFromString("1");
+        return !page->answering();
+    }));
+    // Later questions are not put to it: together they take less than one query's bound.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(front().stringByEvaluatingJavaScriptFromString("1"), "");
+        EXPECT_TRUE(front().webview()->readPage(0, 40).lines.empty());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::duration<double>(kQueryBound));
+    EXPECT_FALSE(page->answering());
+    // A page of another site, in another tab, answers as ever.
+    std::string calm = server.url("/calm");
+    calm.replace(calm.find("127.0.0.1"), 9, "localhost");
+    browser->viewStringMode2(calm);
+    browser->browserTabsController()->selectBrowserTabItemAtIndex(1);
+    ASSERT_TRUE(waitFor(loaded("Calm"))) << state();
+    EXPECT_EQ(front().stringByEvaluatingJavaScriptFromString("6*7"), "42");
+}
+
+TEST_F(BrowserOnTheEngine, APageWhoseRendererCrashedEndsItsLoadAndAnswersAgainAfterALoad) {
+    server.route("/", HttpReply::bytes("<title>First</title>", "text/html"));
+    server.route("/next", HttpReply::bytes("<title>Next</title>", "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(waitFor(loaded("First"))) << state();
+    auto& engine = dynamic_cast<platform::web::ChromiumEngine&>(platform::web::WebEngine::shared());
+    auto* page = dynamic_cast<platform::web::ChromiumPage*>(front().webview()->page());
+    ASSERT_TRUE(page);
+    // The engine's page processes (of this engine only) end as a crash ends them.
+    const auto profile = engine.profileFolder();
+    const auto renderers = test::processesWhoseCommandLineHas("--type=renderer");
+    std::size_t killed = 0;
+    for (const pid_t pid : test::processesWhoseCommandLineHas(profile)) {
+        if (std::find(renderers.begin(), renderers.end(), pid) == renderers.end()) continue;
+        killed += kill(pid, SIGKILL) == 0;
+    }
+    ASSERT_GT(killed, 0u);
+    ASSERT_TRUE(waitFor([&] { return !page->answering(); }));
+    EXPECT_FALSE(front().webview()->isLoading());
+    EXPECT_EQ(front().stringByEvaluatingJavaScriptFromString("1"), "");
+    browser->viewStringMode1(server.url("/next"));
+    ASSERT_TRUE(waitFor(loaded("Next"))) << state();
+    EXPECT_TRUE(waitFor([&] {
+        return front().stringByEvaluatingJavaScriptFromString("6*7") == "42" && page->answering();
+    }));
+}
+
+TEST_F(BrowserOnTheEngine, APageIsReadInReadingOrderAndItsButtonsAreTappedFromTheReading) {
+    const std::string paragraph(450, 'w');
+    server.route("/",
+                 HttpReply::bytes(
+                     "<title>Read</title><p>Intro <b>bold</b>\n text</p>"
+                     "<div style='display:none'><a href='/x'>Hidden</a>gone</div>"
+                     "<a href='/one'>One</a><p>Middle</p><p style='visibility:hidden'>Secret</p>"
+                     "<button onclick=\"document.title='pressed'\">Press</button><p>" +
+                         paragraph + " end</p>",
+                     "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(waitFor(loaded("Read"))) << state();
+    const auto reading = front().webview()->readPage(0, 40);
+    using Kind = platform::web::PageElement::Kind;
+    ASSERT_EQ(reading.lines.size(), 7u);
+    EXPECT_EQ(lineTexts(reading),
+              (std::vector<std::string>{"Intro bold text", "One", "Middle", "Press",
+                                        paragraph.substr(0, 200), paragraph.substr(200, 200),
+                                        paragraph.substr(400) + " end"}));
+    EXPECT_EQ(reading.lines[0].kind, Kind::Text);
+    EXPECT_EQ(reading.lines[1].kind, Kind::Link);
+    EXPECT_EQ(reading.lines[3].kind, Kind::Button);
+    EXPECT_FALSE(reading.more);
+    const auto part = front().webview()->readPage(2, 2);
+    EXPECT_EQ(lineTexts(part), (std::vector<std::string>{"Middle", "Press"}));
+    EXPECT_TRUE(part.more);
+    ASSERT_TRUE(front().webview()->simulateTapOnPageElement(part.lines[1]));
+    EXPECT_TRUE(waitFor([&] { return front().getCurrentDocumentTitleString() == "pressed"; }));
+}
+
+TEST_F(BrowserOnTheEngine, AHugePageIsReadOnlyAsFarAsAsked) {
+    std::string links = "<title>Links</title>";
+    for (int i = 0; i < 50'000; ++i)
+        links += "<a href='/l" + std::to_string(i) + "'>Link " + std::to_string(i) + "</a>";
+    server.route("/", HttpReply::bytes(links, "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(waitFor(loaded("Links"))) << state();
+    const auto reading = front().webview()->readPage(1000, 40);
+    ASSERT_EQ(reading.lines.size(), 40u);
+    EXPECT_EQ(reading.lines.front().text, "Link 1000");
+    EXPECT_EQ(reading.lines.front().index, 1000u);
+    EXPECT_TRUE(reading.more);
+}
+
+TEST_F(BrowserOnTheEngine, TheErrorPageTellsItsReasonToAReader) {
+    server.route("/", HttpReply::bytes("<title>Start</title>", "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(waitFor(loaded("Start"))) << state();
+    platform::web::WebError missing;
+    missing.domain = platform::fnd::Error::kURLErrorDomain;
+    missing.code = platform::fnd::Error::kURLErrorCannotFindHost;
+    missing.localizedDescription = "A server with the specified hostname could not be found.";
+    missing.failingURLString = server.url("/");
+    front().webViewDidFailLoadWithError(*front().webview(), missing);
+    EXPECT_TRUE(waitFor([&] {
+        const auto texts = lineTexts(front().webview()->readPage(0, 40));
+        return texts ==
+               std::vector<std::string>{"Browser cannot open the page because",
+                                        "\"A server with the specified hostname could not be "
+                                        "found.\""};
+    }));
 }
 
 }  // namespace

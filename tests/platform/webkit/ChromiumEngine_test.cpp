@@ -330,7 +330,8 @@ TEST_F(ChromiumEngineTest, LinksAndButtonsAreListedByTheirTextAndTappedAsAFinger
                                    "text/html"));
     server_.route("/far", HttpReply::bytes("<title>Far</title>", "text/html"));
     load(server_.url("/"));
-    const auto elements = page_->pageElements();
+    auto elements = page_->readPage(0, 100).lines;
+    std::erase_if(elements, [](const auto& line) { return line.kind == PageElement::Kind::Text; });
     std::vector<std::pair<std::string, std::string>> seen;
     for (const auto& element : elements)
         seen.emplace_back(element.kind == PageElement::Kind::Link ? "link" : "button",
