@@ -390,6 +390,9 @@ TEST_F(DAVConnectionTest, DeadPropertiesTravelWithTheirResourceAndOutliveTheServ
     ASSERT_TRUE(server_.start());
     base_ = "http://127.0.0.1:" + std::to_string(server_.listeningPort());
     EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "<b xmlns=\"urn:b\">red</b>");
+    // New content for the same resource keeps them.
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "PUT", .body = "abcd"}).status, 204);
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "<b xmlns=\"urn:b\">red</b>");
     EXPECT_EQ(httpRequest(base_ + "/a.txt", proppatch("color", "")).status, 207);
     EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
 }
@@ -409,6 +412,12 @@ TEST_F(DAVConnectionTest, APropertyTheServerKeepsFailsTheWholeUpdate) {
     EXPECT_NE(reply.body.find("<R:color xmlns:R=\"urn:t\"/></D:prop><D:status>HTTP/1.1 424"),
               std::string::npos)
         << reply.body;
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
+    // More than the store takes: nothing is kept, and the client is told why.
+    const auto tooLarge =
+        httpRequest(base_ + "/a.txt", proppatch("color", std::string(70000, 'x')));
+    EXPECT_EQ(tooLarge.status, 207);
+    EXPECT_NE(tooLarge.body.find("HTTP/1.1 507"), std::string::npos);
     EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
     EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "PROPPATCH", .body = "<x/>"}).status, 400);
     EXPECT_EQ(httpRequest(base_ + "/none", proppatch("color", "red")).status, 404);
