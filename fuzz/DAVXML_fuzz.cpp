@@ -35,7 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto propfind = net::parsePropfindRequest(body)) {
         platform::fnd::FileAttributes attributes;
         requireWellFormed(net::multistatus::head() +
-                          net::multistatus::resource("/a", attributes, *propfind, {}) +
+                          net::multistatus::resource("/a", attributes, *propfind, {}, {}) +
+                          net::multistatus::tail());
+    }
+    // What a PROPPATCH stores is echoed by every later PROPFIND.
+    if (const auto update = net::parsePropertyUpdate(body)) {
+        platform::fnd::FileAttributes attributes;
+        net::DeadProperties dead;
+        for (const auto& instruction : *update) dead.push_back(instruction.property);
+        requireWellFormed(net::multistatus::head() +
+                          net::multistatus::resource("/a", attributes, {}, {}, dead) +
                           net::multistatus::tail());
     }
     if (const auto lock = net::parseLockRequest(body)) {

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kMaximumXMLBody = 1024 * 1024;
 constexpr std::size_t kEntriesPerPiece = 64;
 constexpr const char* kMethods =
-    "OPTIONS, GET, HEAD, PUT, DELETE, PROPFIND, MKCOL, COPY, MOVE, LOCK, UNLOCK";
+    "OPTIONS, GET, HEAD, PUT, DELETE, PROPFIND, PROPPATCH, MKCOL, COPY, MOVE, LOCK, UNLOCK";
 
 std::shared_ptr<HTTPResponse> status(int code) {
     return std::make_shared<HTTPResponse>(code);
@@ -75,14 +75,14 @@ std::optional<std::string_view> pathOfURL(std::string_view url) {
 }  // namespace
 
 bool DAVConnection::supportsMethod(const std::string& method, const std::string&) {
-    for (const char* known : {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "PROPFIND", "MKCOL",
-                              "MOVE", "COPY", "LOCK", "UNLOCK"})
+    for (const char* known : {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "PROPFIND", "PROPPATCH",
+                              "MKCOL", "MOVE", "COPY", "LOCK", "UNLOCK"})
         if (method == known) return true;
     return false;
 }
 
 bool DAVConnection::expectsRequestBodyFromMethod(const std::string& method, const std::string&) {
-    if (method == "PUT" || method == "LOCK") return true;
+    if (method == "PUT" || method == "LOCK" || method == "PROPPATCH") return true;
     if (method == "PROPFIND" || method == "MKCOL")
         return request().headers.contains("Content-Length");
     return false;
@@ -95,6 +95,10 @@ void DAVConnection::prepareForBodyWithSize(std::int64_t) {
 std::shared_ptr<HTTPResponse> DAVConnection::refusalBeforeBody() {
     if (request().method == "PUT" && putRefusal_) return status(*putRefusal_);
     return nullptr;
+}
+
+bool DAVConnection::mayTakeLong(const std::string& method, const std::string&) {
+    return method == "COPY" || method == "MOVE" || method == "DELETE";
 }
 
 void DAVConnection::processBodyData(std::span<const std::uint8_t> data) {
@@ -145,6 +149,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::httpResponseForMethodURI(const std:
     if (method == "MKCOL") return mkcolResponse(*path);
     if (method == "COPY" || method == "MOVE") return copyOrMoveResponse(*path, method == "MOVE");
     if (method == "PROPFIND") return propfindResponse(*path);
+    if (method == "PROPPATCH") return proppatchResponse(*path);
     if (method == "LOCK") return lockResponse(*path);
     if (method == "UNLOCK") return unlockResponse(*path);
     return status(405);
@@ -207,6 +212,8 @@ std::optional<int> DAVConnection::conditionRefusal(const std::string& path,
             for (auto& lock : locks().locksCovering(parentOf(item)))
                 required.push_back(std::move(lock));
     }
+    for (const auto& item : changes.properties)
+        for (auto& lock : locks().locksCovering(item)) required.push_back(std::move(lock));
     for (const auto& tree : changes.trees)
         for (auto& lock : locks().locksWithin(tree)) required.push_back(std::move(lock));
     for (const auto& lock : required)
@@ -215,7 +222,10 @@ std::optional<int> DAVConnection::conditionRefusal(const std::string& path,
 }
 
 std::shared_ptr<HTTPResponse> DAVConnection::getResponse(const std::string& path) {
-    if (!root().isFolder(path)) return HTTPFileResponse::responseWithFileBelowRoot(root(), path);
+    int reason = 0;
+    if (auto file = OpenedFile::openBelowRoot(root(), path, &reason))
+        return std::make_shared<HTTPFileResponse>(std::move(*file));
+    if (reason != EISDIR) return nullptr;
     for (const char* index : {"index.html", "index.htm"})
         if (auto response = HTTPFileResponse::responseWithFileBelowRoot(
                 root(), path.empty() ? std::string(index) : path + "/" + index))
@@ -328,9 +338,11 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
     const auto attributes = root().attributes(path);
     if (!attributes) return status(404);
     const bool folder = attributes->type == fnd::FileAttributes::Type::Directory;
+    const bool needsDead = multistatus::needsDeadProperties(*propfind);
+    const DeadProperties dead = needsDead ? deadProperties(path) : DeadProperties{};
     std::string first =
         multistatus::head() + multistatus::resource(hrefForPath(path, folder), *attributes,
-                                                    *propfind, locks().locksCovering(path));
+                                                    *propfind, locks().locksCovering(path), dead);
     auto reader = folder && depth == "1" ? root().readFolder(path) : std::nullopt;
     if (!reader) return xmlReply(first + multistatus::tail(), 207);
     // Entries are read while the client takes the reply, a few at a time.
@@ -344,7 +356,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
         std::make_shared<Listing>(Listing{std::move(first), std::move(*reader), *propfind, path});
     auto table = config().locks;
     auto response = std::make_shared<HTTPStreamResponse>(
-        [this, listing, table](std::string& piece) {
+        [this, listing, table, needsDead](std::string& piece) {
             piece = std::move(listing->first);
             listing->first.clear();
             for (std::size_t count = 0; count < kEntriesPerPiece; ++count) {
@@ -361,13 +373,62 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
                     listing->path.empty() ? entry->name : listing->path + "/" + entry->name;
                 piece += multistatus::resource(
                     hrefForPath(child, entry->attributes->type == Type::Directory),
-                    *entry->attributes, listing->request, table->locksCovering(child));
+                    *entry->attributes, listing->request, table->locksCovering(child),
+                    needsDead
+                        ? deadPropertiesAt(listing->reader.folderDescriptor(), entry->name.c_str())
+                        : DeadProperties{});
             }
             return true;
         },
         207);
     response->headers().set("Content-Type", "application/xml; charset=utf-8");
     return response;
+}
+
+DeadProperties DAVConnection::deadProperties(const std::string& path) const {
+    const FileDescriptor fd = root().openItem(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    return fd ? readDeadProperties(fd.get()) : DeadProperties{};
+}
+
+std::shared_ptr<HTTPResponse> DAVConnection::proppatchResponse(const std::string& path) {
+    if (body_.size() > kMaximumXMLBody) return status(413);
+    const auto instructions = parsePropertyUpdate(body_);
+    if (!instructions) return status(400);
+    const auto attributes = root().attributes(path);
+    if (!attributes) return status(404);
+    if (const auto refusal = conditionRefusal(path, {{}, {}, {path}})) return status(*refusal);
+    const FileDescriptor fd = root().openItem(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!fd) return status(403);
+    // Every instruction in order, all or none: one refused property fails the others (424).
+    DeadProperties properties = readDeadProperties(fd.get());
+    std::vector<std::pair<PropertyName, int>> results;
+    bool refused = false;
+    for (const auto& instruction : *instructions) {
+        const PropertyName& name = instruction.property.name;
+        std::erase_if(results, [&](const auto& result) { return result.first == name; });
+        if (isProtectedProperty(name)) {
+            results.emplace_back(name, 403);
+            refused = true;
+            continue;
+        }
+        results.emplace_back(name, 200);
+        std::erase_if(properties,
+                      [&](const DeadProperty& property) { return property.name == name; });
+        if (!instruction.remove) properties.push_back(instruction.property);
+    }
+    int failure = refused ? 424 : 0;
+    if (!refused) {
+        const int error = writeDeadProperties(fd.get(), properties);
+        if (error) failure = error == E2BIG || error == ENOSPC || error == EDQUOT ? 507 : 403;
+    }
+    if (failure)
+        for (auto& result : results)
+            if (result.second == 200) result.second = failure;
+    const bool folder = attributes->type == fnd::FileAttributes::Type::Directory;
+    return xmlReply(multistatus::head() +
+                        multistatus::propertyUpdateResult(hrefForPath(path, folder), results) +
+                        multistatus::tail(),
+                    207);
 }
 
 std::shared_ptr<HTTPResponse> DAVConnection::lockResponse(const std::string& path) {

@@ -1,8 +1,9 @@
 #pragma once
 // The embedded server's WebDAV connection (classes 1 and 2): OPTIONS, PROPFIND of depth 0 and
-// 1 (streamed), GET, HEAD, PUT, DELETE, MKCOL, COPY, MOVE, LOCK and UNLOCK on the files below
-// the document root, with write locks that are enforced (DAVLocks.h) and the "If" field.
-// PROPPATCH is not offered.
+// 1 (streamed), PROPPATCH, GET, HEAD, PUT, DELETE, MKCOL, COPY, MOVE, LOCK and UNLOCK on the
+// files below the document root, with write locks that are enforced (DAVLocks.h) and the "If"
+// field. Clients' own properties are dead properties of the item (DAVProperties.h); the ones
+// the server keeps itself are refused (403) and the whole PROPPATCH with them.
 //
 // Paths from the request target and the Destination field are decoded exactly once and opened
 // beneath the document root by the kernel (DocumentRoot); anything else is 403. The root itself
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/net/DAVLocks.h"
+#include "platform/net/DAVProperties.h"
 #include "platform/net/HTTPConnection.h"
 #include "platform/net/UploadFile.h"
 
@@ -34,6 +36,7 @@ class DAVConnection : public HTTPConnection {
     bool expectsRequestBodyFromMethod(const std::string& method, const std::string& path) override;
     void prepareForBodyWithSize(std::int64_t contentLength) override;
     std::shared_ptr<HTTPResponse> refusalBeforeBody() override;
+    bool mayTakeLong(const std::string& method, const std::string& path) override;
     void processBodyData(std::span<const std::uint8_t> data) override;
     std::shared_ptr<HTTPResponse> httpResponseForMethodURI(const std::string& method,
                                                            const std::string& path) override;
@@ -53,15 +56,19 @@ class DAVConnection : public HTTPConnection {
     std::shared_ptr<HTTPResponse> mkcolResponse(const std::string& path);
     std::shared_ptr<HTTPResponse> copyOrMoveResponse(const std::string& path, bool move);
     std::shared_ptr<HTTPResponse> propfindResponse(const std::string& path);
+    std::shared_ptr<HTTPResponse> proppatchResponse(const std::string& path);
     std::shared_ptr<HTTPResponse> lockResponse(const std::string& path);
     std::shared_ptr<HTTPResponse> unlockResponse(const std::string& path);
     void preparePut();
     std::string hrefForPath(const std::string& path, bool isFolder) const;
+    DeadProperties deadProperties(const std::string& path) const;
 
-    // What the request changes: items (and the membership of their folders) and whole trees.
+    // What the request changes: items (and the membership of their folders), whole trees, and
+    // the properties of items (not their folders' membership).
     struct Changes {
-        std::vector<std::string> items;
-        std::vector<std::string> trees;
+        std::vector<std::string> items = {};
+        std::vector<std::string> trees = {};
+        std::vector<std::string> properties = {};
     };
     // The status that refuses the request for its "If" field (412) or for locks whose tokens
     // it did not submit (423); nullopt when it may go on.

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -54,6 +55,27 @@ std::string iso8601(fnd::Date date) {
 
 std::string escaped(std::string_view text) {
     return fnd::stringByEscapingHTML(text);
+}
+
+// The element with its namespace declarations, so it stands on its own in a reply: the copy
+// declares on itself the namespaces it took from its ancestors.
+std::string standaloneElement(xmlDoc* document, const xmlNode* element) {
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(),
+                                                                      &xmlBufferFree);
+    xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(element), document, 1);
+    std::string text;
+    if (buffer && copy) {
+        xmlNodeDump(buffer.get(), document, copy, 0, 0);
+        text = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
+    }
+    if (copy) xmlFreeNode(copy);
+    return text;
+}
+
+PropertyName nameOf(const xmlNode* element) {
+    const char* uri =
+        element->ns && element->ns->href ? reinterpret_cast<const char*>(element->ns->href) : "";
+    return {uri, reinterpret_cast<const char*>(element->name)};
 }
 
 // The live properties we keep, in the order allprop lists them.
@@ -118,12 +140,59 @@ std::string emptyElement(const PropertyName& name) {
     return "<R:" + name.localName + " xmlns:R=\"" + escaped(name.namespaceURI) + "\"/>";
 }
 
-std::string propstat(const std::string& properties, std::string_view status) {
+// `error`: a DAV:error element that says why, or "".
+std::string propstat(const std::string& properties, std::string_view status,
+                     std::string_view error = "") {
     return "<D:propstat><D:prop>" + properties + "</D:prop><D:status>HTTP/1.1 " +
-           std::string(status) + "</D:status></D:propstat>";
+           std::string(status) + "</D:status>" + std::string(error) + "</D:propstat>";
+}
+
+std::string statusText(int code) {
+    switch (code) {
+        case 200:
+            return "200 OK";
+        case 403:
+            return "403 Forbidden";
+        case 424:
+            return "424 Failed Dependency";
+        case 507:
+            return "507 Insufficient Storage";
+        default:
+            return std::to_string(code);
+    }
 }
 
 }  // namespace
+
+bool isProtectedProperty(const PropertyName& name) {
+    if (name.namespaceURI != kDAV) return false;
+    if (name.localName == "getcontenttype") return true;  // the server names the type itself
+    for (const auto live : liveProperties())
+        if (name.localName == live) return true;
+    return false;
+}
+
+std::optional<std::vector<PropertyInstruction>> parsePropertyUpdate(std::string_view body) {
+    const Document document = readXML(body);
+    const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    if (!isDAVElement(root, "propertyupdate")) return std::nullopt;
+    std::vector<PropertyInstruction> instructions;
+    for (const xmlNode* child = root->children; child; child = child->next) {
+        const bool remove = isDAVElement(child, "remove");
+        if (!remove && !isDAVElement(child, "set")) continue;
+        for (const xmlNode* prop = child->children; prop; prop = prop->next) {
+            if (!isDAVElement(prop, "prop")) continue;
+            for (const xmlNode* property = prop->children; property; property = property->next)
+                if (property->type == XML_ELEMENT_NODE)
+                    instructions.push_back(
+                        {remove,
+                         {nameOf(property),
+                          remove ? std::string() : standaloneElement(document.get(), property)}});
+        }
+    }
+    if (instructions.empty()) return std::nullopt;
+    return instructions;
+}
 
 std::optional<PropfindRequest> parsePropfindRequest(std::string_view body) {
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return PropfindRequest{};
@@ -138,11 +207,7 @@ std::optional<PropfindRequest> parsePropfindRequest(std::string_view body) {
         if (!isDAVElement(child, "prop")) continue;
         PropfindRequest request{PropfindRequest::Kind::Properties, {}};
         for (const xmlNode* property = child->children; property; property = property->next) {
-            if (property->type != XML_ELEMENT_NODE) continue;
-            const char* uri = property->ns && property->ns->href
-                                  ? reinterpret_cast<const char*>(property->ns->href)
-                                  : "";
-            request.properties.push_back({uri, reinterpret_cast<const char*>(property->name)});
+            if (property->type == XML_ELEMENT_NODE) request.properties.push_back(nameOf(property));
         }
         return request;
     }
@@ -155,15 +220,26 @@ std::string head() {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\">";
 }
 
+bool needsDeadProperties(const PropfindRequest& request) {
+    if (request.kind != PropfindRequest::Kind::Properties) return true;
+    for (const auto& name : request.properties)
+        if (!isProtectedProperty(name)) return true;
+    return false;
+}
+
 std::string resource(const std::string& href, const fnd::FileAttributes& attributes,
-                     const PropfindRequest& request, const std::vector<DAVLock>& locks) {
+                     const PropfindRequest& request, const std::vector<DAVLock>& locks,
+                     const DeadProperties& dead) {
     std::string xml = "<D:response><D:href>" + escaped(href) + "</D:href>";
     std::string found;
     std::string missing;
+    const bool namesOnly = request.kind == PropfindRequest::Kind::PropertyNames;
     if (request.kind == PropfindRequest::Kind::Properties) {
         for (const auto& name : request.properties) {
             if (auto element = propertyElement(name, href, attributes, locks))
                 found += *element;
+            else if (const DeadProperty* property = findDeadProperty(dead, name))
+                found += property->element;
             else
                 missing += emptyElement(name);
         }
@@ -172,9 +248,10 @@ std::string resource(const std::string& href, const fnd::FileAttributes& attribu
             const PropertyName name{std::string(kDAV), std::string(local)};
             const auto element = propertyElement(name, href, attributes, locks);
             if (!element) continue;
-            found += request.kind == PropfindRequest::Kind::PropertyNames ? emptyElement(name)
-                                                                          : *element;
+            found += namesOnly ? emptyElement(name) : *element;
         }
+        for (const auto& property : dead)
+            found += namesOnly ? emptyElement(property.name) : property.element;
     }
     if (!found.empty() || missing.empty()) xml += propstat(found, "200 OK");
     if (!missing.empty()) xml += propstat(missing, "404 Not Found");
@@ -183,6 +260,23 @@ std::string resource(const std::string& href, const fnd::FileAttributes& attribu
 
 std::string tail() {
     return "</D:multistatus>\n";
+}
+
+std::string propertyUpdateResult(const std::string& href,
+                                 const std::vector<std::pair<PropertyName, int>>& results) {
+    std::string xml = "<D:response><D:href>" + escaped(href) + "</D:href>";
+    std::vector<int> codes;
+    for (const auto& [name, code] : results)
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    for (const int code : codes) {
+        std::string properties;
+        for (const auto& [name, result] : results)
+            if (result == code) properties += emptyElement(name);
+        xml +=
+            propstat(properties, statusText(code),
+                     code == 403 ? "<D:error><D:cannot-modify-protected-property/></D:error>" : "");
+    }
+    return xml + "</D:response>";
 }
 
 }  // namespace multistatus
@@ -201,16 +295,7 @@ std::optional<LockRequest> parseLockRequest(std::string_view body) {
             for (const xmlNode* type = child->children; type; type = type->next)
                 if (isDAVElement(type, "write")) write = true;
         } else if (isDAVElement(child, "owner")) {
-            const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(),
-                                                                              &xmlBufferFree);
-            // The element with its namespace declarations, so it stands on its own in a reply.
-            xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(child), document.get(), 1);
-            if (buffer && copy) {
-                xmlReconciliateNs(document.get(), copy);
-                xmlNodeDump(buffer.get(), document.get(), copy, 0, 0);
-                request.ownerXML = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
-            }
-            if (copy) xmlFreeNode(copy);
+            request.ownerXML = standaloneElement(document.get(), child);
         }
     }
     if (!write) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
-// The DAV: XML bodies of the WebDAV connection: reading a PROPFIND request and writing the
-// multistatus and lock replies. Request bodies are untrusted: no network, no document type
-// declaration, libxml2's nesting limit.
+// The DAV: XML bodies of the WebDAV connection: reading PROPFIND, PROPPATCH and LOCK requests
+// and writing the multistatus and lock replies. Request bodies are untrusted: no network, no
+// document type declaration, libxml2's nesting limit.
 
 #include <optional>
 #include <string>
@@ -10,14 +10,9 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/net/DAVLocks.h"
+#include "platform/net/DAVProperties.h"
 
 namespace platform::net {
-
-struct PropertyName {
-    std::string namespaceURI;  // "DAV:" for the live properties
-    std::string localName;
-    bool operator==(const PropertyName&) const = default;
-};
 
 struct PropfindRequest {
     enum class Kind { AllProperties, PropertyNames, Properties };
@@ -28,13 +23,30 @@ struct PropfindRequest {
 // An empty body asks for all properties. nullopt for a body that is not a DAV: propfind.
 std::optional<PropfindRequest> parsePropfindRequest(std::string_view body);
 
+// What a PROPPATCH asks for: its set and remove instructions in the order they came.
+struct PropertyInstruction {
+    bool remove = false;
+    DeadProperty property;  // for a remove, only the name counts
+};
+// nullopt for a body that is not a DAV: propertyupdate.
+std::optional<std::vector<PropertyInstruction>> parsePropertyUpdate(std::string_view body);
+
+// Whether `name` is a property the server keeps itself, which no client may set or remove.
+bool isProtectedProperty(const PropertyName& name);
+
 // A 207 multistatus body, written piece by piece so that a long listing can be streamed: the
 // head, one response element per resource, the tail.
 namespace multistatus {
 std::string head();
 // `href` already escaped for a URL; `locks` are the locks that hold the resource.
 std::string resource(const std::string& href, const fnd::FileAttributes& attributes,
-                     const PropfindRequest& request, const std::vector<DAVLock>& locks);
+                     const PropfindRequest& request, const std::vector<DAVLock>& locks,
+                     const DeadProperties& dead);
+// Whether answering `request` needs the resources' dead properties.
+bool needsDeadProperties(const PropfindRequest& request);
+// The outcome of a PROPPATCH for one resource: each property with its status code.
+std::string propertyUpdateResult(const std::string& href,
+                                 const std::vector<std::pair<PropertyName, int>>& results);
 std::string tail();
 }  // namespace multistatus
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/foundation/Path.h"
+#include "platform/net/DAVProperties.h"
 
 namespace platform::net {
 
@@ -117,12 +118,14 @@ int copyAt(int fromFolder, const std::string& fromName, int toFolder, const std:
     if (::fstatat(fromFolder, fromName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (S_ISDIR(info.st_mode)) {
         if (::mkdirat(toFolder, toName.c_str(), info.st_mode & 07777) != 0) return errno;
-        if (!contents) return 0;
         const Directory source = openChildFolder(fromFolder, fromName);
         if (!source) return errno;
         const FileDescriptor target(
             ::openat(toFolder, toName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!target) return errno;
+        if (const int failed = copyDeadProperties(::dirfd(source.get()), target.get()))
+            return failed;
+        if (!contents) return 0;
         const auto names = namesIn(source.get());
         if (errno) return errno;
         for (const auto& child : names)
@@ -140,6 +143,7 @@ int copyAt(int fromFolder, const std::string& fromName, int toFolder, const std:
     if (!target) return errno;
     int failed = copyFileContents(source.get(), target.get(), std::uint64_t(info.st_size));
     if (failed < 0) failed = 0;  // finished by sendfile
+    if (!failed) failed = copyDeadProperties(source.get(), target.get());
     if (failed) return failed;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::futimens(target.get(), times);
@@ -316,6 +320,10 @@ std::optional<DocumentRoot::FolderReader::Entry> DocumentRoot::FolderReader::nex
     return std::nullopt;
 }
 
+int DocumentRoot::FolderReader::folderDescriptor() const {
+    return ::dirfd(static_cast<DIR*>(directory_));
+}
+
 std::optional<DocumentRoot::FolderReader> DocumentRoot::readFolder(std::string_view path) const {
     Directory directory = directoryOf(openItem(path, O_RDONLY | O_DIRECTORY));
     if (!directory) return std::nullopt;
@@ -341,9 +349,19 @@ bool DocumentRoot::renameItem(std::string_view from, std::string_view to, unsign
     if (!source) return fail(error, errno);
     const auto target = placeOf(to);
     if (!target) return fail(error, errno);
-    return ::renameat2(source->folder.get(), source->name.c_str(), target->folder.get(),
-                       target->name.c_str(), flags) == 0 ||
-           fail(error, errno);
+    if (::renameat2(source->folder.get(), source->name.c_str(), target->folder.get(),
+                    target->name.c_str(), flags) == 0)
+        return true;
+    if (errno != EXDEV || flags != RENAME_NOREPLACE) return fail(error, errno);
+    // Onto another file system: a copy, and the original goes once the copy is complete.
+    const int failed =
+        copyAt(source->folder.get(), source->name, target->folder.get(), target->name, true);
+    if (failed) {
+        if (failed != EEXIST) removeAt(target->folder.get(), target->name);
+        return fail(error, failed);
+    }
+    const int removed = removeAt(source->folder.get(), source->name);
+    return removed == 0 || fail(error, removed);
 }
 
 bool DocumentRoot::copyItem(std::string_view from, std::string_view to, bool contents,
@@ -384,9 +402,12 @@ bool DocumentRoot::replaceWithMove(std::string_view from, std::string_view to,
     const auto target = placeOf(to);
     if (!target) return fail(error, errno);
     if (::renameat2(source->folder.get(), source->name.c_str(), target->folder.get(),
-                    target->name.c_str(), RENAME_EXCHANGE) != 0)
-        return fail(error, errno);
-    // What was at the target now stands where the source was.
+                    target->name.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EXDEV) return fail(error, errno);
+        // Onto another file system: a copy takes the target's place, then the original goes.
+        if (!replaceWithCopy(from, to, true, error)) return false;
+    }
+    // What was at the target now stands where the source was (or the source, after a copy).
     const int failed = removeAt(source->folder.get(), source->name);
     return failed == 0 || fail(error, failed);
 }

@@ -91,6 +91,8 @@ class DocumentRoot {
             std::optional<fnd::FileAttributes> attributes;
         };
         std::optional<Entry> next();
+        // The folder being read, for reaching entries by name.
+        int folderDescriptor() const;
 
       private:
         friend class DocumentRoot;
@@ -104,7 +106,8 @@ class DocumentRoot {
     // Removes a file, a link or a folder with its contents; the root itself never.
     bool removeItem(std::string_view path, fnd::Error* error = nullptr) const;
     // renameat2 between two places below the root; `flags` 0, RENAME_NOREPLACE or
-    // RENAME_EXCHANGE.
+    // RENAME_EXCHANGE. With RENAME_NOREPLACE, a move onto another file system is made as a copy
+    // (the original goes only once it is complete), as replaceWithMove does.
     bool renameItem(std::string_view from, std::string_view to, unsigned flags,
                     fnd::Error* error = nullptr) const;
     // Copies a file or a folder with its contents to a new name (never over anything);

@@ -14,6 +14,10 @@ void HTTPConnection::prepareForBodyWithSize(std::int64_t) {}
 
 void HTTPConnection::processBodyData(std::span<const std::uint8_t>) {}
 
+bool HTTPConnection::mayTakeLong(const std::string&, const std::string&) {
+    return false;
+}
+
 std::shared_ptr<HTTPResponse> HTTPConnection::httpResponseForMethodURI(const std::string&,
                                                                        const std::string&) {
     return nullptr;

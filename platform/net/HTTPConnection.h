@@ -4,9 +4,9 @@
 // body is expected, what to do with the body's pieces and, once the body is in, for the reply.
 // A subclass answers these hooks; the base answers GET and HEAD with nothing (404).
 //
-// Threads: every hook of a connection runs on that connection's own thread, one request after
-// the other; different connections run at the same time. Nothing here waits for the main
-// thread.
+// Threads: every hook of a connection runs on that connection's own thread (the reply that may
+// take long on a thread of its own), one request after the other; different connections run
+// at the same time. Nothing here waits for the main thread.
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +48,10 @@ class HTTPConnection {
     // request at once, without "100 Continue", and the body is never taken.
     virtual std::shared_ptr<HTTPResponse> refusalBeforeBody();
     virtual void processBodyData(std::span<const std::uint8_t> data);
+    // Whether making the reply may take long (a copy, a move across file systems, removing a
+    // folder): httpResponseForMethodURI then runs on a thread of its own, and the event loop
+    // goes on serving the other connections meanwhile.
+    virtual bool mayTakeLong(const std::string& method, const std::string& path);
     // nullptr: the server answers 404.
     virtual std::shared_ptr<HTTPResponse> httpResponseForMethodURI(const std::string& method,
                                                                    const std::string& path);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace platform::net {
 
 std::optional<OpenedFile> OpenedFile::open(const std::string& path) {
@@ -13,8 +15,14 @@ std::optional<OpenedFile> OpenedFile::open(const std::string& path) {
 }
 
 std::optional<OpenedFile> OpenedFile::adopt(int fd, std::string path) {
+    return adoptChecked(fd, std::move(path), nullptr);
+}
+
+std::optional<OpenedFile> OpenedFile::adoptChecked(int fd, std::string path, int* reason) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool read = ::fstat(fd, &info) == 0;
+    if (!read || !S_ISREG(info.st_mode)) {
+        if (reason) *reason = !read ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         return std::nullopt;
     }
@@ -40,10 +48,15 @@ std::shared_ptr<HTTPFileResponse> HTTPFileResponse::responseWithFilePath(const s
 }
 
 std::optional<OpenedFile> OpenedFile::openBelowRoot(const DocumentRoot& root,
-                                                    const std::string& path) {
-    FileDescriptor fd = root.openItem(path, O_RDONLY);
-    if (!fd) return std::nullopt;
-    return adopt(fd.release(), root.path() + "/" + DocumentRoot::relativePath(path).value_or(""));
+                                                    const std::string& path, int* reason) {
+    // Not blocking: a special file must not hold the connection's thread in open().
+    FileDescriptor fd = root.openItem(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!fd) {
+        if (reason) *reason = errno == ENOTDIR ? ENOENT : errno;
+        return std::nullopt;
+    }
+    return adoptChecked(fd.release(),
+                        root.path() + "/" + DocumentRoot::relativePath(path).value_or(""), reason);
 }
 
 std::shared_ptr<HTTPFileResponse> HTTPFileResponse::responseWithFileBelowRoot(

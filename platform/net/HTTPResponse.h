@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Date.h"
 #include "platform/net/DocumentRoot.h"
@@ -62,19 +63,24 @@ class OpenedFile {
     static std::optional<OpenedFile> open(const std::string& path);
     // Takes over `fd`, already open for reading; `path` names it in replies.
     static std::optional<OpenedFile> adopt(int fd, std::string path);
-    // `path` below `root`, opened through it.
+    // `path` below `root`, opened through it with one open and one status. When it is no
+    // regular file, `reason` (if given) tells why: EISDIR for a folder, ENOENT when nothing is
+    // there, another errno for anything else.
     static std::optional<OpenedFile> openBelowRoot(const DocumentRoot& root,
-                                                   const std::string& path);
+                                                   const std::string& path, int* reason = nullptr);
     OpenedFile(OpenedFile&& other) noexcept;
     OpenedFile& operator=(OpenedFile&&) = delete;
     ~OpenedFile();
 
     const std::string& path() const { return path_; }
-    int fileDescriptor() const { return fd_; }
+    int fileDescriptor() const { return fd_; }  // -1 once released
+    // Hands the descriptor over to whoever closes it next.
+    int releaseDescriptor() { return std::exchange(fd_, -1); }
     std::uint64_t length() const { return length_; }
     fnd::Date modificationDate() const { return modificationDate_; }
 
   private:
+    static std::optional<OpenedFile> adoptChecked(int fd, std::string path, int* reason);
     OpenedFile(std::string path, int fd, std::uint64_t length, fnd::Date modificationDate)
         : path_(std::move(path)), fd_(fd), length_(length), modificationDate_(modificationDate) {}
     std::string path_;
@@ -94,6 +100,7 @@ class HTTPFileResponse : public HTTPResponse {
                                                                        const std::string& path);
     explicit HTTPFileResponse(OpenedFile file) : file_(std::move(file)) {}
     const OpenedFile& file() const { return file_; }
+    OpenedFile& file() { return file_; }
     const std::string& filePath() const { return file_.path(); }
 
   private:

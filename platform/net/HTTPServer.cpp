@@ -1,7 +1,7 @@
 #include "platform/net/HTTPServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,9 +15,11 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "platform/foundation/DateFormat.h"
@@ -33,6 +35,8 @@ namespace {
 // pool is cheap to clear between requests; heads larger than about half of it get 431.
 constexpr unsigned kConnectionMemoryLimit = 32 * 1024;
 constexpr std::size_t kStreamPieceSize = 32 * 1024;
+constexpr std::uint64_t kFileReadIntoReply = 64 * 1024;
+constexpr std::size_t kBurstConnections = 64;
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 // How long a body may go without a piece once its sender has hung up before the connection is
 // let go: the event loop does not always notice a close that comes with a body half sent.
@@ -45,6 +49,8 @@ struct RequestState {
     std::string rawTarget;
     bool started = false;
     bool bodyExpected = false;
+    bool answeredOffLoop = false;  // the reply was made on a thread of its own
+    std::shared_ptr<HTTPResponse> reply = nullptr;
 };
 
 // One accepted connection: its connection object and what the request-head deadline needs.
@@ -160,6 +166,23 @@ std::string statusText(int status) {
     return std::to_string(status) + " " + (reason ? reason : "");
 }
 
+// `count` bytes of `fd` from `offset`, in memory; null when the file holds fewer now.
+MHD_Response* replyReadFrom(int fd, std::uint64_t offset, std::size_t count) {
+    char* bytes = static_cast<char*>(std::malloc(count));
+    std::size_t done = 0;
+    while (bytes && done < count) {
+        const ssize_t got = ::pread(fd, bytes + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += std::size_t(got);
+    }
+    MHD_Response* reply = done == count ? MHD_create_response_from_buffer_with_free_callback(
+                                              count, bytes, [](void* owned) { std::free(owned); })
+                                        : nullptr;
+    if (!reply) std::free(bytes);
+    return reply;
+}
+
 MHD_Response* emptyBody() {
     return MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
 }
@@ -172,7 +195,7 @@ MHD_Result sendReply(MHD_Connection* mhd, HTTPConnection& connection,
     int status = response->status();
     MHD_Response* reply = nullptr;
 
-    if (const auto* fileResponse = dynamic_cast<const HTTPFileResponse*>(response.get())) {
+    if (auto* fileResponse = dynamic_cast<HTTPFileResponse*>(response.get())) {
         const OpenedFile& file = fileResponse->file();
         const std::string lastModified = fnd::httpDateString(file.modificationDate());
         const std::string tag = entityTag(std::int64_t(file.length()), file.modificationDate());
@@ -200,12 +223,17 @@ MHD_Result sendReply(MHD_Connection* mhd, HTTPConnection& connection,
             count = 0;
         }
         if (count > 0) {
-            // The reply closes its own descriptor; the response object keeps ours.
-            const int fd = ::fcntl(file.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
-            if (fd >= 0) reply = MHD_create_response_from_fd_at_offset64(count, fd, offset);
+            // A small file goes out in the same send as the head; a larger one is sent from
+            // its descriptor, which the reply takes over.
+            if (count <= kFileReadIntoReply)
+                reply = replyReadFrom(file.fileDescriptor(), offset, std::size_t(count));
             if (!reply) {
-                if (fd >= 0) ::close(fd);
-                return MHD_NO;
+                const int fd = fileResponse->file().releaseDescriptor();
+                reply = MHD_create_response_from_fd_at_offset64(count, fd, offset);
+                if (!reply) {
+                    ::close(fd);
+                    return MHD_NO;
+                }
             }
         }
     } else if (const auto* data = dynamic_cast<const HTTPDataResponse*>(response.get())) {
@@ -250,6 +278,11 @@ class HTTPServer::Impl {
         }
         wake_.notify_all();
         if (watchdog_.joinable()) watchdog_.join();
+        {
+            // A suspended connection must be resumed before the daemon stops.
+            std::unique_lock guard(jobsMutex_);
+            jobsEnded_.wait(guard, [this] { return jobs_ == 0; });
+        }
         if (daemon_) MHD_stop_daemon(daemon_);
     }
 
@@ -282,10 +315,13 @@ class HTTPServer::Impl {
             files.rlim_cur = files.rlim_max;
             ::setrlimit(RLIMIT_NOFILE, &files);
         }
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        const unsigned threads = limits_.eventLoopThreads
+                                     ? limits_.eventLoopThreads
+                                     : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         daemon_ = MHD_start_daemon(
-            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, 0, nullptr,
-            nullptr, &Impl::handle, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::log, this,
+            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+                MHD_ALLOW_SUSPEND_RESUME,
+            0, nullptr, nullptr, &Impl::handle, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::log, this,
             MHD_OPTION_LISTEN_SOCKET, listener.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
             MHD_OPTION_URI_LOG_CALLBACK, &Impl::requestArrived, this, MHD_OPTION_NOTIFY_COMPLETED,
             &Impl::requestEnded, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionChanged, this,
@@ -361,9 +397,18 @@ class HTTPServer::Impl {
         static constexpr std::string_view kTimeout =
             "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
         const auto deadline = std::chrono::seconds(limits_.requestHeadSeconds);
+        std::size_t peak = 0;  // connections at once since memory was last given back
         std::unique_lock guard(mutex_);
         while (!stopping_) {
             wake_.wait_for(guard, kWatchInterval);
+            peak = std::max(peak, slots_.size());
+            if (peak >= kBurstConnections && slots_.size() * 4 <= peak) {
+                // A burst is over: what its connections used goes back to the system.
+                peak = slots_.size();
+                guard.unlock();
+                ::malloc_trim(0);
+                guard.lock();
+            }
             const auto now = Clock::now();
             for (ConnectionSlot* slot : slots_) {
                 if (slot->bodyUnderway && !slot->timedOut && slot->fd >= 0 &&
@@ -451,9 +496,37 @@ class HTTPServer::Impl {
             std::lock_guard guard(self->mutex_);
             slot->bodyUnderway = false;
         }
+        if (state->answeredOffLoop) return sendReply(mhd, connection, std::move(state->reply));
         const HTTPRequest& current = connection.request();
+        if (connection.mayTakeLong(current.method, current.uri))
+            return self->answerOffLoop(mhd, connection, *state);
         return sendReply(mhd, connection,
                          connection.httpResponseForMethodURI(current.method, current.uri));
+    }
+
+    // The connection waits, suspended, while a thread of its own makes the reply; the daemon
+    // calls the handler again once it is resumed.
+    MHD_Result answerOffLoop(MHD_Connection* mhd, HTTPConnection& connection, RequestState& state) {
+        state.answeredOffLoop = true;
+        {
+            std::lock_guard guard(jobsMutex_);
+            ++jobs_;
+        }
+        MHD_suspend_connection(mhd);
+        const auto answer = [this, mhd, &connection, &state] {
+            const HTTPRequest& request = connection.request();
+            state.reply = connection.httpResponseForMethodURI(request.method, request.uri);
+            MHD_resume_connection(mhd);
+            std::lock_guard guard(jobsMutex_);
+            --jobs_;
+            jobsEnded_.notify_all();
+        };
+        try {
+            std::thread(answer).detach();
+        } catch (const std::system_error&) {
+            answer();  // no thread to be had: answered here, as any other request
+        }
+        return MHD_YES;
     }
 
     const HTTPServerConfig config_;
@@ -468,6 +541,9 @@ class HTTPServer::Impl {
     std::set<ConnectionSlot*> slots_;
     bool stopping_ = false;
     std::thread watchdog_;
+    std::mutex jobsMutex_;  // replies being made off the event loops
+    std::condition_variable jobsEnded_;
+    unsigned jobs_ = 0;
 };
 
 HTTPServer::HTTPServer() = default;

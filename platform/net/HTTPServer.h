@@ -60,6 +60,7 @@ class HTTPServer {
         unsigned connectionsPerAddress = 64;  // at once, from one client address
         unsigned requestHeadSeconds = 30;     // from the wait for a request to its whole head
         unsigned idleSeconds = 60;            // without any byte while a request is under way
+        unsigned eventLoopThreads = 0;        // 0: one per core, 2 to 8
     };
     void setLimits(Limits limits) { limits_ = limits; }
     const Limits& limits() const { return limits_; }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/net/DAVProperties.h"
+
 namespace platform::net {
 
 namespace {
@@ -52,6 +54,15 @@ void UploadFile::write(std::span<const std::uint8_t> data) {
     if (!writeError_) length_ += std::int64_t(data.size());
 }
 
+void UploadFile::keepDeadProperties() const {
+    const int folder = place_.folder.get();
+    const FileDescriptor existing(
+        ::openat(folder, place_.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor replacement(
+        ::openat(folder, temporaryName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (existing && replacement) copyDeadProperties(existing.get(), replacement.get());
+}
+
 std::optional<fnd::Error> UploadFile::commit(bool replaceExisting, bool* replaced) {
     if (writeError_) return writeError_;
     if (auto error = handle_.closeFile()) return error;
@@ -62,6 +73,7 @@ std::optional<fnd::Error> UploadFile::commit(bool replaceExisting, bool* replace
     int result =
         ::renameat2(folder, temporaryName_.c_str(), folder, place_.name.c_str(), RENAME_NOREPLACE);
     if (result != 0 && errno == EEXIST && replaceExisting) {
+        keepDeadProperties();
         result = ::renameat2(folder, temporaryName_.c_str(), folder, place_.name.c_str(), 0);
         gaveWay = result == 0;
     }

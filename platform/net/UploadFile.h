@@ -37,11 +37,14 @@ class UploadFile {
 
     // Closes the file and renames it to its final path. Without `replaceExisting` anything
     // already there stays and the commit fails with EEXIST. nullopt on success; `replaced`
-    // tells whether an existing file gave way.
+    // tells whether an existing file gave way (its dead properties stay, as a WebDAV client
+    // expects of a PUT that replaces a resource's content).
     std::optional<fnd::Error> commit(bool replaceExisting, bool* replaced = nullptr);
     const std::string& finalName() const { return place_.name; }
 
   private:
+    // Best effort: a replacement that cannot take them still replaces the content.
+    void keepDeadProperties() const;
     UploadFile(DocumentRoot::Place place, std::string temporaryName, int fd);
     const DocumentRoot::Place place_;
     const std::string temporaryName_;

@@ -9,11 +9,4 @@ std::shared_ptr<AsyncFileResponse> AsyncFileResponse::initWithFilePathDownload(
     return std::make_shared<AsyncFileResponse>(std::move(*file), downloadFlag);
 }
 
-std::shared_ptr<AsyncFileResponse> AsyncFileResponse::initWithFileBelowRoot(
-    const platform::net::DocumentRoot& root, const std::string& path, bool downloadFlag) {
-    auto file = platform::net::OpenedFile::openBelowRoot(root, path);
-    if (!file) return nullptr;
-    return std::make_shared<AsyncFileResponse>(std::move(*file), downloadFlag);
-}
-
 }  // namespace corvanella

@@ -14,9 +14,6 @@ class AsyncFileResponse : public platform::net::HTTPFileResponse {
     // nullptr when the file cannot be opened.
     static std::shared_ptr<AsyncFileResponse> initWithFilePathDownload(const std::string& path,
                                                                        bool downloadFlag);
-    // A file below the served folder, opened through it.
-    static std::shared_ptr<AsyncFileResponse> initWithFileBelowRoot(
-        const platform::net::DocumentRoot& root, const std::string& path, bool downloadFlag);
     AsyncFileResponse(platform::net::OpenedFile file, bool downloadFlag)
         : HTTPFileResponse(std::move(file)), downloadFlag_(downloadFlag) {}
 

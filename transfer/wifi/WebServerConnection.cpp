@@ -1,5 +1,7 @@
 #include "transfer/wifi/WebServerConnection.h"
 
+#include <cerrno>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
@@ -84,9 +86,14 @@ std::shared_ptr<net::HTTPResponse> WebServerConnection::httpResponseForMethodURI
     }
 
     if (auto item = itemResponseForURI(lookupPath, downloadFlag)) return *item;
-    auto page = std::make_shared<net::HTTPDataResponse>(createBrowseableIndex(lookupPath));
+    auto page = std::make_shared<net::HTTPStreamResponse>(browseableIndexPieces(lookupPath));
     page->headers().set("Content-Type", "text/html; charset=utf-8");
     return page;
+}
+
+bool WebServerConnection::mayTakeLong(const std::string&, const std::string& path) {
+    const auto target = decodeTarget(path);
+    return target && target->query && endsWithCommand(target->path, kDeleteMarker);
 }
 
 // `folderPart` is the decoded path up to and including the "/" before the command.
@@ -129,16 +136,17 @@ std::optional<std::shared_ptr<net::HTTPResponse>> WebServerConnection::itemRespo
     if (path.empty() || path.back() == '/') return std::nullopt;
     const auto relative = net::DocumentRoot::relativePath(path);
     if (!relative || relative->empty()) return std::nullopt;
-    if (root()->exists(*relative)) {
-        if (root()->isFolder(*relative)) {
-            // A folder named without its closing "/": its listing address.
-            auto response = std::make_shared<net::HTTPResponse>(301);
-            response->headers().set("Location", "/" + net::percentEscapedPath(*relative) + "/");
-            return response;
-        }
-        // A link or anything else that cannot be opened beneath the root: not found.
-        return AsyncFileResponse::initWithFileBelowRoot(*root(), *relative, downloadFlag);
+    int reason = 0;
+    if (auto file = net::OpenedFile::openBelowRoot(*root(), *relative, &reason))
+        return std::make_shared<AsyncFileResponse>(std::move(*file), downloadFlag);
+    if (reason == EISDIR) {
+        // A folder named without its closing "/": its listing address.
+        auto response = std::make_shared<net::HTTPResponse>(301);
+        response->headers().set("Location", "/" + net::percentEscapedPath(*relative) + "/");
+        return response;
     }
+    // A link or anything else that cannot be opened beneath the root: not found.
+    if (reason != ENOENT) return std::shared_ptr<net::HTTPResponse>();
     if (fnd::lowercaseString(fnd::pathExtension(path)) != "ico") return std::nullopt;
     const std::string name = fnd::lastPathComponent(path);
     const auto resource = fnd::Bundle::mainBundle().pathForResource(

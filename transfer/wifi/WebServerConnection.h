@@ -28,11 +28,16 @@ class WebServerConnection : public platform::net::HTTPConnection {
 
     std::shared_ptr<platform::net::HTTPResponse> httpResponseForMethodURI(
         const std::string& method, const std::string& path) override;
+    // The delete command, which may remove a whole folder.
+    bool mayTakeLong(const std::string& method, const std::string& path) override;
     void preprocessResponse(const platform::net::HTTPResponse& response, int status,
                             platform::net::HeaderFields& replyHeaders) override;
 
     // The listing page of `folderPath` (the decoded request path, "/" for the top level).
     std::string createBrowseableIndex(const std::string& folderPath) const;
+    // The same page a few rows at a time, as the reply streams it.
+    platform::net::HTTPStreamResponse::Producer browseableIndexPieces(
+        const std::string& folderPath) const;
 
   protected:
     // The page that sends the browser on to `target` (an address as the client sent it, or a

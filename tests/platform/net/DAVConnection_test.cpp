@@ -13,6 +13,7 @@
 namespace platform::net {
 namespace {
 
+using corvanella::test::HttpOptions;
 using corvanella::test::httpRequest;
 using corvanella::test::RawConnection;
 using corvanella::test::TempHome;
@@ -319,6 +320,132 @@ TEST_F(DAVConnectionTest, AStartRemovesTheTemporariesACrashLeft) {
     ASSERT_TRUE(server_.start());
     EXPECT_FALSE(fs::exists(home_.documents() / "sub" / ".upload-Leftov"));
     EXPECT_TRUE(fs::exists(home_.documents() / "sub" / "inner.txt"));
+}
+
+// A PROPPATCH that sets `name` in urn:t to `value` (or removes it when `value` is empty).
+HttpOptions proppatch(const std::string& name, const std::string& value,
+                      std::vector<std::string> headers = {}) {
+    const std::string element = "<t:" + name + " xmlns:t=\"urn:t\">" + value + "</t:" + name + ">";
+    return {.method = "PROPPATCH",
+            .headers = std::move(headers),
+            .body = "<?xml version=\"1.0\"?><D:propertyupdate xmlns:D=\"DAV:\">" +
+                    std::string(value.empty() ? "<D:remove>" : "<D:set>") + "<D:prop>" + element +
+                    "</D:prop>" + (value.empty() ? "</D:remove>" : "</D:set>") +
+                    "</D:propertyupdate>"};
+}
+
+// The value of urn:t's `name` on `url`, as a PROPFIND of depth 0 answers it; "" when missing.
+std::string propertyValue(const std::string& url, const std::string& name) {
+    const auto reply =
+        httpRequest(url, {.method = "PROPFIND",
+                          .headers = {"Depth: 0"},
+                          .body = "<?xml version=\"1.0\"?><propfind xmlns=\"DAV:\"><prop><" + name +
+                                  " xmlns=\"urn:t\"/></prop></propfind>"});
+    const std::string open = "<t:" + name + " xmlns:t=\"urn:t\">";
+    const std::size_t start = reply.body.find(open);
+    if (start == std::string::npos) return "";
+    const std::size_t end = reply.body.find("</t:" + name + ">", start);
+    return reply.body.substr(start + open.size(), end - start - open.size());
+}
+
+TEST_F(DAVConnectionTest, DeadPropertiesTravelWithTheirResourceAndOutliveTheServer) {
+    auto reply = httpRequest(base_ + "/a.txt", proppatch("color", "<b xmlns=\"urn:b\">red</b>"));
+    EXPECT_EQ(reply.status, 207);
+    EXPECT_NE(reply.body.find("HTTP/1.1 200 OK"), std::string::npos) << reply.body;
+    EXPECT_EQ(httpRequest(base_ + "/sub", proppatch("color", "blue")).status, 207);
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "<b xmlns=\"urn:b\">red</b>");
+
+    // Every listing echoes them, and nothing but the two items shows up.
+    reply = httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
+    EXPECT_TRUE(isWellFormedWithNamespaces(reply.body)) << reply.body;
+    EXPECT_NE(reply.body.find(">blue</t:color>"), std::string::npos);
+    std::size_t responses = 0;
+    for (auto at = reply.body.find("<D:response>"); at != std::string::npos;
+         at = reply.body.find("<D:response>", at + 1))
+        ++responses;
+    EXPECT_EQ(responses, 3u);  // the root, a.txt and sub
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_.documents()), fs::directory_iterator()),
+              2);
+
+    // Copied (also with a folder's contents), moved, and gone with the item.
+    EXPECT_EQ(httpRequest(base_ + "/a.txt",
+                          {.method = "COPY", .headers = {"Destination: " + base_ + "/b.txt"}})
+                  .status,
+              201);
+    EXPECT_EQ(httpRequest(base_ + "/sub",
+                          {.method = "COPY", .headers = {"Destination: " + base_ + "/sub2"}})
+                  .status,
+              201);
+    EXPECT_EQ(httpRequest(base_ + "/b.txt",
+                          {.method = "MOVE", .headers = {"Destination: " + base_ + "/sub2/c.txt"}})
+                  .status,
+              201);
+    EXPECT_EQ(propertyValue(base_ + "/sub2", "color"), "blue");
+    EXPECT_EQ(propertyValue(base_ + "/sub2/c.txt", "color"), "<b xmlns=\"urn:b\">red</b>");
+    EXPECT_EQ(httpRequest(base_ + "/sub2/c.txt", {.method = "DELETE"}).status, 204);
+    EXPECT_EQ(httpRequest(base_ + "/sub2/c.txt", {.method = "PUT", .body = "new"}).status, 201);
+    EXPECT_EQ(propertyValue(base_ + "/sub2/c.txt", "color"), "");
+
+    server_.stop();
+    ASSERT_TRUE(server_.start());
+    base_ = "http://127.0.0.1:" + std::to_string(server_.listeningPort());
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "<b xmlns=\"urn:b\">red</b>");
+    // New content for the same resource keeps them.
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "PUT", .body = "abcd"}).status, 204);
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "<b xmlns=\"urn:b\">red</b>");
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", proppatch("color", "")).status, 207);
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
+}
+
+TEST_F(DAVConnectionTest, APropertyTheServerKeepsFailsTheWholeUpdate) {
+    const auto reply = httpRequest(
+        base_ + "/a.txt",
+        {.method = "PROPPATCH",
+         .body = "<?xml version=\"1.0\"?><D:propertyupdate xmlns:D=\"DAV:\"><D:set><D:prop>"
+                 "<t:color xmlns:t=\"urn:t\">red</t:color><D:getetag>\"x\"</D:getetag>"
+                 "</D:prop></D:set></D:propertyupdate>"});
+    EXPECT_EQ(reply.status, 207);
+    EXPECT_NE(reply.body.find("<D:getetag/></D:prop><D:status>HTTP/1.1 403 Forbidden</D:status>"
+                              "<D:error><D:cannot-modify-protected-property/>"),
+              std::string::npos)
+        << reply.body;
+    EXPECT_NE(reply.body.find("<R:color xmlns:R=\"urn:t\"/></D:prop><D:status>HTTP/1.1 424"),
+              std::string::npos)
+        << reply.body;
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
+    // More than the store takes: nothing is kept, and the client is told why.
+    const auto tooLarge =
+        httpRequest(base_ + "/a.txt", proppatch("color", std::string(70000, 'x')));
+    EXPECT_EQ(tooLarge.status, 207);
+    EXPECT_NE(tooLarge.body.find("HTTP/1.1 507"), std::string::npos);
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "PROPPATCH", .body = "<x/>"}).status, 400);
+    EXPECT_EQ(httpRequest(base_ + "/none", proppatch("color", "red")).status, 404);
+}
+
+TEST_F(DAVConnectionTest, ALockGuardsTheProperties) {
+    const auto lockOf = [&](const std::string& path, const std::string& depth) {
+        return httpRequest(
+            base_ + path,
+            {.method = "LOCK",
+             .headers = {"Depth: " + depth},
+             .body = "<?xml version=\"1.0\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope>"
+                     "<D:exclusive/></D:lockscope><D:locktype><D:write/></D:locktype>"
+                     "</D:lockinfo>"});
+    };
+    const auto lock = lockOf("/a.txt", "0");
+    ASSERT_EQ(lock.status, 200);
+    ASSERT_EQ(lockOf("/sub", "0").status, 200);
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", proppatch("color", "red")).status, 423);
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
+    EXPECT_EQ(httpRequest(base_ + "/a.txt",
+                          proppatch("color", "red",
+                                    {"If: (" + lock.header("Lock-Token").value_or("") + ")"}))
+                  .status,
+              207);
+    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "red");
+    // The folder's membership lock does not guard a member's properties.
+    EXPECT_EQ(httpRequest(base_ + "/sub/inner.txt", proppatch("color", "red")).status, 207);
 }
 
 }  // namespace

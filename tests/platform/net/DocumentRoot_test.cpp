@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -88,6 +92,50 @@ TEST(DocumentRoot, ReplacingCopiesAndMovesKeepBothUntilTheNewItemIsComplete) {
     EXPECT_FALSE(root->replaceWithCopy("missing", "b", true));
     EXPECT_EQ(TempHome::readFile(home.documents() / "b" / "one.txt"), "1");
     EXPECT_EQ(std::distance(fs::directory_iterator(home.documents()), fs::directory_iterator()), 1);
+}
+
+// Runs `moves` in a child process in which Documents/other is a file system of its own (a
+// mount in a namespace of the child's, gone with it); false when no such mount can be made.
+template <class Moves>
+bool withAnotherFileSystem(const fs::path& documents, Moves moves, int* status) {
+    fs::create_directories(documents / "other");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool isolated =
+            ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+        if (!isolated || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", (documents / "other").c_str(), "tmpfs", 0, nullptr) != 0)
+            ::_exit(77);
+        ::_exit(moves());
+    }
+    ::waitpid(child, status, 0);
+    return !(WIFEXITED(*status) && WEXITSTATUS(*status) == 77);
+}
+
+TEST(DocumentRoot, AMoveOntoAnotherFileSystemIsACopyThatCompletesFirst) {
+    TempHome home;
+    home.writeFile("Documents/a/one.txt", "1");
+    home.writeFile("Documents/b.txt", "b");
+    int status = 0;
+    const bool mounted = withAnotherFileSystem(
+        home.documents(),
+        [&] {
+            const auto root = DocumentRoot::open(home.documents().string());
+            int failures = 0;
+            failures += !root->renameItem("a", "other/a", RENAME_NOREPLACE);
+            failures += fs::exists(home.documents() / "a");
+            failures += TempHome::readFile(home.documents() / "other/a/one.txt") != "1";
+            home.writeFile("Documents/other/b.txt", "old");
+            failures += root->renameItem("b.txt", "other/b.txt", RENAME_NOREPLACE);
+            failures += !root->replaceWithMove("b.txt", "other/b.txt");
+            failures += fs::exists(home.documents() / "b.txt");
+            failures += TempHome::readFile(home.documents() / "other/b.txt") != "b";
+            return failures;
+        },
+        &status);
+    if (!mounted) GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(DocumentRoot, UploadTemporariesAreHiddenAndSweptAway) {

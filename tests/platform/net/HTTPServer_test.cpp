@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/net/HttpTestClient.h"
@@ -12,6 +17,7 @@ namespace platform::net {
 namespace {
 
 using corvanella::test::HttpOptions;
+using corvanella::test::HttpReply;
 using corvanella::test::httpRequest;
 using corvanella::test::RawConnection;
 using corvanella::test::TempHome;
@@ -59,10 +65,41 @@ class ClientFrom {
     bool connected_ = false;
 };
 
-// Answers "/echo" with what it received, "/file" with the file "f.bin" of its root.
+// Where a reply that takes long waits until the test lets it go.
+class Gate {
+  public:
+    void pass() {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    bool waitUntilEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return entered_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+Gate slowReplies;
+
+// Answers "/echo" with what it received, "/file" with the file "f.bin" of its root; a "SLOW"
+// request takes long: it waits at the gate.
 class EchoConnection : public HTTPConnection {
   public:
     using HTTPConnection::HTTPConnection;
+    bool mayTakeLong(const std::string& method, const std::string&) override {
+        return method == "SLOW";
+    }
     bool supportsMethod(const std::string& method, const std::string&) override {
         return method != "DELETE";
     }
@@ -83,6 +120,7 @@ class EchoConnection : public HTTPConnection {
         if (uri.starts_with("/file"))
             return HTTPFileResponse::responseWithFilePath(config().documentRoot + "/f.bin");
         if (!uri.starts_with("/echo")) return nullptr;
+        if (method == "SLOW") slowReplies.pass();
         auto response = std::make_shared<HTTPDataResponse>(
             method + " " + uri + " " + std::to_string(announced_) + " " + body_);
         response->headers().set("X-Broken", "a\r\nInjected: yes");
@@ -242,6 +280,32 @@ TEST_F(LimitedServerTest, SlowAndIdleClientsCannotStarveOthers) {
     const auto [later, closed] = idle.receive(3);
     EXPECT_EQ(later, "");
     EXPECT_TRUE(closed);
+}
+
+class OneLoopServerTest : public HTTPServerTest {
+  protected:
+    void SetUp() override {
+        server_.setLimits({.eventLoopThreads = 1});
+        HTTPServerTest::SetUp();
+    }
+};
+
+TEST_F(OneLoopServerTest, AReplyThatTakesLongHoldsUpNoOtherConnection) {
+    HttpReply slow;
+    std::thread client([&] { slow = httpRequest(base_ + "/echo", {.method = "SLOW"}); });
+    const auto release = [&] {
+        slowReplies.open();
+        if (client.joinable()) client.join();
+    };
+    struct Released {
+        std::function<void()> release;
+        ~Released() { release(); }
+    } released{release};
+    ASSERT_TRUE(slowReplies.waitUntilEntered());
+    // The server's only event loop goes on serving while that reply is being made.
+    EXPECT_EQ(httpRequest(base_ + "/echo").body, "GET /echo 0 ");
+    release();
+    EXPECT_EQ(slow.body, "SLOW /echo 0 ");
 }
 
 TEST_F(HTTPServerTest, TakenPortFailsAndAStoppedPortCanBeTakenAgain) {

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,14 +119,19 @@ class RawConnection {
     }
     // What arrives until the server closes or `seconds` pass without data.
     std::string receive(int seconds) {
+        std::string answer;
+        receiveEach(seconds, [&](std::string_view piece) { answer.append(piece); });
+        return answer;
+    }
+    // The same, handed to `each` piece by piece as it arrives.
+    template <class Each>
+    void receiveEach(int seconds, Each each) {
         timeval wait{seconds, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        std::string answer;
-        char buffer[4096];
+        char buffer[65536];
         ssize_t got = 0;
         while ((got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0)
-            answer.append(buffer, size_t(got));
-        return answer;
+            each(std::string_view(buffer, std::size_t(got)));
     }
 
   private:

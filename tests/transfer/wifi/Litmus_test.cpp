@@ -1,6 +1,4 @@
-// The WebDAV mode against litmus, the WebDAV protocol test suite: basic, copymove and http
-// pass in full; locks and props pass but for their steps that set properties (PROPPATCH, which
-// the server does not offer).
+// The WebDAV mode against litmus, the WebDAV protocol test suite: every suite passes in full.
 
 #include <gtest/gtest.h>
 
@@ -39,26 +37,14 @@ class LitmusTest : public WifiServerFixture {
     }
 };
 
-TEST_F(LitmusTest, BasicCopyMoveAndHttpSuitesPassInFull) {
-    for (const char* suite : {"basic", "copymove", "http"}) {
-        const auto [passed, run] = runSuite(suite);
-        EXPECT_EQ(passed, run) << suite;
-        EXPECT_GT(run, 0) << suite;
-        RecordProperty(suite, std::to_string(passed) + "/" + std::to_string(run));
-    }
-}
-
-TEST_F(LitmusTest, LocksAndPropsFailOnlyWhereTheySetProperties) {
-    for (const char* suite : {"locks", "props"}) {
+TEST_F(LitmusTest, EverySuitePassesInFull) {
+    for (const char* suite : {"basic", "copymove", "props", "locks", "http"}) {
         std::vector<std::string> failures;
         const auto [passed, run] = runSuite(suite, &failures);
         RecordProperty(suite, std::to_string(passed) + "/" + std::to_string(run));
-        EXPECT_EQ(std::size_t(run - passed), failures.size()) << suite;
-        EXPECT_GE(passed, std::string(suite) == "locks" ? 38 : 11) << suite;
-        for (const auto& failure : failures)
-            EXPECT_TRUE(failure.find("PROPPATCH") != std::string::npos ||
-                        failure.find("propget") != std::string::npos)
-                << suite << ": " << failure;
+        EXPECT_EQ(passed, run) << suite;
+        EXPECT_GT(run, 0) << suite;
+        for (const auto& failure : failures) ADD_FAILURE() << suite << ": " << failure;
     }
 }
 

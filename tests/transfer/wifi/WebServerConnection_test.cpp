@@ -1,7 +1,10 @@
 #include "transfer/wifi/WebServerConnection.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/filestore/FileManager.h"
@@ -10,6 +13,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/transfer/wifi/WifiServerFixture.h"
 
 namespace corvanella::test {
@@ -318,6 +322,39 @@ TEST_F(WebPageTest, IconsComeFromTheResources) {
     EXPECT_TRUE(contains(httpRequest(base_ + "/generic_32.ico").body, "maintable"));
     home_.writeFile("Documents/Generic_32.ico", "mine");
     EXPECT_EQ(httpRequest(base_ + "/Generic_32.ico").body, "mine");
+}
+
+TEST_F(WebPageTest, AListingOfAHundredThousandEntriesIsWrittenWhileItIsSent) {
+    constexpr int kEntries = 100000;
+    const fs::path folder = home_.documents() / "Many";
+    fs::create_directories(folder);
+    for (int i = 0; i < kEntries; ++i) {
+        const int fd = ::open((folder / ("entry " + std::to_string(i) + ".txt")).c_str(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    // The page is tens of megabytes; what the process holds while it goes out must not grow
+    // with it. HTTP/1.0: the reply is not cut into chunks, so rows can be counted as they come.
+    const std::size_t before = allocatedBytes();
+    std::size_t peak = before;
+    std::size_t received = 0;
+    std::size_t rows = 0;
+    const std::string row = "<tr class=\"evenrw\">";
+    std::string carried;
+    RawConnection client(server_.listeningPort());
+    ASSERT_TRUE(client.send("GET /Many/ HTTP/1.0\r\n\r\n"));
+    client.receiveEach(60, [&](std::string_view piece) {
+        peak = std::max(peak, allocatedBytes());
+        received += piece.size();
+        carried.append(piece);
+        for (auto at = carried.find(row); at != std::string::npos; at = carried.find(row, at + 1))
+            ++rows;
+        carried.erase(0, carried.size() - std::min(carried.size(), row.size() - 1));
+    });
+    EXPECT_EQ(rows, std::size_t(kEntries));
+    EXPECT_GT(received, std::size_t(kEntries) * 300);
+    EXPECT_LT(peak - before, std::size_t(8) << 20);
 }
 
 }  // namespace
