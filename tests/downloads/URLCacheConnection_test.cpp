@@ -127,6 +127,11 @@ TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow)
         return onDisk() > 2 * static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold);
     }));
     EXPECT_EQ(fileNumber(), afterResponse);
+    // The writer thread tells of its writes after they reach the disk: the save is due from then.
+    ASSERT_TRUE(waitFor([] {
+        return fnd::RunLoop::main().hasPendingPerformRequest(&DownloadsManager::sharedManager(),
+                                                             "savePlistsToDiskWhileBytesFlow");
+    }));
     time.runFor(DownloadsManager::kProgressSaveInterval);
     EXPECT_NE(fileNumber(), afterResponse);
     EXPECT_GT(fnd::readArrayFromFile(list)->at(0)["currentBytes"].integerValue(), 1'000'000);
