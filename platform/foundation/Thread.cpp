@@ -12,10 +12,13 @@ namespace {
 // use for any other thread.
 thread_local std::shared_ptr<Thread> currentThread;
 
+std::atomic<std::uint64_t> threadsStarted{0};
+
 }  // namespace
 
 std::shared_ptr<Thread> Thread::detach(std::function<void()> body, std::string name) {
     auto thread = std::make_shared<Thread>(std::move(name));
+    threadsStarted.fetch_add(1);
     std::thread([thread, body = std::move(body)] {
         currentThread = thread;
         thread->started_.store(true);
@@ -31,6 +34,10 @@ Thread& Thread::current() {
         currentThread->started_.store(true);
     }
     return *currentThread;
+}
+
+std::uint64_t Thread::startedCount() {
+    return threadsStarted.load();
 }
 
 bool Thread::isMainThread() {
