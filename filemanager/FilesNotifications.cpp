@@ -1,9 +1,11 @@
 // How the Files screen follows changes that others announce. Each handler reads what it needs
-// of the file system on the thread that posts (or, for deletions, modifications and folder
-// edits, on a worker of its own), then changes rows on the main thread without making the
-// poster wait. Rows are looked up by name when the main-thread part runs, so an update that
-// arrives after its row was renamed finds nothing and only redraws. Payload paths that do not
-// lie below Documents, and names that are not one path component, are ignored.
+// of the file system on the thread that posts, then changes rows on the main thread without
+// making the poster wait; no notice starts a thread. Notices that only a file's contents
+// changed come in bursts (a download announces every buffer it writes): they are gathered per
+// folder and the main loop re-reads each such file once per batch (ContentChangeBatches.h).
+// Rows are looked up by name when the main-thread part runs, so an update that arrives after
+// its row was renamed finds nothing and only redraws. Payload paths that do not lie below
+// Documents, and names that are not one path component, are ignored.
 #include "core/names/NotificationNames.h"
 #include "core/names/SettingsKeys.h"
 #include "filemanager/FileNotificationNames.h"
@@ -16,7 +18,6 @@
 #include "platform/foundation/Path.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Thread.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableView.h"
 
@@ -125,6 +126,7 @@ void FilesViewController::fileAddedNotification(const fnd::Notification& notific
         !folderlisting::isDocumentsRelativePath(folder) || !isName(name) ||
         (!bare && fnd::stringByDeletingLastPathComponent(path) != folder))
         return;
+    contentChanges_.close(folder);
     auto file = folderlisting::readFileItem(folder, name);
     const std::int32_t count = entriesIn(folder);
     fnd::RunLoop::main().post([weak = weak_from_this(), parent, folder, path, file, count] {
@@ -173,8 +175,9 @@ void FilesViewController::fileDeletedNotification(const fnd::Notification& notif
     const auto values = strings(notification.object, 2);
     if (!values || !folderlisting::isDocumentsRelativePath((*values)[0]) || !isName((*values)[1]))
         return;
-    fnd::Thread::detach([weak = weak_from_this(), folder = (*values)[0], name = (*values)[1]] {
-        fnd::RunLoop::main().post([weak, folder, name] {
+    contentChanges_.close((*values)[0]);
+    fnd::RunLoop::main().post(
+        [weak = weak_from_this(), folder = (*values)[0], name = (*values)[1]] {
             const auto screen = std::static_pointer_cast<FilesViewController>(weak.lock());
             if (!screen || folder != screen->folderShown()) return;
             auto& rows = *screen->itemsArray_;
@@ -185,7 +188,6 @@ void FilesViewController::fileDeletedNotification(const fnd::Notification& notif
             rows.erase(row);
             screen->reloadOrMark();
         });
-    });
 }
 
 // Any thread. [folder, old name, new name]
@@ -194,14 +196,31 @@ void FilesViewController::fileModifiedNotification(const fnd::Notification& noti
     if (!values || !folderlisting::isDocumentsRelativePath((*values)[0]) || !isName((*values)[1]) ||
         !isName((*values)[2]))
         return;
-    fnd::Thread::detach([weak = weak_from_this(), values = *values] {
-        FileChange change{values[0], values[1], values[2],
-                          folderlisting::readFileItem(values[0], values[2])};
-        fnd::RunLoop::main().post([weak, change] {
-            if (const auto screen = std::static_pointer_cast<FilesViewController>(weak.lock()))
-                screen->applyFileModified(change);
-        });
+    const std::string& folder = (*values)[0];
+    const std::string& oldName = (*values)[1];
+    const std::string& newName = (*values)[2];
+    if (oldName == newName) {
+        if (const auto batch = contentChanges_.add(folder, newName))
+            fnd::RunLoop::main().post([weak = weak_from_this(), batch] {
+                if (const auto screen = std::static_pointer_cast<FilesViewController>(weak.lock()))
+                    screen->applyContentChanges(batch);
+            });
+        return;
+    }
+    contentChanges_.close(folder);
+    FileChange change{folder, oldName, newName, folderlisting::readFileItem(folder, newName)};
+    fnd::RunLoop::main().post([weak = weak_from_this(), change] {
+        if (const auto screen = std::static_pointer_cast<FilesViewController>(weak.lock()))
+            screen->applyFileModified(change);
     });
+}
+
+// Main thread: the files of the batch as the disk has them now.
+void FilesViewController::applyContentChanges(
+    const std::shared_ptr<ContentChangeBatches::Batch>& batch) {
+    for (const auto& name : contentChanges_.take(batch))
+        applyFileModified(
+            {batch->folder, name, name, folderlisting::readFileItem(batch->folder, name)});
 }
 
 void FilesViewController::applyFileModified(const FileChange& change) {
@@ -280,12 +299,10 @@ void FilesViewController::folderEditedNotification(const fnd::Notification& noti
     if (!values || !folderlisting::isDocumentsRelativePath((*values)[0]) || !isName((*values)[1]) ||
         !isName((*values)[2]))
         return;
-    fnd::Thread::detach([weak = weak_from_this(), values = *values] {
-        const std::int32_t count = entriesIn(folderlisting::joinedPath(values[0], values[2]));
-        fnd::RunLoop::main().post([weak, values, count] {
-            if (const auto screen = std::static_pointer_cast<FilesViewController>(weak.lock()))
-                screen->applyFolderEdited(values[0], values[1], values[2], count);
-        });
+    const std::int32_t count = entriesIn(folderlisting::joinedPath((*values)[0], (*values)[2]));
+    fnd::RunLoop::main().post([weak = weak_from_this(), values = *values, count] {
+        if (const auto screen = std::static_pointer_cast<FilesViewController>(weak.lock()))
+            screen->applyFolderEdited(values[0], values[1], values[2], count);
     });
 }
 

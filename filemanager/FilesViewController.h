@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/hooks/FilesTab.h"
+#include "filemanager/ContentChangeBatches.h"
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FileRecords.h"
 #include "filemanager/FileUtilsManager.h"
@@ -336,6 +337,7 @@ class FilesViewController : public platform::ui::ViewController,
                         const std::string& path, const std::shared_ptr<FileItem>& file,
                         std::int32_t subfolderCount);
     void applyFileModified(const FileChange& change);
+    void applyContentChanges(const std::shared_ptr<ContentChangeBatches::Batch>& batch);
     void applyFolderEdited(const std::string& parent, const std::string& oldName,
                            const std::string& newName, std::int32_t count);
 
@@ -410,6 +412,8 @@ class FilesViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::fnd::Thread> filesUpdateThread_;
     std::shared_ptr<platform::fnd::Thread> searchThread_;
     FileRecords filteredListContent_;
+    // Contents-only change notices waiting for the main loop; written from any thread.
+    ContentChangeBatches contentChanges_;
     bool isEditModeFlag_ = false;
     bool isCheckedAllFlag_ = false;
     bool shouldHightlightCellFlag_ = false;

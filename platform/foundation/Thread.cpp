@@ -13,10 +13,13 @@ namespace {
 // use for any other thread.
 thread_local std::shared_ptr<Thread> currentThread;
 
+std::atomic<std::uint64_t> threadsStarted{0};
+
 }  // namespace
 
 std::shared_ptr<Thread> Thread::detach(std::function<void()> body, std::string name) {
     auto thread = std::make_shared<Thread>(std::move(name));
+    threadsStarted.fetch_add(1);
     // Counted from here, so that a loop looking right after this call already sees it.
     auto pending = std::make_shared<PendingWork>();
     std::thread([thread, pending, body = std::move(body)] {
@@ -35,6 +38,10 @@ Thread& Thread::current() {
         currentThread->started_.store(true);
     }
     return *currentThread;
+}
+
+std::uint64_t Thread::startedCount() {
+    return threadsStarted.load();
 }
 
 bool Thread::isMainThread() {

@@ -4,6 +4,7 @@
 // cancel, never to join; a thread's priority is not modelled.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ class Thread : public std::enable_shared_from_this<Thread> {
     // other thread, which is never cancelled unless someone cancels it.
     static Thread& current();
     static bool isMainThread();
+    // How many threads detach() has started in this process, for those that count their cost.
+    static std::uint64_t startedCount();
 
     void cancel() { cancelled_.store(true); }
     bool isCancelled() const { return cancelled_.load(); }

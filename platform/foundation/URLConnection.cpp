@@ -502,14 +502,18 @@ size_t URLConnection::Transfer::pushData(const char* data, size_t size) {
         return CURL_WRITEFUNC_PAUSE;
     }
     queuedBytes_ += static_cast<std::int64_t>(size);
+    // The bytes as the element type of the piece, so that each append is one memory copy
+    // (from char, the vector copies byte by byte).
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     auto* last = events_.empty() ? nullptr : std::get_if<Value::Data>(&events_.back());
-    if (last && last->size() < kLargestPiece) {
-        last->insert(last->end(), data, data + size);
+    // Joined only where it fits: a vector that grows would copy what it holds again.
+    if (last && last->size() + size <= last->capacity()) {
+        last->insert(last->end(), bytes, bytes + size);
     } else {
         // Room for the pieces that follow, so that joining them never moves the bytes again.
         Value::Data piece;
         piece.reserve(std::max(size, kLargestPiece));
-        piece.assign(data, data + size);
+        piece.assign(bytes, bytes + size);
         push(std::move(piece), lock);
     }
     return size;

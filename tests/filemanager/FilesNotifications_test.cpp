@@ -132,6 +132,40 @@ TEST_F(Notifications, ContentsOnlyChangesUpdateSizeAndTellThePlayerNothing) {
     EXPECT_TRUE(player->mediaFileItemsArray().empty());  // no new queue
 }
 
+// Two downloads into one folder announce every buffer they write, from the main thread and
+// from a worker; then one is renamed on completion, with a change right after it. No notice
+// starts a thread, the rows end with the sizes on disk, and the rename is not overtaken.
+TEST_F(Notifications, ABurstOfContentChangesStartsNoThreadAndKeepsItsOrder) {
+    file("a.bin.download", "");
+    file("b.bin.download", "");
+    show();
+    const auto threadsBefore = fnd::Thread::startedCount();
+    for (int size = 1; size <= 300; ++size) {
+        file("a.bin.download", std::string(size, 'a'));
+        post(kFileModifiedNotification, Array{"", "a.bin.download", "a.bin.download"});
+        post(kFileModifiedNotification, Array{"", "b.bin.download", "b.bin.download"});
+    }
+    ASSERT_TRUE(test::runOnWorker([&] {
+        for (int size = 1; size <= 200; ++size) {
+            file("b.bin.download", std::string(size, 'b'));
+            post(kFileModifiedNotification, Array{"", "b.bin.download", "b.bin.download"});
+        }
+    }));
+    ASSERT_TRUE(time.runUntil([&] { return row("b.bin.download")->size() == 200; }, 60));
+    EXPECT_EQ(row("a.bin.download")->size(), 300);
+
+    post(kFileModifiedNotification, Array{"", "a.bin.download", "a.bin.download"});
+    std::filesystem::rename(home.documents() / "a.bin.download", home.documents() / "a.bin");
+    post(kFileModifiedNotification, Array{"", "a.bin.download", "a.bin"});
+    file("a.bin", std::string(301, 'a'));
+    post(kFileModifiedNotification, Array{"", "a.bin", "a.bin"});
+    ASSERT_TRUE(time.runUntil([&] { return row("a.bin") && row("a.bin")->size() == 301; }, 60));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"a.bin", "b.bin.download"}));
+    EXPECT_FALSE(row("a.bin")->isBeingDownloadedFlag());
+    // The one thread is the worker this test started.
+    EXPECT_EQ(fnd::Thread::startedCount() - threadsBefore, 1u);
+}
+
 TEST_F(Notifications, ARenameMovesRowsBetweenTheAudioListAndTheRegistry) {
     file("notes.txt");
     playlist("mix.aplst", {});
