@@ -14,7 +14,7 @@
 #include "core/util/AlertAdditions.h"
 #include "core/util/UtilitiesManager.h"
 #include "media/audio/AudioPlayerViewController.h"
-#include "media/audio/SongInfoViewController.h"
+#include "media/tags/SongInfoViewController.h"
 #include "media/playlists/PlaylistFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"

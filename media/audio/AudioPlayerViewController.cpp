@@ -13,11 +13,11 @@
 #include "core/names/SettingsKeys.h"
 #include "core/util/ControllerAdditions.h"
 #include "core/util/UtilitiesManager.h"
-#include "media/audio/SongInfoViewController.h"
+#include "media/tags/MP3UtilsManager.h"
+#include "media/tags/SongInfoViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/media/AudioFileTags.h"
 #include "platform/media/RemoteCommandCenter.h"
 #include "platform/media/VolumeView.h"
 #include "platform/uikit/Application.h"
@@ -375,14 +375,16 @@ void AudioPlayerViewController::refreshSongInformation() {
         infoButton_->setHidden(false);
         songInfoViewController_->setFileItem(curPlayingFileItem_);
         songInfoViewController_->parseID3Tags();
+        if (UtilitiesManager::sharedInstance().is_iPad()) songInfoViewController_->reload();
         albumArtImageView_->setImage(songInfoViewController_->albumArtImageView()->image());
         return;
     }
     infoButton_->setHidden(true);
     songInfoViewController_->setFileItem(nullptr);
-    auto artwork = curPlayingFileItem_ ? ui::Image::imageWithData(media::readMP4Artwork(
-                                             curPlayingFileItem_->getRealFilePath()))
-                                       : nullptr;
+    auto artwork =
+        curPlayingFileItem_
+            ? MP3UtilsManager::extractArtworkFromFile(curPlayingFileItem_->getRealFilePath())
+            : nullptr;
     albumArtImageView_->setImage(artwork ? artwork
                                          : songInfoViewController_->defualtAlbumArtImage());
 }
@@ -495,7 +497,15 @@ void AudioPlayerViewController::flipAnimationCompleted() {
 }
 
 void AudioPlayerViewController::infoButtonTapped() {
-    songInfoViewController_->viewWillAppear(false);
+    auto& info = *songInfoViewController_;
+    _shouldAutorotateToInterfaceOrientation(
+        info, ui::Application::sharedApplication().statusBarOrientation());
+    info.shouldAutorotateToInterfaceOrientationAfterDelay();
+    info.setTabBarController(tabBarController_);
+    info.setRootNavigationController(rootNavigationController_);
+    if (const auto self = weak_from_this().lock())
+        info.setModalPresenter(std::dynamic_pointer_cast<ui::ViewController>(self));
+    info.viewWillAppear(false);
     const auto subScreen = songInfoViewController_->view();
     subScreen->setBackgroundColor(ui::Color::blackColor());
     isShowinSongInfoFlag_ = true;
