@@ -95,7 +95,8 @@ SongInfoViewController::SongInfoViewController()
       doneBarButton_(ui::BarButtonItem::withTitle(ui::localizedString("Done"),
                                                   ui::BarButtonItemStyle::Bordered, nullptr)),
       editBarButton_(ui::BarButtonItem::withTitle(ui::localizedString("Edit"),
-                                                  ui::BarButtonItemStyle::Bordered, nullptr)) {
+                                                  ui::BarButtonItemStyle::Bordered, nullptr)),
+      defualtAlbumArtImage_(ui::Image::imageNamed("AudioBackgroundPortrait.png")) {
     albumArtImageView_->setAccessibilityLabel("Album Art");
     lyricsTextView_->setAccessibilityLabel("Lyrics");
     lyricsTextView_->setDelegate(this);
@@ -138,7 +139,6 @@ void SongInfoViewController::loadView() {
 }
 
 void SongInfoViewController::viewDidLoad() {
-    defualtAlbumArtImage_ = ui::Image::imageNamed("AudioBackgroundPortrait.png");
     if (!albumArtImageView_->image()) albumArtImageView_->setImage(defualtAlbumArtImage_);
     editMode_ = skipViewDidDissappear_ = albumArtWasChanged_ = false;
     mainTableView_->setTableFooterView(tableFooterView_);
@@ -146,6 +146,13 @@ void SongInfoViewController::viewDidLoad() {
     center.removeObserver(this, ui::kApplicationDidEnterBackgroundNotification);
     center.addObserver(this, ui::kApplicationDidEnterBackgroundNotification,
                        [this](const fnd::Notification&) { applicationWillEnterBackground(); });
+}
+
+void SongInfoViewController::setFileItem(std::shared_ptr<FileItem> item) {
+    fileItem_ = std::move(item);
+    if (fileItem_) return;
+    id3Dictionary_.clear();
+    id3DictionaryKeys_.clear();
 }
 
 std::optional<std::string> SongInfoViewController::valueOf(const std::string& key) const {
@@ -212,6 +219,7 @@ void SongInfoViewController::setFooterHeight(double height) {
 }
 
 void SongInfoViewController::viewWillAppear(bool) {
+    view();  // the host may tell it before it shows the view
     showModeOfBarButtons();
     forgetEditedView();
     setFooterHeight(kFooterHeight);

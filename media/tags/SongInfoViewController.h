@@ -62,7 +62,8 @@ class SongInfoViewController : public platform::ui::ViewController,
 
     // --- For the host ---
     const std::shared_ptr<FileItem>& fileItem() const { return fileItem_; }
-    void setFileItem(std::shared_ptr<FileItem> item) { fileItem_ = std::move(item); }
+    // Without an item nothing of the last song's tags is left.
+    void setFileItem(std::shared_ptr<FileItem> item);
     // Reads the file's tags and art; an edit in progress is dropped.
     void parseID3Tags();
     void reload();

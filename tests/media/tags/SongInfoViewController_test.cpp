@@ -1,7 +1,6 @@
 #include "media/tags/SongInfoViewController.h"
 
 #include <gtest/gtest.h>
-
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <tpropertymap.h>
@@ -48,8 +47,9 @@ std::string taglibText(const std::string& path, const char* key) {
     if (!file.ID3v2Tag()) return {};
     const auto properties = file.ID3v2Tag()->properties();
     const auto found = properties.find(key);
-    return found == properties.end() || found->second.isEmpty() ? std::string()
-                                                                 : found->second.front().to8Bit(true);
+    return found == properties.end() || found->second.isEmpty()
+               ? std::string()
+               : found->second.front().to8Bit(true);
 }
 
 // A solid picture of the given pixel size, as PNG.
@@ -167,9 +167,9 @@ TEST_F(SongInfoTest, EditedTagsAreSavedIntoTheFileAndShownByThePlayer) {
     const auto& keys = info().id3DictionaryKeys();
     const auto title = std::find(keys.begin(), keys.end(), "title");
     ASSERT_NE(title, keys.end());
-    const auto row = std::dynamic_pointer_cast<SongInfoTablelViewCell>(
-        info().tableViewCellForRowAtIndexPath(*info().mainTableView(),
-                                              {0, std::size_t(title - keys.begin())}));
+    const auto row =
+        std::dynamic_pointer_cast<SongInfoTablelViewCell>(info().tableViewCellForRowAtIndexPath(
+            *info().mainTableView(), {0, std::size_t(title - keys.begin())}));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->leftLabel()->text(), "Title: ");
 
@@ -231,8 +231,8 @@ TEST_F(SongInfoTest, ALongValueIsMeasuredAtMostSeventyPointsHigh) {
     const auto row = std::size_t(std::find(keys.begin(), keys.end(), "composer") - keys.begin());
     auto& table = *info().mainTableView();
     EXPECT_EQ(info().tableViewHeightForRowAtIndexPath(table, {0, row}), 90.0);
-    const auto cell = std::dynamic_pointer_cast<SongInfoTablelViewCell>(
-        table.cellForRowAtIndexPath({0, row}));
+    const auto cell =
+        std::dynamic_pointer_cast<SongInfoTablelViewCell>(table.cellForRowAtIndexPath({0, row}));
     ASSERT_TRUE(cell);
     info().tableViewWillDisplayCellForRowAtIndexPath(table, *cell, {0, row});
     EXPECT_EQ(cell->valueTextView()->frame().height(), 80.0);
@@ -259,8 +259,8 @@ TEST_F(SongInfoTest, SearchGoesToTheBrowserTabAndPostsTheValue) {
 TEST_F(SongInfoTest, ArtFromTheFilesIsMadeSquareAndSaved) {
     info().editBarButton()->simulateTap();
     info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
-    EXPECT_EQ(menuTitles(), (std::vector<std::string>{"Change from Camera Roll",
-                                                      "Change from Files", "Cancel"}));
+    EXPECT_EQ(menuTitles(),
+              (std::vector<std::string>{"Change from Camera Roll", "Change from Files", "Cancel"}));
     chooseInMenu("Cancel");
 
     // "Change from Files" with no image anywhere opens an empty grid.
@@ -270,7 +270,8 @@ TEST_F(SongInfoTest, ArtFromTheFilesIsMadeSquareAndSaved) {
     auto browserNavigation =
         std::dynamic_pointer_cast<ui::NavigationController>(player->presentedViewController());
     ASSERT_TRUE(browserNavigation);
-    auto browser = std::dynamic_pointer_cast<ui::PhotoBrowser>(browserNavigation->topViewController());
+    auto browser =
+        std::dynamic_pointer_cast<ui::PhotoBrowser>(browserNavigation->topViewController());
     ASSERT_TRUE(browser);
     EXPECT_EQ(info().numberOfPhotosInPhotoBrowser(*browser), 0u);
     player->dismissViewControllerAnimatedCompletion(false, nullptr);
@@ -343,6 +344,7 @@ TEST_F(SongInfoTest, DeleteCopyPasteAndCancelOfTheArt) {
     ASSERT_EQ(platform::services::PhotoLibrary::savedPhotos().size(), 1u);
     info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
     chooseInMenu("Change from Camera Roll");
+    time.runFor(0.5);
     const auto picker = player->presentedViewController();
     ASSERT_TRUE(picker);
     bool picked = false;
