@@ -2,9 +2,14 @@
 // the Files tab plays on the player screen, skips to the next, and goes on in the mini player
 // bar once the screen is left. The songs are short MP3s the test makes; the program runs on its
 // real clock without a sound device (the samples are used up at the clock's pace).
+#include <attachedpictureframe.h>
 #include <gmock/gmock.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <tpropertymap.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/support/media/AudioFiles.h"
@@ -92,6 +97,53 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
     EXPECT_THAT(shown.back(),
                 ContainsRegex("label \"Second Wind\"\nlabel \"00:0[1-9]\"\n"
                               "button \"Now Playing\"\nbutton \"Collapse Player\"\n"));
+}
+
+TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSong) {
+    song("song.mp3", "Blue", "Band", 5);
+    const auto png = smallPNG();
+    std::ofstream(documents() / "cover.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"song.mp3\"\n"
+        "tap \"Song Info\"\n"
+        "wait 1.1\n"
+        "tap \"Edit\"\n"
+        "tap \"Album\" 2\n"
+        "type \"Road Songs\"\n"
+        "tap \"Lyrics\"\n"
+        "type \"la la\"\n"
+        "tap \"Edit Art\"\n"
+        "tap \"Change from Files\"\n"
+        "wait 0.5\n"
+        "tap \"cover.png\"\n"
+        "wait 0.5\n"
+        "tap \"Save\"\n"
+        "tap \"Done\"\n"
+        "wait 1.1\n");
+    const auto shown = screens(finished.out);
+    const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
+    const auto info = firstShowing(shown, "image \"Album Art\"\n");
+    EXPECT_THAT(screen(info), HasSubstr("label \"song.mp3\"\nrow \"Artist: \"\n"
+                                        "  text-view \"Artist: \" text \"Band\"\n"
+                                        "  button \"Search\"\n"));
+    const auto editing = firstShowing(shown, "bar-button \"Save\"\n", info);
+    EXPECT_THAT(screen(editing), HasSubstr("row \"Title\"\n  field \"Title\" text \"Blue\"\n"));
+    const auto browser = firstShowing(shown, "button \"cover.png\"\n", editing);
+    EXPECT_THAT(screen(browser), HasSubstr("title \"1 of 1\"\n"));
+    EXPECT_THAT(shown.back(), HasSubstr("label \"Blue\"\nlabel \"Band\"\nlabel \"Road Songs\"\n"));
+    EXPECT_THAT(shown.back(), HasSubstr("text-view \"Lyrics\" text \"la la\"\n"));
+
+    const auto path = (documents() / "song.mp3").string();
+    TagLib::MPEG::File file(path.c_str(), false);
+    ASSERT_TRUE(file.ID3v2Tag());
+    const auto properties = file.ID3v2Tag()->properties();
+    EXPECT_EQ(properties["ALBUM"].toString().to8Bit(true), "Road Songs");
+    EXPECT_EQ(properties["LYRICS"].toString().to8Bit(true), "la la");
+    EXPECT_EQ(properties["TITLE"].toString().to8Bit(true), "Blue");
+    EXPECT_EQ(file.ID3v2Tag()->frameListMap()["APIC"].size(), 1u);
+    EXPECT_FALSE(fs::exists(path + ".mp3.temp"));
 }
 
 }  // namespace
