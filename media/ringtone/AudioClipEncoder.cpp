@@ -145,7 +145,7 @@ void AudioClipEncoder::process() {
             read = std::min(read, endFrame - startFrame - framesTaken);
             framesTaken += read;
             if (!writer->write(buffer.data(), read)) {
-                logFailure(__LINE__, "ExtAudioFileWrite", -1);
+                logFailure(__LINE__, "ExtAudioFileWrite", writer->lastError());
                 return encoderError(1, "Error writing the destination file");
             }
             const auto now = std::chrono::steady_clock::now();
@@ -163,7 +163,7 @@ void AudioClipEncoder::process() {
             }
         }
         if (!writer->close() && !cancelled_) {
-            logFailure(__LINE__, "ExtAudioFileDispose", -1);
+            logFailure(__LINE__, "ExtAudioFileDispose", writer->lastError());
             return encoderError(1, "Error writing the destination file");
         }
         return std::nullopt;

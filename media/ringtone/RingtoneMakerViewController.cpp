@@ -116,9 +116,10 @@ void RingtoneMakerViewController::loadView() {
              clipTotalLengthLabel_, clipEndTimeLabel_, playButton_, saveButton_}) {
         root->addSubview(subview);
     }
-    // The finger on the window reaches the screen, not the pictures.
-    for (const auto& picture : {clipSelectedPortionImageView_, clipPlayTimeMakerImageView_,
-                                clipStartSetButtonImageView_, clipEndSetButtonImageView_})
+    // A finger on a marker reaches the screen through it; the band and the line take none.
+    for (const auto& marker : {clipStartSetButtonImageView_, clipEndSetButtonImageView_})
+        marker->setUserInteractionEnabled(true);
+    for (const auto& picture : {clipSelectedPortionImageView_, clipPlayTimeMakerImageView_})
         picture->setUserInteractionEnabled(false);
 }
 

@@ -20,6 +20,7 @@ struct AACFileWriter::Context {
     int channels = 0;
     std::int64_t nextPts = 0;
     std::vector<std::int16_t> pending;  // interleaved samples not yet a whole encoder frame
+    int lastError = 0;
     bool headerWritten = false;
     bool closed = false;
 
@@ -33,14 +34,20 @@ struct AACFileWriter::Context {
         }
     }
 
+    bool fail(int error) {
+        lastError = error;
+        return false;
+    }
+
     bool drainPackets() {
         for (;;) {
             const int got = avcodec_receive_packet(codec, packet);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-            if (got < 0) return false;
+            if (got < 0) return fail(got);
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(format, packet) < 0) return false;
+            if (const int wrote = av_interleaved_write_frame(format, packet); wrote < 0)
+                return fail(wrote);
         }
     }
 };
@@ -104,9 +111,11 @@ bool AACFileWriter::encodePending(bool flush) {
         c.frame->nb_samples = count;
         c.frame->format = c.codec->sample_fmt;
         c.frame->sample_rate = c.codec->sample_rate;
-        if (av_channel_layout_copy(&c.frame->ch_layout, &c.codec->ch_layout) < 0 ||
-            av_frame_get_buffer(c.frame, 0) < 0)
-            return false;
+        if (const int made = av_channel_layout_copy(&c.frame->ch_layout, &c.codec->ch_layout) < 0
+                                 ? -1
+                                 : av_frame_get_buffer(c.frame, 0);
+            made < 0)
+            return c.fail(made);
         for (int ch = 0; ch < c.channels; ++ch) {
             auto* plane = reinterpret_cast<float*>(c.frame->data[ch]);
             for (int i = 0; i < count; ++i)
@@ -116,13 +125,18 @@ bool AACFileWriter::encodePending(bool flush) {
         }
         c.frame->pts = c.nextPts;
         c.nextPts += count;
-        if (avcodec_send_frame(c.codec, c.frame) < 0 || !c.drainPackets()) return false;
+        if (const int sent = avcodec_send_frame(c.codec, c.frame); sent < 0) return c.fail(sent);
+        if (!c.drainPackets()) return false;
         at += std::size_t(count);
     }
     c.pending.erase(c.pending.begin(),
                     c.pending.begin() + std::ptrdiff_t(at * std::size_t(c.channels)));
     if (flush) return avcodec_send_frame(c.codec, nullptr) >= 0 && c.drainPackets();
     return true;
+}
+
+int AACFileWriter::lastError() const {
+    return context_->lastError;
 }
 
 bool AACFileWriter::close() {

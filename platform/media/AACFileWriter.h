@@ -26,6 +26,8 @@ class AACFileWriter {
     bool write(const std::int16_t* samples, std::int64_t frames);
     // Encodes what is left and finishes the file; false when that failed.
     bool close();
+    // The FFmpeg error of the last failure (0 when none failed).
+    int lastError() const;
 
     struct Context;
 

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/ExternalProgram.h"
 #include "tests/support/media/AudioFiles.h"
 
 namespace corvanella::test {
@@ -144,6 +145,41 @@ TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSon
     EXPECT_EQ(properties["TITLE"].toString().to8Bit(true), "Blue");
     EXPECT_EQ(file.ID3v2Tag()->frameListMap()["APIC"].size(), 1u);
     EXPECT_FALSE(fs::exists(path + ".mp3.temp"));
+}
+
+TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocumentsRoot) {
+    song("Music/song.mp3", "Long", "Ana", 60);
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Music\"\n"
+        "tap \"song.mp3\"\n"
+        "tap \"Ringtone\"\n"
+        "wait 1.1\n"
+        "drag \"Clip Start\" 50\n"
+        "drag \"Clip End\" -60\n"
+        "tap \"Save\"\n"
+        "wait 30\n"
+        "tap \"Reveal\"\n"
+        "wait 1\n");
+    const auto shown = screens(finished.out);
+    const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
+    const auto maker = firstShowing(shown, "view \"Clip Start\"\n");
+    EXPECT_THAT(screen(maker), HasSubstr("label \"0:00.0\"\nlabel \"40.0\"\nlabel \"0:40.0\"\n"));
+    const auto chosen = firstShowing(shown, "label \"0:10.0\"\nlabel \"18.0\"\nlabel \"0:28.0\"\n");
+    EXPECT_LT(chosen, shown.size());
+    const auto done = firstShowing(shown, "alert \"Info\"\n", chosen);
+    EXPECT_THAT(screen(done),
+                HasSubstr("message \"Ringtone \\\"song (Ringtone).m4r\\\" was created "
+                          "successfully in the root folder (i.e \\\"Files\\\" folder).\"\n"));
+    EXPECT_THAT(shown.back(), HasSubstr("title \"Files\"\n"));
+    EXPECT_THAT(shown.back(), HasSubstr("row \"song (Ringtone).m4r\""));
+
+    const auto clip = documents() / "song (Ringtone).m4r";
+    ASSERT_TRUE(fs::exists(clip));
+    const auto probe = runProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                   "-of", "default=noprint_wrappers=1", clip.string()},
+                                  "", home, 60);
+    EXPECT_THAT(probe.output, HasSubstr("duration=18.0"));
 }
 
 }  // namespace
