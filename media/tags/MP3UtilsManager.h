@@ -56,6 +56,8 @@ class MP3UtilsManager {
         const std::optional<std::vector<std::uint8_t>>& art,
         const std::optional<platform::fnd::Value::Dictionary>& id3Dictionary,
         const std::string& filePath);
+    // The same as a thread's body: "imageData" (data), "id3Dictionary" (dictionary), "filePath".
+    void changeAndSaveID3TagAlbumArtInThread(const platform::fnd::Value::Dictionary& arguments);
 
   private:
     MP3UtilsManager() = default;

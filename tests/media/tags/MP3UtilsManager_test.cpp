@@ -282,6 +282,28 @@ TEST_F(MP3UtilsManagerTest, RewritesFromTwoThreadsRunOneAtATime) {
     EXPECT_TRUE(title == fnd::Value("worker") || title == fnd::Value("main"));
 }
 
+TEST_F(MP3UtilsManagerTest, AFileJobRewritesOnItsWorkerWithTheKeysItSends) {
+    const std::string path = song("job.mp3", taggedShape(false));
+    Progress progress;
+    tags.setDelegate(&progress);
+    // The music-library import's keys other than the eight are not written.
+    const fnd::Value::Dictionary arguments{
+        {"imageData", fnd::Value(jpegArt())},
+        {"id3Dictionary", fnd::Value(fnd::Value::Dictionary{{"title", fnd::Value("Job")},
+                                                            {"albumTitle", fnd::Value("No")}})},
+        {"filePath", fnd::Value(path)}};
+    std::thread worker([&] { tags.changeAndSaveID3TagAlbumArtInThread(arguments); });
+    worker.join();
+    time.runFor(0.1);
+    EXPECT_TRUE(alertMessages().empty());
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_EQ(progress.reports.back(), 1.0);
+    const auto read = tags.getId3TagDataForPath(path, true);
+    EXPECT_EQ(read.dictionary->at("title"), fnd::Value("Job"));
+    EXPECT_FALSE(read.dictionary->count("album"));
+    EXPECT_TRUE(read.artwork);
+}
+
 TEST(Id3FrameScan, LyricsAreTakenAtTheFirstUSLTEvenInsideAnotherFrame) {
     // A title whose text holds "USLT", then the real lyrics frame.
     Bytes tag{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0};
