@@ -298,16 +298,17 @@ void MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
 }
 
 void MP3UtilsManager::changeAndSaveID3TagAlbumArtInThread(const fnd::Value::Dictionary& arguments) {
-    const auto entry = [&](const char* key) {
+    static const fnd::Value none;
+    const auto entry = [&](const char* key) -> const fnd::Value& {
         const auto found = arguments.find(key);
-        return found == arguments.end() ? fnd::Value() : found->second;
+        return found == arguments.end() ? none : found->second;
     };
     std::optional<Bytes> art;
     if (const auto* data = entry("imageData").data()) art = *data;
     std::optional<fnd::Value::Dictionary> dictionary;
     if (const auto* tags = entry("id3Dictionary").dictionary()) dictionary = *tags;
-    const auto* path = entry("filePath").string();
-    if (path) changeAndSaveID3TagAlbumArtId3DictionaryFilePath(art, dictionary, *path);
+    if (const auto* path = entry("filePath").string())
+        changeAndSaveID3TagAlbumArtId3DictionaryFilePath(art, dictionary, *path);
 }
 
 }  // namespace corvanella

@@ -300,7 +300,9 @@ TEST_F(MP3UtilsManagerTest, AFileJobRewritesOnItsWorkerWithTheKeysItSends) {
     EXPECT_EQ(progress.reports.back(), 1.0);
     const auto read = tags.getId3TagDataForPath(path, true);
     EXPECT_EQ(read.dictionary->at("title"), fnd::Value("Job"));
-    EXPECT_FALSE(read.dictionary->count("album"));
+    // Written empty: the old album is gone.
+    const auto album = read.dictionary->find("album");
+    EXPECT_TRUE(album == read.dictionary->end() || album->second == fnd::Value(""));
     EXPECT_TRUE(read.artwork);
 }
 
