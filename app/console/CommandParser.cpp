@@ -152,6 +152,7 @@ constexpr std::array kGrammar{
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
     Grammar{"go", Verb::Go, Arguments::Text},
     Grammar{"slide", Verb::Slide, Arguments::SliderMove},
+    Grammar{"drag", Verb::Drag, Arguments::SliderMove},
     Grammar{"turn", Verb::Turn, Arguments::CountDown},
     Grammar{"call", Verb::Call, Arguments::CallEvent},
     Grammar{"headphones", Verb::Headphones, Arguments::HeadphonesEvent},

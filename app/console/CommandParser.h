@@ -39,6 +39,8 @@ inline constexpr std::string_view kCommandHelp =
     "slide \"NAME\" VALUE [SECONDS]\n"
     "                           a finger on the slider's thumb: down, moved to VALUE (over\n"
     "                           SECONDS while time passes, else at once), up\n"
+    "drag \"NAME\" DX [SECONDS]  a finger on the view: down, moved DX points sideways (over\n"
+    "                           SECONDS while time passes, else at once), up\n"
     "turn \"NAME\" H:MM            turn a count-down picker's wheels to hours and minutes\n"
     "call begin|end             a phone call comes in and takes the sound over, or ends\n"
     "headphones plug|unplug     plug headphones in, or pull them out\n"
@@ -73,6 +75,7 @@ struct Command {
         Wait,
         Go,
         Slide,
+        Drag,
         Turn,
         Call,
         Headphones,
@@ -92,7 +95,8 @@ struct Command {
     Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)
     double seconds = 0;  // wait; slide: how long the finger moves; lock-screen: how long a seek
                          // button is held, where the position bar goes
-    double value = 0;    // slide: where the thumb goes; turn: the count-down, in seconds
+    double value =
+        0;  // drag: how far sideways; slide: where the thumb goes; turn: the count-down, in seconds
     std::string word;    // call, headphones, lock-screen: what happens (begin, unplug, next...)
     std::string stored;  // defaults-write: the text stored under `text`
 };

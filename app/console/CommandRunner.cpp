@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "app/console/BrowserCommands.h"
-#include "app/console/MediaCommands.h"
 #include "app/console/CloudCommands.h"
+#include "app/console/MediaCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -301,8 +301,8 @@ CommandOutcome runCommand(const Command& command) {
                          command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
                          command.verb == Verb::Accessory || command.verb == Verb::Back ||
                          command.verb == Verb::Scroll || command.verb == Verb::Go ||
-                         command.verb == Verb::Slide || command.verb == Verb::Turn ||
-                         command.verb == Verb::Pull;
+                         command.verb == Verb::Slide || command.verb == Verb::Drag ||
+                         command.verb == Verb::Turn || command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -345,6 +345,8 @@ CommandOutcome runCommand(const Command& command) {
             return goToAddress(command.text);
         case Verb::Slide:
             return slide(command);
+        case Verb::Drag:
+            return drag(command);
         case Verb::Turn:
             return turn(command);
         case Verb::Call:

@@ -14,6 +14,7 @@
 #include "platform/uikit/DatePicker.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/Slider.h"
+#include "platform/uikit/View.h"
 
 namespace corvanella::console {
 
@@ -94,6 +95,25 @@ void moveThumb(ui::Slider& slider, double value, double seconds) {
     slider.sendActionsForControlEvents(ui::kControlEventTouchUpInside);
 }
 
+// A finger down in the middle of `view`, moved `dx` points sideways over `seconds`, then up.
+void moveFinger(ui::View& view, double dx, double seconds) {
+    auto& loop = platform::fnd::RunLoop::main();
+    const auto from = view.convertPointToView(view.bounds().center(), nullptr);
+    const auto self = std::dynamic_pointer_cast<ui::View>(view.shared_from_this());
+    const auto touch = std::make_shared<ui::Touch>(self, from, 1, loop.now());
+    const ui::Touches touches{touch};
+    view.touchesBeganWithEvent(touches, nullptr);
+    const long steps = std::max(1L, std::lround(std::max(seconds, 0.5) / kFingerStep));
+    for (long step = 1; step <= steps; ++step) {
+        if (seconds > 0) loop.runFor(seconds / double(steps));
+        touch->moveTo({from.x + dx * double(step) / double(steps), from.y}, ui::TouchPhase::Moved,
+                      loop.now());
+        view.touchesMovedWithEvent(touches, nullptr);
+    }
+    touch->moveTo(touch->locationInView(nullptr), ui::TouchPhase::Ended, loop.now());
+    view.touchesEndedWithEvent(touches, nullptr);
+}
+
 }  // namespace
 
 CommandOutcome slide(const Command& command) {
@@ -106,6 +126,18 @@ CommandOutcome slide(const Command& command) {
             return {};
         },
         "is no slider");
+}
+
+CommandOutcome drag(const Command& command) {
+    return touchElement(
+        command, [](const ScreenElement& e) { return !e.touchable.expired(); },
+        [&](const ScreenElement& e) -> CommandOutcome {
+            const auto view = e.touchable.lock();
+            if (!view) return {"the view went away"};
+            moveFinger(*view, command.value, command.seconds);
+            return {};
+        },
+        "cannot be dragged");
 }
 
 CommandOutcome turn(const Command& command) {

@@ -13,6 +13,8 @@ namespace corvanella::console {
 // `slide "NAME" VALUE [SECONDS]`: touch down on the thumb, move it to VALUE (the nearest end of
 // the slider beyond it) in steps over SECONDS while the run loop runs, else at once, touch up.
 CommandOutcome slide(const Command& command);
+// A finger on a named view moves sideways by the command's value.
+CommandOutcome drag(const Command& command);
 // `turn "NAME" H:MM`: the picker's wheels turned to the count-down (at least a minute).
 CommandOutcome turn(const Command& command);
 // `call begin|end`: an interruption begins; it ends with leave to resume playing.

@@ -274,14 +274,16 @@ class Walker {
         // so named is a mark that tells a state.
         const std::string& name = view.accessibilityLabel();
         const bool named = !name.empty() && view.userInteractionEnabled();
-        if (named)
-            add("view", name, depth).tap = [weak = weakOf(view)] {
+        if (named) {
+            auto& element = add("view", name, depth);
+            element.tap = [weak = weakOf(view)] {
                 const auto v = weak.lock();
                 if (!v) return false;
                 bringIntoView(*v);
                 return ui::simulateTap(*v, uncoveredPoint(*v)) != nullptr;
             };
-        else if (!name.empty() && dynamic_cast<ui::ImageView*>(&view))
+            element.touchable = weakOf(view);
+        } else if (!name.empty() && dynamic_cast<ui::ImageView*>(&view))
             add("image", name, depth);
         const std::size_t inside = screen_.elements.size();
         for (const auto& subview : uncovered(view)) this->view(*subview, depth, fallbackName);

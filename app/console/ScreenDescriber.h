@@ -77,6 +77,7 @@
 namespace platform::ui {
 class Control;
 class TableView;
+class View;
 }  // namespace platform::ui
 namespace platform::web {
 class WebView;
@@ -100,6 +101,7 @@ struct ScreenElement {
     std::function<void()> backspace;               // the delete key, while focused
     std::function<std::string()> text;             // what a field holds
     std::weak_ptr<platform::ui::Control> control;  // a slider or a picker, for the finger on it
+    std::weak_ptr<platform::ui::View> touchable;   // a named view a finger can drag
 
     std::string line() const;
 };

@@ -14,8 +14,8 @@
 #include "core/util/AlertAdditions.h"
 #include "core/util/UtilitiesManager.h"
 #include "media/audio/AudioPlayerViewController.h"
-#include "media/audio/SongInfoViewController.h"
 #include "media/playlists/PlaylistFile.h"
+#include "media/tags/SongInfoViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -300,10 +300,12 @@ void AudioPlayerViewController::beginInterruption() {
     beforeInterruptionTime_ = player_ ? player_->currentTime() : -1.0;
     pauseAudio();
     interruptionFlag() = true;
+    ringtoneMakerViewController_->beginInterruption();
 }
 
-void AudioPlayerViewController::endInterruptionWithFlags(unsigned) {
+void AudioPlayerViewController::endInterruptionWithFlags(unsigned flags) {
     interruptionFlag() = false;
+    ringtoneMakerViewController_->endInterruptionWithFlags(flags);
     if (wasPlayingMusicFlag_) {
         if (player_ && beforeInterruptionTime_ >= 0 &&
             beforeInterruptionTime_ < player_->duration())

@@ -15,7 +15,7 @@
 #include "core/util/AlertAdditions.h"
 #include "core/util/FoundationAdditions.h"
 #include "media/audio/AudioPlayerViewController.h"
-#include "media/audio/SongInfoViewController.h"
+#include "media/tags/SongInfoViewController.h"
 #include "media/playlists/PlaylistFile.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"

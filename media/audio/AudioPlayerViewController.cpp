@@ -11,16 +11,18 @@
 #include "core/filestore/FileItem.h"
 #include "core/hooks/MainTabBar.h"
 #include "core/names/SettingsKeys.h"
+#include "core/settings/SettingsManager.h"
 #include "core/util/ControllerAdditions.h"
 #include "core/util/UtilitiesManager.h"
-#include "media/audio/SongInfoViewController.h"
+#include "media/tags/MP3UtilsManager.h"
+#include "media/tags/SongInfoViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/media/AudioFileTags.h"
 #include "platform/media/RemoteCommandCenter.h"
 #include "platform/media/VolumeView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
@@ -75,6 +77,7 @@ AudioPlayerViewController::AudioPlayerViewController()
       songInfoViewController_(std::make_shared<SongInfoViewController>()),
       musicPlayListViewController_(std::make_shared<MusicPlayListViewController>()),
       musicPlayerSleepTimerViewController_(std::make_shared<MPSleepTimerViewController>()),
+      ringtoneMakerViewController_(std::make_shared<RingtoneMakerViewController>()),
       lyricsON_(true) {
     setTitle(ui::localizedString("Now Playing"));
     musicPlayListNavigationController_ =
@@ -224,6 +227,12 @@ void AudioPlayerViewController::loadView() {
 void AudioPlayerViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     navigationItem()->setTitleView(navigationItemTitleView_);
+    if (AudioClipEncoder::AACConverterAvailable()) {
+        makeRingtoneBarButton_ = ui::BarButtonItem::withTitle(
+            ui::localizedString("Ringtone"), ui::BarButtonItemStyle::Bordered,
+            [this](ui::BarButtonItem&) { makeRingtoneBarButtonTapped(); });
+        navigationItem()->setRightBarButtonItem(makeRingtoneBarButton_);
+    }
 
     systemVolumeSlider_ = media::VolumeView::make(volumeSlider_->frame());
     systemVolumeSlider_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
@@ -248,6 +257,7 @@ void AudioPlayerViewController::viewDidLoad() {
 
     beforeInterruptionTime_ = -1.0;
     repeatButton_->setSelected(repeatMode_ != 0);
+    ringtoneMakerViewController_->setDelegate(this);
     playButton_->setSelected(globalMusicPlayer_ &&
                              globalMusicPlayer_->playState() == GlobalMusicPlayer::kPlaying);
     refreshTitleLabel();
@@ -284,6 +294,7 @@ void AudioPlayerViewController::viewWillAppear(bool animated) {
             });
         }
     }
+    if (makeRingtoneBarButton_) makeRingtoneBarButton_->setTitle(ui::localizedString("Ringtone"));
     if (globalMusicPlayer_) globalMusicPlayer_->setHidden(true);
     showTimerButtonState();
 }
@@ -375,14 +386,16 @@ void AudioPlayerViewController::refreshSongInformation() {
         infoButton_->setHidden(false);
         songInfoViewController_->setFileItem(curPlayingFileItem_);
         songInfoViewController_->parseID3Tags();
+        if (UtilitiesManager::sharedInstance().is_iPad()) songInfoViewController_->reload();
         albumArtImageView_->setImage(songInfoViewController_->albumArtImageView()->image());
         return;
     }
     infoButton_->setHidden(true);
     songInfoViewController_->setFileItem(nullptr);
-    auto artwork = curPlayingFileItem_ ? ui::Image::imageWithData(media::readMP4Artwork(
-                                             curPlayingFileItem_->getRealFilePath()))
-                                       : nullptr;
+    auto artwork =
+        curPlayingFileItem_
+            ? MP3UtilsManager::extractArtworkFromFile(curPlayingFileItem_->getRealFilePath())
+            : nullptr;
     albumArtImageView_->setImage(artwork ? artwork
                                          : songInfoViewController_->defualtAlbumArtImage());
 }
@@ -495,7 +508,15 @@ void AudioPlayerViewController::flipAnimationCompleted() {
 }
 
 void AudioPlayerViewController::infoButtonTapped() {
-    songInfoViewController_->viewWillAppear(false);
+    auto& info = *songInfoViewController_;
+    _shouldAutorotateToInterfaceOrientation(
+        info, ui::Application::sharedApplication().statusBarOrientation());
+    info.shouldAutorotateToInterfaceOrientationAfterDelay();
+    info.setTabBarController(tabBarController_);
+    info.setRootNavigationController(rootNavigationController_);
+    if (const auto self = weak_from_this().lock())
+        info.setModalPresenter(std::dynamic_pointer_cast<ui::ViewController>(self));
+    info.viewWillAppear(false);
     const auto subScreen = songInfoViewController_->view();
     subScreen->setBackgroundColor(ui::Color::blackColor());
     isShowinSongInfoFlag_ = true;
@@ -526,6 +547,58 @@ void AudioPlayerViewController::musicPlayListViewControllerDoneButtonTapped(
     if (!isShowingPlayListFlag_) return;
     flipOut(musicPlayListNavigationController_->view());
     isShowingPlayListFlag_ = false;
+}
+
+// --- The ringtone maker ---
+
+void AudioPlayerViewController::makeRingtoneBarButtonTapped() {
+    pauseAudio();
+    auto& maker = *ringtoneMakerViewController_;
+    maker.view();
+    maker.viewWillAppear(false);
+    maker.setDelegate(this);
+    maker.setSongFileItem(curPlayingFileItem_);
+    maker.loadSong();
+    _shouldAutorotateToInterfaceOrientation(
+        maker, ui::Application::sharedApplication().statusBarOrientation());
+    maker.shouldAutorotateToInterfaceOrientationAfterDelay();
+    flipIn(maker.view());
+    isShowingRingtoneMakerFlag_ = true;
+}
+
+void AudioPlayerViewController::doneButtonTappedForRingtoneMakerViewController(
+    RingtoneMakerViewController& maker) {
+    isShowingRingtoneMakerFlag_ = false;
+    flipOut(maker.view());
+}
+
+void AudioPlayerViewController::helpButtonTappedForRingtoneMakerViewController(
+    RingtoneMakerViewController&) {
+    const auto tabs = tabBarController_.lock();
+    if (tabs) tabs->setSelectedIndex(3);
+    fnd::RunLoop::main().performAfterDelay(this, "showHelpViewControllerWithMode", 0.25, [] {
+        SettingsManager::sharedManager().showHelpViewControllerWithMode(1);
+    });
+}
+
+void AudioPlayerViewController::ringtoneMakerViewControllerRevealFile(
+    RingtoneMakerViewController& maker, const std::string& path) {
+    if (!delegate_) return;
+    maker.view()->removeFromSuperview();
+    isShowingRingtoneMakerFlag_ = false;
+    if (auto* navigation = navigationController())
+        navigation->popToRootViewControllerAnimated(true);
+    delegate_->audioPlayerViewControllerHasToRevealFile(*this, path);
+}
+
+void AudioPlayerViewController::ringtoneMakerViewControllerWillStartConversion(
+    RingtoneMakerViewController&) {
+    pauseAudio();
+}
+
+void AudioPlayerViewController::parentWillRemoveAudioPlayerFromView() {
+    if (UtilitiesManager::sharedInstance().is_iPad() && isShowingRingtoneMakerFlag_)
+        ringtoneMakerViewController_->doneBarButtonTapped();
 }
 
 // --- The sleep timer ---

@@ -30,6 +30,7 @@
 #include "media/audio/MPSleepTimerViewController.h"
 #include "media/audio/MusicPlayListViewController.h"
 #include "media/audio/VLLyricsView.h"
+#include "media/ringtone/RingtoneMakerViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/uikit/ViewController.h"
@@ -44,6 +45,7 @@ class VolumeView;
 }  // namespace platform::media
 
 namespace platform::ui {
+class BarButtonItem;
 class Button;
 class Image;
 class ImageView;
@@ -77,7 +79,8 @@ class AudioPlayerViewController : public platform::ui::ViewController,
                                   public VLLyricsViewTouchDelegate,
                                   public MPSleepTimerViewControllerDelegate,
                                   public MusicPlayListViewControllerDelegate,
-                                  public GlobalMusicPlayerDelegate {
+                                  public GlobalMusicPlayerDelegate,
+                                  public RingtoneMakerViewControllerDelegate {
   public:
     using FileItems = std::vector<std::shared_ptr<FileItem>>;
     // The queue: callers hand in an array of their own making, which the player keeps and
@@ -213,8 +216,15 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     void flipAnimationCompleted();
     void refreshAllInfoLabels();
     void refreshLyricsView();
-    // Before the Files screen opens a file the player does not play.
-    void parentWillRemoveAudioPlayerFromView() {}
+    // Before the Files screen opens a file the player does not play: on a tablet a showing
+    // ringtone maker is closed.
+    void parentWillRemoveAudioPlayerFromView();
+    void makeRingtoneBarButtonTapped();
+    void doneButtonTappedForRingtoneMakerViewController(RingtoneMakerViewController&) override;
+    void helpButtonTappedForRingtoneMakerViewController(RingtoneMakerViewController&) override;
+    void ringtoneMakerViewControllerRevealFile(RingtoneMakerViewController&,
+                                               const std::string& path) override;
+    void ringtoneMakerViewControllerWillStartConversion(RingtoneMakerViewController&) override;
 
     void vlLyricsViewSingleTapped(VLLyricsView& view) override;
     void vlLyricsViewDoubleTapped(VLLyricsView& view) override;
@@ -286,6 +296,13 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     }
     bool isShowinSongInfoFlag() const { return isShowinSongInfoFlag_; }
     bool isShowingPlayListFlag() const { return isShowingPlayListFlag_; }
+    bool isShowingRingtoneMakerFlag() const { return isShowingRingtoneMakerFlag_; }
+    const std::shared_ptr<RingtoneMakerViewController>& ringtoneMakerViewController() const {
+        return ringtoneMakerViewController_;
+    }
+    const std::shared_ptr<platform::ui::BarButtonItem>& makeRingtoneBarButton() const {
+        return makeRingtoneBarButton_;
+    }
     bool lyricsON() const { return lyricsON_; }
 
   private:
@@ -366,6 +383,8 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::NavigationController> musicPlayListNavigationController_;
     std::shared_ptr<MusicPlayListViewController> musicPlayListViewController_;
     std::shared_ptr<MPSleepTimerViewController> musicPlayerSleepTimerViewController_;
+    std::shared_ptr<RingtoneMakerViewController> ringtoneMakerViewController_;
+    std::shared_ptr<platform::ui::BarButtonItem> makeRingtoneBarButton_;
     std::shared_ptr<platform::ui::View> upperToolBarBackgroundView_;
     std::shared_ptr<platform::ui::View> bottomToolBarBackgroundView_;
     std::shared_ptr<platform::ui::Slider> audioSeekSlider_;
@@ -403,6 +422,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     bool viewIsVisible_ = false;
     bool isShowinSongInfoFlag_ = false;
     bool isShowingPlayListFlag_ = false;
+    bool isShowingRingtoneMakerFlag_ = false;
     bool lyricsON_ = false;
     mutable platform::ui::InterfaceOrientation currentOrientation_ =
         platform::ui::InterfaceOrientation::Portrait;

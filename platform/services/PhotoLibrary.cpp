@@ -40,7 +40,7 @@ void finish(PhotoLibrary::Completion completion, std::optional<SavedPhoto> saved
 void PhotoLibrary::saveImage(const std::shared_ptr<ui::Image>& image, Completion completion) {
     if (!image || image->data().empty()) return finish(std::move(completion), std::nullopt, EINVAL);
     finish(std::move(completion),
-           SavedPhoto{SavedPhoto::Kind::Image, image->name(), image->data().size()}, 0);
+           SavedPhoto{SavedPhoto::Kind::Image, image->name(), image->data().size(), image}, 0);
 }
 
 void PhotoLibrary::saveVideoAtPath(const std::string& path, Completion completion) {

@@ -23,6 +23,7 @@ struct SavedPhoto {
     Kind kind;
     std::string source;  // the image's name or the video's path
     std::size_t bytes = 0;
+    std::shared_ptr<ui::Image> image;  // a saved image itself, which the image picker offers
 };
 
 class PhotoLibrary {

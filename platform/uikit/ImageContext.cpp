@@ -226,6 +226,25 @@ std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Si
     return Image::imageWithData(encodePng(scale(*source, width, height)));
 }
 
+std::shared_ptr<Image> imageByCenteringImageOnBlackSquare(const Image& image) {
+    const auto source = decode(image);
+    if (!source) return nullptr;
+    const std::size_t side = std::max(source->width, source->height);
+    if (!fitsLimit(side, side)) return nullptr;
+    Bitmap square{side, side, std::vector<std::uint8_t>(side * side * 4, 0)};
+    for (std::size_t i = 3; i < square.rgba.size(); i += 4) square.rgba[i] = 0xFF;
+    const std::size_t left = (side - source->width) / 2;
+    const std::size_t top = (side - source->height) / 2;
+    // Drawn over black: a transparent pixel shows the black beneath it.
+    for (std::size_t row = 0; row < source->height; ++row)
+        for (std::size_t x = 0; x < source->width; ++x) {
+            const std::uint8_t* in = &source->rgba[(row * source->width + x) * 4];
+            std::uint8_t* out = &square.rgba[((top + row) * side + left + x) * 4];
+            for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(in[c] * in[3] / 255);
+        }
+    return Image::imageWithData(encodePng(square));
+}
+
 std::vector<std::uint8_t> jpegRepresentation(const Image& image, double quality) {
     const auto source = decode(image);
     if (!source) return {};

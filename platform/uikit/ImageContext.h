@@ -20,6 +20,10 @@ constexpr std::uint64_t kMaximumBitmapPixels = 50'000'000;
 // nullptr when the image cannot be decoded, the size is empty, or a bitmap would be too large.
 std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Size size);
 
+// The image drawn at its own size in the middle of a black square whose side is its larger
+// dimension (PNG); nullptr when it cannot be decoded or the square would be too large.
+std::shared_ptr<Image> imageByCenteringImageOnBlackSquare(const Image& image);
+
 // The image's JPEG representation; quality 0 to 1 maps to libjpeg's 1 to 100. Empty when the
 // image cannot be decoded.
 std::vector<std::uint8_t> jpegRepresentation(const Image& image, double quality);

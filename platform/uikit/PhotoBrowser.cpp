@@ -1,6 +1,9 @@
 #include "platform/uikit/PhotoBrowser.h"
 
+#include <filesystem>
+
 #include "platform/foundation/Strings.h"
+#include "platform/uikit/Button.h"
 
 namespace platform::ui {
 
@@ -42,7 +45,41 @@ bool PhotoBrowser::simulatePreviousPhoto() {
 }
 
 void PhotoBrowser::viewWillAppear(bool) {
+    if (settings_.enableGrid && settings_.startOnGrid) showGrid();
     showCurrent();
+}
+
+void PhotoBrowser::showGrid() {
+    showingGrid_ = true;
+    for (const auto& subview : std::vector(view()->subviews())) subview->removeFromSuperview();
+    const std::size_t photos = count();
+    constexpr double kThumb = 79, kGap = 1;
+    const auto perRow =
+        std::max<std::size_t>(1, std::size_t(view()->bounds().width() / (kThumb + kGap)));
+    for (std::size_t i = 0; i < photos; ++i) {
+        const auto photo = delegate_->photoBrowserThumbPhotoAtIndex(*this, i);
+        const auto thumb = std::make_shared<Button>(
+            ButtonType::Custom,
+            Rect{{double(i % perRow) * (kThumb + kGap), double(i / perRow) * (kThumb + kGap)},
+                 {kThumb, kThumb}});
+        thumb->setAccessibilityLabel(
+            photo ? std::filesystem::path(photo->filePath).filename().string() : std::string());
+        thumb->addTargetActionForControlEvents(
+            this, [this, i](Control&) { simulateThumbTap(i); }, kControlEventTouchUpInside);
+        view()->addSubview(thumb);
+    }
+}
+
+bool PhotoBrowser::simulateThumbTap(std::size_t index) {
+    if (!showingGrid_ || index >= count() ||
+        !delegate_->photoBrowserShouldSelectThumbAtIndex(*this, index))
+        return false;
+    showingGrid_ = false;
+    // Hidden, not removed: the tapped thumbnail is still sending its action.
+    for (const auto& subview : view()->subviews()) subview->setHidden(true);
+    currentIndex_ = index;
+    showCurrent();
+    return true;
 }
 
 void PhotoBrowser::showCurrent() {

@@ -30,6 +30,8 @@ class PhotoBrowserDelegate {
                                                                       std::size_t index) {
         return photoBrowserPhotoAtIndex(browser, index);
     }
+    // A thumbnail of the grid was tapped: yes shows its photo.
+    virtual bool photoBrowserShouldSelectThumbAtIndex(PhotoBrowser&, std::size_t) { return true; }
 };
 
 struct PhotoBrowserSettings {
@@ -64,6 +66,12 @@ class PhotoBrowser : public ViewController {
     std::optional<BrowserPhoto> currentPhoto();
     void reloadData();
 
+    // The thumbnail grid: one button per photo, titled with its file's name; shown on appearing
+    // when the browser starts on it.
+    bool showingGrid() const { return showingGrid_; }
+    // A tap on the thumbnail at `index`; answers whether its photo is now shown.
+    bool simulateThumbTap(std::size_t index);
+
     // The arrows; each answers whether it moved.
     bool simulateNextPhoto();
     bool simulatePreviousPhoto();
@@ -73,11 +81,13 @@ class PhotoBrowser : public ViewController {
   private:
     std::size_t count();
     void showCurrent();
+    void showGrid();
 
     PhotoBrowserDelegate* delegate_;
     PhotoBrowserSettings settings_;
     double slideshowStep_ = kDefaultSlideshowStep;
     std::size_t currentIndex_ = 0;
+    bool showingGrid_ = false;
 };
 
 }  // namespace platform::ui

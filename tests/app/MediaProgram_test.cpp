@@ -2,11 +2,17 @@
 // the Files tab plays on the player screen, skips to the next, and goes on in the mini player
 // bar once the screen is left. The songs are short MP3s the test makes; the program runs on its
 // real clock without a sound device (the samples are used up at the clock's pace).
+#include <attachedpictureframe.h>
 #include <gmock/gmock.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <tpropertymap.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/ExternalProgram.h"
 #include "tests/support/media/AudioFiles.h"
 
 namespace corvanella::test {
@@ -92,6 +98,88 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
     EXPECT_THAT(shown.back(),
                 ContainsRegex("label \"Second Wind\"\nlabel \"00:0[1-9]\"\n"
                               "button \"Now Playing\"\nbutton \"Collapse Player\"\n"));
+}
+
+TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSong) {
+    song("song.mp3", "Blue", "Band", 5);
+    const auto png = smallPNG();
+    std::ofstream(documents() / "cover.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"song.mp3\"\n"
+        "tap \"Song Info\"\n"
+        "wait 1.1\n"
+        "tap \"Edit\"\n"
+        "tap \"Album\" 2\n"
+        "type \"Road Songs\"\n"
+        "tap \"Lyrics\"\n"
+        "type \"la la\"\n"
+        "tap \"Edit Art\"\n"
+        "tap \"Change from Files\"\n"
+        "wait 0.5\n"
+        "tap \"cover.png\"\n"
+        "wait 0.5\n"
+        "tap \"Save\"\n"
+        "tap \"Done\"\n"
+        "wait 1.1\n");
+    const auto shown = screens(finished.out);
+    const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
+    const auto info = firstShowing(shown, "image \"Album Art\"\n");
+    EXPECT_THAT(screen(info), HasSubstr("label \"song.mp3\"\nrow \"Artist: \"\n"
+                                        "  text-view \"Artist: \" text \"Band\"\n"
+                                        "  button \"Search\"\n"));
+    const auto editing = firstShowing(shown, "bar-button \"Save\"\n", info);
+    EXPECT_THAT(screen(editing), HasSubstr("row \"Title\"\n  field \"Title\" text \"Blue\"\n"));
+    const auto browser = firstShowing(shown, "button \"cover.png\"\n", editing);
+    EXPECT_THAT(screen(browser), HasSubstr("title \"1 of 1\"\n"));
+    EXPECT_THAT(shown.back(), HasSubstr("label \"Blue\"\nlabel \"Band\"\nlabel \"Road Songs\"\n"));
+    EXPECT_THAT(shown.back(), HasSubstr("text-view \"Lyrics\" text \"la la\"\n"));
+
+    const auto path = (documents() / "song.mp3").string();
+    TagLib::MPEG::File file(path.c_str(), false);
+    ASSERT_TRUE(file.ID3v2Tag());
+    const auto properties = file.ID3v2Tag()->properties();
+    EXPECT_EQ(properties["ALBUM"].toString().to8Bit(true), "Road Songs");
+    EXPECT_EQ(properties["LYRICS"].toString().to8Bit(true), "la la");
+    EXPECT_EQ(properties["TITLE"].toString().to8Bit(true), "Blue");
+    EXPECT_EQ(file.ID3v2Tag()->frameListMap()["APIC"].size(), 1u);
+    EXPECT_FALSE(fs::exists(path + ".mp3.temp"));
+}
+
+TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocumentsRoot) {
+    song("Music/song.mp3", "Long", "Ana", 60);
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Music\"\n"
+        "tap \"song.mp3\"\n"
+        "tap \"Ringtone\"\n"
+        "wait 1.1\n"
+        "drag \"Clip Start\" 50\n"
+        "drag \"Clip End\" -60\n"
+        "tap \"Save\"\n"
+        "wait 30\n"
+        "tap \"Reveal\"\n"
+        "wait 1\n");
+    const auto shown = screens(finished.out);
+    const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
+    const auto maker = firstShowing(shown, "view \"Clip Start\"\n");
+    EXPECT_THAT(screen(maker), HasSubstr("label \"0:00.0\"\nlabel \"40.0\"\nlabel \"0:40.0\"\n"));
+    const auto chosen = firstShowing(shown, "label \"0:10.0\"\nlabel \"18.0\"\nlabel \"0:28.0\"\n");
+    EXPECT_LT(chosen, shown.size());
+    const auto done = firstShowing(shown, "alert \"Info\"\n", chosen);
+    EXPECT_THAT(screen(done),
+                HasSubstr("message \"Ringtone \\\"song (Ringtone).m4r\\\" was created "
+                          "successfully in the root folder (i.e \\\"Files\\\" folder).\"\n"));
+    EXPECT_THAT(shown.back(), HasSubstr("title \"Files\"\n"));
+    EXPECT_THAT(shown.back(), HasSubstr("row \"song (Ringtone).m4r\""));
+
+    const auto clip = documents() / "song (Ringtone).m4r";
+    ASSERT_TRUE(fs::exists(clip));
+    const auto probe = runProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                   "-of", "default=noprint_wrappers=1", clip.string()},
+                                  "", home, 60);
+    EXPECT_THAT(probe.output, HasSubstr("duration=18.0"));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // flipped sub-screens, the sleep timer button and the mini bar's callbacks.
 
 #include "core/names/SettingsKeys.h"
-#include "media/audio/SongInfoViewController.h"
+#include "media/tags/SongInfoViewController.h"
+#include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/DatePicker.h"
 #include "platform/uikit/ImageView.h"
@@ -195,9 +196,7 @@ TEST_F(ScreenTest, TheSongInfoScreenFlipsInAndItsDoneFlipsItAway) {
     EXPECT_EQ(info->superview(), player->view());
     EXPECT_EQ(player->songInfoViewController()->songTitleLabel()->text(), "tagged.mp3");
     // Its Done button is the player's.
-    for (const auto& subview : info->subviews())
-        if (auto button = std::dynamic_pointer_cast<ui::Button>(subview))
-            button->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    player->songInfoViewController()->doneBarButton()->simulateTap();
     EXPECT_FALSE(player->isShowinSongInfoFlag());
     EXPECT_FALSE(info->superview());
     EXPECT_EQ(player->songNavBarLabel()->text(), "Blue");

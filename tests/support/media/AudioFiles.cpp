@@ -122,6 +122,10 @@ bool encode(const std::string& path, const AudioFileShape& shape) {
     if (avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
     AVDictionary* options = nullptr;
     if (shape.kind == AudioFileKind::Mp3VbrNoXing) av_dict_set(&options, "write_xing", "0", 0);
+    if (mp3 && shape.id3v1Only) {
+        av_dict_set(&options, "id3v2_version", "0", 0);
+        av_dict_set(&options, "write_id3v1", "1", 0);
+    }
     const int header = avformat_write_header(e.format, &options);
     av_dict_free(&options);
     if (header < 0) return false;

@@ -27,6 +27,8 @@ struct AudioFileShape {
     int channels = 1;
     // ID3 text of MP3 files.
     std::optional<std::string> title, artist, album;
+    // An MP3's text goes into an ID3v1 trailer alone instead of a leading ID3v2.4 tag.
+    bool id3v1Only = false;
 };
 
 inline AudioFileShape audioShape(AudioFileKind kind, double seconds, int sampleRate = 44100) {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/transfer/wifi/ExternalProgram.h"
+#include "tests/support/ExternalProgram.h"
 #include "tests/transfer/wifi/WifiServerFixture.h"
 
 namespace corvanella::test {

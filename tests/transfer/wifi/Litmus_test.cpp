@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/transfer/wifi/ExternalProgram.h"
+#include "tests/support/ExternalProgram.h"
 #include "tests/transfer/wifi/WifiServerFixture.h"
 
 namespace corvanella::test {

@@ -1,0 +1,66 @@
+#pragma once
+// The tag service: reads a song's tag dictionary, lyrics and cover, makes square covers for the
+// player, and rewrites the ID3 tag at the start of an MP3 file for the song info screen and the
+// file jobs, telling its delegate how far the rewrite has come.
+//
+// A rewrite never leaves a half-written song: the new file (new tag, then the old file's bytes
+// after its old tag, unchanged) is written beside the song, synced, and put in its place with
+// one rename; on any failure the song stays as it was and an alert says why. Rewrites run one at
+// a time (the tag builder keeps one record), from the main thread or a worker; alerts are shown
+// on the main thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+namespace platform::ui {
+class Image;
+}
+
+namespace corvanella {
+
+class MP3UtilsManagerDelegate {
+  public:
+    virtual ~MP3UtilsManagerDelegate() = default;
+    // 0 to 1; the last report of a rewrite is 1.0. Called on the rewriting thread.
+    virtual void mp3UtilsManagerDidMakeProgress(double) {}
+};
+
+// What a read answers: the square cover (or none) and the tag dictionary (or none).
+struct ID3TagData {
+    std::shared_ptr<platform::ui::Image> artwork;
+    std::optional<platform::fnd::Value::Dictionary> dictionary;
+};
+
+class MP3UtilsManager {
+  public:
+    // The rewrite copies the audio in chunks of this many bytes.
+    static constexpr std::size_t kCopyChunkSize = 0x80000;
+
+    static MP3UtilsManager& sharedInstance();
+
+    MP3UtilsManagerDelegate* delegate() const;
+    void setDelegate(MP3UtilsManagerDelegate* delegate);
+
+    // The cover of any audio file the player plays (an MP3's picture frame, an MPEG-4 file's
+    // cover), made square; none when it has none.
+    static std::shared_ptr<platform::ui::Image> extractArtworkFromFile(const std::string& path);
+    ID3TagData getId3TagDataForPath(const std::string& path, bool alsoGetArtwork) const;
+    // Only paths ending in ".mp3" (any case); others are left alone without a word. Without a
+    // dictionary the file's own is kept; only `art` becomes the picture.
+    void changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
+        const std::optional<std::vector<std::uint8_t>>& art,
+        const std::optional<platform::fnd::Value::Dictionary>& id3Dictionary,
+        const std::string& filePath);
+    // The same as a thread's body: "imageData" (data), "id3Dictionary" (dictionary), "filePath".
+    void changeAndSaveID3TagAlbumArtInThread(const platform::fnd::Value::Dictionary& arguments);
+
+  private:
+    MP3UtilsManager() = default;
+};
+
+}  // namespace corvanella
