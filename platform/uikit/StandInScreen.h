@@ -1,0 +1,24 @@
+#pragma once
+// The view of a platform screen this machine has no real one for (a movie, a PDF, a mail being
+// written): a label for each line of what it shows, then its buttons, from the top of the screen
+// down. It lets a person see what is open and leave it the way the real screen is left.
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class View;
+
+struct StandInButton {
+    std::string title;
+    std::function<void()> action;
+};
+
+std::shared_ptr<View> makeStandInScreenView(const std::vector<std::string>& lines,
+                                            std::vector<StandInButton> buttons);
+
+}  // namespace platform::ui
