@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/settings/SettingsManager.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/CloudFileManager.h"
 #include "platform/services/CloudOperation.h"
 #include "platform/uikit/ActionSheet.h"
@@ -22,6 +23,7 @@
 #include "tests/support/CloudTestKit.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
+#include "transfer/cloud/CloudServiceRegistration.h"
 #include "transfer/cloud/TQFileServiceSessionListController.h"
 
 namespace corvanella::test {
@@ -42,6 +44,7 @@ class CloudScreenTest : public ::testing::Test {
         SettingsManager::sharedManager().setWiFiMode(0);
         std::make_shared<TQFileServiceSessionListController>()->setup();
         pointCloudServicesAt(server);
+        writeCloudDefaults();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
     }
@@ -56,6 +59,23 @@ class CloudScreenTest : public ::testing::Test {
         for (const auto& dialog : platform::ui::CustomAlertView::shownDialogs()) dialog->close();
         window->setRootViewController(nullptr);
         time.runFor(1);
+    }
+
+    // The settings a user writes for both services (each login reads them), pointing at the
+    // stand-in.
+    void writeCloudDefaults() {
+        auto& defaults = platform::fnd::UserDefaults::standardUserDefaults();
+        for (const auto service : {CloudTestService::Dropbox, CloudTestService::Drive}) {
+            const std::string prefix =
+                service == CloudTestService::Dropbox ? "kDropbox" : "kGoogleDrive";
+            const auto settings = cloudSettingsFor(server, service);
+            defaults.setObjectForKey(settings.clientId, prefix + "ClientIdKey");
+            defaults.setObjectForKey(settings.authorizeURL, prefix + "AuthorizeURLKey");
+            defaults.setObjectForKey(settings.tokenURL, prefix + "TokenURLKey");
+            defaults.setObjectForKey(settings.apiURL, prefix + "APIURLKey");
+            defaults.setObjectForKey(settings.contentURL, prefix + "ContentURLKey");
+        }
+        defaults.setObjectForKey(server.caFile(), kCloudCAFileKey);
     }
 
     // `root` at the bottom of the navigation controller in the tab bar, on screen.
