@@ -18,10 +18,11 @@ constexpr double kButtonHeight = 44;
 
 }  // namespace
 
-std::shared_ptr<View> makeStandInScreenView(const std::vector<std::string>& lines,
-                                            std::vector<StandInButton> buttons) {
+StandInScreen makeStandInScreen(const std::vector<std::string>& lines,
+                                std::vector<StandInButton> buttons) {
     const Rect bounds = Screen::mainScreen().bounds();
-    auto view = std::make_shared<View>(bounds);
+    StandInScreen screen{std::make_shared<View>(bounds), {}};
+    const auto& view = screen.view;
     view->setBackgroundColor(Color::whiteColor());
     view->setAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
     const double width = bounds.width() - 2 * kMargin;
@@ -31,6 +32,7 @@ std::shared_ptr<View> makeStandInScreenView(const std::vector<std::string>& line
         label->setText(line);
         label->setAutoresizingMask(kViewAutoresizingFlexibleWidth);
         view->addSubview(label);
+        screen.lines.push_back(std::move(label));
         y += kLineHeight;
     }
     for (auto& [title, action] : buttons) {
@@ -44,7 +46,12 @@ std::shared_ptr<View> makeStandInScreenView(const std::vector<std::string>& line
         view->addSubview(button);
         y += kButtonHeight;
     }
-    return view;
+    return screen;
+}
+
+std::shared_ptr<View> makeStandInScreenView(const std::vector<std::string>& lines,
+                                            std::vector<StandInButton> buttons) {
+    return makeStandInScreen(lines, std::move(buttons)).view;
 }
 
 }  // namespace platform::ui

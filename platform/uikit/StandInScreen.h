@@ -11,6 +11,7 @@
 
 namespace platform::ui {
 
+class Label;
 class View;
 
 struct StandInButton {
@@ -18,6 +19,15 @@ struct StandInButton {
     std::function<void()> action;
 };
 
+struct StandInScreen {
+    std::shared_ptr<View> view;
+    std::vector<std::shared_ptr<Label>> lines;  // one a line, to be told again later
+};
+
+StandInScreen makeStandInScreen(const std::vector<std::string>& lines,
+                                std::vector<StandInButton> buttons);
+
+// The view alone, for a screen whose lines never change.
 std::shared_ptr<View> makeStandInScreenView(const std::vector<std::string>& lines,
                                             std::vector<StandInButton> buttons);
 
