@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "tests/app/ProgramRun.h"
@@ -213,38 +214,45 @@ TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
     EXPECT_THAT(screen, HasSubstr("row \"doc.pdf\""));
 }
 
-// Whatever the device and however it is held, scrolling reaches the last row of a long folder
-// above the bars.
-TEST_F(FilesProgramTest, TheLastRowOfALongFolderCanBeReached) {
+// Whatever the device and however it is held, scrolling reaches the last rows of a long folder
+// and of the folder picker above the bars.
+TEST_F(FilesProgramTest, TheLastRowsOfLongListsCanBeReached) {
     for (int i = 1; i <= 40; ++i) {
         const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
         write("f" + number + ".txt", "x");
-        fs::create_directories(documents() / "Box" / ("d" + number));
+        fs::create_directories(documents() / ("d" + number));
     }
     for (const char* device : {"phone", "tablet"})
         for (const char* orientation : {"portrait", "landscape"}) {
             SCOPED_TRACE(std::string(device) + " " + orientation);
-            const auto finished = start(std::string("rotate ") + orientation +
-                                            "\n"
-                                            "tap \"Files\"\n"
-                                            "scroll to \"f40.txt\"\n"
-                                            "tap \"Edit\"\n"
-                                            "tap \"f40.txt\"\n"
-                                            "tap \"Move\"\n"
-                                            "tap \"Move\"\n"
-                                            "tap \"Box\"\n"
-                                            "scroll to \"d40\"\n"
-                                            "screen\n",
-                                        {"--device", device});
+            std::string script = std::string("rotate ") + orientation +
+                                 "\n"
+                                 "tap \"Files\"\n"
+                                 "scroll to \"f40.txt\"\n"
+                                 "tap \"Edit\"\n"
+                                 "tap \"f40.txt\"\n"
+                                 "tap \"Move\"\n"
+                                 "tap \"Move\"\n";
+            for (int page = 0; page < 12; ++page) script += "scroll down\n";
+            const auto finished = start(script, {"--device", device, "--keep-going"});
+            EXPECT_THAT(finished.out, HasSubstr("row \"f40.txt\""));
             EXPECT_THAT(finished.out, HasSubstr("label \"1 item(s) selected\""));
-            EXPECT_THAT(lastScreen(finished.out), HasSubstr("row \"d40\""));
+            EXPECT_THAT(finished.out, Not(HasSubstr("shows \"f40.txt\"")));
+            // The picker's folder rows, each seen on some page.
+            std::set<std::string> folders;
+            const std::regex row("\nrow \"(d[0-9]{2})\"(?=\n)");
+            for (auto it = std::sregex_iterator(finished.out.begin(), finished.out.end(), row);
+                 it != std::sregex_iterator(); ++it)
+                folders.insert((*it)[1].str());
+            EXPECT_EQ(folders.size(), 40u);
+            EXPECT_TRUE(fs::exists(documents() / "f40.txt"));  // nothing was moved
         }
 }
 
 // A quit in the middle of a long Add to Zip leaves nothing behind once the program starts
 // again, nor does a job's file that a killed run left.
 TEST_F(FilesProgramTest, AQuitDuringAddToZipLeavesNoTrace) {
-    std::string big(48 * 1024 * 1024, '\0');
+    std::string big(32 * 1024 * 1024, '\0');
     std::uint64_t state = 0x9E3779B97F4A7C15u;
     for (char& c : big) {
         state ^= state << 13;
@@ -254,10 +262,13 @@ TEST_F(FilesProgramTest, AQuitDuringAddToZipLeavesNoTrace) {
     }
     write("big.bin", big);
     big.clear();
+    write("small.txt", "small\n");
+    // Two files, so that the zip is named in the name editor, which takes typing at once.
     const auto zipping = start(
         "tap \"Files\"\n"
         "tap \"Edit\"\n"
         "tap \"big.bin\"\n"
+        "tap \"small.txt\"\n"
         "tap \"Add\"\n"
         "tap \"Add to Zip\"\n"
         "type \"pack\\n\"\n"
@@ -273,8 +284,8 @@ TEST_F(FilesProgramTest, AQuitDuringAddToZipLeavesNoTrace) {
             left.push_back(entry.path().string());
     EXPECT_TRUE(left.empty()) << left.front();
     if (fs::exists(documents() / "pack.zip"))
-        EXPECT_GT(fs::file_size(documents() / "pack.zip"), 48u * 1024 * 1024);  // whole, if there
-    EXPECT_EQ(fs::file_size(documents() / "big.bin"), 48u * 1024 * 1024);
+        EXPECT_GT(fs::file_size(documents() / "pack.zip"), 32u * 1024 * 1024);  // whole, if there
+    EXPECT_EQ(fs::file_size(documents() / "big.bin"), 32u * 1024 * 1024);
 }
 
 }  // namespace

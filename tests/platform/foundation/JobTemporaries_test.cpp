@@ -59,7 +59,7 @@ TEST(JobTemporaries, LeftoversAreRemovedAtAnyDepthAndNothingElse) {
     EXPECT_EQ(removeJobTemporariesBelow(root.string()), 4u);
     std::set<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        left.insert(fs::relative(entry.path(), root).string());
+        left.insert(entry.path().lexically_relative(root).string());
     EXPECT_EQ(left, (std::set<std::string>{".profile", "Linked", "Music", "Music/Rock",
                                            "Music/song.mp3", "movie.mp4.download"}));
     EXPECT_TRUE(fs::exists(outside / ".partial-000000000000"));  // links are not followed

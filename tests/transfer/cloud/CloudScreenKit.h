@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/settings/SettingsManager.h"
 #include "platform/foundation/UserDefaults.h"
@@ -44,7 +46,6 @@ class CloudScreenTest : public ::testing::Test {
         SettingsManager::sharedManager().setWiFiMode(0);
         std::make_shared<TQFileServiceSessionListController>()->setup();
         pointCloudServicesAt(server);
-        writeCloudDefaults();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
     }
@@ -57,6 +58,8 @@ class CloudScreenTest : public ::testing::Test {
         for (const auto& sheet : platform::ui::ActionSheet::shownSheets())
             sheet->dismissWithClickedButtonIndexAnimated(-1, false);
         for (const auto& dialog : platform::ui::CustomAlertView::shownDialogs()) dialog->close();
+        for (const auto& key : cloudDefaultsKeys())
+            platform::fnd::UserDefaults::standardUserDefaults().removeObjectForKey(key);
         window->setRootViewController(nullptr);
         time.runFor(1);
     }
@@ -65,17 +68,25 @@ class CloudScreenTest : public ::testing::Test {
     // stand-in.
     void writeCloudDefaults() {
         auto& defaults = platform::fnd::UserDefaults::standardUserDefaults();
+        const auto keys = cloudDefaultsKeys();
+        auto key = keys.begin();
         for (const auto service : {CloudTestService::Dropbox, CloudTestService::Drive}) {
-            const std::string prefix =
-                service == CloudTestService::Dropbox ? "kDropbox" : "kGoogleDrive";
             const auto settings = cloudSettingsFor(server, service);
-            defaults.setObjectForKey(settings.clientId, prefix + "ClientIdKey");
-            defaults.setObjectForKey(settings.authorizeURL, prefix + "AuthorizeURLKey");
-            defaults.setObjectForKey(settings.tokenURL, prefix + "TokenURLKey");
-            defaults.setObjectForKey(settings.apiURL, prefix + "APIURLKey");
-            defaults.setObjectForKey(settings.contentURL, prefix + "ContentURLKey");
+            for (const auto* value : {&settings.clientId, &settings.authorizeURL,
+                                      &settings.tokenURL, &settings.apiURL, &settings.contentURL})
+                defaults.setObjectForKey(*value, *key++);
         }
-        defaults.setObjectForKey(server.caFile(), kCloudCAFileKey);
+        defaults.setObjectForKey(server.caFile(), *key);
+    }
+    // In the order writeCloudDefaults fills them.
+    static std::vector<std::string> cloudDefaultsKeys() {
+        std::vector<std::string> keys;
+        for (const char* prefix : {"kDropbox", "kGoogleDrive"})
+            for (const char* name :
+                 {"ClientIdKey", "AuthorizeURLKey", "TokenURLKey", "APIURLKey", "ContentURLKey"})
+                keys.push_back(std::string(prefix) + name);
+        keys.emplace_back(kCloudCAFileKey);
+        return keys;
     }
 
     // `root` at the bottom of the navigation controller in the tab bar, on screen.

@@ -234,7 +234,8 @@ TEST_F(FolderList, ARowsDeleteRemovesExactlyWhatWasConfirmed) {
     EXPECT_FALSE(list->files()[2]->selected());
 
     deleteRow("b", "Delete");
-    ASSERT_TRUE(runUntil([&] { return list->files().size() == 3 && settled(); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return list->files().size() == 3 && settled() && list->selectedItemsCount() == 0; }));
     EXPECT_EQ(names(list->files()), (std::vector<std::string>{"a", "c", "d"}));
     EXPECT_TRUE(std::filesystem::exists(server.dropboxRoot() / "a"));
     EXPECT_FALSE(std::filesystem::exists(server.dropboxRoot() / "b"));

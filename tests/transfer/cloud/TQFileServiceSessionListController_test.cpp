@@ -118,6 +118,7 @@ TEST_F(AccountList, CancelInThePickerClosesItWithoutAChoice) {
 }
 
 TEST_F(AccountList, AddAccountLinksAnAccountThroughTheWebLoginAndReturns) {
+    writeCloudDefaults();
     showInTabBar(list);
     list->navigationItem()->rightBarButtonItem()->simulateTap();
     time.runFor(1);
@@ -150,6 +151,7 @@ TEST_F(AccountList, AddAccountLinksAnAccountThroughTheWebLoginAndReturns) {
 
 TEST_F(AccountList, AFailedLoginIsOnlyLoggedAndTheAddAccountListStays) {
     server.setLoginRefused(true);
+    writeCloudDefaults();
     showInTabBar(list);
     list->addButtonTapped();
     time.runFor(1);
@@ -171,6 +173,7 @@ TEST_F(AccountList, AFailedLoginIsOnlyLoggedAndTheAddAccountListStays) {
 // Settings are read at each login, not once per run; a login that cannot begin says why.
 TEST_F(AccountList, SettingsWrittenAfterTheListShowedCountAtTheNextLogin) {
     auto& defaults = fnd::UserDefaults::standardUserDefaults();
+    writeCloudDefaults();
     defaults.removeObjectForKey("kDropboxClientIdKey");
     showInTabBar(list);
     list->addButtonTapped();
