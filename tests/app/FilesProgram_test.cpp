@@ -276,15 +276,16 @@ TEST_F(FilesProgramTest, AQuitDuringAddToZipLeavesNoTrace) {
     EXPECT_THAT(zipping.out, HasSubstr("title \"New Zip File\""));
     write("Sub/.partial-0123456789ab", "left by a run that was killed");
 
-    const auto restarted = start("tap \"Files\"\ntap \"Sub\"\nback\n");
+    const auto restarted = start("tap \"Files\"\ntap \"Sub\"\n");
     EXPECT_THAT(restarted.out, Not(HasSubstr(".partial")));
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(documents()))
         if (entry.path().filename().string().starts_with(".partial-"))
             left.push_back(entry.path().string());
     EXPECT_TRUE(left.empty()) << left.front();
-    if (fs::exists(documents() / "pack.zip"))
+    if (fs::exists(documents() / "pack.zip")) {
         EXPECT_GT(fs::file_size(documents() / "pack.zip"), 32u * 1024 * 1024);  // whole, if there
+    }
     EXPECT_EQ(fs::file_size(documents() / "big.bin"), 32u * 1024 * 1024);
 }
 
