@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
         corvanella::kMainInterfaceFile);
     if (options.sharing)
         corvanella::turnOnSharingAfterStartUp(*options.sharing, options.port, std::cout);
-    const int status = console::runConsole(options.script ? script : std::cin, std::cout,
-                                           {options.script && !options.keepGoing});
+    const int status =
+        console::runConsole(options.script ? script : std::cin, std::cout,
+                            {.stopAtFirstError = options.script && !options.keepGoing,
+                             .numberLines = options.script.has_value()});
     // The browser's engine runs in processes of its own: they end with the program.
     platform::web::WebEngine::shutdownShared();
     return status;

@@ -2,8 +2,10 @@
 
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadFiles.h"
+#include "downloads/DownloadNotices.h"
 #include "downloads/DownloadsManager.h"
 #include "downloads/URLCacheConnection.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/CloudDownloadOperation.h"
 
@@ -157,6 +159,9 @@ void DownloadItem::cloudDownloadDidFail(const fnd::Error& error) {
     // A transfer the engine cancelled itself (stop, restart) reports nothing.
     if (error.domain == fnd::Error::kURLErrorDomain && error.code == fnd::Error::kURLErrorCancelled)
         return;
+    // The reason is told, as for a transfer of the engine's own.
+    fnd::logLine("error: " + error.localizedDescription + " " + error.localizedFailureReason);
+    showDownloadFailureAlert(error);
     const auto self = shared_from_this();
     downloadStatus_ = DownloadStatus::Failed;
     DownloadsManager::sharedManager().downloadFailedForDownloadItem(self);

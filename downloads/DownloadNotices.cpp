@@ -20,6 +20,11 @@ void showDownloadErrorAlert(std::string_view message) {
     showOkAlert(fnd::formatString("%@ Error", {ui::localizedString("Download")}), message);
 }
 
+void showDownloadFailureAlert(const fnd::Error& error) {
+    showDownloadErrorAlert(fnd::formatString(
+        "Error! %@ %@", {error.localizedDescription, error.localizedFailureReason}));
+}
+
 bool isApplicationInBackground() {
     return ui::Application::sharedApplication().applicationState() ==
            ui::ApplicationState::Background;

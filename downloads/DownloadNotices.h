@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
 namespace corvanella {
 
 // An alert "Download Error" with `message` and "Ok".
 void showDownloadErrorAlert(std::string_view message);
+// The same alert, "Error! " with the error's description and its failure reason.
+void showDownloadFailureAlert(const platform::fnd::Error& error);
 // An alert with a title, a message and "Ok".
 void showOkAlert(std::string_view title, std::string_view message);
 

@@ -58,11 +58,6 @@ std::string fixedAddress(const std::string& url) {
     return UtilitiesManager::fixAndEscapeURLByReplacingRFC3875PercentEscapes(url).value_or(url);
 }
 
-void reportSaveFailure(const fnd::Error& error) {
-    showDownloadErrorAlert(fnd::formatString(
-        "Error! %@ %@", {error.localizedDescription, error.localizedFailureReason}));
-}
-
 }  // namespace
 
 DownloadsManager& DownloadsManager::sharedManager() {
@@ -377,7 +372,7 @@ void DownloadsManager::saveWebPageWithData(const std::string& url, const fnd::Va
         FileManager::getValidFileNameForFileNamePath(base + ".webarchive", documents);
     const auto path = FileManager::pathInFolder(documents, name);
     if (auto error = fnd::writeFileAtomically(*path, std::span(data.data(), data.size()))) {
-        reportSaveFailure(*error);
+        showDownloadFailureAlert(*error);
         return;
     }
     const auto item = std::make_shared<DownloadItem>();
@@ -396,12 +391,12 @@ void DownloadsManager::saveImageWithDownloadItem(const std::shared_ptr<ui::Image
     if (file.name().empty() || file.name() == kDataEncodedImageName) file.setName("image.jpeg");
     const auto folder = downloadFolderPath(file);
     if (!folder) {
-        reportSaveFailure(fnd::Error::posix(EACCES, "The folder lies outside Documents."));
+        showDownloadFailureAlert(fnd::Error::posix(EACCES, "The folder lies outside Documents."));
         return;
     }
     const auto bytes = image ? ui::jpegRepresentation(*image, 1.0) : std::vector<std::uint8_t>();
     if (bytes.empty()) {
-        reportSaveFailure(fnd::Error::posix(EINVAL, "The image cannot be stored as JPEG."));
+        showDownloadFailureAlert(fnd::Error::posix(EINVAL, "The image cannot be stored as JPEG."));
         return;
     }
     // A saved image never replaces a file that is there.
@@ -409,7 +404,7 @@ void DownloadsManager::saveImageWithDownloadItem(const std::shared_ptr<ui::Image
     file.setType(FileManager::getFileTypeForExtension(fnd::pathExtension(file.name())));
     if (auto error = fnd::writeFileAtomically(*folder + "/" + file.name(),
                                               std::span(bytes.data(), bytes.size()))) {
-        reportSaveFailure(*error);
+        showDownloadFailureAlert(*error);
         return;
     }
     addSavedFile(item);

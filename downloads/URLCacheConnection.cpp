@@ -483,8 +483,7 @@ void URLCacheConnection::connectionDidFailWithError(fnd::URLConnection&, const f
 void URLCacheConnection::fail(DownloadItem& item, const fnd::Error& error) {
     stopRateTimer();
     cancelRequest();
-    showDownloadErrorAlert(fnd::formatString(
-        "Error! %@ %@", {error.localizedDescription, error.localizedFailureReason}));
+    showDownloadFailureAlert(error);
     if (auto failure = writeReceivedData(item))
         fnd::logLine("Unable to write download data: " + failure->localizedDescription);
     dropReceivedData();
@@ -606,7 +605,8 @@ void URLCacheConnection::calculateDownloadRate() {
     const auto item = downloadItem_.lock();
     if (!item) return;
     const double elapsed = fnd::RunLoop::main().now() - startingTimeInterval_;
-    item->setDownloadRate(elapsed > 0 ? static_cast<float>(currentDataLenght_ / elapsed) : 0.0f);
+    item->setDownloadRate(
+        elapsed >= kLeastRateInterval ? static_cast<float>(currentDataLenght_ / elapsed) : 0.0f);
     showData(*item);
     // The rate is the average over a window of up to 900 ticks.
     if (refresKBSIndex_++ == kRateWindowTicks - 1) restartRateWindow();

@@ -79,6 +79,9 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     static constexpr double kRequestTimeout = 60.0;
     // Timer ticks after which the rate's window starts again.
     static constexpr int kRateWindowTicks = 900;
+    // A window shorter than this tells no rate: the first data, microseconds after the
+    // response, would give a wild one.
+    static constexpr double kLeastRateInterval = 0.5;
 
     // The transfer of `item`: its delegate is the item's, and the request goes out at once.
     static std::shared_ptr<URLCacheConnection> initWithURLWithDownloadItem(

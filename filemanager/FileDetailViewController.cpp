@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/ControllerAdditions.h"
 #include "core/util/UtilitiesManager.h"
@@ -44,7 +45,6 @@ constexpr const char* kUploadToCloud = "Upload to Cloud";
 constexpr const char* kOpenIn = "Open with / AirDrop";
 // Entries whose screen is not part of the program yet: the playlist picker.
 constexpr const char* kNotYetOffered[] = {kAddToPlaylist};
-constexpr std::int64_t kShortListOption = 2;
 constexpr double kNameRowPadding = 24;
 constexpr double kActionRowHeight = 44;
 constexpr double kTabletMeasureDelay = 0.1;
@@ -165,8 +165,8 @@ void FileDetailViewController::reloadData() {
     if (!item_) return;
     fileDetailOptionsArray_[0].push_back(nameOf(*item_));
     if (const auto file = fileOf(*item_))
-        fileDetailOptionsArray_[1] =
-            actionRows(file->type(), SettingsManager::logevent(kShortListOption));
+        fileDetailOptionsArray_[1] = actionRows(
+            file->type(), SettingsManager::logevent(RemoteOptions::kShortFileActionList));
     calculateNewLabelSize();
     if (mainTableView_) mainTableView_->reloadData();
 }

@@ -109,6 +109,12 @@ void FileEditViewController::viewWillAppear(bool) {
     mainTableView_->reloadData();
 }
 
+// The name row's cell is made before the screen is in the window, where no field can take the
+// keyboard; it takes it now, so typing can follow at once.
+void FileEditViewController::viewDidAppear(bool) {
+    if (nameTextField_) nameTextField_->becomeFirstResponder();
+}
+
 std::size_t FileEditViewController::numberOfSectionsInTableView(ui::TableView&) {
     return editsFileName() ? 2 : 1;
 }

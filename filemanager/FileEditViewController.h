@@ -94,6 +94,7 @@ class FileEditViewController : public platform::ui::ViewController,
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override {
         return true;

@@ -108,6 +108,9 @@ void FilesViewController::loadView() {
     const ui::Rect bounds = root->bounds();
 
     mainTableView_ = std::make_shared<ui::TableView>(bounds);
+    // The root is placed between the bars: the table follows it, so its last rows can be reached.
+    mainTableView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                        ui::kViewAutoresizingFlexibleHeight);
     mainTableView_->setDataSource(this);
     mainTableView_->setDelegate(this);
     root->addSubview(mainTableView_);

@@ -1,6 +1,7 @@
 #include "filemanager/FolderListing.h"
 
 #include "filemanager/FileTypeGroups.h"
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Thread.h"
@@ -112,6 +113,7 @@ std::optional<FileRecords> listFolder(const std::string& folderPath) {
                 cancelled = true;
                 return false;
             }
+            if (fnd::isJobTemporaryName(name)) return true;
             if (attrs && attrs->type == fnd::FileAttributes::Type::Directory) {
                 auto folder = folderItemWithAttributes(folderPath, name, attrs);
                 const bool emptyInbox =

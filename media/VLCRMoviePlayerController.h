@@ -1,7 +1,7 @@
 #pragma once
 // Stands for the application's own video player until the media players land: it takes the
-// queue it is given, titles itself with the movie it was asked to play first and closes when
-// told; it plays nothing.
+// queue it is given, titles itself with the movie it was asked to play first, shows that name
+// and a Done button, and closes when told; it plays nothing.
 
 #include <memory>
 #include <vector>
@@ -10,7 +10,8 @@
 
 namespace platform::ui {
 class Application;
-}
+class Label;
+}  // namespace platform::ui
 
 namespace corvanella {
 
@@ -44,6 +45,7 @@ class VLCRMoviePlayerController : public platform::ui::ViewController {
         playlistFileItem_ = std::move(item);
     }
 
+    void loadView() override;
     void loadMoviePlayList();
     // Closes the player; the delegate hears that it finished.
     void doneButtonTapped();
@@ -54,6 +56,7 @@ class VLCRMoviePlayerController : public platform::ui::ViewController {
 
   private:
     CustomMoviePlayerControllerDelegate* delegate_ = nullptr;
+    std::shared_ptr<platform::ui::Label> nameLabel_;
     std::shared_ptr<FileItem> curPlayingFileItem_;
     FileItems mediaFileItemsArray_;
     std::shared_ptr<FileItem> playlistFileItem_;

@@ -21,6 +21,7 @@
 #include "filemanager/FileUtilsManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -66,6 +67,8 @@ bool VLAppDelegate::applicationDidFinishLaunchingWithOptions(
     ui::Application& application, const fnd::Value::Dictionary& launchOptions) {
     appJustStartedFlag_ = true;
     appWasInBackGroundFlag_ = true;
+    // What a job left half-written when the last run ended goes before any job can start.
+    fnd::removeJobTemporariesBelow(FileManager::getDocumentsFolderPath());
     if (!UtilitiesManager::sharedInstance().is_iPad())
         tabBarController_->moreNavigationController()->setDelegate(this);
     checkIfApplicationIsRunningForFirstTime();

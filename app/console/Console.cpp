@@ -16,11 +16,14 @@ namespace corvanella::console {
 
 void Console::error(const std::string& message) {
     lastLineFailed_ = true;
-    out_ << "error: " << message << std::endl;
+    out_ << "error: ";
+    if (numberLines_) out_ << "line " << lineNumber_ << ": ";
+    out_ << message << std::endl;
 }
 
 bool Console::runLine(std::string_view line) {
     lastLineFailed_ = false;
+    ++lineNumber_;
     const auto parsed = parseCommandLine(line);
     if (!parsed.error.empty()) {
         error(parsed.error);
@@ -81,7 +84,7 @@ void Console::watchFor(double seconds) {
 
 int runConsole(std::istream& in, std::ostream& out, ConsoleOptions options) {
     auto& loop = platform::fnd::RunLoop::main();
-    Console console(out);
+    Console console(out, options.numberLines);
     Console::settle();
     console.printScreen();
     bool stoppedAtError = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The console: reads command lines (CommandParser.h), runs them (CommandRunner.h) and prints
-// the screen after each one (ScreenDescriber.h), or a one-line "error: ..." when the line is
+// the screen after each one (ScreenDescriber.h), or a one-line "error: ..." (with the line's
+// number when reading a script) when the line is
 // no command or the command could not be done; blank lines and comments print nothing,
 // `help` prints the list of commands and `lock-screen` what the lock screen shows
 // (MediaCommands.h).
@@ -18,6 +19,7 @@
 // is awaited. `quit` and the end of the input both terminate the application as the platform
 // would; nothing is read after that. A script can stop at its first error.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -33,7 +35,9 @@ class Console {
     // While time passes, the screen is printed at most this often.
     static constexpr double kWatchInterval = 1.0;
 
-    explicit Console(std::ostream& out) : out_(out) {}
+    // With numberLines an error names the line it came from, counting from 1.
+    explicit Console(std::ostream& out, bool numberLines = false)
+        : out_(out), numberLines_(numberLines) {}
 
     // Runs one line; answers false once the application has terminated.
     bool runLine(std::string_view line);
@@ -49,12 +53,16 @@ class Console {
 
     std::ostream& out_;
     std::string lastPrinted_;
+    const bool numberLines_;
+    std::size_t lineNumber_ = 0;
     bool lastLineFailed_ = false;
 };
 
 struct ConsoleOptions {
     // Stops at the first line that fails (terminating the application as `quit` does).
     bool stopAtFirstError = false;
+    // Errors say "line N: " first, so a script's faulty line can be found.
+    bool numberLines = false;
 };
 
 // Main thread; returns once the application has terminated, with the program's exit status:

@@ -546,6 +546,12 @@ class Walker {
         // A row without text of its own still gets a name a person can tap.
         const bool detailNames = name.empty() && detailLabel && !detailLabel->text().empty();
         if (detailNames) name = detailLabel->text();
+        // A row made of a text field alone is named by what the field holds, and a finger on it
+        // lands in the field when the field takes touches.
+        auto* const field = name.empty() ? firstField(*cell->contentView()) : nullptr;
+        if (field)
+            name =
+                firstNonEmpty({field->accessibilityLabel(), field->placeholder(), field->text()});
         if (name.empty()) name = "row " + std::to_string(rowNumber(table, indexPath) + 1);
 
         auto& row = add("row", name, depth);
@@ -562,6 +568,11 @@ class Walker {
             const auto t = tableOf();
             return t && t->simulateTapOnRowAtIndexPath(indexPath);
         };
+        if (field && field->userInteractionEnabled() && field->enabled())
+            row.tap = [weak = weakOf(*field)] {
+                const auto f = weak.lock();
+                return f && (f->isFirstResponder() || f->becomeFirstResponder());
+            };
         if (accessoryView && visible(*accessoryView))
             row.accessory = [weak = weakOf(*accessoryView)] {
                 const auto v = weak.lock();
@@ -612,6 +623,16 @@ class Walker {
                 std::find(described.begin(), described.end(), label) == described.end())
                 return label;
             if (const auto* found = firstLabel(*subview, described)) return found;
+        }
+        return nullptr;
+    }
+
+    // The first visible text field of a row, depth first.
+    ui::TextField* firstField(const ui::View& view) const {
+        for (const auto& subview : view.subviews()) {
+            if (!visible(*subview)) continue;
+            if (auto* field = dynamic_cast<ui::TextField*>(subview.get())) return field;
+            if (auto* found = firstField(*subview)) return found;
         }
         return nullptr;
     }

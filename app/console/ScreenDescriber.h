@@ -18,7 +18,8 @@
 //   more 3 rows above                   a table: rows above its page (scroll up to see them),
 //   header "Today"                        section header titles,
 //   row "a.mp3" detail "3 MB" disclosure  rows (their text, detail, accessory, selected; a row
-//                                         without text is named by its detail, else "row N",
+//                                         without text is named by its detail, else by its
+//                                         text field (label, placeholder, text), else "row N",
 //                                         N counting the table's rows from 1; while a search
 //                                         bar heading the table shows its results table over
 //                                         them, they are left out),

@@ -5,6 +5,7 @@
 
 #include "core/filestore/FileManager.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Thread.h"
@@ -48,6 +49,7 @@ bool walk(const std::string& folder, bool cancellable, const Visitor& visit) {
     const std::string absolute = documentsPath(folder);
     for (const auto& listed : fnd::FileManager::contentsOfDirectoryWithKindsAtPath(absolute)) {
         if (cancellable && cancelled()) return false;
+        if (fnd::isJobTemporaryName(listed.name)) continue;
         const Entry entry{listed.name, listed.isDirectory};
         visit(folder, entry);
         if (entry.isFolder &&
@@ -104,7 +106,7 @@ bool search(const std::string& folder, const fnd::FoldedSearch& text,
     for (const auto& listed : fnd::FileManager::contentsOfDirectoryWithKindsAtPath(absolute)) {
         if (cancelled()) return false;
         const std::string& name = listed.name;
-        if (folder.empty() && name.starts_with(".")) continue;
+        if ((folder.empty() && name.starts_with(".")) || fnd::isJobTemporaryName(name)) continue;
         const bool matches = text.foundIn(name);
         if (listed.isDirectory) {
             if (matches) found.emplace_back(searchedFolder(folder, name));
@@ -144,6 +146,7 @@ std::vector<std::string> FileManager::getFilePathsForFolderParentFolderPathTotal
         const std::string absolute = std::string(parentFolderPath) + "/" + relative;
         for (const auto& name : fnd::FileManager::contentsOfDirectoryAtPath(absolute)) {
             if (cancelled()) return false;
+            if (fnd::isJobTemporaryName(name)) continue;
             const Entry entry = readEntry(absolute, name);
             const std::string entryPath = relative + "/" + name;
             if (!entry.isFolder) {

@@ -2,15 +2,15 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/foundation/JobTemporaries.h"
 
 namespace platform::fnd {
 
@@ -49,16 +49,6 @@ std::pair<std::string_view, std::string_view> splitLast(std::string_view relativ
     const auto slash = relative.rfind('/');
     if (slash == std::string_view::npos) return {{}, relative};
     return {relative.substr(0, slash), relative.substr(slash + 1)};
-}
-
-std::string temporaryName() {
-    unsigned char random[6];
-    if (::getrandom(random, sizeof random, 0) != sizeof random)
-        for (auto& byte : random) byte = static_cast<unsigned char>(std::rand());
-    char text[32];
-    std::snprintf(text, sizeof text, ".partial-%02x%02x%02x%02x%02x%02x", random[0], random[1],
-                  random[2], random[3], random[4], random[5]);
-    return text;
 }
 
 }  // namespace
@@ -147,7 +137,7 @@ std::unique_ptr<PendingFile> ConfinedFolder::createFile(std::string_view relativ
         return nullptr;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string temporary = temporaryName();
+        const std::string temporary = newJobTemporaryName();
         const int fd = ::openat(ownFolderFd, temporary.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0)

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Path.h"
 
 namespace platform::media {
@@ -130,10 +131,8 @@ void IMA4Encoder::encodePacket(std::span<const std::int16_t, kFramesPerPacket> s
 
 std::unique_ptr<IMA4CAFWriter> IMA4CAFWriter::create(const std::string& path, int sampleRate,
                                                      fnd::Error* error) {
-    std::string hidden = ".";
-    hidden.append(fnd::lastPathComponent(path)).append(".recording");
-    const std::string temporary =
-        fnd::stringByAppendingPathComponent(fnd::stringByDeletingLastPathComponent(path), hidden);
+    const std::string temporary = fnd::stringByAppendingPathComponent(
+        fnd::stringByDeletingLastPathComponent(path), fnd::newJobTemporaryName());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) *error = fnd::Error::posix(errno, std::strerror(errno));

@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for the platform's movie player screen: presented for one movie file, it starts
-// playing when it appears if asked to, and closes with its Done button. Headless, it keeps the
-// file and the playing state; it decodes nothing. Main thread only.
+// playing when it appears if asked to, and closes with its Done button. It shows the file's name
+// and the Done button; it keeps the file and the playing state and decodes nothing. Main thread
+// only.
 
 #include <string>
 
@@ -18,6 +19,7 @@ class MoviePlayerViewController : public ui::ViewController {
     void setShouldAutoplay(bool autoplay) { shouldAutoplay_ = autoplay; }
     bool playing() const { return playing_; }
 
+    void loadView() override;
     void viewDidAppear(bool animated) override;
     // The Done button: playing stops and the player is dismissed.
     bool simulateDoneButtonTap();

@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Path.h"
 #include "platform/net/DAVProperties.h"
 
@@ -243,7 +244,7 @@ std::optional<std::string> DocumentRoot::relativePath(std::string_view path) {
             components.pop_back();
             continue;
         }
-        if (isUploadTemporaryName(component)) return std::nullopt;
+        if (fnd::isJobTemporaryName(component)) return std::nullopt;
         components.push_back(component);
     }
     std::string relative;
@@ -314,7 +315,7 @@ std::optional<DocumentRoot::FolderReader::Entry> DocumentRoot::FolderReader::nex
     auto* directory = static_cast<DIR*>(directory_);
     while (const dirent* entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || isUploadTemporaryName(name)) continue;
+        if (name == "." || name == ".." || fnd::isJobTemporaryName(name)) continue;
         return Entry{std::string(name), attributesAt(::dirfd(directory), entry->d_name)};
     }
     return std::nullopt;

@@ -7,8 +7,9 @@
 //
 // Paths given here are decoded and relative to the root, "" for the root itself ("/a/b" and
 // "a/b" name the same item); they are read lexically first ("a/../b" is "b") and refused when
-// they climb above the root, hold a NUL or another control byte, or name an upload temporary
-// (".upload-*", see UploadFile): those never exist for a client.
+// they climb above the root, hold a NUL or another control byte, or name a job temporary (an
+// upload's ".upload-*", see UploadFile, or another file job's, see JobTemporaries.h): those
+// never exist for a client.
 //
 // Threads: any; the object is immutable once opened.
 
@@ -74,7 +75,7 @@ class DocumentRoot {
     // Whether anything (also a link or a special file) is at `path`.
     bool exists(std::string_view path) const;
 
-    // The names of a folder in file-system order, hidden ones included, upload temporaries
+    // The names of a folder in file-system order, hidden ones included, job temporaries
     // left out; nullopt when it is no folder that can be read.
     std::optional<std::vector<std::string>> contentsOfFolder(std::string_view path) const;
     // Calls `visit` for each entry of an open folder listing, in file-system order, with the

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/uikit/StandInScreen.h"
+
 namespace platform::services {
 
 namespace {
@@ -31,6 +33,24 @@ void MailComposeViewController::addAttachmentDataMimeTypeFileName(std::vector<st
                                                                   std::string mimeType,
                                                                   std::string fileName) {
     message_.attachments.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
+}
+
+void MailComposeViewController::loadView() {
+    std::string recipients;
+    for (const auto& recipient : message_.toRecipients)
+        recipients += (recipients.empty() ? "" : ", ") + recipient;
+    std::vector<std::string> lines{title(), "To: " + recipients, "Subject: " + message_.subject};
+    for (const auto& attachment : message_.attachments)
+        lines.push_back("Attachment: " + attachment.fileName);
+    const auto weak = weak_from_this();
+    const auto tap = [weak](bool send) {
+        if (const auto self = weak.lock()) {
+            auto& composer = static_cast<MailComposeViewController&>(*self);
+            send ? composer.simulateSend() : composer.simulateCancel();
+        }
+    };
+    setView(ui::makeStandInScreenView(
+        lines, {{"Cancel", [tap] { tap(false); }}, {"Send", [tap] { tap(true); }}}));
 }
 
 bool MailComposeViewController::simulateSend() {

@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for the platform's mail composer: a screen that holds a message (subject, body,
 // recipients, attachments) until the user sends or cancels it. There is no mail transport here:
-// a sent message is recorded in a process-wide list that tests and the console read. The
+// a sent message is recorded in a process-wide list that tests and the console read. It shows
+// the recipients, the subject and the attachments' names, and the Cancel and Send buttons. The
 // delegate hears the result either way. Main thread only.
 
 #include <cstdint>
@@ -65,6 +66,8 @@ class MailComposeViewController : public ui::ViewController {
     // once the composer has finished.
     bool simulateSend();
     bool simulateCancel();
+
+    void loadView() override;
 
     static std::vector<MailMessage> sentMessages();
     static void removeAllSentMessages();

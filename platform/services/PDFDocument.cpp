@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/Path.h"
+#include "platform/uikit/StandInScreen.h"
 
 namespace platform::services {
 
@@ -446,6 +447,14 @@ PDFViewController::PDFViewController(std::shared_ptr<PDFDocument> document)
     : ui::ViewController("PDFViewController"), document_(std::move(document)) {
     setTitle(document_ ? fnd::lastPathComponent(document_->filePath()) : std::string());
     setHidesBottomBarWhenPushed(true);
+}
+
+void PDFViewController::loadView() {
+    setView(ui::makeStandInScreenView(
+        {title()}, {{"Done", [weak = weak_from_this()] {
+                         if (const auto self = weak.lock())
+                             static_cast<PDFViewController&>(*self).simulateDoneButtonTap();
+                     }}}));
 }
 
 bool PDFViewController::simulateDoneButtonTap() {

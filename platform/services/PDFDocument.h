@@ -55,6 +55,9 @@ class PDFViewController : public ui::ViewController {
     void setDelegate(PDFViewControllerDelegate* delegate) { delegate_ = delegate; }
     bool simulateDoneButtonTap();
 
+    // The document's name and the Done button; it draws no pages.
+    void loadView() override;
+
   private:
     std::shared_ptr<PDFDocument> document_;
     PDFViewControllerDelegate* delegate_ = nullptr;

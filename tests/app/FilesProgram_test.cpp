@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "tests/app/ProgramRun.h"
@@ -155,6 +156,10 @@ TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownload) {
         "wait 2\n");
     EXPECT_THAT(lastScreen(downloaded.out), HasSubstr("row \"notes.txt\""));
     EXPECT_THAT(lastScreen(downloaded.out), Not(HasSubstr(".download")));
+    // The dialog's rows are named by what they hold.
+    EXPECT_THAT(downloaded.out, HasSubstr("row \"Address\"\n  field \"Address\""));
+    EXPECT_THAT(downloaded.out, HasSubstr("row \"Files\" disclosure\n"));
+    EXPECT_THAT(downloaded.out, Not(HasSubstr("row \"row ")));
     EXPECT_EQ(TempHome::readFile(documents() / "notes.txt"), "downloaded\n");
 }
 
@@ -179,6 +184,109 @@ TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
     EXPECT_EQ(status, 201);
     EXPECT_THAT(lastScreen(uploaded.out), HasSubstr("row \"big.bin\""));
     EXPECT_EQ(fs::file_size(documents() / "big.bin"), body.size());
+}
+
+// Every screen the Files tab opens says what it shows and can be left: the PDF viewer and the
+// movie player by their Done, the mail composer by its Cancel.
+TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
+    write("doc.pdf", "%PDF-1.4\n%%EOF\n");
+    write("clip.mp4", "not really a movie");
+    write("notes.txt", "some notes\n");
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"doc.pdf\"\n"
+        "tap \"Done\"\n"
+        "tap \"clip.mp4\"\n"
+        "tap \"Done\"\n"
+        "accessory \"notes.txt\"\n"
+        "tap \"Email\"\n"
+        "tap \"Cancel\"\n"
+        "back\n");
+    EXPECT_THAT(finished.out, HasSubstr("label \"doc.pdf\"\nbutton \"Done\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("label \"clip.mp4\"\nbutton \"Done\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("label \"Attachment: notes.txt\"\n"
+                                        "button \"Cancel\"\n"
+                                        "button \"Send\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("title \"File Info\""));
+    const auto screen = lastScreen(finished.out);
+    EXPECT_THAT(screen, HasSubstr("tab \"Files\" selected\n"));
+    EXPECT_THAT(screen, HasSubstr("title \"Files\"\n"));
+    EXPECT_THAT(screen, HasSubstr("row \"doc.pdf\""));
+}
+
+// Whatever the device and however it is held, scrolling reaches the last rows of a long folder
+// and of the folder picker above the bars.
+TEST_F(FilesProgramTest, TheLastRowsOfLongListsCanBeReached) {
+    for (int i = 1; i <= 40; ++i) {
+        const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        write("f" + number + ".txt", "x");
+        fs::create_directories(documents() / ("d" + number));
+    }
+    for (const char* device : {"phone", "tablet"})
+        for (const char* orientation : {"portrait", "landscape"}) {
+            SCOPED_TRACE(std::string(device) + " " + orientation);
+            std::string script = std::string("rotate ") + orientation +
+                                 "\n"
+                                 "tap \"Files\"\n"
+                                 "scroll to \"f40.txt\"\n"
+                                 "tap \"Edit\"\n"
+                                 "tap \"f40.txt\"\n"
+                                 "tap \"Move\"\n"
+                                 "tap \"Move\"\n";
+            for (int page = 0; page < 12; ++page) script += "scroll down\n";
+            const auto finished = start(script, {"--device", device, "--keep-going"});
+            EXPECT_THAT(finished.out, HasSubstr("row \"f40.txt\""));
+            EXPECT_THAT(finished.out, HasSubstr("label \"1 item(s) selected\""));
+            EXPECT_THAT(finished.out, Not(HasSubstr("shows \"f40.txt\"")));
+            // The picker's folder rows, each seen on some page.
+            std::set<std::string> folders;
+            const std::regex row("\nrow \"(d[0-9]{2})\"(?=\n)");
+            for (auto it = std::sregex_iterator(finished.out.begin(), finished.out.end(), row);
+                 it != std::sregex_iterator(); ++it)
+                folders.insert((*it)[1].str());
+            EXPECT_EQ(folders.size(), 40u);
+            EXPECT_TRUE(fs::exists(documents() / "f40.txt"));  // nothing was moved
+        }
+}
+
+// A quit in the middle of a long Add to Zip leaves nothing behind once the program starts
+// again, nor does a job's file that a killed run left.
+TEST_F(FilesProgramTest, AQuitDuringAddToZipLeavesNoTrace) {
+    std::string big(32 * 1024 * 1024, '\0');
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    for (char& c : big) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = static_cast<char>(state);
+    }
+    write("big.bin", big);
+    big.clear();
+    write("small.txt", "small\n");
+    // Two files, so that the zip is named in the name editor, which takes typing at once.
+    const auto zipping = start(
+        "tap \"Files\"\n"
+        "tap \"Edit\"\n"
+        "tap \"big.bin\"\n"
+        "tap \"small.txt\"\n"
+        "tap \"Add\"\n"
+        "tap \"Add to Zip\"\n"
+        "type \"pack\\n\"\n"
+        "quit\n");
+    EXPECT_THAT(zipping.out, HasSubstr("title \"New Zip File\""));
+    write("Sub/.partial-0123456789ab", "left by a run that was killed");
+
+    const auto restarted = start("tap \"Files\"\ntap \"Sub\"\n");
+    EXPECT_THAT(restarted.out, Not(HasSubstr(".partial")));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(documents()))
+        if (entry.path().filename().string().starts_with(".partial-"))
+            left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    if (fs::exists(documents() / "pack.zip")) {
+        EXPECT_GT(fs::file_size(documents() / "pack.zip"), 32u * 1024 * 1024);  // whole, if there
+    }
+    EXPECT_EQ(fs::file_size(documents() / "big.bin"), 32u * 1024 * 1024);
 }
 
 }  // namespace

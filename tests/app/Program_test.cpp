@@ -134,7 +134,7 @@ TEST_F(ProgramTest, AScriptStopsAtItsFirstFailingLineUnlessToldToGoOn) {
     const auto stopped =
         runProgram({"--home", home.string(), "--script", path.string()}, scratch.path());
     EXPECT_EQ(stopped.exitStatus, 1);
-    EXPECT_THAT(stopped.out, EndsWith("error: nothing on the screen is \"Nothing\"\n"));
+    EXPECT_THAT(stopped.out, EndsWith("error: line 2: nothing on the screen is \"Nothing\"\n"));
     EXPECT_THAT(stopped.out, Not(HasSubstr("tab \"Downloads\" selected")));
     EXPECT_EQ(preferences()["_SelectedIndex"].integerValue(), 2);  // terminated as quit does
 
@@ -154,8 +154,8 @@ TEST_F(ProgramTest, ATabletShowsTheSameTabsAndBadLinesDoNotStopIt) {
         {"--device", "tablet", "--home", home.string(), "--script", path.string(), "--keep-going"},
         scratch.path());
     EXPECT_EQ(finished.exitStatus, 0);
-    EXPECT_THAT(finished.out, HasSubstr("\nerror: unknown command \"jump\"\n"
-                                        "error: nothing on the screen is \"Nothing\"\n"
+    EXPECT_THAT(finished.out, HasSubstr("\nerror: line 1: unknown command \"jump\"\n"
+                                        "error: line 2: nothing on the screen is \"Nothing\"\n"
                                         "screen tablet portrait active\n"));
     EXPECT_THAT(lastScreen(finished.out), HasSubstr("tab \"Settings\"\n"));
 }

@@ -10,6 +10,7 @@
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/CloudDownloadOperation.h"
+#include "platform/uikit/AlertView.h"
 #include "tests/downloads/DownloadTestKit.h"
 #include "tests/support/CloudTestKit.h"
 
@@ -35,7 +36,11 @@ class CloudDownload : public ::testing::Test {
         fnd::NotificationCenter::defaultCenter().addObserver(
             this, "FileAdded", [this](const fnd::Notification&) { ++filesAdded; });
     }
-    ~CloudDownload() override { fnd::NotificationCenter::defaultCenter().removeObserver(this); }
+    ~CloudDownload() override {
+        fnd::NotificationCenter::defaultCenter().removeObserver(this);
+        for (const auto& alert : platform::ui::AlertView::shownAlerts())
+            alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
 
     static DownloadsManager& manager() { return DownloadsManager::sharedManager(); }
 
@@ -92,10 +97,20 @@ TEST_F(CloudDownload, ACloudFileArrivesUnderItsFinalName) {
 TEST_F(CloudDownload, AFailedCloudTransferIsReported) {
     const auto item =
         cloudItem(account->baseURL().absoluteString() + "missing.pdf", "missing.pdf", 10);
+    testing::internal::CaptureStderr();
     manager().startCloudDownLoadForDownloadItem(item);
     item->setDownloadDelegate(delegate);
-    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed));
+    const bool failed = runUntilStatus(item, DownloadStatus::Failed);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failed);
     EXPECT_EQ(delegate->failures, 1);
+    // The user is told why, and so is the log.
+    const auto alert = platform::ui::AlertView::visibleAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Download Error");
+    EXPECT_TRUE(alert->message().starts_with("Error! ")) << alert->message();
+    EXPECT_GT(alert->message().size(), std::string("Error!  ").size());
+    EXPECT_NE(log.find("error: "), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(documentsPath("missing.pdf")));
 }
 

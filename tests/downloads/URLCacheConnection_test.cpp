@@ -171,6 +171,20 @@ TEST_F(Transfer, TheRateIsTheAverageOverTheWindowUpdatedEverySecond) {
     EXPECT_EQ(item->downloadRate(), 0);
 }
 
+TEST_F(Transfer, NoRateIsToldBeforeTheWindowHoldsAMeaningfulInterval) {
+    constexpr std::int64_t kBody = 100'000;
+    server.route("/r.bin", HttpReply::bytes(patternBytes(kBody)).stallAfter(0));
+    const auto item = makeItem("/r.bin");
+    item->startDownload();
+    ASSERT_TRUE(waitFor([&] { return delegate->firstResponseTime.has_value(); }));
+    // The first data comes a moment after the response.
+    time.runFor(0.01);
+    server.releaseStalls();
+    receive(item, kBody);
+    ASSERT_FALSE(delegate->shown.empty());
+    for (const auto& shown : delegate->shown) EXPECT_EQ(shown.rate, 0.0f) << shown.time;
+}
+
 TEST_F(Transfer, AcceptRangesNoneInAnyCaseMakesADownloadUnresumable) {
     const struct {
         std::optional<std::string> acceptRanges;

@@ -1,6 +1,8 @@
 // The row cells, the file info screen and the name editor.
 #include <gtest/gtest.h>
 
+#include "core/settings/RemoteOptions.h"
+#include "core/settings/SettingsManager.h"
 #include "core/util/UtilitiesManager.h"
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileEditViewController.h"
@@ -168,6 +170,7 @@ class FileInfo : public test::FilesScreenTest {
         services::DocumentInteractionController::removeAllHandOvers();
         services::PhotoLibrary::removeAllSavedPhotos();
     }
+    ~FileInfo() override { SettingsManager::sharedManager().setWiFiMode(0); }
     std::shared_ptr<FileDetailViewController> open(const std::string& name) {
         if (!files->isViewLoaded()) show();
         EXPECT_TRUE(
@@ -209,6 +212,23 @@ TEST_F(FileInfo, EachTypeGroupOffersItsActions) {
     EXPECT_EQ(folderInfo->fileDetailOptionsArray().at(0), std::vector<std::string>{"Folder"});
     EXPECT_TRUE(actions(*folderInfo).empty());
     EXPECT_EQ(folderInfo->title(), "File Info");
+}
+
+TEST_F(FileInfo, RemoteOption2ShortensEveryTypeGroupsList) {
+    SettingsManager::sharedManager().setWiFiMode(RemoteOptions::kShortFileActionList);
+    file("photo.gif");
+    file("song.mp3");
+    file("clip.mov");
+    file("notes.txt");
+    show();
+    const std::string openIn = "Open with / AirDrop";
+    EXPECT_EQ(actions(*open("photo.gif")), (std::vector<std::string>{"Add to Photos", openIn}));
+    navigation->popViewControllerAnimated(false);
+    EXPECT_TRUE(actions(*open("song.mp3")).empty());  // its one entry is not offered yet
+    navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(actions(*open("clip.mov")), std::vector<std::string>{"Open with TV-Out"});
+    navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(actions(*open("notes.txt")), std::vector<std::string>{openIn});
 }
 
 TEST_F(FileInfo, TheNameRowIsAsHighAsItsTextAndTakesNoTaps) {

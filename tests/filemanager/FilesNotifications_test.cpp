@@ -4,6 +4,7 @@
 
 #include "core/names/NotificationNames.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FilesTableViewCell.h"
 #include "platform/foundation/Thread.h"
 #include "tests/filemanager/FilesFixture.h"
 #include "tests/support/Worker.h"
@@ -209,6 +210,22 @@ TEST_F(Notifications, AudioAddedToTheQueuedFolderReachesThePlayer) {
     EXPECT_EQ(player->mediaFileItemsArray().front(), first);
     EXPECT_EQ(player->mediaIndicesArray().back(), 2);
     EXPECT_EQ(player->mediaFileItemsArray().back()->name(), "three.mp3");
+}
+
+TEST_F(Notifications, ATableRefreshRedrawsTheRowsOfTheFolderShownOnly) {
+    file("a.txt");
+    show();
+    const auto shownName = [&] {
+        const auto cell = std::dynamic_pointer_cast<FilesTableViewCell>(
+            files->mainTableView()->cellForRowAtIndexPath({0, 0}));
+        return cell ? cell->fileNameLabel()->text() : std::string();
+    };
+    ASSERT_EQ(shownName(), "a.txt");
+    row("a.txt")->setName("b.txt");  // the record changed; its row is drawn again only when told
+    announce(kRefreshFilesTabelNotification, fnd::Value("Elsewhere"));
+    EXPECT_EQ(shownName(), "a.txt");
+    announce(kRefreshFilesTabelNotification, fnd::Value(""));
+    EXPECT_EQ(shownName(), "b.txt");
 }
 
 TEST_F(Notifications, FoldersAreAddedAndRenamedInTheListing) {

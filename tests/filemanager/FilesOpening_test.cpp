@@ -2,6 +2,7 @@
 // sound recordings from the Files screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -137,6 +138,39 @@ TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {
     EXPECT_EQ(&player->mediaFileItemsArray(), queue);  // the queue stayed
     EXPECT_EQ(player->getCurPlayingFileItem()->name(), "a.mp3");
     EXPECT_EQ(player->currentPlayFilePath(), "Music/a.mp3");
+}
+
+// The queue of the folder the player plays follows what the screen learns of it: a new listing
+// hands over the songs listed, deleted songs leave it, in order and while shuffling.
+TEST_F(Opening, ThePlayersQueueFollowsNewListingsAndDeletionsOfItsFolder) {
+    for (const char* name : {"Music/a.mp3", "Music/b.mp3", "Music/c.mp3"}) song(name);
+    show();
+    enterFolder("Music");
+    tap("a.mp3");
+    time.runFor(0.5);
+    navigation->popViewControllerAnimated(false);
+    const auto queued = [&] {
+        std::vector<std::string> names;
+        for (const auto& item : player->mediaFileItemsArray()) names.push_back(item->name());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(queued(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
+
+    song("Music/d.mp3");
+    files->refreshFileManager();
+    settle();
+    EXPECT_EQ(queued(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+
+    files->editBarButtonTapped();
+    tap("b.mp3");
+    files->deleteSelectedFiles();
+    EXPECT_EQ(queued(), (std::vector<std::string>{"a.mp3", "c.mp3", "d.mp3"}));
+
+    player->setShuffleMode(true);
+    tap("c.mp3");
+    files->deleteSelectedFiles();
+    EXPECT_EQ(queued(), (std::vector<std::string>{"a.mp3", "d.mp3"}));
 }
 
 TEST_F(Opening, VideosPlayInTheChosenPlayer) {

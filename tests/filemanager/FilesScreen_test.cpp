@@ -184,6 +184,22 @@ TEST_F(FilesScreen, ARevealShowsTheFolderHighlightsTheRowAndOpensItOnlyWhenAsked
     EXPECT_EQ(top()->title(), "b.txt");  // the document viewer
 }
 
+TEST_F(FilesScreen, ARevealComesBackToTheFilesScreenFromAScreenAboveIt) {
+    file("Docs/a.txt");
+    file("notes.txt");
+    show();
+    tap("notes.txt");  // the document viewer, pushed above the list
+    settle(0.5);
+    ASSERT_NE(top(), files);
+    auto revealed = std::make_shared<FileItem>();
+    revealed->setName("a.txt");
+    revealed->setFolderPath("Docs");
+    files->revealItemShouldPopOut(revealed, true);
+    settle(0.5);
+    EXPECT_EQ(top(), files);
+    EXPECT_EQ(files->title(), "Docs");
+}
+
 TEST_F(FilesScreen, ARevealOfAFileThatIsNotListedOpensItAtOnce) {
     folder("Empty");
     show();
@@ -371,6 +387,7 @@ TEST_F(FilesScreen, ANewFolderIsCreatedAndListed) {
     time.runFor(0.5);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->title(), "New Folder");
+    EXPECT_TRUE(editor()->nameTextField()->isFirstResponder());  // typing can start at once
     submit("Rock", std::nullopt);
     EXPECT_TRUE(std::filesystem::is_directory(home.documents() / "Rock"));
     EXPECT_EQ(rows(), (std::vector<std::string>{"Music", "Rock"}));

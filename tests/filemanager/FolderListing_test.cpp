@@ -81,6 +81,26 @@ TEST_F(Listing, AnEmptyInboxIsLeftOutAtTheRootOnly) {
     EXPECT_EQ(sorted(list(), 0), (std::vector<std::string>{"Inbox", "Sub"}));
 }
 
+// A job writes under these names until its file is whole: no listing, search or archive shows
+// them. A download's own file is shown.
+TEST_F(Listing, TheHiddenTemporariesOfJobsAreNeverListed) {
+    for (const char* name : {".partial-0a1b2c3d4e5f", ".upload-AbC123", ".tmp-write-Q1w2E3"}) {
+        file(name, "half");
+        file(std::string("Pack/") + name, "half");
+    }
+    file(".profile");
+    file("a.zip.download");
+    file("Pack/song.mp3");
+    EXPECT_EQ(sorted(list(), 0), (std::vector<std::string>{".profile", "a.zip.download", "Pack"}));
+    EXPECT_EQ(names(list("Pack")), std::vector<std::string>{"song.mp3"});
+    EXPECT_EQ(FileManager::getItemsArrayForNamePath("p", "Pack").size(), 1u);  // mp3
+    std::int64_t total = 0;
+    EXPECT_EQ(FileManager::getFilePathsForFolderParentFolderPathTotalSize(
+                  "Pack", home.documents().string(), total),
+              std::vector<std::string>{"Pack/song.mp3"});
+    EXPECT_EQ(FileManager::getAudioItemsForPath("Pack"), std::vector<std::string>{"Pack/song.mp3"});
+}
+
 TEST_F(Listing, AFolderThatCannotBeReadListsEmpty) {
     EXPECT_TRUE(list("missing").empty());
 }

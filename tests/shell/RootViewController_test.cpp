@@ -6,7 +6,9 @@
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Event.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "shell/VLWindow.h"
 #include "tests/shell/ShellFixture.h"
@@ -67,6 +69,22 @@ TEST_F(RootTest, AVideoWithoutAPlaylistIsPushedAboveTheTabsAndLoadsItsQueueLater
     EXPECT_EQ(movie->title(), "");
     time.runFor(0.2);
     EXPECT_EQ(movie->title(), "a.mp4");
+    // It says what it plays, and its Done closes it.
+    std::vector<std::string> labels;
+    std::shared_ptr<ui::Button> done;
+    for (const auto& view : movie->view()->subviews()) {
+        if (const auto label = std::dynamic_pointer_cast<ui::Label>(view))
+            labels.push_back(label->text());
+        if (const auto button = std::dynamic_pointer_cast<ui::Button>(view);
+            button && button->currentTitle() == "Done")
+            done = button;
+    }
+    EXPECT_EQ(labels, std::vector<std::string>{"a.mp4"});
+    ASSERT_TRUE(done);
+    done->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    time.runFor(1);
+    EXPECT_FALSE(root->playingMovie());
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
 TEST_F(RootTest, AThirdElementIsThePlaylist) {

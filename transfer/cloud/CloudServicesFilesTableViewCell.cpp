@@ -7,6 +7,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Localization.h"
 #include "platform/uikit/Screen.h"
 
 namespace corvanella {
@@ -103,6 +104,9 @@ void CloudServicesFilesTableViewCell::setEditModeCellWidthAnimated(bool editing,
         selectionImageView_->setHidden(false);
         selectionImageView_->setImage(item_->selected() ? utilities.cellSelectedImage()
                                                         : utilities.cellUnSelectedImage());
+        // Read out (and printed by the console) as the Files tab's rows are.
+        selectionImageView_->setAccessibilityLabel(
+            ui::localizedString(item_->selected() ? "Selected" : "Not Selected"));
         const double height = frame().size.height;
         if (editing) {
             labelsContainerView_->setFrame(

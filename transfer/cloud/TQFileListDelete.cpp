@@ -2,6 +2,7 @@
 // worker behind the "Deleting" dialog. Cancel closes the dialog and stops the job after the
 // deletion in flight, and the user is told how many items were deleted.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -44,29 +45,52 @@ struct TQFileListViewController::DeleteJob {
     std::vector<ui::IndexPath> deletedRows;
 };
 
+TQFileListViewController::Items TQFileListViewController::selectedItems() const {
+    Items selected;
+    for (const Items* items : {&folders_, &files_})
+        for (const auto& item : *items)
+            if (item->selected()) selected.push_back(item);
+    return selected;
+}
+
 void TQFileListViewController::trashBarButtonTapped() {
+    confirmDeletion(selectedItems(), {});
+}
+
+void TQFileListViewController::confirmDeletion(Items confirmed, std::function<void()> cancelled) {
     auto sheet = std::make_shared<ui::ActionSheet>(
         localizedString("Are you sure you want to delete the selected file(s)?"), nullptr,
         localizedString("Cancel"), localizedString("Delete"));
     const auto weak =
         std::weak_ptr(std::static_pointer_cast<TQFileListViewController>(shared_from_this()));
-    sheet->setClickedButtonHandler([weak](ui::ActionSheet& shown, long index) {
-        const auto list = weak.lock();
-        if (list && index >= 0 && shown.buttonTitleAtIndex(index) == localizedString("Delete"))
-            list->deleteItemsInBackground();
-    });
+    sheet->setClickedButtonHandler(
+        [weak, confirmed = std::move(confirmed), cancelled = std::move(cancelled)](
+            ui::ActionSheet& shown, long index) {
+            const auto list = weak.lock();
+            if (!list) return;
+            if (index >= 0 && shown.buttonTitleAtIndex(index) == localizedString("Delete"))
+                list->deleteItems(confirmed);
+            else if (cancelled)
+                cancelled();
+        });
     sheet->showInView(sheetView());
 }
 
 void TQFileListViewController::deleteItemsInBackground() {
+    deleteItems(selectedItems());
+}
+
+void TQFileListViewController::deleteItems(const Items& chosen) {
     if (workThread_) workThread_->cancel();
     workThread_.reset();
     auto job = std::make_shared<DeleteJob>();
     job->tableGeneration = tableGeneration_;
+    // A chosen item no longer listed (listed again meanwhile) is left alone.
     for (std::size_t section = 0; section < 2; ++section) {
         const Items& items = metadataArrayForSection(section);
         for (std::size_t row = 0; row < items.size(); ++row)
-            if (items[row]->selected()) job->entries.push_back({items[row], {section, row}});
+            if (std::find(chosen.begin(), chosen.end(), items[row]) != chosen.end())
+                job->entries.push_back({items[row], {section, row}});
     }
     const auto self = std::static_pointer_cast<TQFileListViewController>(shared_from_this());
     workThread_ = fnd::Thread::detach([self, job] { self->deleteItemsInBackgroundMethod(job); },
@@ -129,6 +153,11 @@ void TQFileListViewController::deleteItemsInBackgroundMethod(
 }
 
 void TQFileListViewController::deleteJobEnded(const std::shared_ptr<DeleteJob>& job) {
+    // Out of edit mode a mark is seen nowhere: what a row's Delete marked and did not delete
+    // must not ride along with a later deletion.
+    if (!isEditModeFlag_)
+        for (const Items* items : {&folders_, &files_})
+            for (const auto& item : *items) item->setSelected(false);
     selectedItemsCount_ = 0;
     for (const Items* items : {&folders_, &files_})
         for (const auto& item : *items) selectedItemsCount_ += item->selected() ? 1 : 0;

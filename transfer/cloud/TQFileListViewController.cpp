@@ -266,9 +266,17 @@ void TQFileListViewController::showFileActions(const Item& item) {
         if (!list || index < 0) return;
         const std::string title = shown.buttonTitleAtIndex(index);
         if (title == localizedString("Delete")) {
+            const bool wasSelected = item->selected();
             item->setSelected(true);
-            ++list->selectedItemsCount_;
-            list->trashBarButtonTapped();
+            if (!wasSelected) ++list->selectedItemsCount_;
+            // Only this item is asked about; a cancel leaves the selection as it was.
+            list->confirmDeletion({item}, [weak, item, wasSelected] {
+                const auto shown = weak.lock();
+                if (!shown || wasSelected) return;
+                item->setSelected(false);
+                --shown->selectedItemsCount_;
+                shown->updateSelectionItemsCountLabel();
+            });
         } else if (title == localizedString("Download")) {
             list->showDownloadDialog(item);
         }

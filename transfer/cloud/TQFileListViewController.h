@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,7 @@ class TQFileListViewController : public platform::ui::ViewController,
     void addDViewControllerWithDownloadItem(AddDViewController& dialog,
                                             const std::shared_ptr<DownloadItem>& item) override;
 
+    // Deletes the selected items.
     void deleteItemsInBackground();
     void updateSelectionItemsCountLabel();
     void setSelectionForAllItems(bool selected);
@@ -135,6 +137,11 @@ class TQFileListViewController : public platform::ui::ViewController,
     struct DeleteJob;
 
   private:
+    Items selectedItems() const;
+    // Asks before deleting `confirmed` (what is selected as the sheet shows): Delete deletes
+    // those and no other; anything else runs `cancelled`.
+    void confirmDeletion(Items confirmed, std::function<void()> cancelled);
+    void deleteItems(const Items& items);
     void deleteItemsInBackgroundMethod(const std::shared_ptr<DeleteJob>& job);
     void deleteJobEnded(const std::shared_ptr<DeleteJob>& job);
     void showFileActions(const Item& item);

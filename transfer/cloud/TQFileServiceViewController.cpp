@@ -7,7 +7,10 @@
 #include "platform/services/CloudImageCell.h"
 #include "platform/services/CloudServiceManager.h"
 #include "platform/services/CloudServiceSession.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Localization.h"
 #include "platform/uikit/TableView.h"
+#include "transfer/cloud/CloudServiceRegistration.h"
 
 namespace corvanella {
 
@@ -72,9 +75,15 @@ void TQFileServiceViewController::tableViewDidSelectRowAtIndexPath(ui::TableView
                                                                    const ui::IndexPath& indexPath) {
     if (indexPath.row < services_.size()) {
         const auto self = std::static_pointer_cast<TQFileServiceViewController>(shared_from_this());
-        services_[indexPath.row]->linkSessionFromViewController(
-            *this, [weak = std::weak_ptr(self)](std::shared_ptr<svc::CloudServiceSession> session,
-                                                const fnd::Error* error) {
+        svc::CloudService& service = *services_[indexPath.row];
+        // Settings written since the first list showed count from this login on.
+        service.setSettings(cloudServiceSettingsFromDefaults(service.kind()));
+        // A login that cannot even begin (no client id set) shows no login screen: the user
+        // is told why, not the log alone.
+        auto beginning = std::make_shared<bool>(true);
+        service.linkSessionFromViewController(
+            *this, [weak = std::weak_ptr(self), beginning](
+                       std::shared_ptr<svc::CloudServiceSession> session, const fnd::Error* error) {
                 const auto screen = weak.lock();
                 const auto delegate = screen ? screen->delegate() : nullptr;
                 if (session) {
@@ -84,10 +93,16 @@ void TQFileServiceViewController::tableViewDidSelectRowAtIndexPath(ui::TableView
                                                                                     session);
                 } else if (error) {
                     fnd::logLine("Error: " + error->localizedDescription);
+                    if (*beginning)
+                        std::make_shared<ui::AlertView>(ui::localizedString("Error"),
+                                                        error->localizedDescription, nullptr,
+                                                        ui::localizedString("Ok"))
+                            ->show();
                     if (delegate)
                         delegate->fileServiceViewControllerDidFailWithError(*screen, *error);
                 }
             });
+        *beginning = false;
     }
     table.deselectRowAtIndexPathAnimated(indexPath, true);
 }

@@ -84,6 +84,23 @@ TEST_F(PlaybackTest, TheLastSongStopsAtItsEndUnlessRepeatSaysOtherwise) {
     EXPECT_EQ(playingName(), "a.wav");
 }
 
+// Shuffled, the end of the last song of the order is no end: playing goes on.
+TEST_F(PlaybackTest, AShuffledQueueNeverStopsEvenWithRepeatOff) {
+    startFolderQueue("", songs("", {"a.wav", "b.wav"}, 2), 0);
+    ASSERT_TRUE(playing());
+    player->setShuffleMode(true);
+    ASSERT_EQ(player->repeatMode(), 0);
+    while (player->curPlayingFileItemIndex() < 1) player->forwardButtonTapped();
+    time.runFor(0.5);
+    ASSERT_TRUE(playing());
+    time.runFor(2.2);  // it ends
+    EXPECT_TRUE(playButtonOn());
+    time.runFor(0.5);
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(player->curPlayingFileItemIndex(), 0);
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPlaying);
+}
+
 TEST_F(PlaybackTest, AnEndReportedEarlyGoesBackToTheLastSeekAndPlaysOn) {
     startFolderQueue("", songs("", {"a.wav", "b.wav"}, 180), 0);
     ASSERT_TRUE(playing());

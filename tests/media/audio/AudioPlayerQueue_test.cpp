@@ -113,9 +113,39 @@ TEST_F(QueueTest, ShuffleDrawsAPermutationAndOffFindsTheSongAgain) {
     const std::string chosen = playingName();
     player->setShuffleMode(false);
     EXPECT_EQ(player->mediaIndicesArray(), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(
-        player->mediaFileItemsArray()[std::size_t(player->curPlayingFileItemIndex())]->name(),
-        chosen);
+    EXPECT_EQ(player->mediaFileItemsArray()[std::size_t(player->curPlayingFileItemIndex())]->name(),
+              chosen);
+}
+
+// Past the end of a shuffled order (forward or back) a new one is drawn: with eight songs the
+// same order three times running is out of reach of chance.
+TEST_F(QueueTest, EachWrapOfAShuffledQueueDrawsANewOrder) {
+    startFolderQueue(
+        "", songs("", {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav", "g.wav", "h.wav"}), 0);
+    ASSERT_TRUE(playing());
+    player->setShuffleMode(true);
+    std::set<std::vector<std::int64_t>> orders{player->mediaIndicesArray()};
+    for (int wrap = 0; wrap < 2; ++wrap) {
+        while (player->curPlayingFileItemIndex() < 7) player->forwardButtonTapped();
+        player->forwardButtonTapped();
+        EXPECT_EQ(player->curPlayingFileItemIndex(), 0);
+        orders.insert(player->mediaIndicesArray());
+    }
+    EXPECT_GT(orders.size(), 1u);
+    const auto beforeBack = player->mediaIndicesArray();
+    std::set<std::vector<std::int64_t>> backOrders{beforeBack};
+    for (int wrap = 0; wrap < 2; ++wrap) {
+        while (player->curPlayingFileItemIndex() > 0) player->rewindButtonTapped();
+        player->rewindButtonTapped();
+        EXPECT_EQ(player->curPlayingFileItemIndex(), 7);
+        backOrders.insert(player->mediaIndicesArray());
+    }
+    EXPECT_GT(backOrders.size(), 1u);
+    for (const auto& order : backOrders) {
+        auto sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    }
 }
 
 TEST_F(QueueTest, SwitchingShuffleOffOnTheThirdOfFiveMakesThePositionTwo) {
@@ -263,7 +293,11 @@ TEST_F(QueueTest, RepeatCyclesThroughItsThreeModes) {
 }
 
 TEST_F(QueueTest, NextAndPreviousOnAnEmptyQueuePause) {
+    player->view();
+    player->playButton()->setSelected(true);
     player->forwardButtonTapped();
+    EXPECT_FALSE(player->playButton()->selected());
+    player->playButton()->setSelected(true);
     player->rewindButtonTapped();
     EXPECT_FALSE(player->playButton()->selected());
     EXPECT_FALSE(player->getCurPlayingFileItem());

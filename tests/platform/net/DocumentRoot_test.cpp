@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/TempHome.h"
@@ -150,6 +151,25 @@ TEST(DocumentRoot, UploadTemporariesAreHiddenAndSweptAway) {
     EXPECT_FALSE(fs::exists(home.documents() / ".upload-AbC123"));
     EXPECT_FALSE(fs::exists(home.documents() / "Music" / ".upload-XyZ789"));
     EXPECT_TRUE(fs::exists(home.documents() / "Music" / "song.mp3"));
+}
+
+// A job of the application may be writing them while the server runs: clients never see them,
+// and the server's sweep leaves them to the job.
+TEST(DocumentRoot, OtherJobsTemporariesAreHiddenButLeftAlone) {
+    TempHome home;
+    home.writeFile("Documents/.partial-0a1b2c3d4e5f", "half an archive");
+    home.writeFile("Documents/Music/.tmp-write-Q1w2E3", "half a list");
+    home.writeFile("Documents/Music/song.mp3", "s");
+    home.writeFile("Documents/movie.mp4.download", "m");
+    const auto root = DocumentRoot::open(home.documents().string());
+    EXPECT_EQ(root->contentsOfFolder("Music"), std::vector<std::string>{"song.mp3"});
+    auto listed = *root->contentsOfFolder("");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Music", "movie.mp4.download"}));
+    EXPECT_FALSE(root->exists(".partial-0a1b2c3d4e5f"));
+    EXPECT_FALSE(root->removeItem("Music/.tmp-write-Q1w2E3"));
+    EXPECT_EQ(root->removeUploadTemporaries(), 0);
+    EXPECT_TRUE(fs::exists(home.documents() / ".partial-0a1b2c3d4e5f"));
 }
 
 }  // namespace

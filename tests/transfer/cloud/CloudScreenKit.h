@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/settings/SettingsManager.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/CloudFileManager.h"
 #include "platform/services/CloudOperation.h"
 #include "platform/uikit/ActionSheet.h"
@@ -22,6 +25,7 @@
 #include "tests/support/CloudTestKit.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
+#include "transfer/cloud/CloudServiceRegistration.h"
 #include "transfer/cloud/TQFileServiceSessionListController.h"
 
 namespace corvanella::test {
@@ -54,8 +58,35 @@ class CloudScreenTest : public ::testing::Test {
         for (const auto& sheet : platform::ui::ActionSheet::shownSheets())
             sheet->dismissWithClickedButtonIndexAnimated(-1, false);
         for (const auto& dialog : platform::ui::CustomAlertView::shownDialogs()) dialog->close();
+        for (const auto& key : cloudDefaultsKeys())
+            platform::fnd::UserDefaults::standardUserDefaults().removeObjectForKey(key);
         window->setRootViewController(nullptr);
         time.runFor(1);
+    }
+
+    // The settings a user writes for both services (each login reads them), pointing at the
+    // stand-in.
+    void writeCloudDefaults() {
+        auto& defaults = platform::fnd::UserDefaults::standardUserDefaults();
+        const auto keys = cloudDefaultsKeys();
+        auto key = keys.begin();
+        for (const auto service : {CloudTestService::Dropbox, CloudTestService::Drive}) {
+            const auto settings = cloudSettingsFor(server, service);
+            for (const auto* value : {&settings.clientId, &settings.authorizeURL,
+                                      &settings.tokenURL, &settings.apiURL, &settings.contentURL})
+                defaults.setObjectForKey(*value, *key++);
+        }
+        defaults.setObjectForKey(server.caFile(), *key);
+    }
+    // In the order writeCloudDefaults fills them.
+    static std::vector<std::string> cloudDefaultsKeys() {
+        std::vector<std::string> keys;
+        for (const char* prefix : {"kDropbox", "kGoogleDrive"})
+            for (const char* name :
+                 {"ClientIdKey", "AuthorizeURLKey", "TokenURLKey", "APIURLKey", "ContentURLKey"})
+                keys.push_back(std::string(prefix) + name);
+        keys.emplace_back(kCloudCAFileKey);
+        return keys;
     }
 
     // `root` at the bottom of the navigation controller in the tab bar, on screen.

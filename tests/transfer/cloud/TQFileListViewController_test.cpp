@@ -148,6 +148,15 @@ TEST_F(FolderList, EditModeCountsTheSelectionAndDoneClearsIt) {
     list->tableView()->simulateTapOnRowAtIndexPath({1, 2});
     EXPECT_EQ(list->selectionTotalLabel()->text(), "2 item(s) selected");
     EXPECT_TRUE(list->trashBarButton()->enabled());
+    // Each row says whether it is selected, as the Files tab's rows do.
+    time.runFor(1);
+    const auto selectionOf = [&](std::size_t row) {
+        const auto cell = std::dynamic_pointer_cast<CloudServicesFilesTableViewCell>(
+            list->tableView()->cellForRowAtIndexPath({1, row}));
+        return cell ? cell->selectionImageView()->accessibilityLabel() : std::string();
+    };
+    EXPECT_EQ(selectionOf(0), "Selected");
+    EXPECT_EQ(selectionOf(1), "Not Selected");
     list->selectAllBarButton()->simulateTap();
     EXPECT_EQ(list->selectionTotalLabel()->text(), "5 item(s) selected");
     list->doneBarButton()->simulateTap();
@@ -200,6 +209,45 @@ TEST_F(FolderList, CancelStopsFurtherDeletionsAndTellsWhatWasDone) {
               2);  // the 429, then the deletion
     EXPECT_EQ(names(list->files()), (std::vector<std::string>{"b", "c"}));
     EXPECT_TRUE(std::filesystem::exists(server.dropboxRoot() / "b"));
+}
+
+// A row's Delete asks about that file alone: a cancel leaves nothing marked, and a deletion that
+// failed leaves no mark for a later one to carry out.
+TEST_F(FolderList, ARowsDeleteRemovesExactlyWhatWasConfirmed) {
+    for (const char* name : {"a", "b", "c", "d"}) dropboxFile(name);
+    const auto list = showTop();
+    const auto deleteRow = [&](const std::string& name, const std::string& answer) {
+        list->tableView()->simulateTapOnRowAtIndexPath(fileRow(*list, name));
+        tapSheetButton("Delete");
+        tapSheetButton(answer);
+    };
+    const auto settled = [&] { return !list->workThread() || !list->workThread()->isExecuting(); };
+
+    deleteRow("a", "Cancel");
+    EXPECT_FALSE(list->files()[0]->selected());
+    EXPECT_EQ(list->selectedItemsCount(), 0);
+
+    std::filesystem::remove(server.dropboxRoot() / "c");  // its deletion will fail
+    deleteRow("c", "Delete");
+    ASSERT_TRUE(runUntil([&] { return list->workThread() && settled(); }));
+    ASSERT_TRUE(runUntil([&] { return list->selectedItemsCount() == 0; }));
+    EXPECT_FALSE(list->files()[2]->selected());
+
+    deleteRow("b", "Delete");
+    ASSERT_TRUE(runUntil(
+        [&] { return list->files().size() == 3 && settled() && list->selectedItemsCount() == 0; }));
+    EXPECT_EQ(names(list->files()), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_TRUE(std::filesystem::exists(server.dropboxRoot() / "a"));
+    EXPECT_FALSE(std::filesystem::exists(server.dropboxRoot() / "b"));
+    EXPECT_EQ(server.requestCount("/dropbox/api/2/files/delete_v2"), 2);  // c, then b
+
+    // In edit mode a cancelled confirmation keeps the selection the user made.
+    list->editBarButtonTapped();
+    list->tableView()->simulateTapOnRowAtIndexPath(fileRow(*list, "d"));
+    list->trashBarButton()->simulateTap();
+    tapSheetButton("Cancel");
+    EXPECT_TRUE(list->files()[2]->selected());
+    EXPECT_EQ(list->selectionTotalLabel()->text(), "1 item(s) selected");
 }
 
 TEST_F(FolderList, AnExpiredLoginOffersToLogInAgain) {

@@ -118,6 +118,7 @@ TEST_F(AccountList, CancelInThePickerClosesItWithoutAChoice) {
 }
 
 TEST_F(AccountList, AddAccountLinksAnAccountThroughTheWebLoginAndReturns) {
+    writeCloudDefaults();
     showInTabBar(list);
     list->navigationItem()->rightBarButtonItem()->simulateTap();
     time.runFor(1);
@@ -150,6 +151,7 @@ TEST_F(AccountList, AddAccountLinksAnAccountThroughTheWebLoginAndReturns) {
 
 TEST_F(AccountList, AFailedLoginIsOnlyLoggedAndTheAddAccountListStays) {
     server.setLoginRefused(true);
+    writeCloudDefaults();
     showInTabBar(list);
     list->addButtonTapped();
     time.runFor(1);
@@ -166,6 +168,42 @@ TEST_F(AccountList, AFailedLoginIsOnlyLoggedAndTheAddAccountListStays) {
     ASSERT_TRUE(runUntil([&] { return !add->presentedViewController(); }));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: "), std::string::npos);
     EXPECT_EQ(top(), add);
+}
+
+// Settings are read at each login, not once per run; a login that cannot begin says why.
+TEST_F(AccountList, SettingsWrittenAfterTheListShowedCountAtTheNextLogin) {
+    auto& defaults = fnd::UserDefaults::standardUserDefaults();
+    writeCloudDefaults();
+    defaults.removeObjectForKey("kDropboxClientIdKey");
+    showInTabBar(list);
+    list->addButtonTapped();
+    time.runFor(1);
+    const auto add = std::dynamic_pointer_cast<TQFileServiceViewController>(top());
+    ASSERT_TRUE(add);
+    testing::internal::CaptureStderr();
+    add->tableView()->simulateTapOnRowAtIndexPath({0, 0});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Error: No client id is set for Dropbox."), std::string::npos) << log;
+    EXPECT_FALSE(add->presentedViewController());
+    const auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "No client id is set for Dropbox.");
+    alert->simulateButtonTap(0);
+
+    defaults.setObjectForKey(test::CloudTestServer::kClientId, "kDropboxClientIdKey");
+    add->tableView()->simulateTapOnRowAtIndexPath({0, 0});
+    const auto login =
+        std::dynamic_pointer_cast<ui::NavigationController>(add->presentedViewController());
+    ASSERT_TRUE(login);
+    const auto screen = std::dynamic_pointer_cast<platform::services::CloudWebLoginViewController>(
+        login->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(ui::AlertView::visibleAlert());
+    time.runFor(1);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(screen->navigationItem()->leftBarButtonItem()->simulateTap());  // Cancel
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(runUntil([&] { return !add->presentedViewController(); }));
 }
 
 TEST_F(AccountList, AnExpiredLoginInTheTabBarUnlinksTheAccountAndOffersAddAccount) {
