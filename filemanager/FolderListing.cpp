@@ -113,7 +113,7 @@ std::optional<FileRecords> listFolder(const std::string& folderPath) {
                 cancelled = true;
                 return false;
             }
-            if (fnd::isJobTemporaryName(name)) return true;
+            if (fnd::isJobTemporaryAtPath(absolute + "/" + name)) return true;
             if (attrs && attrs->type == fnd::FileAttributes::Type::Directory) {
                 auto folder = folderItemWithAttributes(folderPath, name, attrs);
                 const bool emptyInbox =

@@ -49,7 +49,7 @@ bool walk(const std::string& folder, bool cancellable, const Visitor& visit) {
     const std::string absolute = documentsPath(folder);
     for (const auto& listed : fnd::FileManager::contentsOfDirectoryWithKindsAtPath(absolute)) {
         if (cancellable && cancelled()) return false;
-        if (fnd::isJobTemporaryName(listed.name)) continue;
+        if (fnd::isJobTemporaryAtPath(absolute + "/" + listed.name)) continue;
         const Entry entry{listed.name, listed.isDirectory};
         visit(folder, entry);
         if (entry.isFolder &&
@@ -106,7 +106,8 @@ bool search(const std::string& folder, const fnd::FoldedSearch& text,
     for (const auto& listed : fnd::FileManager::contentsOfDirectoryWithKindsAtPath(absolute)) {
         if (cancelled()) return false;
         const std::string& name = listed.name;
-        if ((folder.empty() && name.starts_with(".")) || fnd::isJobTemporaryName(name)) continue;
+        if ((folder.empty() && name.starts_with(".")) || fnd::isJobTemporaryAtPath(absolute + "/" + name))
+            continue;
         const bool matches = text.foundIn(name);
         if (listed.isDirectory) {
             if (matches) found.emplace_back(searchedFolder(folder, name));
@@ -146,7 +147,7 @@ std::vector<std::string> FileManager::getFilePathsForFolderParentFolderPathTotal
         const std::string absolute = std::string(parentFolderPath) + "/" + relative;
         for (const auto& name : fnd::FileManager::contentsOfDirectoryAtPath(absolute)) {
             if (cancelled()) return false;
-            if (fnd::isJobTemporaryName(name)) continue;
+            if (fnd::isJobTemporaryAtPath(absolute + "/" + name)) continue;
             const Entry entry = readEntry(absolute, name);
             const std::string entryPath = relative + "/" + name;
             if (!entry.isFolder) {

@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/JobTemporaries.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@ std::optional<Error> writeFileAtomically(const std::string& path,
     std::string temp = folder + ".tmp-write-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return failure({}, -1);
+    markAsJobTemporary(fd);
     const unsigned char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -38,6 +41,7 @@ std::optional<Error> writeFileAtomically(const std::string& path,
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    unmarkJobTemporary(fd);
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::fsync(fd) != 0) return failure(temp, fd);
     if (::close(fd) != 0) return failure(temp, -1);
     if (::rename(temp.c_str(), path.c_str()) != 0) return failure(temp, -1);

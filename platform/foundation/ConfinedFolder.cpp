@@ -140,6 +140,7 @@ std::unique_ptr<PendingFile> ConfinedFolder::createFile(std::string_view relativ
         const std::string temporary = newJobTemporaryName();
         const int fd = ::openat(ownFolderFd, temporary.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) markAsJobTemporary(fd);
         if (fd >= 0)
             return std::unique_ptr<PendingFile>(
                 new PendingFile(ownFolderFd, temporary, std::string(name), fd));
@@ -194,6 +195,7 @@ std::optional<std::size_t> PendingFile::copyFrom(FileHandle& input, std::size_t 
 }
 
 std::optional<Error> PendingFile::commit() {
+    unmarkJobTemporary(handle_.fileDescriptor());
     if (auto error = handle_.closeFile()) return error;
     if (::renameat2(folderFd_, temporaryName_.c_str(), folderFd_, finalName_.c_str(),
                     RENAME_NOREPLACE) != 0)

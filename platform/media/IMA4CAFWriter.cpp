@@ -138,6 +138,7 @@ std::unique_ptr<IMA4CAFWriter> IMA4CAFWriter::create(const std::string& path, in
         if (error) *error = fnd::Error::posix(errno, std::strerror(errno));
         return nullptr;
     }
+    fnd::markAsJobTemporary(fd);
     auto file = std::make_shared<fnd::FileHandle>(fd);
     if (const auto failed = file->writeData(header(sampleRate))) {
         if (error) *error = *failed;
@@ -189,6 +190,7 @@ std::optional<fnd::Error> IMA4CAFWriter::finish() {
     if (failed) return failed;
     file_.reset();
     fnd::Error error;
+    fnd::unmarkJobTemporaryAtPath(temporaryPath_);
     if (!fnd::FileManager::moveItemAtPath(temporaryPath_, path_, &error)) return error;
     done_ = true;
     return std::nullopt;

@@ -2,9 +2,12 @@
 #include "filemanager/FolderListing.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "filemanager/FileSorting.h"
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Thread.h"
 #include "tests/filemanager/FilesFixture.h"
 #include "tests/support/Worker.h"
@@ -84,14 +87,22 @@ TEST_F(Listing, AnEmptyInboxIsLeftOutAtTheRootOnly) {
 // A job writes under these names until its file is whole: no listing, search or archive shows
 // them. A download's own file is shown.
 TEST_F(Listing, TheHiddenTemporariesOfJobsAreNeverListed) {
+    const auto temporary = [&](const std::string& name) {
+        const int fd = ::open(file(name, "half").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        platform::fnd::markAsJobTemporary(fd);
+        ::close(fd);
+    };
     for (const char* name : {".partial-0a1b2c3d4e5f", ".upload-AbC123", ".tmp-write-Q1w2E3"}) {
-        file(name, "half");
-        file(std::string("Pack/") + name, "half");
+        temporary(name);
+        temporary(std::string("Pack/") + name);
     }
     file(".profile");
     file("a.zip.download");
+    file(".partial-from-an-archive");  // only the form of one: a person's file
     file("Pack/song.mp3");
-    EXPECT_EQ(sorted(list(), 0), (std::vector<std::string>{".profile", "a.zip.download", "Pack"}));
+    EXPECT_EQ(sorted(list(), 0), (std::vector<std::string>{".partial-from-an-archive", ".profile",
+                                                           "a.zip.download", "Pack"}));
     EXPECT_EQ(names(list("Pack")), std::vector<std::string>{"song.mp3"});
     EXPECT_EQ(FileManager::getItemsArrayForNamePath("p", "Pack").size(), 1u);  // mp3
     std::int64_t total = 0;
