@@ -4,7 +4,7 @@
 
 #include "browser/BrowserNavigationItem.h"
 #include "browser/BrowserTabItem.h"
-#include "browser/HistoryManager.h"
+#include "browser/store/HistoryManager.h"
 #include "core/names/SettingsKeys.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/RunLoop.h"
