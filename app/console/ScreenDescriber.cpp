@@ -15,6 +15,7 @@
 #include "platform/uikit/CustomAlertView.h"
 #include "platform/uikit/DatePicker.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationBar.h"
@@ -247,12 +248,14 @@ class Walker {
         // so named is a mark that tells a state.
         const std::string& name = view.accessibilityLabel();
         const bool named = !name.empty() && view.userInteractionEnabled();
-        if (named)
-            add("view", name, depth).tap = [weak = weakOf(view)] {
+        if (named) {
+            auto& touchable = add("view", name, depth);
+            touchable.tap = [weak = weakOf(view)] {
                 const auto v = weak.lock();
                 return v && ui::simulateTap(*v, uncoveredPoint(*v)) != nullptr;
             };
-        else if (!name.empty() && dynamic_cast<ui::ImageView*>(&view))
+            touchable.hold = holdOn(view);
+        } else if (!name.empty() && dynamic_cast<ui::ImageView*>(&view))
             add("image", name, depth);
         const std::size_t inside = screen_.elements.size();
         for (const auto& subview : uncovered(view)) this->view(*subview, depth, fallbackName);
@@ -262,6 +265,19 @@ class Walker {
                                screen_.elements.end(),
                                [&](const auto& e) { return e.kind == "label" && e.name == name; }),
                 screen_.elements.end());
+    }
+
+    // A finger held on the view where a tap would land; answers whether a recognizer took it.
+    static std::function<bool(double)> holdOn(ui::View& view) {
+        return [weak = weakOf(view)](double seconds) {
+            const auto v = weak.lock();
+            if (!v) return false;
+            bool held = false;
+            for (auto* on = v.get(); on && !held; on = on->superview().get())
+                for (const auto& recognizer : on->gestureRecognizers())
+                    held = held || dynamic_cast<ui::LongPressGestureRecognizer*>(recognizer.get());
+            return ui::simulateLongPress(*v, uncoveredPoint(*v), seconds) != nullptr && held;
+        };
     }
 
     // Where a finger lands on a view: its middle, or, where views in front overlap it (the tabs
@@ -412,6 +428,10 @@ class Walker {
             const auto i = weak.lock();
             return i && i->simulateTap();
         };
+        button.hold = [weak = std::weak_ptr(item)](double seconds) {
+            const auto i = weak.lock();
+            return i && i->simulateLongPress(seconds);
+        };
     }
 
     // Section titles show with the first and after the last row of their section; the rows
@@ -557,6 +577,7 @@ class Walker {
             const auto b = weak.lock();
             return b && press(*b);
         };
+        element.hold = holdOn(button);
     }
 
     // A finger on a control sends its touch events; on any other view it is a tap in its middle.
