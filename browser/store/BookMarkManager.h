@@ -62,7 +62,7 @@ class BookMarkManager {
     // there was one.
     bool deleteItem(BookMarkList& list, std::size_t index);
 
-    // The file's array for the tree, and the tree for such an array (for tests and benches).
+    // The file's array for a list of items and everything in it.
     static platform::fnd::Value::Array arrayFromItems(const BookMarkList& items);
 
   private:

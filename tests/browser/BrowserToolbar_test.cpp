@@ -11,6 +11,7 @@
 #include "browser/store/HistoryManager.h"
 #include "browser/store/HistoryViewController.h"
 #include "core/util/UtilitiesManager.h"
+#include "downloads/DownloadsViewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
@@ -337,6 +338,29 @@ TEST_F(TabletToolbar, BookmarksAndTheBackListOpenInPopoversThatAChoiceCloses) {
     // Closed by a tap outside, it is forgotten.
     backList->simulateTapOutside();
     EXPECT_FALSE(browser->backForwardListPopoverController());
+}
+
+TEST_F(TabletToolbar, TheDownloadsPopoverIsMadeOnceAndKeptForLater) {
+    auto downloads = std::make_shared<DownloadsViewController>();
+    const auto navigation = std::make_shared<ui::NavigationController>(downloads);
+    DownloadsManager::sharedManager().setDownloadsViewController(downloads);
+    press(*control("Downloads"));
+    const auto popover = browser->downloadsPopoverController();
+    ASSERT_TRUE(popover && popover->popoverVisible());
+    EXPECT_EQ(popover->contentViewController(), navigation);
+    EXPECT_EQ(downloads->popoverController(), popover);
+    popover->simulateTapOutside();
+    EXPECT_FALSE(popover->popoverVisible());
+    press(*control("Downloads"));
+    EXPECT_EQ(browser->downloadsPopoverController(), popover);
+    EXPECT_TRUE(popover->popoverVisible());
+    // Going to the background closes it, and it stays for the next time.
+    browser->applicationDidEnterBackground(ui::Application::sharedApplication());
+    EXPECT_FALSE(popover->popoverVisible());
+    EXPECT_EQ(browser->downloadsPopoverController(), popover);
+    // The screen and its popover hold each other for the life of the program; not here.
+    downloads->setPopoverController(nullptr);
+    DownloadsManager::sharedManager().setDownloadsViewController(nullptr);
 }
 
 TEST_F(TabletToolbar, FullScreenFollowsTheButtonsSelection) {
