@@ -414,8 +414,10 @@ void BrowserWebView::webPageWasLoaded() {
     loading_ = false;
     const auto address = getCurrentDocumentURLString();
     setURL(address);
-    HistoryManager::sharedManager().addLinkToHistoryLinkTitle(
-        address, browserTabItem_ ? browserTabItem_->title() : "");
+    // The engine may report the title after the load: the page itself is asked then.
+    std::string title = browserTabItem_ ? browserTabItem_->title() : "";
+    if (title.empty()) title = webview_->mainFrameTitle();
+    HistoryManager::sharedManager().addLinkToHistoryLinkTitle(address, title);
 }
 
 void BrowserWebView::webPageWasLoadedAnimationDidFinish() {

@@ -161,7 +161,7 @@ TEST_F(ProgramBrowserTest, ABookmarkAndTheHistoryOutlastARestartAndTheBackListGo
         "tap \"Start\"\n"
         "wait 2\n"
         "quit\n");
-    ASSERT_EQ(second.exitStatus, 0) << second.err;
+    ASSERT_EQ(second.exitStatus, 0) << second.err << second.out;
     const auto after = screens(second.out);
     ASSERT_GE(after.size(), 12u) << second.out;
     EXPECT_THAT(after[1], HasSubstr("title \"Bookmarks\"\nbar-button \"Done\"\nrow \"History\" "
