@@ -110,6 +110,8 @@ void BrowserViewController::actionSheetActionForButtonTitleHtmlElementDict(const
         presentAddDownloadDialog(*page, false);
     } else if (is(kDownloadAsEntry) || is("Save Image as")) {
         presentAddDownloadDialog(*page, true);
+    } else if (is("Add Bookmark")) {
+        presentAddBookmarkEditor();
     } else if (is("Save Current Page")) {
         saveCurrentPage();
     } else if (is("Open in New Tab")) {

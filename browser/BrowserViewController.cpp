@@ -36,7 +36,7 @@ constexpr const char* kOpenTabsKey = "OpenTabs";
 constexpr const char* kSelectedTabIndexKey = "SelectedTabIndex";
 constexpr double kToolbarHeight = 34;
 constexpr double kStripHeight = 34;
-constexpr double kToolbarItemWidth = 40;
+constexpr double kToolbarItemWidth = 34;
 constexpr const char* kMaximizeImage = "zoomout_icon.png";
 constexpr const char* kMinimizeImage = "zoomin_icon.png";
 constexpr const char* kMemoryWarningScript =
@@ -108,6 +108,7 @@ double BrowserViewController::decrementValueForGlobalMusicPlayerView() const {
 }
 
 void BrowserViewController::applicationDidEnterBackground(ui::Application&) {
+    if (isTablet()) dismissPopoversForBackground();
     copyTabURLsToUserDefaults();
 }
 
@@ -151,6 +152,7 @@ void BrowserViewController::viewDidLoad() {
         reSizeButton_ = control("Full Screen", 90);
         reSizeButton_->setSelected(isTabBarHidden());
         reSizeButton_->setEnabled(fullScreenAllowed());
+        loadToolbarControls();
     } else {
         bottomToolBar_ = std::make_shared<ui::Toolbar>(
             ui::Rect{{0, height - kToolbarHeight}, {width, kToolbarHeight}});
@@ -172,13 +174,15 @@ void BrowserViewController::viewDidLoad() {
             item("forward.png", "Forward", &BrowserViewController::forwardButtonTapped);
         reSizeBarButton_ = item(isTabBarHidden() ? kMinimizeImage : kMaximizeImage, "Full Screen");
         reSizeBarButton_->setEnabled(fullScreenAllowed());
-        // The strip fills the toolbar between the page controls and the full-screen control.
+        loadToolbarControls();
+        // The strip fills the toolbar between back and forward and the other controls.
         browserTabsController_ = BrowserTabsController::make(
-            {{2 * kToolbarItemWidth, 0}, {width - 3 * kToolbarItemWidth, kStripHeight}});
+            {{2 * kToolbarItemWidth, 0}, {width - 6 * kToolbarItemWidth, kStripHeight}});
         browserTabsController_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
         bottomToolBar_->addSubview(browserTabsController_);
         bottomToolBar_->setItems({backBarButton_, forwardBarButton_,
                                   ui::BarButtonItem::withCustomView(browserTabsController_),
+                                  homeBarButton_, bookmarksBarButton_, actionBarButton_,
                                   reSizeBarButton_});
     }
     browserTabsController_->setDelegate(this);
@@ -275,6 +279,8 @@ void BrowserViewController::viewDidAppear(bool animated) {
 void BrowserViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     isViewVisibleFlag_ = false;
+    for (auto* popover : {&bookmarksPopoverController_, &backForwardListPopoverController_})
+        if (const auto shown = std::move(*popover)) shown->dismissPopoverAnimated(false);
 }
 
 void BrowserViewController::didReceiveMemoryWarning() {

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "browser/BackForwardListViewController.h"
 #include "browser/BrowserNavigationItem.h"
 #include "browser/BrowserTabsController.h"
 #include "browser/BrowserWebView.h"
+#include "browser/store/BookMarkScreensDelegate.h"
 #include "core/hooks/MainTabBar.h"
 #include "downloads/AddDViewController.h"
 #include "platform/uikit/ActionSheet.h"
+#include "platform/uikit/PopoverController.h"
 #include "platform/uikit/ViewController.h"
 
 namespace platform::fnd {
@@ -28,6 +31,7 @@ namespace platform::ui {
 class Application;
 class BarButtonItem;
 class Button;
+class GestureRecognizer;
 class Image;
 class NavigationController;
 class Toolbar;
@@ -35,13 +39,18 @@ class Toolbar;
 
 namespace corvanella {
 
+class DownloadsViewController;
+
 class BrowserViewController : public platform::ui::ViewController,
                               public GlobalMusicPlayerViewDecrement,
                               public BrowserTabsControllerDelegate,
                               public BrowserWebViewDelegate,
                               public BrowserNavigationItemDelegate,
                               public AddDViewControllerDelegate,
-                              public platform::ui::ActionSheetDelegate {
+                              public platform::ui::ActionSheetDelegate,
+                              public BookMarkScreensDelegate,
+                              public BackForwardListViewControllerDelegate,
+                              public platform::ui::PopoverControllerDelegate {
   public:
     // The two download entries of the file sheets: with the server's name, with a typed name.
     static constexpr const char* kDownloadEntry = "Download";
@@ -93,6 +102,33 @@ class BrowserViewController : public platform::ui::ViewController,
     // The back and forward controls: the front page goes one step.
     void backButtonTapped();
     void forwardButtonTapped();
+
+    // --- The toolbar's other controls and the screens they present ---
+    // A hold on back or forward: the pages of that direction, when there are any.
+    void backButtonTapAndHold(platform::ui::GestureRecognizer& recognizer);
+    void forwardButtonTapAndHold(platform::ui::GestureRecognizer& recognizer);
+    void showBackForwardListViewControllerWithItems(
+        std::vector<platform::web::BackForwardItem> items, platform::ui::View* control);
+    void homeButtonTapped();
+    // Full screen on or off: the tab bar and the status bar go away or come back.
+    void reSizeBarButtonTapped();
+    void bookmarksButtonTapped();
+    // The tablet's Downloads screen in a popover, made once.
+    void dViewButtonTapped();
+    // The page's actions: for now adding the page to the bookmarks.
+    void actionButtonTapped();
+    // The bookmark editor for the page in front, when it has an address.
+    void presentAddBookmarkEditor();
+    const std::shared_ptr<platform::ui::PopoverController>& bookmarksPopoverController() const {
+        return bookmarksPopoverController_;
+    }
+    const std::shared_ptr<platform::ui::PopoverController>& backForwardListPopoverController()
+        const {
+        return backForwardListPopoverController_;
+    }
+    const std::shared_ptr<platform::ui::PopoverController>& downloadsPopoverController() const {
+        return downloadsPopoverController_;
+    }
     // Shows a sheet of the browser where the device shows sheets.
     void showActionSheet(const std::shared_ptr<platform::ui::ActionSheet>& sheet);
     bool shouldAutorotateToInterfaceOrientation(
@@ -178,6 +214,21 @@ class BrowserViewController : public platform::ui::ViewController,
     void actionSheetDidDismissWithButtonIndex(platform::ui::ActionSheet& sheet,
                                               long buttonIndex) override;
 
+    // --- The bookmark, history and back/forward screens ---
+    void BookMarksViewControllerBookMarkSelected(
+        BookMarksViewController& screen, const std::shared_ptr<BookMarkItem>& bookmark) override;
+    void HistoryViewControllerHistoryItemSelected(
+        HistoryViewController& screen, const std::shared_ptr<HistoryItem>& entry) override;
+    void EditBookMarksViewControllerBookMarkItemSelected(
+        EditBookMarksViewController& editor,
+        const std::shared_ptr<BookMarkItem>& bookmark) override;
+    void backForwardListViewControllerItemSelected(
+        BackForwardListViewController& list, const platform::web::BackForwardItem& item) override;
+    bool popoverControllerShouldDismissPopover(platform::ui::PopoverController&) override {
+        return true;
+    }
+    void popoverControllerDidDismissPopover(platform::ui::PopoverController& popover) override;
+
   private:
     bool isTablet() const;
     MainTabBar* mainTabBarController() const;
@@ -193,6 +244,14 @@ class BrowserViewController : public platform::ui::ViewController,
     void searchSongInfo(const platform::fnd::Notification& notification);
     void openExternalURL(const platform::fnd::Notification& notification);
     void loadFullScreenControls();
+    // The toolbar's controls beside back, forward and full screen, and the holds on both.
+    void loadToolbarControls();
+    void showBackForwardList(bool back);
+    void closeBookmarkScreens();
+    void dismissPopoversForBackground();
+    void presentFromControl(const std::shared_ptr<platform::ui::PopoverController>& popover,
+                            platform::ui::View* control);
+    std::shared_ptr<BrowserViewController> self();
     platform::ui::Rect pageFrame();
 
     // Files a page offers.
@@ -218,6 +277,16 @@ class BrowserViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::Button> forwardButton_;
     std::shared_ptr<platform::ui::Button> reSizeButton_;
     std::shared_ptr<platform::ui::ActionSheet> actionSheet_;
+    std::shared_ptr<platform::ui::BarButtonItem> homeBarButton_;
+    std::shared_ptr<platform::ui::BarButtonItem> bookmarksBarButton_;
+    std::shared_ptr<platform::ui::BarButtonItem> actionBarButton_;
+    std::shared_ptr<platform::ui::Button> homeButton_;
+    std::shared_ptr<platform::ui::Button> bookmarksButton_;
+    std::shared_ptr<platform::ui::Button> actionButton_;
+    std::shared_ptr<platform::ui::Button> dViewButton_;
+    std::shared_ptr<platform::ui::PopoverController> bookmarksPopoverController_;
+    std::shared_ptr<platform::ui::PopoverController> backForwardListPopoverController_;
+    std::shared_ptr<platform::ui::PopoverController> downloadsPopoverController_;
     bool appJustStartedFlag_ = false;
     bool isViewVisibleFlag_ = false;
     double statusBarHeight_ = 0;

@@ -4,7 +4,7 @@
 
 #include "browser/BrowserNavigationItem.h"
 #include "browser/BrowserTabItem.h"
-#include "browser/HistoryManager.h"
+#include "browser/store/HistoryManager.h"
 #include "core/names/SettingsKeys.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -414,8 +414,10 @@ void BrowserWebView::webPageWasLoaded() {
     loading_ = false;
     const auto address = getCurrentDocumentURLString();
     setURL(address);
-    HistoryManager::sharedManager().addLinkToHistoryLinkTitle(
-        address, browserTabItem_ ? browserTabItem_->title() : "");
+    // The engine may report the title after the load: the page itself is asked then.
+    std::string title = browserTabItem_ ? browserTabItem_->title() : "";
+    if (title.empty()) title = webview_->mainFrameTitle();
+    HistoryManager::sharedManager().addLinkToHistoryLinkTitle(address, title);
 }
 
 void BrowserWebView::webPageWasLoadedAnimationDidFinish() {

@@ -17,6 +17,8 @@ packages=(
   qpdf
   # WebDAV and browser clients that the file-server tests drive
   litmus cadaver chromium
+  # reads and writes the bookmark and history files beside the program in the store tests
+  python3
 )
 # Packages only found in Debian's non-free component.
 nonfree_packages=(libunrar-dev)

@@ -1,6 +1,6 @@
 #include "shell/ShellHooks.h"
 
-#include "browser/HistoryManager.h"
+#include "browser/store/HistoryManager.h"
 #include "core/hooks/BrowserHistory.h"
 #include "core/hooks/CloudAccounts.h"
 #include "core/hooks/Hook.h"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "browser/BookMarkManager.h"
+#include "browser/store/BookMarkManager.h"
 #include "browser/BrowserViewController.h"
-#include "browser/HistoryManager.h"
+#include "browser/store/HistoryManager.h"
 #include "core/filestore/FileManager.h"
 #include "core/hooks/DownloadEngine.h"
 #include "core/names/AppDefaultsKeys.h"

@@ -76,8 +76,9 @@ CommandOutcome goToAddress(const std::string& text) {
 bool tapMayLoadAPage(const ScreenElement& element) {
     const auto& kind = element.kind;
     if (kind == "link" || kind == "page-button") return true;
-    // The browser's own controls (back, forward, ...) while it shows a page.
-    return (kind == "button" || kind == "bar-button") &&
+    // The browser's own controls (back, forward, ...) and the rows of its bookmark, history and
+    // back lists while it shows a page.
+    return (kind == "button" || kind == "bar-button" || kind == "row") &&
            onScreen([](platform::web::WebView& page) { return !page.mainFrameURL().empty(); });
 }
 

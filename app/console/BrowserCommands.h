@@ -20,8 +20,8 @@ inline constexpr double kPageLoadLimit = 10;
 // pressed; the browser decides whether TEXT is an address or words to search the web for.
 CommandOutcome goToAddress(const std::string& text);
 
-// Whether a tap on the element may load a page: a page's link or button, or a button of the
-// screen while it shows a page (the browser's back and forward).
+// Whether a tap on the element may load a page: a page's link or button, or a button or row of
+// the screen while it shows a page (the browser's back and forward, a bookmark or history row).
 bool tapMayLoadAPage(const ScreenElement& element);
 // Runs the main loop while a web view on the screen starts and ends a load (see above).
 void waitForPageLoad();

@@ -17,6 +17,8 @@ inline constexpr std::string_view kCommandHelp =
     "screen                     print the screen again\n"
     "tap \"TEXT\" [N]             tap the Nth (from 1) thing shown with that text; a row that\n"
     "                           lies off the table's page is scrolled to first\n"
+    "hold \"TEXT\" [N]            hold a finger on the Nth thing shown with that text for 1.5 s\n"
+    "                           (a long press)\n"
     "type \"TEXT\"                type into the field that has the keyboard; \\n is the return\n"
     "                           key, \\b the delete key\n"
     "clear                      empty the field that has the keyboard\n"
@@ -61,6 +63,7 @@ struct Command {
     enum class Verb {
         Screen,
         Tap,
+        Hold,
         Type,
         Clear,
         SwipeDelete,
@@ -88,10 +91,12 @@ struct Command {
     enum class Scrolling { Up, Down, ToText };
 
     Verb verb = Verb::Screen;
-    std::string text;  // tap, type, swipe-delete, accessory, open-url, scroll to, go, slide, turn
-    std::size_t occurrence = 1;  // tap, accessory: which of several with the same text, from 1
-    bool landscape = false;      // rotate
-    bool connect = false;        // display
+    std::string
+        text;  // tap, hold, type, swipe-delete, accessory, open-url, scroll to, go, slide, turn
+    std::size_t occurrence =
+        1;                   // tap, hold, accessory: which of several with the same text, from 1
+    bool landscape = false;  // rotate
+    bool connect = false;    // display
     Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)
     double seconds = 0;  // wait; slide: how long the finger moves; lock-screen: how long a seek
                          // button is held, where the position bar goes

@@ -168,6 +168,21 @@ CommandOutcome touch(const Command& command, std::function<bool()> ScreenElement
         without);
 }
 
+// How long the hold command keeps the finger down: longer than any hold the screens wait for.
+constexpr double kHoldSeconds = 1.5;
+
+CommandOutcome hold(const Command& command) {
+    return touchElement(
+        command, [](const ScreenElement& e) { return bool(e.hold); },
+        [](const ScreenElement& element) -> CommandOutcome {
+            if (!element.hold(kHoldSeconds))
+                return failure(quoteText(element.name.value_or(element.kind)) +
+                               " does nothing when held");
+            return {};
+        },
+        "cannot be held");
+}
+
 // One external display at a time, as a TV-out cable gives.
 CommandOutcome display(const Command& command) {
     const auto screens = ui::Screen::screens();
@@ -297,11 +312,12 @@ CommandOutcome touchElement(const Command& command,
 
 CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
-    const bool touches = command.verb == Verb::Tap || command.verb == Verb::Type ||
-                         command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
-                         command.verb == Verb::Accessory || command.verb == Verb::Back ||
-                         command.verb == Verb::Scroll || command.verb == Verb::Go ||
-                         command.verb == Verb::Slide || command.verb == Verb::Drag ||
+    const bool touches = command.verb == Verb::Tap || command.verb == Verb::Hold ||
+                         command.verb == Verb::Type || command.verb == Verb::Clear ||
+                         command.verb == Verb::SwipeDelete || command.verb == Verb::Accessory ||
+                         command.verb == Verb::Back || command.verb == Verb::Scroll ||
+                         command.verb == Verb::Go || command.verb == Verb::Slide ||
+                         command.verb == Verb::Drag ||
                          command.verb == Verb::Turn || command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
@@ -312,6 +328,8 @@ CommandOutcome runCommand(const Command& command) {
             return touch(command, &ScreenElement::tap, "takes no taps");
         case Verb::Accessory:
             return touch(command, &ScreenElement::accessory, "has no accessory button");
+        case Verb::Hold:
+            return hold(command);
         case Verb::Type:
             return type(command);
         case Verb::Clear:

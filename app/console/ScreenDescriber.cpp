@@ -15,6 +15,7 @@
 #include "platform/uikit/CustomAlertView.h"
 #include "platform/uikit/DatePicker.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationBar.h"
@@ -283,6 +284,7 @@ class Walker {
                 return ui::simulateTap(*v, uncoveredPoint(*v)) != nullptr;
             };
             element.touchable = weakOf(view);
+            element.hold = holdOn(view);
         } else if (!name.empty() && dynamic_cast<ui::ImageView*>(&view))
             add("image", name, depth);
         const std::size_t inside = screen_.elements.size();
@@ -318,6 +320,19 @@ class Walker {
             }
             return;
         }
+    }
+
+    // A finger held on the view where a tap would land; answers whether a recognizer took it.
+    static std::function<bool(double)> holdOn(ui::View& view) {
+        return [weak = weakOf(view)](double seconds) {
+            const auto v = weak.lock();
+            if (!v) return false;
+            bool held = false;
+            for (auto* on = v.get(); on && !held; on = on->superview().get())
+                for (const auto& recognizer : on->gestureRecognizers())
+                    held = held || dynamic_cast<ui::LongPressGestureRecognizer*>(recognizer.get());
+            return ui::simulateLongPress(*v, uncoveredPoint(*v), seconds) != nullptr && held;
+        };
     }
 
     // Where a finger lands on a view: its middle, or, where views in front overlap it (the tabs
@@ -483,6 +498,10 @@ class Walker {
         button.tap = [weak = std::weak_ptr(item)] {
             const auto i = weak.lock();
             return i && i->simulateTap();
+        };
+        button.hold = [weak = std::weak_ptr(item)](double seconds) {
+            const auto i = weak.lock();
+            return i && i->simulateLongPress(seconds);
         };
     }
 
@@ -650,6 +669,7 @@ class Walker {
             const auto b = weak.lock();
             return b && press(*b);
         };
+        element.hold = holdOn(button);
     }
 
     // A finger on a control sends its touch events; on any other view it is a tap in its middle.

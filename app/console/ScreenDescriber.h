@@ -94,7 +94,8 @@ struct ScreenElement {
     bool enabled = true;
     bool covered = false;  // beneath the shown alert or sheet
     bool focused = false;
-    std::function<bool()> tap;  // answers whether the tap was taken; none: takes no taps
+    std::function<bool()> tap;         // answers whether the tap was taken; none: takes no taps
+    std::function<bool(double)> hold;  // a finger held for that many seconds
     std::function<bool()> swipeDelete;
     std::function<bool()> accessory;               // a row's accessory button (or accessory view)
     std::function<void(std::string_view)> type;    // while focused

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/View.h"
 
 namespace platform::ui {
@@ -66,6 +67,24 @@ bool BarButtonItem::simulateTap() {
     const auto action = action_;
     action(*this);
     return true;
+}
+
+void BarButtonItem::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    gestureRecognizers_.push_back(std::move(recognizer));
+}
+
+bool BarButtonItem::simulateLongPress(double seconds) {
+    if (!enabled() || isSpace()) return false;
+    const Gesture press{Gesture::Kind::LongPress, 1, seconds, {Point{}}};
+    // A recognizer may drop the last reference to this item while it runs.
+    const auto recognizers = gestureRecognizers_;
+    bool recognized = false;
+    for (const auto& recognizer : recognizers) {
+        if (!recognizer->enabled() || recognizer->statesForGesture(press).empty()) continue;
+        recognizer->recognize(press);
+        recognized = true;
+    }
+    return recognized;
 }
 
 }  // namespace platform::ui

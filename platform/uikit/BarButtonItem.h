@@ -1,16 +1,20 @@
 #pragma once
 // Stands in for the platform's bar button item: a button of a navigation bar or toolbar, made
 // with a title, an image, a custom view or one of the system's items (whose name the screen
-// shows). The action is a closure; a tap reaches it only while the item is enabled.
+// shows). The action is a closure; a tap reaches it only while the item is enabled. Gesture
+// recognizers may sit on the item's own view (a long press on a toolbar button), as on the
+// platform.
 
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/uikit/BarItem.h"
 
 namespace platform::ui {
 
+class GestureRecognizer;
 class View;
 
 // The platform's numbers.
@@ -70,12 +74,21 @@ class BarButtonItem : public BarItem {
     // A finger's tap: the action runs when the item is enabled, has one and is no space.
     bool simulateTap();
 
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+        return gestureRecognizers_;
+    }
+    // A finger held on the item for `seconds`: its enabled recognizers see the press; answers
+    // whether one recognized it.
+    bool simulateLongPress(double seconds);
+
   private:
     std::optional<BarButtonSystemItem> systemItem_;
     BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
     double width_ = 0;
     std::shared_ptr<View> customView_;
     Action action_;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
 };
 
 }  // namespace platform::ui

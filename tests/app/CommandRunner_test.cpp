@@ -10,6 +10,7 @@
 namespace corvanella::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -145,6 +146,16 @@ TEST_F(ConsoleTest, AViewWithATapGestureIsTappedThroughTheGesture) {
     run("tap \"Artwork\"");
     EXPECT_THAT(log, ElementsAre("launched", "selected Settings", "artwork"));
     EXPECT_EQ(run("tap \"Volume\""), "error: \"Volume\" takes no taps\n");
+}
+
+TEST_F(ConsoleTest, AHoldReachesALongPressAndSaysWhenNothingTakesIt) {
+    run("tap \"Alpha\"");
+    EXPECT_EQ(run("hold \"Play\""), "error: \"Play\" does nothing when held\n");
+    run("tap \"Settings\"");
+    run("hold \"Artwork\"");
+    EXPECT_THAT(log, Contains("artwork held"));
+    EXPECT_THAT(log, Not(Contains("artwork")));
+    EXPECT_EQ(run("hold \"Volume\""), "error: \"Volume\" cannot be held\n");
 }
 
 TEST_F(ConsoleTest, SwipeDeleteCommitsThroughTheDataSource) {

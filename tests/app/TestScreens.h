@@ -368,6 +368,12 @@ class SettingsController : public ui::ViewController,
         artwork->setUserInteractionEnabled(true);
         artwork->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
             [this](ui::GestureRecognizer&) { log_.push_back("artwork"); }));
+        auto held =
+            std::make_shared<ui::LongPressGestureRecognizer>([this](ui::GestureRecognizer& r) {
+                if (r.state() == ui::GestureRecognizerState::Began) log_.push_back("artwork held");
+            });
+        held->setMinimumPressDuration(1.0);
+        artwork->addGestureRecognizer(held);
         view->addSubview(artwork);
         auto notes = std::make_shared<ui::TextView>(ui::Rect{{10, 310}, {300, 60}});
         notes->setAccessibilityLabel("Notes");

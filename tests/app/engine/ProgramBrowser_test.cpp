@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
 #include <thread>
 
+#include "platform/foundation/PropertyList.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ProcessTable.h"
@@ -123,6 +125,69 @@ TEST_F(ProgramBrowserTest, APageIsFollowedSteppedThroughInTabsAndItsFileDownload
     EXPECT_EQ(TempHome::readFile(home / "Documents/report.bin"), report);
 
     EXPECT_THAT(seen, Not(IsEmpty()));
+    EXPECT_THAT(processesWhoseCommandLineHas(engineProfiles()), IsEmpty());
+}
+
+TEST_F(ProgramBrowserTest, ABookmarkAndTheHistoryOutlastARestartAndTheBackListGoesTwoPagesBack) {
+    server.route("/third", HttpReply::bytes("<title>Third</title>Last", "text/html"));
+    server.route("/second", HttpReply::bytes("<title>Second</title><a href='/third'>Third page</a>",
+                                             "text/html"));
+    const auto first = watched("go \"" + server.url("/") +
+                               "\"\n"
+                               "tap \"Second page\"\n"
+                               "tap \"Actions\"\n"
+                               "tap \"Add Bookmark\"\n"
+                               "tap \"Save\"\n"
+                               "quit\n");
+    ASSERT_EQ(first.exitStatus, 0) << first.err;
+    const auto shown = screens(first.out);
+    ASSERT_EQ(shown.size(), 6u) << first.out;
+    EXPECT_THAT(shown[4], HasSubstr("title \"Add Bookmark\"\n"));
+    EXPECT_THAT(shown[4], HasSubstr("field \"title\" text \"Second\" focused\n"));
+    EXPECT_THAT(shown[4], HasSubstr("field \"Address\" text \"" + server.url("/second") + "\"\n"));
+    const auto stored =
+        platform::fnd::readArrayFromFile((home / "Library/Settings/bookmarks.plist").string());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->back()["link"].stringValue(), server.url("/second"));
+
+    const auto second = watched(
+        "tap \"Bookmarks\"\n"
+        "tap \"Second\"\n"
+        "wait 2\n"
+        "tap \"Bookmarks\"\n"
+        "tap \"History\"\n"
+        "tap \"Start\"\n"
+        "wait 2\n"
+        "tap \"Second page\"\n"
+        "tap \"Third page\"\n"
+        "hold \"Back\"\n"
+        "tap \"Start\"\n"
+        "wait 2\n"
+        "quit\n");
+    ASSERT_EQ(second.exitStatus, 0) << second.err << second.out;
+    const auto after = screens(second.out);
+    ASSERT_GE(after.size(), 12u) << second.out;
+    EXPECT_THAT(after[1], HasSubstr("title \"Bookmarks\"\nbar-button \"Done\"\nrow \"History\" "
+                                    "disclosure\nrow \"Favorites\" disclosure\nrow \"Example\"\n"
+                                    "row \"Second\"\n"));
+    EXPECT_THAT(second.out, HasSubstr("page \"Second\" address \"" + server.url("/second")));
+    // The history screen lists both pages of the first run, the newest first.
+    const auto history = std::find_if(after.begin(), after.end(), [](const auto& screen) {
+        return screen.find("title \"History\"") != std::string::npos &&
+               screen.find("bar-button \"Clear\"") != std::string::npos;
+    });
+    ASSERT_NE(history, after.end()) << second.out;
+    EXPECT_THAT(*history, HasSubstr("row \"Second\"\nrow \"Start\"\n"));
+    // Held, Back lists the two pages behind the third; the first of them is two steps back.
+    const auto backList = std::find_if(after.begin(), after.end(), [](const auto& screen) {
+        return screen.find("detail \"") != std::string::npos &&
+               screen.find("title \"History\"") != std::string::npos;
+    });
+    ASSERT_NE(backList, after.end()) << second.out;
+    EXPECT_THAT(*backList, HasSubstr("row \"Start\" detail \"" + server.url("/") +
+                                     "\"\nrow \"Second\" detail \"" + server.url("/second")));
+    EXPECT_THAT(lastScreen(second.out), HasSubstr("page \"Start\" address \"" + server.url("/")));
+    EXPECT_THAT(lastScreen(second.out), HasSubstr("bar-button \"Forward\"\n"));
     EXPECT_THAT(processesWhoseCommandLineHas(engineProfiles()), IsEmpty());
 }
 

@@ -1,0 +1,195 @@
+#include "browser/store/BookMarkManager.h"
+
+#include <algorithm>
+
+#include "browser/store/StoreFile.h"
+#include "core/util/UtilitiesManager.h"
+#include "platform/uikit/Image.h"
+
+namespace corvanella {
+
+namespace fnd = platform::fnd;
+namespace ui = platform::ui;
+
+namespace {
+
+std::shared_ptr<ui::Image> imageOnce(std::shared_ptr<ui::Image>& kept, const char* name) {
+    if (!kept) kept = ui::Image::imageNamed(name);
+    return kept;
+}
+
+}  // namespace
+
+BookMarkManager& BookMarkManager::sharedManager() {
+    static BookMarkManager* const instance = new BookMarkManager();
+    return *instance;
+}
+
+BookMarkManager::BookMarkManager()
+    : bookMarkItemsArray_(std::make_shared<BookMarkList>()),
+      bookMarkFolderItemsArray_(
+          std::make_shared<std::vector<std::shared_ptr<BookMarkFolderItem>>>()) {
+    loadPlistsFromDisk();
+}
+
+// --- The file ---
+
+void BookMarkManager::loadPlistsFromDisk() {
+    const auto elements = readStoreFile(kFileName);
+    if (!elements) return;
+    bookMarkItemsArray_->clear();
+    bookMarkFolderItemsArray_->clear();
+    loadBookMarksItemFromArray(*elements, *bookMarkItemsArray_, 1, nullptr);
+}
+
+// Folders join the flat list before their contents, which gives its pre-order.
+void BookMarkManager::loadBookMarksItemFromArray(
+    const fnd::Value::Array& elements, BookMarkList& target, int indentationLevel,
+    const std::shared_ptr<BookMarkFolderItem>& parent) {
+    for (const auto& element : elements) {
+        if (!element.isDictionary()) continue;
+        const std::string name = element["name"].stringValue();
+        if (element["isFolder"].boolValue()) {
+            auto folder = std::make_shared<BookMarkFolderItem>();
+            folder->setParentFolder(parent);
+            folder->setIndentationLevel(indentationLevel);
+            folder->setName(name);
+            bookMarkFolderItemsArray_->push_back(folder);
+            if (const auto* children = element["bookMarkItemsArray"].array())
+                loadBookMarksItemFromArray(*children, *folder->bookMarkItemsArray(),
+                                           indentationLevel + 1, folder);
+            target.push_back(folder);
+        } else {
+            auto item = std::make_shared<BookMarkItem>();
+            item->setParentFolder(parent);
+            item->setName(name);
+            item->setLink(element["link"].stringValue());
+            target.push_back(item);
+        }
+    }
+}
+
+fnd::Value::Array BookMarkManager::arrayFromItems(const BookMarkList& items) {
+    fnd::Value::Array array;
+    array.reserve(items.size());
+    for (const auto& node : items) {
+        fnd::Value::Dictionary element{{"isFolder", node->isFolder()}};
+        if (!node->name().empty()) element["name"] = node->name();
+        if (node->isFolder()) {
+            const auto& children =
+                *static_cast<const BookMarkFolderItem&>(*node).bookMarkItemsArray();
+            if (!children.empty()) element["bookMarkItemsArray"] = arrayFromItems(children);
+        } else if (const auto& link = static_cast<const BookMarkItem&>(*node).link();
+                   !link.empty()) {
+            element["link"] = link;
+        }
+        array.emplace_back(std::move(element));
+    }
+    return array;
+}
+
+void BookMarkManager::savePlistsToDisk() {
+    if (!canSavePlistFlag_) return;
+    canSavePlistFlag_ = false;
+    // A failed write is tried again at the next save, the old file kept meanwhile.
+    if (!writeStoreFile(kFileName, arrayFromItems(*bookMarkItemsArray_))) canSavePlistFlag_ = true;
+}
+
+// --- Images ---
+
+std::shared_ptr<ui::Image> BookMarkManager::getBookmarkLargeFolderImage() {
+    return imageOnce(bookmarkLargeFolderImage_, "Folder@2x.png");
+}
+
+std::shared_ptr<ui::Image> BookMarkManager::getBookmarkFolderImage() {
+    return imageOnce(bookmarkFolderImage_, "Folder.png");
+}
+
+std::shared_ptr<ui::Image> BookMarkManager::getBookmarkFileImage() {
+    return imageOnce(bookmarkFileImage_, UtilitiesManager::sharedInstance().is_iPad()
+                                             ? "Bookmark_file.png"
+                                             : "Bookmark.png");
+}
+
+// --- Edits ---
+
+BookMarkList& BookMarkManager::listOf(const std::shared_ptr<BookMarkFolderItem>& folder) {
+    return folder ? *folder->bookMarkItemsArray() : *bookMarkItemsArray_;
+}
+
+void BookMarkManager::addLinkToBookMarksLinkTitle(const std::string& link,
+                                                  const std::string& title) {
+    addBookMark(std::make_shared<BookMarkItem>(), title, link, nullptr);
+}
+
+void BookMarkManager::addBookMark(const std::shared_ptr<BookMarkItem>& item, std::string name,
+                                  std::string link,
+                                  const std::shared_ptr<BookMarkFolderItem>& folder) {
+    canSavePlistFlag_ = true;
+    item->setName(std::move(name));
+    item->setLink(std::move(link));
+    item->setParentFolder(folder);
+    listOf(folder).push_back(item);
+}
+
+bool BookMarkManager::createFolder(const std::shared_ptr<BookMarkFolderItem>& folder,
+                                   std::string name,
+                                   const std::shared_ptr<BookMarkFolderItem>& parent) {
+    canSavePlistFlag_ = true;
+    if (name.empty()) return false;
+    folder->setName(std::move(name));
+    folder->setParentFolder(parent);
+    folder->setIndentationLevel(parent ? parent->indentationLevel() + 1 : 1);
+    listOf(parent).push_back(folder);
+    auto& folders = *bookMarkFolderItemsArray_;
+    const auto at = std::find(folders.begin(), folders.end(), parent);
+    folders.insert(parent && at != folders.end() ? at + 1 : folders.end(), folder);
+    return true;
+}
+
+void BookMarkManager::renameFolder(BookMarkFolderItem& folder, const std::string& name) {
+    canSavePlistFlag_ = true;
+    if (!name.empty() && name != folder.name()) folder.setName(name);
+}
+
+void BookMarkManager::changeBookMark(const std::shared_ptr<BookMarkItem>& item,
+                                     const std::string& name, const std::string& link,
+                                     const std::shared_ptr<BookMarkFolderItem>& folder) {
+    canSavePlistFlag_ = true;
+    if (!name.empty() && name != item->name()) item->setName(name);
+    if (!link.empty() && link != item->link()) item->setLink(link);
+    const auto holder = item->parentFolder();
+    if (holder == folder) return;
+    auto& old = listOf(holder);
+    old.erase(std::remove(old.begin(), old.end(), item), old.end());
+    item->setParentFolder(folder);
+    listOf(folder).push_back(item);
+}
+
+void BookMarkManager::moveItem(BookMarkList& list, std::size_t from, std::size_t to) {
+    if (from >= list.size() || to >= list.size()) return;
+    canSavePlistFlag_ = true;
+    if (from == to) return;
+    auto item = list[from];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
+}
+
+// Subfolders leave the flat list before their folder.
+void BookMarkManager::forgetFolderTree(const BookMarkFolderItem& folder) {
+    for (const auto& child : *folder.bookMarkItemsArray())
+        if (child->isFolder()) forgetFolderTree(static_cast<const BookMarkFolderItem&>(*child));
+    auto& folders = *bookMarkFolderItemsArray_;
+    std::erase_if(folders, [&](const auto& f) { return f.get() == &folder; });
+}
+
+bool BookMarkManager::deleteItem(BookMarkList& list, std::size_t index) {
+    if (index >= list.size()) return false;
+    canSavePlistFlag_ = true;
+    const auto item = list[index];
+    if (item->isFolder()) forgetFolderTree(static_cast<const BookMarkFolderItem&>(*item));
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+}  // namespace corvanella

@@ -1,0 +1,207 @@
+#include "browser/store/HistoryManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <tuple>
+
+#include "browser/store/StoreFile.h"
+#include "core/names/SettingsKeys.h"
+#include "core/util/UtilitiesManager.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Localization.h"
+
+namespace corvanella {
+
+namespace fnd = platform::fnd;
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kUntitled = "Untitled";
+constexpr const char* kDayFolderPattern = "EEEE, MMM d";
+
+struct CalendarDay {
+    int day = 0, month = 0, year = 0;
+    bool operator==(const CalendarDay&) const = default;
+};
+
+int calendarNumber(fnd::Date date, const char* pattern) {
+    const std::string text = fnd::localDateString(date, pattern);
+    int number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
+// An entry without a date falls on day 0 of month 0 of year 0.
+CalendarDay calendarDayOf(const std::optional<fnd::Date>& date) {
+    if (!date) return {};
+    return {calendarNumber(*date, "d"), calendarNumber(*date, "M"), calendarNumber(*date, "y")};
+}
+
+std::shared_ptr<HistoryItem> entryFrom(const fnd::Value& element) {
+    auto entry = std::make_shared<HistoryItem>();
+    entry->setTitle(element["title"].stringValue());
+    entry->setLink(element["link"].stringValue());
+    if (const auto* date = element["lastVisitedDate"].date()) entry->setLastVisitedDate(*date);
+    entry->setNumOfTimesVisited(static_cast<int>(element["numOfTimesVisited"].integerValue()));
+    return entry;
+}
+
+}  // namespace
+
+HistoryManager& HistoryManager::sharedManager() {
+    static HistoryManager* const instance = new HistoryManager();
+    return *instance;
+}
+
+HistoryManager::HistoryManager() : historyItemsArray_(std::make_shared<HistoryList>()) {
+    historyFolderImage_ = ui::Image::imageNamed("HistoryFolder.png");
+    historyFileImage_ = ui::Image::imageNamed(
+        UtilitiesManager::sharedInstance().is_iPad() ? "Bookmark_file.png" : "Bookmark.png");
+    loadPlistsFromDisk();
+}
+
+// --- Visits ---
+
+void HistoryManager::addLinkToHistoryLinkTitle(const std::string& link, const std::string& title) {
+    if (fnd::UserDefaults::standardUserDefaults().boolForKey(kPrivacyKey)) return;
+    if (link.empty()) return;
+    canSavePlistFlag_ = true;
+    const std::string shownTitle = title.empty() ? kUntitled : title;
+    const auto now = fnd::Date::now();
+    for (const auto& node : *historyItemsArray_) {
+        if (node->isFolder()) continue;
+        auto& entry = static_cast<HistoryItem&>(*node);
+        if (entry.link() != link) continue;
+        entry.setTitle(shownTitle);
+        entry.setLastVisitedDate(now);
+        entry.setNumOfTimesVisited(entry.numOfTimesVisited() + 1);
+        return;
+    }
+    auto entry = std::make_shared<HistoryItem>();
+    entry->setTitle(shownTitle);
+    entry->setLink(link);
+    entry->setLastVisitedDate(now);
+    entry->setNumOfTimesVisited(1);
+    historyItemsArray_->insert(historyItemsArray_->begin(), entry);
+    historyItemsInternalArray_.insert(historyItemsInternalArray_.begin(), entry);
+}
+
+// --- The file ---
+
+void HistoryManager::loadPlistsFromDisk(fnd::Date today) {
+    const auto elements = readStoreFile(kFileName);
+    if (!elements) return;
+    historyItemsInternalArray_.clear();
+    for (const auto& element : *elements)
+        if (element.isDictionary()) historyItemsInternalArray_.push_back(entryFrom(element));
+
+    const CalendarDay now = calendarDayOf(today);
+    historyItemsArray_->clear();
+    std::vector<std::shared_ptr<HistoryFolderItem>> days;
+    for (const auto& entry : historyItemsInternalArray_) {
+        const CalendarDay on = calendarDayOf(entry->lastVisitedDate());
+        if (on.day >= now.day && on.month >= now.month && on.year >= now.year) {
+            historyItemsArray_->push_back(entry);
+            continue;
+        }
+        const auto folder = std::find_if(days.begin(), days.end(), [&](const auto& f) {
+            return CalendarDay{f->day(), f->month(), f->year()} == on;
+        });
+        if (folder != days.end()) {
+            (*folder)->itemsArray()->push_back(entry);
+            continue;
+        }
+        auto made = std::make_shared<HistoryFolderItem>();
+        made->setName(entry->lastVisitedDate()
+                          ? fnd::localDateString(*entry->lastVisitedDate(), kDayFolderPattern)
+                          : ui::localizedString("Undated"));
+        made->setDay(on.day, on.month, on.year);
+        made->itemsArray()->push_back(entry);
+        days.push_back(std::move(made));
+    }
+    std::stable_sort(days.begin(), days.end(), [](const auto& a, const auto& b) {
+        return std::tuple(a->year(), a->month(), a->day()) >
+               std::tuple(b->year(), b->month(), b->day());
+    });
+    historyItemsArray_->insert(historyItemsArray_->end(), days.begin(), days.end());
+}
+
+fnd::Value::Array HistoryManager::arrayFromItems(
+    const std::vector<std::shared_ptr<HistoryItem>>& items) {
+    fnd::Value::Array array;
+    array.reserve(items.size());
+    for (const auto& entry : items) {
+        fnd::Value::Dictionary element{{"numOfTimesVisited", entry->numOfTimesVisited()}};
+        if (!entry->title().empty()) element["title"] = entry->title();
+        if (!entry->link().empty()) element["link"] = entry->link();
+        if (entry->lastVisitedDate()) element["lastVisitedDate"] = *entry->lastVisitedDate();
+        array.emplace_back(std::move(element));
+    }
+    return array;
+}
+
+void HistoryManager::savePlistsToDisk() {
+    if (!canSavePlistFlag_) return;
+    canSavePlistFlag_ = false;
+    if (historyItemsInternalArray_.size() > kMaximumSavedEntries)
+        historyItemsInternalArray_.resize(kMaximumSavedEntries);
+    // A failed write is tried again at the next save, the old file kept meanwhile.
+    if (!writeStoreFile(kFileName, arrayFromItems(historyItemsInternalArray_)))
+        canSavePlistFlag_ = true;
+}
+
+// --- Deletions ---
+
+void HistoryManager::deleteHistory() {
+    canSavePlistFlag_ = true;
+    historyItemsArray_->clear();
+    historyItemsInternalArray_.clear();
+    savePlistsToDisk();
+}
+
+// By value: the caller may pass an element of the list it changes.
+void HistoryManager::deleteHistoryItem(std::shared_ptr<HistoryNode> item) {
+    if (!item) return;
+    canSavePlistFlag_ = true;
+    std::erase(*historyItemsArray_, item);
+    const auto gone = [&](const std::shared_ptr<HistoryItem>& entry) {
+        if (!item->isFolder()) return entry == item;
+        const auto& day = *static_cast<const HistoryFolderItem&>(*item).itemsArray();
+        return std::find(day.begin(), day.end(), entry) != day.end();
+    };
+    std::erase_if(historyItemsInternalArray_, gone);
+}
+
+// --- Search ---
+
+std::vector<HistoryItem> HistoryManager::snapshot() const {
+    std::vector<HistoryItem> copies;
+    copies.reserve(historyItemsInternalArray_.size());
+    for (const auto& entry : historyItemsInternalArray_) copies.push_back(*entry);
+    return copies;
+}
+
+std::vector<HistoryItem> HistoryManager::getHistoryItemsForSearchString(
+    const std::vector<HistoryItem>& entries, const std::string& text) {
+    std::vector<HistoryItem> found;
+    const auto& thread = fnd::Thread::current();
+    const std::string needle = fnd::lowercaseString(text);
+    const auto holds = [&](const std::string& haystack) {
+        return !needle.empty() && fnd::lowercaseString(haystack).find(needle) != std::string::npos;
+    };
+    for (const auto& entry : entries) {
+        if (thread.isCancelled()) break;
+        if (!holds(entry.title()) && !holds(entry.link())) continue;
+        const bool known = std::any_of(found.begin(), found.end(),
+                                       [&](const auto& f) { return f.link() == entry.link(); });
+        if (!known) found.push_back(entry);
+    }
+    return found;
+}
+
+}  // namespace corvanella

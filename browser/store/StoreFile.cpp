@@ -1,0 +1,41 @@
+#include "browser/store/StoreFile.h"
+
+#include <filesystem>
+
+#include "core/filestore/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace corvanella {
+
+namespace fnd = platform::fnd;
+
+namespace {
+
+std::string pathOf(const std::string& fileName) {
+    return FileManager::getSettingsFolderPath() + "/" + fileName;
+}
+
+}  // namespace
+
+std::optional<fnd::Value::Array> readStoreFile(const std::string& fileName) {
+    const std::string path = pathOf(fileName);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) return std::nullopt;
+    fnd::Error error;
+    auto array = fnd::readArrayFromFile(path, &error);
+    if (!array)
+        fnd::logLine(fileName +
+                     " cannot be read and is left as it is: " + error.localizedDescription);
+    return array;
+}
+
+bool writeStoreFile(const std::string& fileName, const fnd::Value::Array& array) {
+    if (const auto error = fnd::writePropertyListToFile(pathOf(fileName), fnd::Value(array))) {
+        fnd::logLine(fileName + " was not written: " + error->localizedDescription);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace corvanella

@@ -1,0 +1,18 @@
+#pragma once
+// The property-list files of the bookmark and history stores in the settings folder: read as
+// an array, written atomically. Main thread only.
+
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace corvanella {
+
+// The file's array; none when it is missing, and none with a line in the log when it is
+// there but damaged (the store then starts empty and leaves the file alone).
+std::optional<platform::fnd::Value::Array> readStoreFile(const std::string& fileName);
+// Answers whether the whole file was written; on failure the old file stays as it was.
+bool writeStoreFile(const std::string& fileName, const platform::fnd::Value::Array& array);
+
+}  // namespace corvanella

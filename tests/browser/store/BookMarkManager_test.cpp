@@ -1,0 +1,138 @@
+// The bookmark store against its file, which Python's plistlib writes and reads beside it.
+#include "browser/store/BookMarkManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/browser/store/PythonPlist.h"
+#include "tests/support/TempHome.h"
+
+namespace corvanella::test {
+namespace {
+
+std::vector<std::string> folderNames() {
+    std::vector<std::string> names;
+    for (const auto& folder : *BookMarkManager::sharedManager().bookMarkFolderItemsArray())
+        names.push_back(folder->name() + ":" + std::to_string(folder->indentationLevel()));
+    return names;
+}
+
+std::shared_ptr<BookMarkFolderItem> folderAt(const BookMarkList& list, std::size_t index) {
+    return std::dynamic_pointer_cast<BookMarkFolderItem>(list.at(index));
+}
+
+TEST(BookMarkManager, ReadsWhatPythonWritesAndWritesWhatPythonReads) {
+    TempHome home;
+    ASSERT_EQ(runPython(home.settings(), R"(
+tree = [
+  {"isFolder": True, "name": "A", "bookMarkItemsArray": [
+     {"isFolder": True, "name": "B", "bookMarkItemsArray": []},
+     {"isFolder": False, "name": "<b>Page</b>", "link": "http://a.test/?q=1&r=2"}]},
+  {"name": "no flag", "link": "http://b.test/"},
+  "not a dictionary",
+  {"isFolder": True, "name": "C"},
+  {"isFolder": False}]
+plistlib.dump(tree, open("bookmarks.plist", "wb"))
+print("ok")
+)"),
+              "ok\n");
+    auto& store = BookMarkManager::sharedManager();
+    const auto& top = *store.bookMarkItemsArray();
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"A:1", "B:2", "C:1"}));
+    const auto a = folderAt(top, 0);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(top[1]->isFolder());
+    EXPECT_EQ(top[1]->name(), "no flag");
+    const auto& page = static_cast<BookMarkItem&>(*a->bookMarkItemsArray()->at(1));
+    EXPECT_EQ(page.name(), "<b>Page</b>");
+    EXPECT_EQ(page.link(), "http://a.test/?q=1&r=2");
+    EXPECT_EQ(page.parentFolder(), a);
+    EXPECT_EQ(folderAt(*a->bookMarkItemsArray(), 0)->parentFolder(), a);
+
+    // A new folder inside A follows A among the folders, and B in A's list.
+    EXPECT_FALSE(store.createFolder(std::make_shared<BookMarkFolderItem>(), "", a));
+    ASSERT_TRUE(store.createFolder(std::make_shared<BookMarkFolderItem>(), "D", a));
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"A:1", "D:2", "B:2", "C:1"}));
+    store.savePlistsToDisk();
+    EXPECT_EQ(runPython(home.settings(), R"(
+tree = plistlib.load(open("bookmarks.plist", "rb"))
+print(json.dumps(tree, sort_keys=True))
+)"),
+              R"([{"bookMarkItemsArray": [{"isFolder": true, "name": "B"}, {"isFolder": false, )"
+              R"("link": "http://a.test/?q=1&r=2", "name": "<b>Page</b>"}, {"isFolder": true, )"
+              R"("name": "D"}], "isFolder": true, "name": "A"}, {"isFolder": false, "link": )"
+              R"("http://b.test/", "name": "no flag"}, {"isFolder": true, "name": "C"}, )"
+              R"({"isFolder": false}])"
+              "\n");
+    store.loadPlistsFromDisk();
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"A:1", "B:2", "D:2", "C:1"}));
+
+    // Deleting A takes A, B and D with it.
+    EXPECT_FALSE(store.deleteItem(*store.bookMarkItemsArray(), 9));
+    ASSERT_TRUE(store.deleteItem(*store.bookMarkItemsArray(), 0));
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"C:1"}));
+    EXPECT_EQ(store.bookMarkItemsArray()->size(), 3u);
+}
+
+TEST(BookMarkManager, EditsFollowTheirRules) {
+    TempHome home;
+    auto& store = BookMarkManager::sharedManager();
+    ASSERT_TRUE(store.bookMarkItemsArray()->empty());
+    auto f = std::make_shared<BookMarkFolderItem>();
+    ASSERT_TRUE(store.createFolder(f, "F", nullptr));
+    auto item = std::make_shared<BookMarkItem>();
+    store.addBookMark(item, "", "http://x.test/", nullptr);
+    EXPECT_EQ(item->name(), "");  // added with the name it was given, even empty
+    store.addLinkToBookMarksLinkTitle("http://y.test/", "Y");
+
+    // Changing: empty texts keep the old values; another folder moves it to its end.
+    store.changeBookMark(item, "X", "", f);
+    EXPECT_EQ(item->name(), "X");
+    EXPECT_EQ(item->link(), "http://x.test/");
+    EXPECT_EQ(item->parentFolder(), f);
+    ASSERT_EQ(f->bookMarkItemsArray()->size(), 1u);
+    EXPECT_EQ(store.bookMarkItemsArray()->size(), 2u);
+    store.changeBookMark(item, "", "http://z.test/", f);
+    EXPECT_EQ(f->bookMarkItemsArray()->size(), 1u);
+    EXPECT_EQ(item->link(), "http://z.test/");
+
+    store.renameFolder(*f, "");
+    EXPECT_EQ(f->name(), "F");
+    store.moveItem(*store.bookMarkItemsArray(), 1, 0);
+    EXPECT_EQ(store.bookMarkItemsArray()->front()->name(), "Y");
+    store.moveItem(*store.bookMarkItemsArray(), 0, 7);
+    EXPECT_EQ(store.bookMarkItemsArray()->front()->name(), "Y");
+}
+
+TEST(BookMarkManager, SavesOnlyChangesAndKeepsWhatAFailedOrDamagedFileHeld) {
+    TempHome home;
+    const auto file = home.settings() / "bookmarks.plist";
+    home.writeFile("Library/Settings/bookmarks.plist", "<plist><array><dict>");
+    auto& store = BookMarkManager::sharedManager();
+    EXPECT_TRUE(store.bookMarkItemsArray()->empty());
+    // Nothing changed: the damaged file stays for whoever can mend it.
+    store.savePlistsToDisk();
+    EXPECT_EQ(TempHome::readFile(file), "<plist><array><dict>");
+
+    // A write that fails keeps the change for the next save.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in the way");
+    store.addLinkToBookMarksLinkTitle("http://a.test/", "A");
+    store.savePlistsToDisk();
+    EXPECT_TRUE(store.canSavePlistFlag());
+    std::filesystem::remove_all(file);
+    store.savePlistsToDisk();
+    EXPECT_FALSE(store.canSavePlistFlag());
+    EXPECT_EQ(runPython(home.settings(), "print(plistlib.load(open('bookmarks.plist','rb')))"),
+              "[{'isFolder': False, 'link': 'http://a.test/', 'name': 'A'}]\n");
+
+    // A second save without a change writes nothing.
+    std::filesystem::remove(file);
+    store.savePlistsToDisk();
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace corvanella::test
