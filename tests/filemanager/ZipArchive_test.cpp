@@ -65,6 +65,47 @@ std::map<std::string, ReadBack> readAll(const fs::path& archive,
     return all;
 }
 
+std::uint32_t get16(const std::string& bytes, std::size_t at) {
+    return std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8;
+}
+
+std::uint32_t get32(const std::string& bytes, std::size_t at) {
+    return get16(bytes, at) | get16(bytes, at + 2) << 16;
+}
+
+void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Where the records of the entry `name` lie in an archive's bytes.
+struct EntryRecords {
+    std::size_t central = 0;
+    std::size_t local = 0;
+    std::size_t data = 0;  // the entry's stored bytes (after the encryption header, if any)
+};
+
+EntryRecords recordsOf(const std::string& bytes, const std::string& name) {
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+         at = bytes.find("PK\x01\x02", at + 4)) {
+        if (bytes.compare(at + 46, get16(bytes, at + 28), name) != 0) continue;
+        const std::size_t local = get32(bytes, at + 42);
+        return {at, local, local + 30 + get16(bytes, local + 26) + get16(bytes, local + 28)};
+    }
+    ADD_FAILURE() << "no entry " << name;
+    return {};
+}
+
+// A copy of a fixture with one entry's records saying something else.
+enum class Field { Crc, UncompressedLength };
+std::string withRecorded(std::string bytes, const std::string& name, Field field,
+                         std::uint32_t value) {
+    const auto records = recordsOf(bytes, name);
+    const std::size_t central = field == Field::Crc ? 16 : 24;
+    put32(bytes, records.central + central, value);
+    put32(bytes, records.local + central - 2, value);
+    return bytes;
+}
+
 class ZipArchiveTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -179,6 +220,59 @@ TEST_F(ZipArchiveTest, DamageAndOddArchivesAreToldApart) {
     std::ofstream(scratch / "aes.zip", std::ios::binary) << bytes;
     auto aes = readAll(scratch / "aes.zip");
     EXPECT_EQ(aes["project/hello.txt"].failure, ZipEntryFailure::Unsupported);
+}
+
+// minizip checks no CRC on the raw reads of encrypted entries: a damaged one, or a wrong
+// password whose one check byte matches by chance, must still fail.
+TEST_F(ZipArchiveTest, ADamagedEncryptedEntryFailsItsCrc) {
+    const std::string original = readFile(kFixtures / "encrypted.zip");
+    std::string flipped = original;
+    flipped[recordsOf(original, "secret.txt").data + 12 + 20] ^= 0x40;
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* damaged;
+    };
+    const Case cases[] = {
+        {"a stored entry's data", flipped, "secret.txt"},
+        {"a stored entry's CRC", withRecorded(original, "secret.txt", Field::Crc, 0x66F79858),
+         "secret.txt"},
+        {"a deflated entry's CRC", withRecorded(original, "docs/notes.txt", Field::Crc, 0x9DA2A2F2),
+         "docs/notes.txt"},
+    };
+    for (const auto& [label, bytes, damaged] : cases) {
+        SCOPED_TRACE(label);
+        std::ofstream(scratch / "changed.zip", std::ios::binary) << bytes;
+        auto all = readAll(scratch / "changed.zip", "secret");
+        for (const char* name : {"secret.txt", "docs/notes.txt"})
+            EXPECT_EQ(all[name].failure, name == std::string(damaged) ? ZipEntryFailure::Damaged
+                                                                      : ZipEntryFailure::None)
+                << name;
+    }
+}
+
+// An entry whose data ends before the length its records announce is damaged, however it is
+// stored; its CRC alone would not tell, as it covers only what is there.
+TEST_F(ZipArchiveTest, AnEntryShorterThanAnnouncedIsDamaged) {
+    struct Case {
+        const char* fixture;
+        const char* name;
+        std::uint32_t announced;  // the real length and a few bytes more
+        std::optional<std::string> password;
+    };
+    const Case cases[] = {
+        {"nested.zip", "project/hello.txt", 20, std::nullopt},
+        {"nested.zip", "project/docs/readme.md", 50, std::nullopt},
+        {"encrypted.zip", "secret.txt", 40, "secret"},
+        {"encrypted.zip", "docs/notes.txt", 1600, "secret"},
+    };
+    for (const auto& [fixture, name, announced, password] : cases) {
+        SCOPED_TRACE(name);
+        std::ofstream(scratch / "short.zip", std::ios::binary) << withRecorded(
+            readFile(kFixtures / fixture), name, Field::UncompressedLength, announced);
+        auto all = readAll(scratch / "short.zip", password);
+        EXPECT_EQ(all[name].failure, ZipEntryFailure::Damaged);
+    }
 }
 
 TEST_F(ZipArchiveTest, WrittenArchivesReadBack) {

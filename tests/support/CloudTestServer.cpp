@@ -454,12 +454,16 @@ Reply CloudTestServer::State::fileReply(const fs::path& file, const Exchange& ex
                 refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
                 return refused;
             }
+            const bool shortened =
+                exchange.fault && exchange.fault->kind == CloudFault::Kind::ShortRange;
             reply.status = 206;
             reply.offset = *first;
-            reply.length = size - *first;
-            reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(*first) + "-" +
-                                                            std::to_string(size - 1) + "/" +
-                                                            std::to_string(size));
+            reply.length =
+                shortened ? std::max<std::int64_t>((size - *first) / 2, 1) : size - *first;
+            reply.headers.emplace_back("Content-Range",
+                                       "bytes " + std::to_string(*first) + "-" +
+                                           std::to_string(*first + reply.length - 1) + "/" +
+                                           std::to_string(size));
         }
     }
     reply.headers.emplace_back("Content-Type", "application/octet-stream");
@@ -752,7 +756,8 @@ void CloudTestServer::State::beginDriveUpload(Exchange& exchange) {
     const auto dash = byteRange.find('-');
     const auto first =
         dash == std::string_view::npos ? std::nullopt : parseCount(byteRange.substr(0, dash));
-    if (range.rfind("bytes ", 0) != 0 || byteRange.rfind("*/", 0) == 0 || !first) return;  // a probe
+    if (range.rfind("bytes ", 0) != 0 || byteRange.rfind("*/", 0) == 0 || !first)
+        return;  // a probe
     if (*first != it->second.received) {
         exchange.early = Reply::text(400, "the range does not continue the upload");
         return;

@@ -14,7 +14,7 @@
 // Dropbox's files are a folder on disk; Drive's items live in a table with their bytes on
 // disk. Fault switches make chosen requests fail: a status (401 through expired tokens, 409,
 // 429 with Retry-After, 5xx), a body cut half-way (a download's reply, an upload's request),
-// and listing pages of a small size.
+// a ranged download answered with less than asked, and listing pages of a small size.
 //
 // Threads: the server answers on its own threads; every method is safe from any thread. The
 // destructor returns once every connection has ended.
@@ -36,6 +36,8 @@ struct CloudFault {
         Status,        // the request is answered with `status` and changes nothing
         CutBody,       // a download's body, or an upload's request body, stops half-way
         ExpireTokens,  // every access token issued so far is refused from this request on
+        ShortRange,    // a download asked for from an offset gets the first half of the range
+                       // only, whole, its Content-Range telling so
     };
     Kind kind = Kind::Status;
     std::string path;    // the request path it waits for; "" any request of the APIs
@@ -61,6 +63,12 @@ struct CloudFault {
         fault.kind = Kind::CutBody;
         fault.path = std::move(path);
         fault.method = std::move(method);
+        return fault;
+    }
+    static CloudFault shortRange(std::string path) {
+        CloudFault fault;
+        fault.kind = Kind::ShortRange;
+        fault.path = std::move(path);
         return fault;
     }
     static CloudFault expiredTokens(std::string path = {}) {

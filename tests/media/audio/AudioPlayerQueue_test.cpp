@@ -99,22 +99,42 @@ TEST_F(QueueTest, AQueueOfOneStaysOnItsSong) {
 }
 
 TEST_F(QueueTest, ShuffleDrawsAPermutationAndOffFindsTheSongAgain) {
+    const std::vector<std::string> names{"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"};
+    const std::vector<std::int64_t> straight{0, 1, 2, 3, 4};
     startFolderQueue("", songs("", {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"}), 2);
     ASSERT_TRUE(playing());
-    player->setShuffleMode(true);
-    EXPECT_TRUE(player->shuffleMode());
-    auto order = player->mediaIndicesArray();
-    std::sort(order.begin(), order.end());
-    EXPECT_EQ(order, (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
+    // One draw in 120 leaves every song in its place, where turning shuffle off could not show
+    // whether the song is found again: such a draw is drawn again.
+    std::vector<std::int64_t> order;
+    for (int draw = 0; draw < 50 && (order.empty() || order == straight); ++draw) {
+        if (player->shuffleMode()) player->setShuffleMode(false);
+        player->setShuffleMode(true);
+        order = player->mediaIndicesArray();
+    }
+    ASSERT_TRUE(player->shuffleMode());
+    ASSERT_NE(order, straight);
+    auto sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, straight);
     // Shuffled, the label counts the song's place in the queue.
     EXPECT_EQ(label(), "3 of 5");
-    player->forwardButtonTapped();
-    player->forwardButtonTapped();
-    const std::string chosen = playingName();
+
+    // To a place of the shuffled order whose song lies elsewhere in the queue, without passing
+    // either end (which draws again).
+    std::int64_t place = 0;
+    while (order[std::size_t(place)] == place) ++place;
+    while (player->curPlayingFileItemIndex() < place) player->forwardButtonTapped();
+    while (player->curPlayingFileItemIndex() > place) player->rewindButtonTapped();
+    const std::int64_t song = order[std::size_t(place)];
+    ASSERT_EQ(playingName(), names[std::size_t(song)]);
+
     player->setShuffleMode(false);
-    EXPECT_EQ(player->mediaIndicesArray(), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(player->mediaFileItemsArray()[std::size_t(player->curPlayingFileItemIndex())]->name(),
-              chosen);
+    EXPECT_EQ(player->mediaIndicesArray(), straight);
+    EXPECT_EQ(player->curPlayingFileItemIndex(), song);
+    EXPECT_EQ(label(), std::to_string(song + 1) + " of 5");
+    // Next is the song after it in the queue.
+    player->forwardButtonTapped();
+    EXPECT_EQ(playingName(), names[std::size_t((song + 1) % 5)]);
 }
 
 // Past the end of a shuffled order (forward or back) a new one is drawn: with eight songs the

@@ -93,9 +93,19 @@ TEST_F(DAVConnectionTest, APropertyInNoNamespaceIsAnsweredInNoNamespace) {
 }
 
 TEST_F(DAVConnectionTest, PropfindRefusesEndlessDepthAndBadBodies) {
-    EXPECT_EQ(
-        httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: infinity"}}).status,
-        403);
+    // A request without Depth asks for the whole tree.
+    for (const std::vector<std::string>& headers :
+         {std::vector<std::string>{"Depth: infinity"}, std::vector<std::string>{}}) {
+        for (const char* target : {"/", "/sub/"}) {
+            SCOPED_TRACE(std::string(target) + (headers.empty() ? " without Depth" : " infinity"));
+            const auto reply =
+                httpRequest(base_ + target, {.method = "PROPFIND", .headers = headers});
+            EXPECT_EQ(reply.status, 403);
+            EXPECT_NE(reply.body.find("<D:propfind-finite-depth/>"), std::string::npos)
+                << reply.body;
+            EXPECT_EQ(reply.body.find("inner.txt"), std::string::npos);
+        }
+    }
     EXPECT_EQ(
         httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}, .body = "<a"})
             .status,
@@ -252,6 +262,60 @@ TEST_F(DAVConnectionTest, LocksAreEnforcedUntilTheirTokenIsSubmitted) {
             .status,
         204);
     EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "DELETE"}).status, 204);
+}
+
+// A depth-0 lock on a folder guards what it holds: no member comes or goes without its token,
+// which the client submits tagged with the folder.
+TEST_F(DAVConnectionTest, AFolderLockGuardsItsMembership) {
+    home_.writeFile("Documents/sub/gone.txt", "g");
+    const auto lock = httpRequest(
+        base_ + "/sub/",
+        {.method = "LOCK",
+         .headers = {"Depth: 0"},
+         .body = "<?xml version=\"1.0\"?><lockinfo xmlns=\"DAV:\"><lockscope><exclusive/>"
+                 "</lockscope><locktype><write/></locktype></lockinfo>"});
+    ASSERT_EQ(lock.status, 200);
+    const std::string token = lock.header("Lock-Token").value_or("");
+    ASSERT_FALSE(token.empty());
+    struct Change {
+        const char* method;
+        const char* target;
+        const char* destination;
+        int status;  // with the token
+    };
+    const Change changes[] = {
+        {"PUT", "/sub/new.txt", nullptr, 201},     {"MKCOL", "/sub/made", nullptr, 201},
+        {"COPY", "/a.txt", "/sub/copy.txt", 201},  {"MOVE", "/sub/inner.txt", "/moved.txt", 201},
+        {"DELETE", "/sub/gone.txt", nullptr, 204},
+    };
+    const auto send = [&](const Change& change, std::vector<std::string> headers) {
+        if (change.destination)
+            headers.push_back(std::string("Destination: ") + change.destination);
+        const bool put = std::string_view(change.method) == "PUT";
+        return httpRequest(base_ + change.target,
+                           {.method = change.method,
+                            .headers = headers,
+                            .body = put ? std::optional<std::string>("x") : std::nullopt})
+            .status;
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(std::string(change.method) + " " + change.target + " without the token");
+        EXPECT_EQ(send(change, {}), 423);
+    }
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "sub" / "inner.txt"), "x");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_.documents() / "sub"), {}), 2);
+    EXPECT_FALSE(fs::exists(home_.documents() / "moved.txt"));
+
+    const std::string submitted = "If: <" + base_ + "/sub/> (" + token + ")";
+    for (const auto& change : changes) {
+        SCOPED_TRACE(std::string(change.method) + " " + change.target + " with the token");
+        EXPECT_EQ(send(change, {submitted}), change.status);
+    }
+    EXPECT_TRUE(fs::is_directory(home_.documents() / "sub" / "made"));
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "sub" / "copy.txt"), "abc");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "moved.txt"), "x");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "sub" / "new.txt"), "x");
+    EXPECT_FALSE(fs::exists(home_.documents() / "sub" / "gone.txt"));
 }
 
 TEST_F(DAVConnectionTest, ARefusedPutIsAnsweredBeforeItsBody) {

@@ -164,6 +164,29 @@ TEST_P(CloudFiles, AnExpiredTokenIsRefreshedOnceAndTheCallSentAgain) {
     EXPECT_NE(session->accessToken(), before);  // the new token is kept in the store
 }
 
+// The services answer a refresh with an access token alone: the stored refresh token stays,
+// so the next expiry is refreshed as well as the first.
+TEST_P(CloudFiles, ARefreshAnswerWithoutARefreshTokenKeepsTheStoredOne) {
+    const auto folder = makeFolder("Docs", {{"a.txt", "a"}});
+    const auto& registry = session->service();
+    const auto stored = [&] {
+        return svc::CloudAccountRecord::load(registry.credentialServiceName(),
+                                             session->accountKey());
+    };
+    ASSERT_TRUE(stored());
+    const std::string refreshToken = stored()->refreshToken;
+    for (int expiry = 1; expiry <= 3; ++expiry) {
+        SCOPED_TRACE(expiry);
+        server.addFault(CloudFault::expiredTokens());
+        const auto listing = list(folder);
+        ASSERT_TRUE(listing.items) << listing.error->localizedDescription;
+        ASSERT_TRUE(stored());
+        EXPECT_EQ(stored()->refreshToken, refreshToken);
+    }
+    EXPECT_EQ(
+        server.requestCount(isDropbox() ? "/dropbox/api/oauth2/token" : "/google/oauth2/token"), 3);
+}
+
 TEST_P(CloudFiles, ARefusedRefreshIsTheExpiredLogin) {
     const auto folder = makeFolder("Docs", {});
     server.expireAccessTokens();

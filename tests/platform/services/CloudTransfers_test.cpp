@@ -202,6 +202,24 @@ TEST_P(CloudTransfers, AResumedDownloadAsksOnlyForWhatTheFileLacks) {
     EXPECT_EQ(readFile(local), bytes);
 }
 
+// A whole reply that holds less than the range asked for leaves the file short: that is a
+// failure, never a finished download, and what arrived stays for the next attempt.
+TEST_P(CloudTransfers, AResumedDownloadAnsweredWithAShorterRangeIsNotFinished) {
+    const std::string bytes = randomBytes(200000);
+    const auto remote = remoteFile("short.bin", bytes);
+    writeFile(local, std::string_view(bytes).substr(0, 100000));
+    server.addFault(CloudFault::shortRange(downloadPath(remote)));
+    const auto outcome = download(remote, true);
+    ASSERT_TRUE(outcome.ended());
+    EXPECT_FALSE(outcome.succeeded);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_NE(outcome.error->localizedDescription.find("incomplete"), std::string::npos)
+        << outcome.error->localizedDescription;
+    EXPECT_EQ(readFile(local), bytes.substr(0, 150000));
+    ASSERT_TRUE(download(remote, true).succeeded);
+    EXPECT_EQ(readFile(local), bytes);
+}
+
 TEST_P(CloudTransfers, OffsetsPastFourGibibytesStayExact) {
     constexpr std::int64_t kSize = (std::int64_t{5} << 30) + 10;
     const auto remote = remoteFile("huge.bin", "");
