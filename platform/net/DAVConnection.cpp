@@ -15,6 +15,9 @@ namespace platform::net {
 namespace {
 
 constexpr std::size_t kMaximumXMLBody = 1024 * 1024;
+// The deepest a client may make the tree: deeper trees cost a descriptor per level to walk
+// elsewhere (copies, the Files tab) and help no one.
+constexpr std::size_t kDeepestPath = 128;
 constexpr std::size_t kEntriesPerPiece = 64;
 constexpr const char* kMethods =
     "OPTIONS, GET, HEAD, PUT, DELETE, PROPFIND, MKCOL, COPY, MOVE, LOCK, UNLOCK";
@@ -249,7 +252,7 @@ void DAVConnection::preparePut() {
         return;
     }
     const auto path = resourcePath(request().uri);
-    if (!path || path->empty()) {
+    if (!path || path->empty() || DocumentRoot::depthOf(*path) > kDeepestPath) {
         putRefusal_ = 403;
         return;
     }
@@ -293,6 +296,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::mkcolResponse(const std::string& pa
     if (bodyLength_ > 0) return status(415);
     if (path.empty() || root().exists(path)) return status(405);
     if (!root().isFolder(parentOf(path))) return status(409);
+    if (DocumentRoot::depthOf(path) > kDeepestPath) return status(403);
     if (const auto refusal = conditionRefusal(path, {{path}, {}})) return status(*refusal);
     fnd::Error error;
     if (!root().makeFolder(path, &error)) return status(statusForError(error));
@@ -317,6 +321,12 @@ std::shared_ptr<HTTPResponse> DAVConnection::copyOrMoveResponse(const std::strin
     const bool folder = root().isFolder(path);
     if (folder && depth != "infinity" && (move || depth != "0")) return status(400);
     if (!root().isFolder(parentOf(*destination))) return status(409);
+    const std::size_t destinationDepth = DocumentRoot::depthOf(*destination);
+    const std::size_t sourceDepth = DocumentRoot::depthOf(path);
+    if (destinationDepth > kDeepestPath ||
+        (destinationDepth > sourceDepth &&
+         root().reachesDeeperThan(path, kDeepestPath - (destinationDepth - sourceDepth))))
+        return status(403);
     const bool replaces = root().exists(*destination);
     if (replaces && request().headers.value("Overwrite").value_or("T") == "F") return status(412);
     Changes changes{{*destination}, {*destination}};
@@ -412,6 +422,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::lockResponse(const std::string& pat
     if (depth != "0" && depth != "infinity") return status(400);
     const bool unmapped = !root().exists(path);
     if (unmapped && !root().isFolder(parentOf(path))) return status(409);
+    if (unmapped && DocumentRoot::depthOf(path) > kDeepestPath) return status(403);
     if (const auto refusal =
             conditionRefusal(path, {unmapped ? std::vector{path} : std::vector<std::string>{}, {}}))
         return status(*refusal);

@@ -8,12 +8,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <utility>
 
 #include "platform/foundation/Path.h"
+#include "platform/foundation/RemoveTree.h"
 
 namespace platform::net {
 
@@ -106,24 +108,12 @@ std::vector<std::string> namesIn(DIR* directory) {
     return names;
 }
 
-// Removes `name` of `folder` and what lies below it. 0 or an errno.
-int removeAt(int folder, const std::string& name) {
-    if (::unlinkat(folder, name.c_str(), 0) == 0) return 0;
-    if (errno != EISDIR) return errno;
-    const Directory directory = openChildFolder(folder, name);
-    if (!directory) return errno;
-    const auto names = namesIn(directory.get());
-    if (errno) return errno;
-    for (const auto& child : names)
-        if (const int failed = removeAt(::dirfd(directory.get()), child)) return failed;
-    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
-}
-
 // Removes a server temporary; an item that keeps coming back (a client writing into it) is
 // left to the sweep of the next start.
 void discardAt(int folder, const std::string& name) {
     for (int attempt = 0; attempt < 3; ++attempt)
-        if (const int failed = removeAt(folder, name); failed == 0 || failed == ENOENT) return;
+        if (const int failed = fnd::removeTreeAt(folder, name); failed == 0 || failed == ENOENT)
+            return;
 }
 
 int copyFileContents(int from, int to, std::uint64_t length) {
@@ -187,6 +177,24 @@ int copyAt(int fromFolder, const std::string& fromName, int toFolder, const std:
     return 0;
 }
 
+// Whether anything lies more than `levels` below `folder` (a descriptor for each level looked
+// at, never more than `levels`).
+bool hasEntryDeeperThan(int folder, std::size_t levels) {
+    const Directory directory =
+        directoryOf(FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!directory) return false;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (levels == 0) return true;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+        const FileDescriptor child(::openat(::dirfd(directory.get()), entry->d_name,
+                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child && hasEntryDeeperThan(child.get(), levels - 1)) return true;
+    }
+    return false;
+}
+
 int removeTemporariesIn(int folder) {
     const Directory directory =
         directoryOf(FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
@@ -195,7 +203,7 @@ int removeTemporariesIn(int folder) {
     for (const auto& name : namesIn(directory.get())) {
         const int fd = ::dirfd(directory.get());
         if (isMarkedTemporary(fd, name)) {
-            if (removeAt(fd, name) == 0) ++removed;
+            if (fnd::removeTreeAt(fd, name) == 0) ++removed;
             continue;
         }
         struct stat info {};
@@ -377,7 +385,7 @@ bool DocumentRoot::makeFolder(std::string_view path, fnd::Error* error) const {
 bool DocumentRoot::removeItem(std::string_view path, fnd::Error* error) const {
     const auto place = placeOf(path);
     if (!place) return fail(error, errno);
-    const int failed = removeAt(place->folder.get(), place->name);
+    const int failed = fnd::removeTreeAt(place->folder.get(), place->name);
     return failed == 0 || fail(error, failed);
 }
 
@@ -404,7 +412,7 @@ bool DocumentRoot::copyItem(std::string_view from, std::string_view to, bool con
         copyAt(source->folder.get(), source->name, target->folder.get(), target->name, contents);
     if (failed == 0) return true;
     // Nothing half-copied stays; what was there before (EEXIST) is not ours to remove.
-    if (failed != EEXIST) removeAt(target->folder.get(), target->name);
+    if (failed != EEXIST) fnd::removeTreeAt(target->folder.get(), target->name);
     return fail(error, failed);
 }
 
@@ -450,8 +458,21 @@ bool DocumentRoot::replaceWithMove(std::string_view from, std::string_view to,
     if (::renameat2(folder, source->name.c_str(), folder, temporary.c_str(), RENAME_NOREPLACE) == 0)
         discardAt(folder, temporary);
     else
-        removeAt(folder, source->name);
+        fnd::removeTreeAt(folder, source->name);
     return true;
+}
+
+std::size_t DocumentRoot::depthOf(std::string_view path) {
+    const auto relative = relativePath(path);
+    if (!relative || relative->empty()) return 0;
+    return std::size_t(std::count(relative->begin(), relative->end(), '/')) + 1;
+}
+
+bool DocumentRoot::reachesDeeperThan(std::string_view path, std::size_t depth) const {
+    const std::size_t own = depthOf(path);
+    if (own > depth) return true;
+    const FileDescriptor fd = openItem(path, O_RDONLY | O_DIRECTORY);
+    return fd && hasEntryDeeperThan(fd.get(), depth - own);
 }
 
 int DocumentRoot::removeUploadTemporaries() const {

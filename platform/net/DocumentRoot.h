@@ -105,7 +105,7 @@ class DocumentRoot {
 
     // Each false with the reason in `error` (POSIX domain).
     bool makeFolder(std::string_view path, fnd::Error* error = nullptr) const;
-    // Removes a file, a link or a folder with its contents; the root itself never.
+    // Removes a file, a link or a folder with its contents, however deep; the root itself never.
     bool removeItem(std::string_view path, fnd::Error* error = nullptr) const;
     // renameat2 between two places below the root; `flags` 0, RENAME_NOREPLACE or
     // RENAME_EXCHANGE.
@@ -122,6 +122,12 @@ class DocumentRoot {
                          fnd::Error* error = nullptr) const;
     bool replaceWithMove(std::string_view from, std::string_view to,
                          fnd::Error* error = nullptr) const;
+
+    // The number of components of a client's path ("a/b" is 2, the root 0).
+    static std::size_t depthOf(std::string_view path);
+    // Whether the item at `path`, or anything below it, lies more than `depth` levels below the
+    // root (the walk stops there).
+    bool reachesDeeperThan(std::string_view path, std::size_t depth) const;
 
     // Removes every server temporary left below the root (a crash mid-upload); answers how many.
     int removeUploadTemporaries() const;

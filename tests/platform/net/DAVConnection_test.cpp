@@ -404,6 +404,38 @@ TEST_F(DAVConnectionTest, ACopyOfWhatCannotBeCopiedIsRefused) {
     }
 }
 
+TEST_F(DAVConnectionTest, NamesXMLCannotCarryAreWrittenEscaped) {
+    // As an archive or an upload brings them: ESC, BEL, a byte that is no UTF-8.
+    for (const char* name : {"esc\x1b[31m.txt", "bell\x07.txt", "latin\xe9.txt"})
+        home_.writeFile(std::string("Documents/") + name, "x");
+    const auto listing = httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
+    EXPECT_EQ(listing.status, 207);
+    EXPECT_TRUE(isWellFormedWithNamespaces(listing.body)) << listing.body;
+    for (const char* shown : {"esc%1B[31m.txt", "bell%07.txt", "latin%E9.txt"})
+        EXPECT_NE(listing.body.find(std::string("<D:displayname>") + shown), std::string::npos)
+            << shown;
+}
+
+TEST_F(DAVConnectionTest, TheTreeIsNeverMadeDeeperThanTheBound) {
+    std::string deepest;
+    for (int i = 0; i < 127; ++i) deepest += "/d";
+    fs::create_directories(home_.documents().string() + deepest);
+    EXPECT_EQ(httpRequest(base_ + deepest + "/e", {.method = "MKCOL"}).status, 201);
+    EXPECT_EQ(httpRequest(base_ + deepest + "/e/f", {.method = "MKCOL"}).status, 403);
+    EXPECT_EQ(httpRequest(base_ + deepest + "/e/f.txt", {.method = "PUT", .body = "x"}).status,
+              403);
+    // Moving or copying the whole tree one level down would go past it too.
+    EXPECT_EQ(httpRequest(base_ + "/sub", {.method = "MKCOL"}).status, 405);
+    for (const char* method : {"MOVE", "COPY"})
+        EXPECT_EQ(httpRequest(base_ + "/d", {.method = method, .headers = {"Destination: /sub/d"}})
+                      .status,
+                  403)
+            << method;
+    EXPECT_TRUE(fs::is_directory(home_.documents().string() + deepest + "/e"));
+    EXPECT_FALSE(fs::exists(home_.documents() / "sub" / "d"));
+    EXPECT_EQ(httpRequest(base_ + "/d", {.method = "DELETE"}).status, 204);
+}
+
 TEST_F(DAVConnectionTest, ARefusedPutIsAnsweredBeforeItsBody) {
     for (const char* target : {"/missing/a.txt", "/../a.txt"}) {
         SCOPED_TRACE(target);
