@@ -7,6 +7,8 @@
 #include <regex>
 #include <thread>
 
+#include "filemanager/ZipArchiveWriter.h"
+#include "platform/foundation/ConfinedFolder.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -139,6 +141,27 @@ long putOverWebDAV(const std::string& url, const std::string& body) {
     return status;
 }
 
+// A depth-1 PROPFIND of the share, from outside the program.
+std::string propfind(const std::string& url) {
+    CURL* curl = curl_easy_init();
+    curl_slist* fields = curl_slist_append(nullptr, "Depth: 1");
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PROPFIND");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, fields);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+                     +[](char* data, size_t size, size_t count, void* out) {
+                         static_cast<std::string*>(out)->append(data, size * count);
+                         return size * count;
+                     });
+    curl_easy_perform(curl);
+    curl_slist_free_all(fields);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
 TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownload) {
     HttpTestServer server;
     server.route("/notes.txt", HttpReply::bytes("downloaded\n"));
@@ -179,6 +202,68 @@ TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
     EXPECT_EQ(status, 201);
     EXPECT_THAT(lastScreen(uploaded.out), HasSubstr("row \"big.bin\""));
     EXPECT_EQ(fs::file_size(documents() / "big.bin"), body.size());
+}
+
+// Names like the Wi-Fi server's temporaries, brought in by an archive and by a download, and
+// sharing then started twice: nothing of them is lost, and the share shows them.
+TEST_F(FilesProgramTest, UploadLikeNamesFromAnArchiveAndADownloadSurviveSharing) {
+    fs::create_directories(documents());
+    {
+        auto folder = platform::fnd::ConfinedFolder::open(documents().string());
+        auto writer = ZipArchiveWriter::create(*folder, "planted.zip");
+        ASSERT_TRUE(writer);
+        for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
+                 {".upload-zip.txt", "from the archive"},
+                 {".upload-dir/inner.txt", "inside"}}) {
+            writer->openEntry(name, 0, 1, data.size());
+            writer->writeToEntry(
+                std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+            writer->closeEntry();
+        }
+        ASSERT_FALSE(writer->commit());
+    }
+    HttpTestServer server;
+    server.route("/get", HttpReply::bytes("downloaded\n")
+                             .header("Content-Disposition", "attachment; filename=\".upload-x.txt\""));
+    start(
+        "tap \"Files\"\n"
+        "tap \"planted.zip\"\n"
+        "tap \"Extract\"\n"
+        "wait 2\n"
+        "tap \"Downloads\"\n"
+        "tap \"Add\"\n"
+        "tap \"Address\"\n"
+        "type \"" +
+        server.url("/get") +
+        "\"\n"
+        "tap \"Done\"\n"
+        "wait 2\n");
+    const fs::path unpacked = documents() / "planted";
+    ASSERT_EQ(TempHome::readFile(unpacked / ".upload-zip.txt"), "from the archive");
+    ASSERT_EQ(TempHome::readFile(unpacked / ".upload-dir/inner.txt"), "inside");
+    ASSERT_EQ(TempHome::readFile(documents() / ".upload-x.txt"), "downloaded\n");
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::string listing;
+        std::thread look;
+        start("wait 3\n", {"--sharing", "webdav", "--port", "0"}, [&](const std::string& out) {
+            std::smatch port;
+            if (look.joinable() ||
+                !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
+                return;
+            look = std::thread([&, url = "http://127.0.0.1:" + port[1].str() + "/planted/"] {
+                listing = propfind(url);
+            });
+        });
+        ASSERT_TRUE(look.joinable());
+        look.join();
+        EXPECT_THAT(listing, HasSubstr("/planted/.upload-zip.txt<"));
+        EXPECT_THAT(listing, HasSubstr("/planted/.upload-dir/<"));
+        EXPECT_EQ(TempHome::readFile(unpacked / ".upload-zip.txt"), "from the archive");
+        EXPECT_EQ(TempHome::readFile(unpacked / ".upload-dir/inner.txt"), "inside");
+        EXPECT_EQ(TempHome::readFile(documents() / ".upload-x.txt"), "downloaded\n");
+    }
 }
 
 }  // namespace
