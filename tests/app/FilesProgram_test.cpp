@@ -3,7 +3,12 @@
 // from a download or over Wi-Fi.
 #include <curl/curl.h>
 #include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
+#include <cstring>
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -151,15 +156,30 @@ std::string propfind(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, fields);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                     +[](char* data, size_t size, size_t count, void* out) {
-                         static_cast<std::string*>(out)->append(data, size * count);
-                         return size * count;
-                     });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+            static_cast<std::string*>(out)->append(data, size * count);
+            return size * count;
+        });
     curl_easy_perform(curl);
     curl_slist_free_all(fields);
     curl_easy_cleanup(curl);
     return body;
+}
+
+// The status of a GET from outside the program.
+long getStatus(const std::string& url) {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION,
+        +[](char*, size_t size, size_t count, void*) { return size * count; });
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return status;
 }
 
 TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownload) {
@@ -213,8 +233,7 @@ TEST_F(FilesProgramTest, UploadLikeNamesFromAnArchiveAndADownloadSurviveSharing)
         auto writer = ZipArchiveWriter::create(*folder, "planted.zip");
         ASSERT_TRUE(writer);
         for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
-                 {".upload-zip.txt", "from the archive"},
-                 {".upload-dir/inner.txt", "inside"}}) {
+                 {".upload-zip.txt", "from the archive"}, {".upload-dir/inner.txt", "inside"}}) {
             writer->openEntry(name, 0, 1, data.size());
             writer->writeToEntry(
                 std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
@@ -223,8 +242,9 @@ TEST_F(FilesProgramTest, UploadLikeNamesFromAnArchiveAndADownloadSurviveSharing)
         ASSERT_FALSE(writer->commit());
     }
     HttpTestServer server;
-    server.route("/get", HttpReply::bytes("downloaded\n")
-                             .header("Content-Disposition", "attachment; filename=\".upload-x.txt\""));
+    server.route("/get",
+                 HttpReply::bytes("downloaded\n")
+                     .header("Content-Disposition", "attachment; filename=\".upload-x.txt\""));
     start(
         "tap \"Files\"\n"
         "tap \"planted.zip\"\n"
@@ -264,6 +284,56 @@ TEST_F(FilesProgramTest, UploadLikeNamesFromAnArchiveAndADownloadSurviveSharing)
         EXPECT_EQ(TempHome::readFile(unpacked / ".upload-dir/inner.txt"), "inside");
         EXPECT_EQ(TempHome::readFile(documents() / ".upload-x.txt"), "downloaded\n");
     }
+}
+
+// A FIFO and a socket in Documents, as the device's user can make them: the share, the player
+// and the viewer all answer at once, and sharing then turns off.
+TEST_F(FilesProgramTest, SpecialFilesHoldNoRouteAndSharingStillTurnsOff) {
+    fs::create_directories(documents());
+    ASSERT_EQ(::mkfifo((documents() / "pipe.mp3").c_str(), 0644), 0);
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (documents() / "sock.pdf").string();
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    std::vector<long> statuses;
+    std::thread requests;
+    const auto finished = start(
+        "wait 3\n"
+        "tap \"Files\"\n"
+        "tap \"pipe.mp3\"\n"
+        "wait 1\n"
+        "tap \"Ok\"\n"
+        "tap \"Files\"\n"
+        "tap \"sock.pdf\"\n"
+        "wait 1\n"
+        "tap \"Settings\"\n"
+        "tap \"Wi-Fi Transfer\"\n"
+        "tap \"Off\"\n",
+        {"--sharing", "webdav", "--port", "0"}, [&](const std::string& out) {
+            std::smatch port;
+            if (requests.joinable() ||
+                !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
+                return;
+            requests = std::thread([&, base = "http://127.0.0.1:" + port[1].str()] {
+                std::vector<std::future<long>> replies;
+                for (const char* path : {"/pipe.mp3", "/sock.pdf", "/pipe.mp3"})
+                    replies.push_back(std::async(std::launch::async,
+                                                 [&, path] { return getStatus(base + path); }));
+                for (auto& reply : replies) statuses.push_back(reply.get());
+            });
+        });
+    ASSERT_TRUE(requests.joinable()) << finished.out;
+    requests.join();
+    EXPECT_EQ(statuses, (std::vector<long>{404, 404, 404}));
+    EXPECT_THAT(finished.out, HasSubstr("alert \"Player Error\"\n"));
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("row \"Wi-Fi Transfer\" detail \"Off\""));
+    EXPECT_TRUE(fs::is_fifo(documents() / "pipe.mp3"));
 }
 
 }  // namespace
