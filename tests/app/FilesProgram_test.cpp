@@ -128,58 +128,36 @@ TEST_F(FilesProgramTest, ArchivesAreUnpackedFromTheFilesTabOneWithItsPassword) {
     EXPECT_EQ(notes.substr(0, 31), "note 0: encrypted and deflated\n");
 }
 
-// A PUT of a large file to the WebDAV share, from outside the program.
-long putOverWebDAV(const std::string& url, const std::string& body) {
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION,
-        +[](char*, size_t size, size_t count, void*) { return size * count; });
+// A request to the share from outside the program: its status and body.
+struct ShareAnswer {
     long status = 0;
-    if (curl_easy_perform(curl) == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    return status;
-}
-
-// A depth-1 PROPFIND of the share, from outside the program.
-std::string propfind(const std::string& url) {
-    CURL* curl = curl_easy_init();
-    curl_slist* fields = curl_slist_append(nullptr, "Depth: 1");
     std::string body;
+};
+ShareAnswer askShare(const std::string& url, const std::string& method = "GET",
+                     const std::string& body = {}, const std::vector<std::string>& fields = {}) {
+    CURL* curl = curl_easy_init();
+    curl_slist* list = nullptr;
+    for (const auto& field : fields) list = curl_slist_append(list, field.c_str());
+    ShareAnswer answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PROPFIND");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, fields);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    if (!body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    }
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
     curl_easy_setopt(
         curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
             static_cast<std::string*>(out)->append(data, size * count);
             return size * count;
         });
-    curl_easy_perform(curl);
-    curl_slist_free_all(fields);
-    curl_easy_cleanup(curl);
-    return body;
-}
-
-// The status of a GET from outside the program.
-long getStatus(const std::string& url) {
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION,
-        +[](char*, size_t size, size_t count, void*) { return size * count; });
-    long status = 0;
     if (curl_easy_perform(curl) == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    curl_slist_free_all(list);
     curl_easy_cleanup(curl);
-    return status;
+    return answer;
 }
 
 TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownload) {
@@ -214,7 +192,7 @@ TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
                       !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
                       return;
                   upload = std::thread([&, url = "http://127.0.0.1:" + port[1].str() + "/big.bin"] {
-                      status = putOverWebDAV(url, body);
+                      status = askShare(url, "PUT", body).status;
                   });
               });
     ASSERT_TRUE(upload.joinable()) << uploaded.out;
@@ -273,7 +251,7 @@ TEST_F(FilesProgramTest, UploadLikeNamesFromAnArchiveAndADownloadSurviveSharing)
                 !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
                 return;
             look = std::thread([&, url = "http://127.0.0.1:" + port[1].str() + "/planted/"] {
-                listing = propfind(url);
+                listing = askShare(url, "PROPFIND", {}, {"Depth: 1"}).body;
             });
         });
         ASSERT_TRUE(look.joinable());
@@ -323,8 +301,8 @@ TEST_F(FilesProgramTest, SpecialFilesHoldNoRouteAndSharingStillTurnsOff) {
             requests = std::thread([&, base = "http://127.0.0.1:" + port[1].str()] {
                 std::vector<std::future<long>> replies;
                 for (const char* path : {"/pipe.mp3", "/sock.pdf", "/pipe.mp3"})
-                    replies.push_back(std::async(std::launch::async,
-                                                 [&, path] { return getStatus(base + path); }));
+                    replies.push_back(std::async(
+                        std::launch::async, [&, path] { return askShare(base + path).status; }));
                 for (auto& reply : replies) statuses.push_back(reply.get());
             });
         });
