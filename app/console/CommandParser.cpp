@@ -386,6 +386,18 @@ std::size_t steeringCharacterLength(std::string_view text) {
     return steering && byte(1) == 0x80 + (code >> 6) ? 3 : 0;
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `text` (at least one byte), or
+// 0 for a byte that starts none: a name on disk may hold such bytes.
+std::size_t utf8SequenceLength(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80) return 1;
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+    if (length == 0 || first > 0xF4 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
 void appendHexEscape(std::string& out, unsigned char byte) {
     constexpr std::string_view kHex = "0123456789abcdef";
     out += "\\x";
@@ -403,6 +415,14 @@ std::string quoteText(std::string_view text) {
             for (std::size_t k = 0; k < length; ++k)
                 appendHexEscape(out, static_cast<unsigned char>(text[i + k]));
             i += length - 1;
+            continue;
+        }
+        if (const std::size_t length = utf8SequenceLength(text.substr(i)); length > 1) {
+            out += text.substr(i, length);
+            i += length - 1;
+            continue;
+        } else if (length == 0) {
+            appendHexEscape(out, static_cast<unsigned char>(c));
             continue;
         }
         switch (c) {

@@ -414,6 +414,11 @@ TEST_F(DAVConnectionTest, NamesXMLCannotCarryAreWrittenEscaped) {
     for (const char* shown : {"esc%1B[31m.txt", "bell%07.txt", "latin%E9.txt"})
         EXPECT_NE(listing.body.find(std::string("<D:displayname>") + shown), std::string::npos)
             << shown;
+    // The escaped form a listing gives reaches the name, whatever its bytes.
+    EXPECT_NE(listing.body.find("<D:href>/latin%E9.txt</D:href>"), std::string::npos);
+    EXPECT_EQ(httpRequest(base_ + "/latin%E9.txt").body, "x");
+    EXPECT_EQ(httpRequest(base_ + "/latin%E9.txt", {.method = "DELETE"}).status, 204);
+    EXPECT_FALSE(fs::exists(home_.documents() / "latin\xe9.txt"));
 }
 
 TEST_F(DAVConnectionTest, TheTreeIsNeverMadeDeeperThanTheBound) {
