@@ -4,12 +4,14 @@
 // ends the job with the error alert and leaves no file; an entry that cannot be placed (an
 // unusable name, a link, a name already taken, an unknown method) is skipped and reported.
 #include "filemanager/ArchiveEntryName.h"
+#include "filemanager/DiskReserve.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileJobSteps.h"
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/ZipArchiveReader.h"
 #include "platform/foundation/ConfinedFolder.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Localization.h"
 
@@ -21,6 +23,7 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr std::size_t kExtractBuffer = 500 * 1024;
+constexpr std::int64_t kReserveCheckBytes = 8 * 1024 * 1024;
 constexpr int kMethodAES = 99;
 
 std::string entryFailureReason(ZipEntryFailure failure, const ZipEntryInfo& entry) {
@@ -62,6 +65,11 @@ class ZipExtraction {
                 job_.recordFailure(entry.name, reasonOf(error));
         }
         total_ = total;
+        if (!diskHasRoomFor(output_.path(), total)) {
+            job_.recordFailure(fnd::lastPathComponent(output_.path()),
+                               ui::localizedString("there is not enough free space"));
+            return false;
+        }
         job_.endListing();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (job_.isCancelled()) return true;
@@ -112,6 +120,13 @@ class ZipExtraction {
                 return false;
             }
             entryDone += count;
+            // Declared sizes can lie: the reserve is checked again as the bytes come.
+            if ((jobDone_ + count) / kReserveCheckBytes != jobDone_ / kReserveCheckBytes &&
+                !diskHasRoomFor(output_.path(), 0)) {
+                reader_.closeCurrentEntry();
+                job_.recordFailure(*path, ui::localizedString("the disk is full"));
+                return false;
+            }
             jobDone_ += count;
             if (entry.uncompressedLength != 0)
                 job_.showProgress(entryDone, static_cast<std::int64_t>(entry.uncompressedLength),

@@ -1,13 +1,15 @@
 #include "filemanager/ZipArchiveReader.h"
 
+#include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
-#include <fstream>
 
 #include "filemanager/ZipEncryptedEntry.h"
 #include "filemanager/ZipReadFunctions.h"
+#include "platform/foundation/FileHandle.h"
 
 namespace corvanella {
 
@@ -39,15 +41,19 @@ int levelFromFlags(std::uint32_t flags) {
 
 // An archive of no entries is its end record alone, which minizip does not find at offset 0.
 bool isEmptyArchive(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const int fd = platform::fnd::openRegularFile(path, O_RDONLY);
+    if (fd < 0) return false;
     std::array<unsigned char, kEndRecordLength> record{};
-    if (!in.read(reinterpret_cast<char*>(record.data()), record.size())) return false;
+    struct stat status {};
+    const bool read = ::pread(fd, record.data(), record.size(), 0) == ssize_t(record.size()) &&
+                      ::fstat(fd, &status) == 0;
+    ::close(fd);
+    if (!read) return false;
     const bool signature = record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6;
     const bool noEntries = record[8] == 0 && record[9] == 0 && record[10] == 0 && record[11] == 0;
     const std::size_t commentLength = record[20] | (record[21] << 8);
-    in.seekg(0, std::ios::end);
     return signature && noEntries &&
-           static_cast<std::size_t>(in.tellg()) == kEndRecordLength + commentLength;
+           static_cast<std::size_t>(status.st_size) == kEndRecordLength + commentLength;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/foundation/FileHandle.h"
+
 namespace corvanella {
 
 namespace {
@@ -46,7 +48,7 @@ ssize_t readAt(int fd, std::uint8_t* into, std::size_t length, std::uint64_t off
 voidpf ZCALLBACK openInput(voidpf, const void* path, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !path)
         return nullptr;
-    const int fd = ::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::fnd::openRegularFile(static_cast<const char*>(path), O_RDONLY);
     if (fd < 0) return nullptr;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {

@@ -372,9 +372,61 @@ ParsedLine parseCommandLine(std::string_view line) {
     return failure("unknown command " + quoteText(name));
 }
 
+namespace {
+
+// The length of a UTF-8 C1 control or bidirectional formatting character (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069) at the start of `text`, or 0: such characters
+// reorder or steer what a terminal shows.
+std::size_t steeringCharacterLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.size() >= 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;
+    if (text.size() >= 2 && byte(0) == 0xD8 && byte(1) == 0x9C) return 2;
+    if (text.size() < 3 || byte(0) != 0xE2) return 0;
+    const unsigned code = (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);  // below U+2000
+    const bool steering = (code >= 0x0E && code <= 0x0F) || (code >= 0x2A && code <= 0x2E) ||
+                          (code >= 0x66 && code <= 0x69);
+    return steering && byte(1) == 0x80 + (code >> 6) ? 3 : 0;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `text` (at least one byte), or
+// 0 for a byte that starts none: a name on disk may hold such bytes.
+std::size_t utf8SequenceLength(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80) return 1;
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+    if (length == 0 || first > 0xF4 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+void appendHexEscape(std::string& out, unsigned char byte) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xf];
+}
+
+}  // namespace
+
 std::string quoteText(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (const std::size_t length = steeringCharacterLength(text.substr(i))) {
+            for (std::size_t k = 0; k < length; ++k)
+                appendHexEscape(out, static_cast<unsigned char>(text[i + k]));
+            i += length - 1;
+            continue;
+        }
+        if (const std::size_t length = utf8SequenceLength(text.substr(i)); length > 1) {
+            out += text.substr(i, length);
+            i += length - 1;
+            continue;
+        } else if (length == 0) {
+            appendHexEscape(out, static_cast<unsigned char>(c));
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -393,14 +445,10 @@ std::string quoteText(std::string_view text) {
                 break;
             default:
                 // Other control characters would steer a terminal.
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    constexpr std::string_view kHex = "0123456789abcdef";
-                    out += "\\x";
-                    out += kHex[static_cast<unsigned char>(c) >> 4];
-                    out += kHex[static_cast<unsigned char>(c) & 0xf];
-                } else {
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    appendHexEscape(out, static_cast<unsigned char>(c));
+                else
                     out += c;
-                }
         }
     }
     return out + "\"";

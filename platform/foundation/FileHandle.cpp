@@ -1,6 +1,7 @@
 #include "platform/foundation/FileHandle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +15,18 @@ Error lastError() {
     return Error::posix(errno, std::strerror(errno));
 }
 
+// Writing only may go to a device (/dev/null, /dev/full); it still never waits at the open
+// (a FIFO without a reader fails with ENXIO).
+int openForWriting(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 std::shared_ptr<FileHandle> openHandle(const std::string& path, int flags, Error* error) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    const int fd = (flags & O_CREAT)     ? ::open(path.c_str(), flags | O_CLOEXEC, 0644)
+                   : (flags == O_WRONLY) ? openForWriting(path)
+                                         : openRegularFile(path, flags);
     if (fd < 0) {
         if (error) *error = lastError();
         return nullptr;
@@ -24,6 +35,37 @@ std::shared_ptr<FileHandle> openHandle(const std::string& path, int flags, Error
 }
 
 }  // namespace
+
+int openRegularFile(const std::string& path, int flags) {
+    // Non-blocking so that a FIFO without a writer or a device cannot hold the open; a regular
+    // file reads and writes the same either way, but the flag is cleared all the same.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int code = S_ISREG(info.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> contentsOfRegularFile(const std::string& path) {
+    const int fd = openRegularFile(path, O_RDONLY);
+    if (fd < 0) return std::nullopt;
+    FileHandle handle(fd);
+    std::string contents;
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        Error error;
+        const std::size_t got = handle.readDataIntoBuffer(buffer, &error);
+        if (error.code != 0) return std::nullopt;
+        contents.append(reinterpret_cast<const char*>(buffer), got);
+        if (got < sizeof buffer) return contents;
+    }
+}
 
 std::shared_ptr<FileHandle> FileHandle::fileHandleForReadingAtPath(const std::string& path,
                                                                    Error* error) {

@@ -15,9 +15,17 @@
 
 namespace platform::fnd {
 
+// Opens an existing regular file with `flags` (O_RDONLY, O_RDWR...) without ever waiting on
+// what is no regular file: a FIFO or a device at the path is refused with EINVAL, at once.
+// The descriptor, or -1 with errno.
+int openRegularFile(const std::string& path, int flags);
+// The whole content of the regular file at `path`; nullopt when it cannot be read.
+std::optional<std::string> contentsOfRegularFile(const std::string& path);
+
 class FileHandle {
   public:
-    // The file must exist: nothing is created or truncated. nullptr (with the reason in
+    // The file must exist: nothing is created or truncated. Reading and updating take regular
+    // files only; no open ever waits on a FIFO or a device. nullptr (with the reason in
     // `error`) when it cannot be opened. The offset starts at 0.
     static std::shared_ptr<FileHandle> fileHandleForReadingAtPath(const std::string& path,
                                                                   Error* error = nullptr);

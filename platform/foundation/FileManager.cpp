@@ -15,6 +15,7 @@
 
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/RemoveTree.h"
 
 namespace platform::fnd {
 
@@ -102,21 +103,6 @@ std::optional<FileAttributes> attributesAt(int dirFd, const char* name) {
     return attributes;
 }
 
-// Removes `name` in folder `dirFd` and, for a folder, everything below it. 0 or an errno.
-int removeAt(int dirFd, const char* name) {
-    if (::unlinkat(dirFd, name, 0) == 0) return 0;
-    if (errno != EISDIR) return errno;
-    const auto dir =
-        openDirectory(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir) return errno;
-    int failure = 0;
-    const auto names = readNames(dir.get(), failure);
-    if (failure) return failure;
-    for (const auto& child : names)
-        if (const int failed = removeAt(::dirfd(dir.get()), child.c_str())) return failed;
-    return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
-}
-
 // Copies the bytes of `from` into `to` and closes `to`. 0 or an errno.
 int copyBytes(FileHandle& from, FileHandle& to) {
     constexpr std::size_t kChunk = 1 << 20;
@@ -156,7 +142,7 @@ int copyItem(const std::string& from, const std::string& to, bool& created) {
         }
         if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;
     } else if (S_ISREG(st.st_mode)) {
-        const int sourceFd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int sourceFd = openRegularFile(from, O_RDONLY | O_NOFOLLOW);
         if (sourceFd < 0) return errno;
         FileHandle source(sourceFd);
         const int targetFd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -209,7 +195,7 @@ bool FileManager::createDirectoryAtPath(const std::string& path, bool withInterm
 bool FileManager::removeItemAtPath(const std::string& path, Error* error) {
     const std::string target = withoutTrailingSlashes(path);
     if (standardizingPath(target) == "/") return fail(error, EPERM);
-    const int failed = removeAt(AT_FDCWD, target.c_str());
+    const int failed = removeTreeAt(AT_FDCWD, target);
     return failed == 0 || fail(error, failed);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The system log: plain formatted lines on standard error, no levels, no file.
+// The system log: plain formatted lines on standard error, no levels, no file. Logging never
+// waits on standard error: lines are written by a thread of their own, in order, and dropped
+// (with a count of them) while more than 1 MiB waits; at exit the rest is written within 2 s.
 //
 // Lines often carry outside text (addresses handed over, names from servers), so control
 // characters are written as escapes and never reach a terminal: a line cannot move the cursor,

@@ -19,6 +19,7 @@ extern "C" {
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/FileHandle.h"
 #include "platform/media/MP3Duration.h"
 
 namespace platform::media {
@@ -163,11 +164,11 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, fnd::E
     quietLibrary();
     std::unique_ptr<AudioDecoder> decoder(new AudioDecoder());
     Context& c = *decoder->context_;
-    c.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    c.fd = fnd::openRegularFile(path, O_RDONLY);
+    if (c.fd < 0 && errno == EINVAL) return fail(unsupported("Not a regular file."));
     if (c.fd < 0) return fail(fnd::Error::posix(errno, path));
     struct stat st {};
     if (::fstat(c.fd, &st) != 0) return fail(fnd::Error::posix(errno, path));
-    if (!S_ISREG(st.st_mode)) return fail(unsupported("Not a regular file."));
     if (st.st_size == 0) return fail(unsupported("The file is empty."));
     c.fileSize = st.st_size;
 

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/foundation/Path.h"
@@ -14,6 +15,9 @@ namespace platform::net {
 namespace {
 
 constexpr std::size_t kMaximumXMLBody = 1024 * 1024;
+// The deepest a client may make the tree: deeper trees cost a descriptor per level to walk
+// elsewhere (copies, the Files tab) and help no one.
+constexpr std::size_t kDeepestPath = 128;
 constexpr std::size_t kEntriesPerPiece = 64;
 constexpr const char* kMethods =
     "OPTIONS, GET, HEAD, PUT, DELETE, PROPFIND, PROPPATCH, MKCOL, COPY, MOVE, LOCK, UNLOCK";
@@ -155,21 +159,32 @@ std::shared_ptr<HTTPResponse> DAVConnection::httpResponseForMethodURI(const std:
     return status(405);
 }
 
-bool DAVConnection::conditionHolds(const DAVCondition& condition, const std::string& path) {
-    bool holds = false;
-    if (condition.isEntityTag) {
-        const auto attributes = root().attributes(path);
-        holds = attributes && attributes->type == fnd::FileAttributes::Type::Regular &&
-                entityTag(attributes->size, attributes->modificationDate) == condition.value;
-    } else {
-        for (const auto& lock : locks().locksCovering(path))
-            if (lock.token == condition.value) holds = true;
-    }
-    return holds != condition.negated;
-}
-
 std::optional<int> DAVConnection::conditionRefusal(const std::string& path,
                                                    const Changes& changes) {
+    // Each resource's locks and entity tag are looked up once, whatever the field repeats: the
+    // work stays linear in the field, whose size parseIfField bounds.
+    std::map<std::string, std::vector<DAVLockKey>> covering;
+    const auto keysOf = [&](const std::string& at) -> const std::vector<DAVLockKey>& {
+        auto found = covering.find(at);
+        if (found == covering.end()) found = covering.emplace(at, locks().keysCovering(at)).first;
+        return found->second;
+    };
+    std::map<std::string, std::optional<std::string>> tags;
+    const auto tagOf = [&](const std::string& at) -> const std::optional<std::string>& {
+        auto found = tags.find(at);
+        if (found == tags.end()) {
+            const auto attributes = root().attributes(at);
+            std::optional<std::string> tag;
+            if (attributes && attributes->type == fnd::FileAttributes::Type::Regular)
+                tag = entityTag(attributes->size, attributes->modificationDate);
+            found = tags.emplace(at, std::move(tag)).first;
+        }
+        return found->second;
+    };
+    const auto holdsToken = [](const std::vector<DAVLockKey>& keys, const std::string& token) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const DAVLockKey& key) { return key.token == token; });
+    };
     std::set<std::string> submitted;
     if (const auto field = request().headers.value("If")) {
         const auto lists = parseIfField(*field);
@@ -185,39 +200,46 @@ std::optional<int> DAVConnection::conditionRefusal(const std::string& path,
             }
             bool holds = listPath.has_value();
             for (const auto& condition : list.conditions) {
+                bool met = false;
+                if (listPath && condition.isEntityTag)
+                    met = tagOf(*listPath) == condition.value;
+                else if (listPath)
+                    met = holdsToken(keysOf(*listPath), condition.value);
                 if (!condition.isEntityTag && !condition.negated) {
                     submitted.insert(condition.value);
                     if (!condition.value.starts_with("DAV:")) {
                         lockTokenSubmitted = true;
-                        if (listPath)
-                            for (const auto& lock : locks().locksCovering(*listPath))
-                                if (lock.token == condition.value) submittedTokenMatches = true;
+                        submittedTokenMatches = submittedTokenMatches || met;
                     }
                 }
-                if (holds && !conditionHolds(condition, *listPath)) holds = false;
+                if (met == condition.negated) holds = false;
             }
             anyHolds = anyHolds || holds;
         }
         if (!anyHolds)
-            return lockTokenSubmitted && !submittedTokenMatches &&
-                           !locks().locksCovering(path).empty()
-                       ? 423
-                       : 412;
+            return lockTokenSubmitted && !submittedTokenMatches && !keysOf(path).empty() ? 423
+                                                                                         : 412;
     }
-    std::vector<DAVLock> required;
+    // Each locked resource the request changes needs one of its locks' tokens: any one of
+    // several shared locks will do.
+    std::vector<std::vector<DAVLockKey>> needed;
     for (const auto& item : changes.items) {
-        for (auto& lock : locks().locksCovering(item)) required.push_back(std::move(lock));
+        needed.push_back(keysOf(item));
         // A folder's lock guards its membership too.
-        if (!item.empty())
-            for (auto& lock : locks().locksCovering(parentOf(item)))
-                required.push_back(std::move(lock));
+        if (!item.empty()) needed.push_back(keysOf(parentOf(item)));
     }
-    for (const auto& item : changes.properties)
-        for (auto& lock : locks().locksCovering(item)) required.push_back(std::move(lock));
-    for (const auto& tree : changes.trees)
-        for (auto& lock : locks().locksWithin(tree)) required.push_back(std::move(lock));
-    for (const auto& lock : required)
-        if (!submitted.contains(lock.token)) return 423;
+    // A property change needs a token of the resource's own locks, not of its folder's.
+    for (const auto& item : changes.properties) needed.push_back(keysOf(item));
+    for (const auto& tree : changes.trees) {
+        std::map<std::string, std::vector<DAVLockKey>> byRoot;
+        for (auto& key : locks().keysWithin(tree)) byRoot[key.root].push_back(std::move(key));
+        for (auto& [lockRoot, keys] : byRoot) needed.push_back(std::move(keys));
+    }
+    for (const auto& keys : needed)
+        if (!keys.empty() && std::none_of(keys.begin(), keys.end(), [&](const DAVLockKey& key) {
+                return submitted.contains(key.token);
+            }))
+            return 423;
     return std::nullopt;
 }
 
@@ -240,7 +262,7 @@ void DAVConnection::preparePut() {
         return;
     }
     const auto path = resourcePath(request().uri);
-    if (!path || path->empty()) {
+    if (!path || path->empty() || DocumentRoot::depthOf(*path) > kDeepestPath) {
         putRefusal_ = 403;
         return;
     }
@@ -284,6 +306,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::mkcolResponse(const std::string& pa
     if (bodyLength_ > 0) return status(415);
     if (path.empty() || root().exists(path)) return status(405);
     if (!root().isFolder(parentOf(path))) return status(409);
+    if (DocumentRoot::depthOf(path) > kDeepestPath) return status(403);
     if (const auto refusal = conditionRefusal(path, {{path}, {}})) return status(*refusal);
     fnd::Error error;
     if (!root().makeFolder(path, &error)) return status(statusForError(error));
@@ -308,6 +331,12 @@ std::shared_ptr<HTTPResponse> DAVConnection::copyOrMoveResponse(const std::strin
     const bool folder = root().isFolder(path);
     if (folder && depth != "infinity" && (move || depth != "0")) return status(400);
     if (!root().isFolder(parentOf(*destination))) return status(409);
+    const std::size_t destinationDepth = DocumentRoot::depthOf(*destination);
+    const std::size_t sourceDepth = DocumentRoot::depthOf(path);
+    if (destinationDepth > kDeepestPath ||
+        (destinationDepth > sourceDepth &&
+         root().reachesDeeperThan(path, kDeepestPath - (destinationDepth - sourceDepth))))
+        return status(403);
     const bool replaces = root().exists(*destination);
     if (replaces && request().headers.value("Overwrite").value_or("T") == "F") return status(412);
     Changes changes{{*destination}, {*destination}};
@@ -371,9 +400,11 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
                     continue;
                 const std::string child =
                     listing->path.empty() ? entry->name : listing->path + "/" + entry->name;
+                // A member shows the locks rooted at it; those it inherits are told once, on
+                // the resource asked about, or every owner would repeat for every member.
                 piece += multistatus::resource(
                     hrefForPath(child, entry->attributes->type == Type::Directory),
-                    *entry->attributes, listing->request, table->locksCovering(child),
+                    *entry->attributes, listing->request, table->locksAt(child),
                     needsDead
                         ? deadPropertiesAt(listing->reader.folderDescriptor(), entry->name.c_str())
                         : DeadProperties{});
@@ -450,21 +481,29 @@ std::shared_ptr<HTTPResponse> DAVConnection::lockResponse(const std::string& pat
     if (!lockRequest) return status(400);
     const std::string depth = request().headers.value("Depth").value_or("infinity");
     if (depth != "0" && depth != "infinity") return status(400);
-    const bool created = !root().exists(path);
-    if (created && !root().isFolder(parentOf(path))) return status(409);
+    const bool unmapped = !root().exists(path);
+    if (unmapped && !root().isFolder(parentOf(path))) return status(409);
+    if (unmapped && DocumentRoot::depthOf(path) > kDeepestPath) return status(403);
     if (const auto refusal =
-            conditionRefusal(path, {created ? std::vector{path} : std::vector<std::string>{}, {}}))
+            conditionRefusal(path, {unmapped ? std::vector{path} : std::vector<std::string>{}, {}}))
         return status(*refusal);
-    if (created) {
-        // Locking an unmapped name makes an empty file there.
-        auto upload = UploadFile::create(config().root, path);
-        if (!upload || upload->commit(false)) return status(409);
-    }
+    // The lock comes first: a refused LOCK has made nothing, so it never has anything to take
+    // back, and what another request puts at the name meanwhile is never touched.
+    DAVLockTable::Refusal refusal{};
     auto lock = locks().lock(path, lockRequest->exclusive, depth == "infinity",
-                             lockRequest->ownerXML, timeout);
-    if (!lock) {
-        if (created) root().removeItem(path);
-        return status(423);
+                             lockRequest->ownerXML, timeout, &refusal);
+    if (!lock) return status(refusal == DAVLockTable::Refusal::Full ? 507 : 423);
+    bool created = false;
+    if (unmapped) {
+        // Locking an unmapped name makes an empty file there, unless something came first.
+        fnd::Error error;
+        auto upload = UploadFile::create(config().root, path, &error);
+        const auto failed = upload ? upload->commit(false) : std::optional(error);
+        created = !failed;
+        if (failed && failed->code != EEXIST) {
+            locks().unlock(path, lock->token);
+            return status(409);
+        }
     }
     auto response = xmlReply(lockDiscoveryBody(*lock), created ? 201 : 200);
     response->headers().set("Lock-Token", "<" + lock->token + ">");

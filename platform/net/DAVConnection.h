@@ -73,7 +73,6 @@ class DAVConnection : public HTTPConnection {
     // The status that refuses the request for its "If" field (412) or for locks whose tokens
     // it did not submit (423); nullopt when it may go on.
     std::optional<int> conditionRefusal(const std::string& path, const Changes& changes);
-    bool conditionHolds(const DAVCondition& condition, const std::string& path);
 
     const DocumentRoot& root() const { return *config().root; }
     DAVLockTable& locks() const { return *config().locks; }

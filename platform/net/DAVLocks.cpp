@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <random>
+#include <type_traits>
 
 namespace platform::net {
 
@@ -42,33 +43,55 @@ void DAVLockTable::dropExpired() {
     std::erase_if(locks_, [&](const DAVLock& lock) { return lock.expires <= now; });
 }
 
-std::vector<DAVLock> DAVLockTable::locksCovering(const std::string& path) {
+template <class Item, class Wanted>
+std::vector<Item> DAVLockTable::collect(Wanted wanted) {
     std::lock_guard guard(mutex_);
     dropExpired();
-    std::vector<DAVLock> found;
-    for (const auto& lock : locks_)
-        if (covers(lock, path)) found.push_back(lock);
+    std::vector<Item> found;
+    for (const auto& lock : locks_) {
+        if (!wanted(lock)) continue;
+        if constexpr (std::is_same_v<Item, DAVLock>)
+            found.push_back(lock);
+        else
+            found.push_back({lock.token, lock.root});
+    }
     return found;
 }
 
-std::vector<DAVLock> DAVLockTable::locksWithin(const std::string& path) {
-    std::lock_guard guard(mutex_);
-    dropExpired();
-    std::vector<DAVLock> found;
-    for (const auto& lock : locks_)
-        if (isAtOrBelow(lock.root, path)) found.push_back(lock);
-    return found;
+std::vector<DAVLock> DAVLockTable::locksCovering(const std::string& path) {
+    return collect<DAVLock>([&](const DAVLock& lock) { return covers(lock, path); });
+}
+
+std::vector<DAVLockKey> DAVLockTable::keysCovering(const std::string& path) {
+    return collect<DAVLockKey>([&](const DAVLock& lock) { return covers(lock, path); });
+}
+
+std::vector<DAVLockKey> DAVLockTable::keysWithin(const std::string& path) {
+    return collect<DAVLockKey>([&](const DAVLock& lock) { return isAtOrBelow(lock.root, path); });
+}
+
+std::vector<DAVLock> DAVLockTable::locksAt(const std::string& path) {
+    return collect<DAVLock>([&](const DAVLock& lock) { return lock.root == path; });
 }
 
 std::optional<DAVLock> DAVLockTable::lock(const std::string& path, bool exclusive,
                                           bool infiniteDepth, std::string ownerXML,
-                                          std::int64_t timeoutSeconds) {
+                                          std::int64_t timeoutSeconds, Refusal* refusal) {
     std::lock_guard guard(mutex_);
     dropExpired();
+    const auto refuse = [&](Refusal why) {
+        if (refusal) *refusal = why;
+        return std::nullopt;
+    };
+    std::size_t here = 0;
     for (const auto& held : locks_) {
         const bool overlaps = covers(held, path) || (infiniteDepth && isAtOrBelow(held.root, path));
-        if (overlaps && (exclusive || held.exclusive)) return std::nullopt;
+        if (overlaps && (exclusive || held.exclusive)) return refuse(Refusal::Conflict);
+        if (held.root == path) ++here;
     }
+    if (here >= kLocksPerResource || locks_.size() >= kLocksInAll ||
+        ownerXML.size() > kLargestLockOwner)
+        return refuse(Refusal::Full);
     DAVLock lock{newLockToken(),
                  path,
                  exclusive,
@@ -130,6 +153,7 @@ std::optional<std::vector<DAVConditionList>> parseIfField(std::string_view field
     std::vector<DAVConditionList> lists;
     std::optional<std::string> tag;
     std::size_t i = 0;
+    std::size_t conditions = 0;
     const auto skipBlanks = [&] {
         while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
     };
@@ -168,6 +192,7 @@ std::optional<std::vector<DAVConditionList>> parseIfField(std::string_view field
             if (!value) return std::nullopt;
             condition.value = std::move(*value);
             list.conditions.push_back(std::move(condition));
+            if (++conditions > kLargestIfField) return std::nullopt;
         }
         if (i >= field.size() || list.conditions.empty()) return std::nullopt;
         ++i;

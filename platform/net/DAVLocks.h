@@ -27,16 +27,34 @@ struct DAVLock {
     std::chrono::steady_clock::time_point expires;
 };
 
+// What one client can make the table hold: owners are echoed in every lock discovery, so
+// their size and number are what a listing costs.
+constexpr std::size_t kLargestLockOwner = 4096;
+constexpr std::size_t kLocksPerResource = 16;
+constexpr std::size_t kLocksInAll = 1024;
+
+// What checking a request needs of a lock, without its owner.
+struct DAVLockKey {
+    std::string token;
+    std::string root;
+};
+
 class DAVLockTable {
   public:
     // The locks that hold `path`: its own and the depth-infinity locks of its ancestors.
     std::vector<DAVLock> locksCovering(const std::string& path);
+    std::vector<DAVLockKey> keysCovering(const std::string& path);
     // The locks rooted at `path` or below it.
-    std::vector<DAVLock> locksWithin(const std::string& path);
+    std::vector<DAVLockKey> keysWithin(const std::string& path);
+    // The locks rooted at `path` itself.
+    std::vector<DAVLock> locksAt(const std::string& path);
 
-    // A new lock, or nullopt when a lock already there conflicts.
+    // A new lock, or nullopt with the reason: a lock already there conflicts, or the table holds
+    // as many locks as it takes (on that resource or in all).
+    enum class Refusal { Conflict, Full };
     std::optional<DAVLock> lock(const std::string& path, bool exclusive, bool infiniteDepth,
-                                std::string ownerXML, std::int64_t timeoutSeconds);
+                                std::string ownerXML, std::int64_t timeoutSeconds,
+                                Refusal* refusal = nullptr);
     // Extends the lock `token` that holds `path`; nullopt when there is none.
     std::optional<DAVLock> refresh(const std::string& path, const std::string& token,
                                    std::int64_t timeoutSeconds);
@@ -47,6 +65,8 @@ class DAVLockTable {
 
   private:
     void dropExpired();
+    template <class Item, class Wanted>
+    std::vector<Item> collect(Wanted wanted);
     std::mutex mutex_;
     std::vector<DAVLock> locks_;
 };
@@ -66,7 +86,9 @@ struct DAVConditionList {
     std::optional<std::string> resourceTag;  // the tagged resource's URL as written
     std::vector<DAVCondition> conditions;
 };
-// nullopt for a field that does not parse.
+// nullopt for a field that does not parse or holds more than kLargestIfField conditions (what
+// one request may make the server evaluate).
+constexpr std::size_t kLargestIfField = 64;
 std::optional<std::vector<DAVConditionList>> parseIfField(std::string_view field);
 
 }  // namespace platform::net

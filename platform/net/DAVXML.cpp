@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 
@@ -53,8 +54,42 @@ std::string iso8601(fnd::Date date) {
     return text;
 }
 
+// The length of the UTF-8 sequence at the start of `text` that XML 1.0 allows as a character,
+// or 0 (a control character other than tab and line breaks, U+FFFE, U+FFFF, a broken sequence).
+std::size_t xmlCharacterLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(0);
+    if (first < 0x80) return first >= 0x20 || first == '\t' || first == '\n' || first == '\r';
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+    if (length == 0 || first > 0xF4 || text.size() < length) return 0;
+    std::uint32_t code = first & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    const bool shortest = code >= (length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u);
+    const bool allowed =
+        code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
+    return shortest && allowed ? length : 0;
+}
+
+// Text for an XML element or attribute. Names on disk may hold what XML cannot carry at all
+// (ESC, BEL, bytes that are no UTF-8): those bytes are written percent-escaped, as in a URL.
 std::string escaped(std::string_view text) {
-    return fnd::stringByEscapingHTML(text);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string allowed;
+    allowed.reserve(text.size());
+    while (!text.empty()) {
+        if (const std::size_t length = xmlCharacterLength(text)) {
+            allowed.append(text.substr(0, length));
+            text.remove_prefix(length);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text.front());
+        allowed += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+        text.remove_prefix(1);
+    }
+    return fnd::stringByEscapingHTML(allowed);
 }
 
 // The element with its namespace declarations, so it stands on its own in a reply: the copy

@@ -5,8 +5,10 @@
 #include <linux/openat2.h>
 #include <sys/sendfile.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -14,6 +16,7 @@
 
 #include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/RemoveTree.h"
 #include "platform/net/DAVProperties.h"
 
 namespace platform::net {
@@ -21,6 +24,9 @@ namespace platform::net {
 namespace {
 
 constexpr std::string_view kUploadTemporaryPrefix = ".upload-";
+// What tells the server's own temporaries from items that merely share their names (an archive
+// entry, a download, a user's file): no other route sets this attribute.
+constexpr const char* kTemporaryMark = "user.corvanella.server-temporary";
 
 bool fail(fnd::Error* error, int code) {
     if (error) *error = fnd::Error::posix(code, std::strerror(code));
@@ -29,7 +35,9 @@ bool fail(fnd::Error* error, int code) {
 
 int openBeneath(int root, const std::string& path, int flags, mode_t mode) {
     open_how how{};
-    how.flags = std::uint64_t(flags | O_CLOEXEC);
+    // A FIFO or a device never holds the open; callers check what they opened.
+    const int nonBlocking = (flags & O_PATH) ? 0 : O_NONBLOCK | O_NOCTTY;
+    how.flags = std::uint64_t(flags | nonBlocking | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const char* relative = path.empty() ? "." : path.c_str();
@@ -52,6 +60,24 @@ std::optional<fnd::FileAttributes> attributesAt(int folder, const char* name) {
         S_ISLNK(info.stx_mode))
         return std::nullopt;
     return attributesFromStat(info);
+}
+
+// Opens `name` of `folder` (a file or a folder, never a link or a special file) for its mark.
+FileDescriptor openForMark(int folder, const std::string& name) {
+    FileDescriptor fd(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (fd && (::fstat(fd.get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))))
+        return {};
+    return fd;
+}
+
+// Whether `name` of `folder` is a temporary the server made.
+bool isMarkedTemporary(int folder, const std::string& name) {
+    if (!DocumentRoot::isUploadTemporaryName(name)) return false;
+    const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    char value[4];
+    return ::lgetxattr(path.c_str(), kTemporaryMark, value, sizeof value) >= 0;
 }
 
 struct CloseDirectory {
@@ -84,17 +110,12 @@ std::vector<std::string> namesIn(DIR* directory) {
     return names;
 }
 
-// Removes `name` of `folder` and what lies below it. 0 or an errno.
-int removeAt(int folder, const std::string& name) {
-    if (::unlinkat(folder, name.c_str(), 0) == 0) return 0;
-    if (errno != EISDIR) return errno;
-    const Directory directory = openChildFolder(folder, name);
-    if (!directory) return errno;
-    const auto names = namesIn(directory.get());
-    if (errno) return errno;
-    for (const auto& child : names)
-        if (const int failed = removeAt(::dirfd(directory.get()), child)) return failed;
-    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+// Removes a server temporary; an item that keeps coming back (a client writing into it) is
+// left to the sweep of the next start.
+void discardAt(int folder, const std::string& name) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (const int failed = fnd::removeTreeAt(folder, name); failed == 0 || failed == ENOENT)
+            return;
 }
 
 int copyFileContents(int from, int to, std::uint64_t length) {
@@ -111,19 +132,28 @@ int copyFileContents(int from, int to, std::uint64_t length) {
     return 0;
 }
 
+// 0 when `name` of `folder` is a file or a folder (what can be copied), else an errno.
+int copyableAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? 0 : EPERM;
+}
+
 // Copies `name` of `from` to `name` of `to`, which must not exist. 0 or an errno. Links and
-// special files are left out.
+// special files are left out; `mark` marks the new top item as a server temporary as soon as
+// it exists.
 int copyAt(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
-           bool contents) {
+           bool contents, bool mark = false) {
     struct stat info {};
     if (::fstatat(fromFolder, fromName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (S_ISDIR(info.st_mode)) {
         if (::mkdirat(toFolder, toName.c_str(), info.st_mode & 07777) != 0) return errno;
-        const Directory source = openChildFolder(fromFolder, fromName);
-        if (!source) return errno;
         const FileDescriptor target(
             ::openat(toFolder, toName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!target) return errno;
+        if (mark) DocumentRoot::markTemporary(target.get(), true);
+        const Directory source = openChildFolder(fromFolder, fromName);
+        if (!source) return errno;
         if (const int failed = copyDeadProperties(::dirfd(source.get()), target.get()))
             return failed;
         if (!contents) return 0;
@@ -136,12 +166,13 @@ int copyAt(int fromFolder, const std::string& fromName, int toFolder, const std:
     }
     if (!S_ISREG(info.st_mode)) return 0;
     const FileDescriptor source(
-        ::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!source) return errno;
     const FileDescriptor target(::openat(toFolder, toName.c_str(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                          info.st_mode & 0777));
     if (!target) return errno;
+    if (mark) DocumentRoot::markTemporary(target.get(), true);
     int failed = copyFileContents(source.get(), target.get(), std::uint64_t(info.st_size));
     if (failed < 0) failed = 0;  // finished by sendfile
     if (!failed) failed = copyDeadProperties(source.get(), target.get());
@@ -151,6 +182,24 @@ int copyAt(int fromFolder, const std::string& fromName, int toFolder, const std:
     return 0;
 }
 
+// Whether anything lies more than `levels` below `folder` (a descriptor for each level looked
+// at, never more than `levels`).
+bool hasEntryDeeperThan(int folder, std::size_t levels) {
+    const Directory directory =
+        directoryOf(FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    if (!directory) return false;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (levels == 0) return true;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+        const FileDescriptor child(::openat(::dirfd(directory.get()), entry->d_name,
+                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child && hasEntryDeeperThan(child.get(), levels - 1)) return true;
+    }
+    return false;
+}
+
 int removeTemporariesIn(int folder) {
     const Directory directory =
         directoryOf(FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
@@ -158,8 +207,8 @@ int removeTemporariesIn(int folder) {
     int removed = 0;
     for (const auto& name : namesIn(directory.get())) {
         const int fd = ::dirfd(directory.get());
-        if (DocumentRoot::isUploadTemporaryName(name)) {
-            if (removeAt(fd, name) == 0) ++removed;
+        if (isMarkedTemporary(fd, name)) {
+            if (fnd::removeTreeAt(fd, name) == 0) ++removed;
             continue;
         }
         struct stat info {};
@@ -219,6 +268,11 @@ bool DocumentRoot::isUploadTemporaryName(std::string_view name) {
     return name.starts_with(kUploadTemporaryPrefix);
 }
 
+bool DocumentRoot::markTemporary(int fd, bool mark) {
+    if (mark) return ::fsetxattr(fd, kTemporaryMark, "1", 1, 0) == 0;
+    return ::fremovexattr(fd, kTemporaryMark) == 0 || errno == ENODATA;
+}
+
 std::string DocumentRoot::newUploadTemporaryName() {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -244,7 +298,6 @@ std::optional<std::string> DocumentRoot::relativePath(std::string_view path) {
             components.pop_back();
             continue;
         }
-        if (fnd::isJobTemporaryName(component)) return std::nullopt;
         components.push_back(component);
     }
     std::string relative;
@@ -315,7 +368,9 @@ std::optional<DocumentRoot::FolderReader::Entry> DocumentRoot::FolderReader::nex
     auto* directory = static_cast<DIR*>(directory_);
     while (const dirent* entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || fnd::isJobTemporaryName(name)) continue;
+        if (name == "." || name == ".." || isMarkedTemporary(::dirfd(directory), entry->d_name) ||
+            fnd::isJobTemporary(::dirfd(directory), name))
+            continue;
         return Entry{std::string(name), attributesAt(::dirfd(directory), entry->d_name)};
     }
     return std::nullopt;
@@ -340,7 +395,7 @@ bool DocumentRoot::makeFolder(std::string_view path, fnd::Error* error) const {
 bool DocumentRoot::removeItem(std::string_view path, fnd::Error* error) const {
     const auto place = placeOf(path);
     if (!place) return fail(error, errno);
-    const int failed = removeAt(place->folder.get(), place->name);
+    const int failed = fnd::removeTreeAt(place->folder.get(), place->name);
     return failed == 0 || fail(error, failed);
 }
 
@@ -358,10 +413,10 @@ bool DocumentRoot::renameItem(std::string_view from, std::string_view to, unsign
     const int failed =
         copyAt(source->folder.get(), source->name, target->folder.get(), target->name, true);
     if (failed) {
-        if (failed != EEXIST) removeAt(target->folder.get(), target->name);
+        if (failed != EEXIST) fnd::removeTreeAt(target->folder.get(), target->name);
         return fail(error, failed);
     }
-    const int removed = removeAt(source->folder.get(), source->name);
+    const int removed = fnd::removeTreeAt(source->folder.get(), source->name);
     return removed == 0 || fail(error, removed);
 }
 
@@ -371,11 +426,13 @@ bool DocumentRoot::copyItem(std::string_view from, std::string_view to, bool con
     if (!source) return fail(error, errno);
     const auto target = placeOf(to);
     if (!target) return fail(error, errno);
+    if (const int refused = copyableAt(source->folder.get(), source->name))
+        return fail(error, refused);
     const int failed =
         copyAt(source->folder.get(), source->name, target->folder.get(), target->name, contents);
     if (failed == 0) return true;
     // Nothing half-copied stays; what was there before (EEXIST) is not ours to remove.
-    if (failed != EEXIST) removeAt(target->folder.get(), target->name);
+    if (failed != EEXIST) fnd::removeTreeAt(target->folder.get(), target->name);
     return fail(error, failed);
 }
 
@@ -385,14 +442,20 @@ bool DocumentRoot::replaceWithCopy(std::string_view from, std::string_view to, b
     if (!source) return fail(error, errno);
     const auto target = placeOf(to);
     if (!target) return fail(error, errno);
-    // The copy is made under a temporary name beside the target, then the two swap places.
+    if (const int refused = copyableAt(source->folder.get(), source->name))
+        return fail(error, refused);
+    // The copy is made under a marked temporary name beside the target, then the two swap.
     const std::string temporary = newUploadTemporaryName();
     const int folder = target->folder.get();
-    int failed = copyAt(source->folder.get(), source->name, folder, temporary, contents);
-    if (failed == 0 &&
-        ::renameat2(folder, temporary.c_str(), folder, target->name.c_str(), RENAME_EXCHANGE) != 0)
-        failed = errno;
-    removeAt(folder, temporary);  // the old item after a swap, the unfinished copy otherwise
+    int failed = copyAt(source->folder.get(), source->name, folder, temporary, contents, true);
+    if (failed == 0) {
+        if (const FileDescriptor copy = openForMark(folder, temporary))
+            markTemporary(copy.get(), false);
+        if (::renameat2(folder, temporary.c_str(), folder, target->name.c_str(), RENAME_EXCHANGE) !=
+            0)
+            failed = errno;
+    }
+    discardAt(folder, temporary);  // the old item after a swap, the unfinished copy otherwise
     return failed == 0 || fail(error, failed);
 }
 
@@ -408,9 +471,32 @@ bool DocumentRoot::replaceWithMove(std::string_view from, std::string_view to,
         // Onto another file system: a copy takes the target's place, then the original goes.
         if (!replaceWithCopy(from, to, true, error)) return false;
     }
-    // What was at the target now stands where the source was (or the source, after a copy).
-    const int failed = removeAt(source->folder.get(), source->name);
-    return failed == 0 || fail(error, failed);
+    // The move is done. What was at the target (or the original, after a copy) now stands where
+    // the source was: it goes away as a marked temporary, so that whatever stops its removal (a
+    // client writing into it) can neither make the move look failed nor leave it under the
+    // source's name.
+    const int folder = source->folder.get();
+    if (const FileDescriptor old = openForMark(folder, source->name))
+        markTemporary(old.get(), true);
+    const std::string temporary = newUploadTemporaryName();
+    if (::renameat2(folder, source->name.c_str(), folder, temporary.c_str(), RENAME_NOREPLACE) == 0)
+        discardAt(folder, temporary);
+    else
+        fnd::removeTreeAt(folder, source->name);
+    return true;
+}
+
+std::size_t DocumentRoot::depthOf(std::string_view path) {
+    const auto relative = relativePath(path);
+    if (!relative || relative->empty()) return 0;
+    return std::size_t(std::count(relative->begin(), relative->end(), '/')) + 1;
+}
+
+bool DocumentRoot::reachesDeeperThan(std::string_view path, std::size_t depth) const {
+    const std::size_t own = depthOf(path);
+    if (own > depth) return true;
+    const FileDescriptor fd = openItem(path, O_RDONLY | O_DIRECTORY);
+    return fd && hasEntryDeeperThan(fd.get(), depth - own);
 }
 
 int DocumentRoot::removeUploadTemporaries() const {

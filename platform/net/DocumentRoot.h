@@ -7,9 +7,11 @@
 //
 // Paths given here are decoded and relative to the root, "" for the root itself ("/a/b" and
 // "a/b" name the same item); they are read lexically first ("a/../b" is "b") and refused when
-// they climb above the root, hold a NUL or another control byte, or name a job temporary (an
-// upload's ".upload-*", see UploadFile, or another file job's, see JobTemporaries.h): those
-// never exist for a client.
+// they climb above the root or hold a NUL or another control byte. The server's own temporaries
+// (".upload-*" names that carry its mark, see UploadFile) are left out of listings and are the
+// only items the sweep at a start removes; other file jobs' marked temporaries (JobTemporaries.h)
+// are left out of listings too. The same names brought by any other route (an archive, a
+// download, a user) are ordinary items.
 //
 // Threads: any; the object is immutable once opened.
 
@@ -54,10 +56,12 @@ class DocumentRoot {
 
     // The lexical form of a client's path ("a/b", "" for the root); nullopt when refused.
     static std::optional<std::string> relativePath(std::string_view path);
-    // Whether `name` is that of an upload temporary.
+    // Whether `name` has the form of a server temporary's name.
     static bool isUploadTemporaryName(std::string_view name);
     // A fresh such name: ".upload-" and six random letters or digits.
     static std::string newUploadTemporaryName();
+    // Sets or clears the mark of a server temporary on an open file or folder.
+    static bool markTemporary(int fd, bool mark);
 
     // The item opened with `flags` (O_RDONLY, O_PATH, O_DIRECTORY...); errno tells why not.
     FileDescriptor openItem(std::string_view path, int flags, mode_t mode = 0) const;
@@ -104,7 +108,7 @@ class DocumentRoot {
 
     // Each false with the reason in `error` (POSIX domain).
     bool makeFolder(std::string_view path, fnd::Error* error = nullptr) const;
-    // Removes a file, a link or a folder with its contents; the root itself never.
+    // Removes a file, a link or a folder with its contents, however deep; the root itself never.
     bool removeItem(std::string_view path, fnd::Error* error = nullptr) const;
     // renameat2 between two places below the root; `flags` 0, RENAME_NOREPLACE or
     // RENAME_EXCHANGE. With RENAME_NOREPLACE, a move onto another file system is made as a copy
@@ -112,7 +116,8 @@ class DocumentRoot {
     bool renameItem(std::string_view from, std::string_view to, unsigned flags,
                     fnd::Error* error = nullptr) const;
     // Copies a file or a folder with its contents to a new name (never over anything);
-    // `contents` false copies a folder without its contents. Links inside are not copied.
+    // `contents` false copies a folder without its contents. Links and special files inside are
+    // not copied; as the item itself they are refused (EPERM).
     bool copyItem(std::string_view from, std::string_view to, bool contents,
                   fnd::Error* error = nullptr) const;
     // Puts a copy of `from` (or `from` itself, for a move) in the place of what is at `to`,
@@ -122,7 +127,13 @@ class DocumentRoot {
     bool replaceWithMove(std::string_view from, std::string_view to,
                          fnd::Error* error = nullptr) const;
 
-    // Removes every upload temporary left below the root (a crash mid-upload); answers how many.
+    // The number of components of a client's path ("a/b" is 2, the root 0).
+    static std::size_t depthOf(std::string_view path);
+    // Whether the item at `path`, or anything below it, lies more than `depth` levels below the
+    // root (the walk stops there).
+    bool reachesDeeperThan(std::string_view path, std::size_t depth) const;
+
+    // Removes every server temporary left below the root (a crash mid-upload); answers how many.
     int removeUploadTemporaries() const;
 
   private:

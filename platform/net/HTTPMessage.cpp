@@ -1,5 +1,6 @@
 #include "platform/net/HTTPMessage.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -56,7 +57,22 @@ void HeaderFields::remove(std::string_view name) {
 }
 
 std::optional<std::string> decodedPathOfTarget(std::string_view target) {
-    return fnd::stringByReplacingPercentEscapes(target.substr(0, target.find('?')));
+    // Bytes, not only UTF-8: every name stored on disk (from an archive, a download, another
+    // client) must be reachable by the escaped form that listings give it.
+    const std::string_view path = target.substr(0, target.find('?'));
+    std::string decoded;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        unsigned byte = static_cast<unsigned char>(path[i]);
+        if (path[i] == '%') {
+            const char* digits = path.data() + i + 1;
+            if (path.size() - i < 3 || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
+                std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2)
+                return std::nullopt;
+            i += 2;
+        }
+        decoded.push_back(static_cast<char>(byte));
+    }
+    return decoded;
 }
 
 std::string percentEscapedPath(std::string_view path) {

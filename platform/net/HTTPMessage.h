@@ -37,8 +37,8 @@ struct HTTPRequest {
     HeaderFields headers;
 };
 
-// The target's path without its query, its percent escapes decoded exactly once (UTF-8);
-// nullopt when an escape is broken or the bytes are no UTF-8.
+// The target's path without its query, its percent escapes decoded exactly once into bytes
+// (UTF-8 or not, as names on disk are); nullopt when an escape is broken.
 std::optional<std::string> decodedPathOfTarget(std::string_view target);
 
 // A path ready for an href or a Location header: every component percent-escaped as one URL

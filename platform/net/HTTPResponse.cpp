@@ -6,10 +6,12 @@
 
 #include <cerrno>
 
+#include "platform/foundation/FileHandle.h"
+
 namespace platform::net {
 
 std::optional<OpenedFile> OpenedFile::open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fnd::openRegularFile(path, O_RDONLY);
     if (fd < 0) return std::nullopt;
     return adopt(fd, path);
 }

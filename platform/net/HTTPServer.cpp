@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -41,6 +44,13 @@ constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 // How long a body may go without a piece once its sender has hung up before the connection is
 // let go: the event loop does not always notice a close that comes with a body half sent.
 constexpr auto kAbandonedBodyGrace = std::chrono::seconds(2);
+// At the connection cap a body gives way to a new client only once it has kept the server
+// waiting this long since its last piece; a head or an idle keep-alive connection at once.
+constexpr auto kEvictableAfter = std::chrono::seconds(1);
+// How long an admitted client may take to become a connection before it no longer counts.
+constexpr auto kAdmissionBound = std::chrono::seconds(1);
+// How long a stop waits for requests still running before it returns without them.
+constexpr auto kStopBound = std::chrono::seconds(5);
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,8 +71,10 @@ struct ConnectionSlot {
     bool awaitingHead = true;   // between requests or inside a head
     bool headStarted = false;   // the request line of the next request is in
     bool bodyUnderway = false;  // the request's body is still coming in
+    Clock::time_point bodyStarted;
     Clock::time_point lastBodyPiece;
-    bool timedOut = false;
+    std::uint64_t bodyBytes = 0;
+    bool timedOut = false;  // let go: shut down, the daemon closes it
     unsigned served = 0;
 };
 
@@ -98,12 +110,22 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-// The status that refuses a request's framing (RFC 9112 6.1, 6.3), or 0.
+// Whether `name` is a field name at all (RFC 9110 5.1: a token). A blank before the colon
+// makes no name: such a field must not pass for another one.
+bool isFieldName(std::string_view name) {
+    static constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || kSymbols.find(c) != kSymbols.npos;
+    });
+}
+
+// The status that refuses a request's framing (RFC 9112 5.1, 6.1, 6.3), or 0.
 int framingRefusal(const HeaderFields& headers) {
     std::optional<std::string> length;
     bool chunked = false;
     bool otherCoding = false;
     for (const auto& [name, value] : headers.fields()) {
+        if (!isFieldName(name)) return 400;
         const std::string field = lowercase(name);
         if (field == "content-length") {
             if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
@@ -286,6 +308,17 @@ class HTTPServer::Impl {
         if (daemon_) MHD_stop_daemon(daemon_);
     }
 
+    // Frees the port and cuts every connection; the daemon's threads end once the requests they
+    // are running return.
+    void quiesce() {
+        if (!daemon_) return;
+        const MHD_socket listener = MHD_quiesce_daemon(daemon_);
+        if (listener != MHD_INVALID_SOCKET) ::close(listener);
+        std::lock_guard guard(mutex_);
+        for (ConnectionSlot* slot : slots_)
+            if (slot->fd >= 0 && !slot->timedOut) letGo(*slot, false);
+    }
+
     bool start(const std::string& interface, std::uint16_t port, fnd::Error* error) {
         Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const auto fail = [&](int code, const std::string& what) {
@@ -318,15 +351,18 @@ class HTTPServer::Impl {
         const unsigned threads = limits_.eventLoopThreads
                                      ? limits_.eventLoopThreads
                                      : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        // The daemon's own cap leaves room for connections let go but not yet closed, and for
+        // its spread of the cap over its threads: admit() holds the real one.
+        const unsigned daemonCap = 2 * limits_.connections + 64;
         daemon_ = MHD_start_daemon(
-            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+            MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG |
                 MHD_ALLOW_SUSPEND_RESUME,
-            0, nullptr, nullptr, &Impl::handle, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::log, this,
-            MHD_OPTION_LISTEN_SOCKET, listener.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
+            0, &Impl::admit, this, &Impl::handle, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::log,
+            this, MHD_OPTION_LISTEN_SOCKET, listener.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
             MHD_OPTION_URI_LOG_CALLBACK, &Impl::requestArrived, this, MHD_OPTION_NOTIFY_COMPLETED,
             &Impl::requestEnded, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionChanged, this,
             MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(kConnectionMemoryLimit),
-            MHD_OPTION_CONNECTION_LIMIT, limits_.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+            MHD_OPTION_CONNECTION_LIMIT, daemonCap, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
             limits_.connectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
             MHD_OPTION_END);
         if (!daemon_) return fail(EIO, "HTTP daemon");
@@ -379,6 +415,7 @@ class HTTPServer::Impl {
                 slot->fd = info->connect_fd;
             std::lock_guard guard(self->mutex_);
             self->slots_.insert(slot.get());
+            if (!self->admitting_.empty()) self->admitting_.pop_front();
             *socketContext = slot.release();
             return;
         }
@@ -390,12 +427,11 @@ class HTTPServer::Impl {
     }
 
     // Runs on its own thread: a request head that is not complete within its deadline gets
-    // 408 and the connection is closed (the daemon sees it shut and lets it go). A keep-alive
+    // 408 and the connection is closed (the daemon sees it shut and lets it go), and so does a
+    // body that comes slower than the minimum rate once its deadline has passed. A keep-alive
     // connection on which no next request began is closed without a word, and so is one whose
     // sender hung up in the middle of a body that has stopped coming.
     void watchRequestHeads() {
-        static constexpr std::string_view kTimeout =
-            "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
         const auto deadline = std::chrono::seconds(limits_.requestHeadSeconds);
         std::size_t peak = 0;  // connections at once since memory was last given back
         std::unique_lock guard(mutex_);
@@ -411,21 +447,81 @@ class HTTPServer::Impl {
             }
             const auto now = Clock::now();
             for (ConnectionSlot* slot : slots_) {
-                if (slot->bodyUnderway && !slot->timedOut && slot->fd >= 0 &&
-                    now - slot->lastBodyPiece >= kAbandonedBodyGrace && peerHungUp(slot->fd)) {
-                    slot->timedOut = true;
-                    ::shutdown(slot->fd, SHUT_RDWR);
+                if (slot->timedOut || slot->fd < 0) continue;
+                if (slot->bodyUnderway) {
+                    if (now - slot->lastBodyPiece >= kAbandonedBodyGrace && peerHungUp(slot->fd))
+                        letGo(*slot, false);
+                    else if (now - slot->bodyStarted >= deadline && bodyTooSlow(*slot, now))
+                        letGo(*slot, true);
                     continue;
                 }
-                if (!slot->awaitingHead || slot->timedOut || slot->fd < 0 ||
-                    now - slot->waitingSince < deadline)
-                    continue;
-                slot->timedOut = true;
-                if (slot->headStarted || slot->served == 0)
-                    ::send(slot->fd, kTimeout.data(), kTimeout.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-                ::shutdown(slot->fd, SHUT_RDWR);
+                if (slot->awaitingHead && now - slot->waitingSince >= deadline)
+                    letGo(*slot, slot->headStarted || slot->served == 0);
             }
         }
+    }
+
+    bool bodyTooSlow(const ConnectionSlot& slot, Clock::time_point now) const {
+        const double seconds = std::chrono::duration<double>(now - slot.bodyStarted).count();
+        return double(slot.bodyBytes) < seconds * double(limits_.minimumBodyBytesPerSecond);
+    }
+
+    // With `mutex_` held. A client that is owed an answer gets 408 first.
+    static void letGo(ConnectionSlot& slot, bool answer) {
+        static constexpr std::string_view kTimeout =
+            "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+        slot.timedOut = true;
+        if (answer) ::send(slot.fd, kTimeout.data(), kTimeout.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(slot.fd, SHUT_RDWR);
+    }
+
+    // With `mutex_` held: the connection that gives way to a new client at the cap. Idle
+    // keep-alive connections first, the longest idle; then the head or body that has kept the
+    // server waiting longest (a head counts from its start, a body from its last piece).
+    // Connections whose reply is being made or sent never give way.
+    ConnectionSlot* slowestConnection(Clock::time_point now) const {
+        ConnectionSlot* slowest = nullptr;
+        bool slowestIdle = false;
+        Clock::duration longest{};
+        for (ConnectionSlot* slot : slots_) {
+            if (slot->timedOut || slot->fd < 0) continue;
+            const bool idle = slot->awaitingHead && !slot->headStarted && slot->served > 0;
+            Clock::duration waited;
+            if (slot->awaitingHead)
+                waited = now - slot->waitingSince;
+            else if (slot->bodyUnderway)
+                waited = now - slot->lastBodyPiece;
+            else
+                continue;
+            if (slot->bodyUnderway && waited < kEvictableAfter) continue;
+            if (slowest && (slowestIdle > idle || (slowestIdle == idle && waited <= longest)))
+                continue;
+            slowest = slot;
+            slowestIdle = idle;
+            longest = waited;
+        }
+        return slowest;
+    }
+
+    // The daemon's admission of a new client (its own caps are set above ours): at the cap the
+    // slowest connection gives way, or the client is refused when none may.
+    static MHD_Result admit(void* context, const sockaddr*, socklen_t) {
+        auto* self = static_cast<Impl*>(context);
+        std::lock_guard guard(self->mutex_);
+        const auto live = std::count_if(self->slots_.begin(), self->slots_.end(),
+                                        [](const ConnectionSlot* slot) { return !slot->timedOut; });
+        // Admitted by another thread a moment ago and not in the set yet: counted too.
+        const auto now = Clock::now();
+        auto& admitting = self->admitting_;
+        while (!admitting.empty() && now - admitting.front() > kAdmissionBound)
+            admitting.pop_front();
+        if (std::size_t(live) + admitting.size() >= self->limits_.connections) {
+            ConnectionSlot* slowest = self->slowestConnection(now);
+            if (!slowest) return MHD_NO;
+            letGo(*slowest, slowest->headStarted || slowest->served == 0);
+        }
+        admitting.push_back(now);
+        return MHD_YES;
     }
 
     static bool peerHungUp(int fd) {
@@ -474,7 +570,8 @@ class HTTPServer::Impl {
             {
                 std::lock_guard guard(self->mutex_);
                 slot->bodyUnderway = true;
-                slot->lastBodyPiece = Clock::now();
+                slot->bodyStarted = slot->lastBodyPiece = Clock::now();
+                slot->bodyBytes = 0;
             }
             connection.prepareForBodyWithSize(chunked ? -1 : length);
             if (auto refusal = connection.refusalBeforeBody()) {
@@ -487,6 +584,7 @@ class HTTPServer::Impl {
             {
                 std::lock_guard guard(self->mutex_);
                 slot->lastBodyPiece = Clock::now();
+                slot->bodyBytes += *dataSize;
             }
             connection.processBodyData({reinterpret_cast<const std::uint8_t*>(data), *dataSize});
             *dataSize = 0;
@@ -539,6 +637,7 @@ class HTTPServer::Impl {
     std::mutex mutex_;  // the slots' deadline fields and the set
     std::condition_variable wake_;
     std::set<ConnectionSlot*> slots_;
+    std::deque<Clock::time_point> admitting_;  // admitted, not yet in `slots_`
     bool stopping_ = false;
     std::thread watchdog_;
     std::mutex jobsMutex_;  // replies being made off the event loops
@@ -573,7 +672,17 @@ bool HTTPServer::start(fnd::Error* error) {
 
 void HTTPServer::stop() {
     running_ = false;
-    impl_.reset();
+    if (!impl_) return;
+    impl_->quiesce();
+    // The rest of the stop runs apart: a request stuck in its own work must not hold the caller.
+    auto stopped = std::make_shared<std::promise<void>>();
+    auto done = stopped->get_future();
+    std::thread([impl = std::move(impl_), stopped]() mutable {
+        impl.reset();
+        stopped->set_value();
+    }).detach();
+    if (done.wait_for(kStopBound) == std::future_status::timeout)
+        fnd::logLine("HTTP server: stopped; a request still running ends on its own");
 }
 
 std::uint16_t HTTPServer::listeningPort() const {

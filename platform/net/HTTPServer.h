@@ -9,14 +9,19 @@
 // (headers of the GET reply), single byte ranges of file replies (206 and 416; several ranges
 // get the whole file), "Accept-Ranges", "Last-Modified" and "ETag" on file replies, 404 where a
 // connection answers nothing, 405 for a method it does not take, 400 for an unexpected body,
-// for a request line or head it cannot read and for conflicting "Content-Length" fields, 501
-// for a transfer coding other than chunked, 408 for a request head that is not complete within
-// its deadline. It caps the connections, overall and per client address (more are refused at
-// once), and removes the upload temporaries a crash left in the document root at each start.
+// for a request line or head it cannot read, for a field name that is no token and for
+// conflicting "Content-Length" fields, 501 for a transfer coding other than chunked, 408 for a
+// request head that is not complete within its deadline and for a body that comes slower than
+// the minimum rate once that deadline has passed. It caps the connections, overall and per
+// client address: at the overall cap the connection that has kept it waiting longest (an idle
+// keep-alive one first, then a slow head or body) gives way to the new client, which is refused
+// only when every connection is busy with a reply. It removes the upload temporaries a crash
+// left in the document root at each start.
 //
 // Threads: configure, start and stop from one thread (the main thread in the program). Stopping
-// waits for the connection threads to end, so it must never run on a thread that a connection
-// is waiting for.
+// closes the port and cuts every connection at once, then waits a bounded time for requests
+// still running in the connection threads; a request that takes longer ends on its own, after
+// stop has returned.
 
 #include <atomic>
 #include <cstdint>
@@ -56,11 +61,12 @@ class HTTPServer {
     const std::string& documentRoot() const { return documentRoot_; }
     // Used by the next start.
     struct Limits {
-        unsigned connections = 1024;          // at once, overall
-        unsigned connectionsPerAddress = 64;  // at once, from one client address
-        unsigned requestHeadSeconds = 30;     // from the wait for a request to its whole head
-        unsigned idleSeconds = 60;            // without any byte while a request is under way
-        unsigned eventLoopThreads = 0;        // 0: one per core, 2 to 8
+        unsigned connections = 1024;                // at once, overall
+        unsigned connectionsPerAddress = 64;        // at once, from one client address
+        unsigned requestHeadSeconds = 30;           // from the wait for a request to its whole head
+        unsigned idleSeconds = 60;                  // without any byte while a request is under way
+        unsigned minimumBodyBytesPerSecond = 1024;  // on average, once the head deadline is past
+        unsigned eventLoopThreads = 0;              // 0: one per core, 2 to 8
     };
     void setLimits(Limits limits) { limits_ = limits; }
     const Limits& limits() const { return limits_; }

@@ -50,8 +50,10 @@ void parseDisposition(std::string_view value, MultipartMessageHeader& header) {
 
 MultipartFormDataParser::MultipartFormDataParser(std::string_view boundary,
                                                  std::string formEncoding)
-    : delimiter_("\r\n--" + std::string(boundary)), formEncoding_(std::move(formEncoding)) {
-    if (boundary.empty()) state_ = State::Malformed;
+    : delimiter_("\r\n--" + std::string(boundary)),
+      searcher_(delimiter_.begin(), delimiter_.end()),
+      formEncoding_(std::move(formEncoding)) {
+    if (boundary.empty() || boundary.size() > kLongestBoundary) state_ = State::Malformed;
 }
 
 bool MultipartFormDataParser::appendData(std::span<const std::uint8_t> data) {
@@ -66,12 +68,11 @@ bool MultipartFormDataParser::appendData(std::span<const std::uint8_t> data) {
 }
 
 void MultipartFormDataParser::process() {
-    const std::boyer_moore_horspool_searcher searcher(delimiter_.begin(), delimiter_.end());
     std::size_t position = 0;
     const std::string_view text = pending_;
     while (position < text.size()) {
         if (state_ == State::Preamble || state_ == State::Content) {
-            const auto found = std::search(text.begin() + position, text.end(), searcher);
+            const auto found = std::search(text.begin() + position, text.end(), searcher_);
             const bool complete = found != text.end();
             // Without a delimiter, keep what could be its beginning for the next piece.
             const std::size_t end =

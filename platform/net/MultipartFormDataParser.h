@@ -7,6 +7,7 @@
 // One thread at a time; the delegate is called on the thread that appends.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -36,10 +37,17 @@ class MultipartFormDataParserDelegate {
 
 class MultipartFormDataParser {
   public:
-    // `formEncoding` names the encoding of the field names and values ("UTF-8").
+    // RFC 2046's bound: the boundary's length is the cost of every delimiter search.
+    static constexpr std::size_t kLongestBoundary = 70;
+    // `formEncoding` names the encoding of the field names and values ("UTF-8"). A boundary
+    // that is empty or longer than kLongestBoundary makes the body malformed.
     MultipartFormDataParser(std::string_view boundary, std::string formEncoding);
     void setDelegate(MultipartFormDataParserDelegate* delegate) { delegate_ = delegate; }
     const std::string& formEncoding() const { return formEncoding_; }
+
+    MultipartFormDataParser(const MultipartFormDataParser&) =
+        delete;  // the searcher points into it
+    MultipartFormDataParser& operator=(const MultipartFormDataParser&) = delete;
 
     // false once the body is malformed; later data is ignored.
     bool appendData(std::span<const std::uint8_t> data);
@@ -53,6 +61,7 @@ class MultipartFormDataParser {
     // "\r\n--" + boundary; the body is read as if it began with "\r\n", so the first
     // delimiter needs no special case.
     const std::string delimiter_;
+    const std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher_;
     const std::string formEncoding_;
     MultipartFormDataParserDelegate* delegate_ = nullptr;
     State state_ = State::Preamble;

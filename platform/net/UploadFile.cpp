@@ -32,6 +32,7 @@ std::unique_ptr<UploadFile> UploadFile::create(std::shared_ptr<const DocumentRoo
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::fchmod(fd, 0644);  // whatever the process's mask
+            DocumentRoot::markTemporary(fd, true);
             return std::unique_ptr<UploadFile>(
                 new UploadFile(std::move(*place), std::move(name), fd));
         }
@@ -65,6 +66,8 @@ void UploadFile::keepDeadProperties() const {
 
 std::optional<fnd::Error> UploadFile::commit(bool replaceExisting, bool* replaced) {
     if (writeError_) return writeError_;
+    // Under its final name it is an ordinary file, whatever it is renamed to later.
+    DocumentRoot::markTemporary(handle_.fileDescriptor(), false);
     if (auto error = handle_.closeFile()) return error;
     const int folder = place_.folder.get();
     // A new name first, so that "replaced" is what really happened, not what a look before

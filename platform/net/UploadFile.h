@@ -2,9 +2,9 @@
 // A file that arrives from outside (an upload, a PUT) written under a temporary name
 // (".upload-" and six random characters) in the folder of its final place and renamed there only
 // when it is complete: an interrupted transfer never leaves a truncated file under the final
-// name. The temporary file goes away with the object unless it was committed. Every route of
-// the server treats such names as absent (DocumentRoot), and the server removes those a crash
-// left behind when it starts.
+// name. The temporary file goes away with the object unless it was committed. It carries the
+// server's mark until then: listings leave it out and the server removes those a crash left
+// behind when it starts (DocumentRoot), never an item of the same name that another route made.
 //
 // One thread at a time.
 

@@ -5,12 +5,12 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Path.h"
 #include "platform/uikit/StandInScreen.h"
 
@@ -241,12 +241,6 @@ struct Security {
     Bytes firstID;
 };
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool isPdf(const std::string& text) {
     return text.find("%PDF-") < 1024;
 }
@@ -422,13 +416,13 @@ std::size_t countPages(const std::string& text) {
 }  // namespace
 
 bool PDFDocument::isPasswordProtectedAtPath(const std::string& path) {
-    const auto text = readFile(path);
+    const auto text = fnd::contentsOfRegularFile(path);
     return text && isPdf(*text) && security(*text).has_value();
 }
 
 bool PDFDocument::passwordOpensDocumentAtPath(const std::string& path,
                                               const std::string& password) {
-    const auto text = readFile(path);
+    const auto text = fnd::contentsOfRegularFile(path);
     if (!text || !isPdf(*text)) return false;
     const auto found = security(*text);
     return !found || opens(*found, password);
@@ -436,7 +430,7 @@ bool PDFDocument::passwordOpensDocumentAtPath(const std::string& path,
 
 std::shared_ptr<PDFDocument> PDFDocument::documentWithFilePathPassword(
     const std::string& path, const std::optional<std::string>& password) {
-    const auto text = readFile(path);
+    const auto text = fnd::contentsOfRegularFile(path);
     if (!text || !isPdf(*text)) return nullptr;
     if (const auto found = security(*text); found && !opens(*found, password.value_or("")))
         return nullptr;

@@ -1,13 +1,13 @@
 #include "platform/uikit/Image.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileHandle.h"
 
 namespace platform::ui {
 
@@ -55,10 +55,9 @@ std::shared_ptr<Image> Image::imageWithData(std::vector<std::uint8_t> bytes) {
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    return imageWithData(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                                   std::istreambuf_iterator<char>()));
+    const auto contents = fnd::contentsOfRegularFile(path);
+    if (!contents) return nullptr;
+    return imageWithData(std::vector<std::uint8_t>(contents->begin(), contents->end()));
 }
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {

@@ -203,7 +203,9 @@ TEST(CommandParser, QuotedTextReadsBackUnchanged) {
     for (const std::string& text :
          {std::string(), std::string("plain"), std::string("\"quoted\" and \\"),
           std::string("line\nbreak\ttab"), std::string("\x1b[31mred\x1b[0m\r\x7f"),
-          std::string("nul\0inside", 10), std::string("日本語")}) {
+          std::string("nul\0inside", 10), std::string("日本語"),
+          std::string("invoice\u202Etxt.exe \u2066x\u2069 \u200F \u0085"),
+          std::string("bad\xff\xe9.txt")}) {
         const auto line = "type " + quoteText(text);
         const auto parsed = parseCommandLine(line);
         ASSERT_TRUE(parsed.command) << parsed.error;
@@ -215,6 +217,13 @@ TEST(CommandParser, QuotedTextHoldsNoControlCharacters) {
     const auto text = quoteText("\x1b]0;title\x07\r\n");
     EXPECT_EQ(text, "\"\\x1b]0;title\\x07\\x0d\\n\"");
     for (const char c : text) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+    // A right-to-left override would show "invoice.exe" as "invoiceexe.txt"; C1 controls and
+    // the other bidirectional formatting characters steer a terminal as well.
+    EXPECT_EQ(quoteText("invoice\u202Etxt.exe"), "\"invoice\\xe2\\x80\\xaetxt.exe\"");
+    EXPECT_EQ(quoteText("a\u2067b\u0085c\u061Cd"), "\"a\\xe2\\x81\\xa7b\\xc2\\x85c\\xd8\\x9cd\"");
+    EXPECT_EQ(quoteText("\u2019s \u2030"), "\"\u2019s \u2030\"");  // ordinary punctuation stays
+    // Bytes that are no UTF-8 (a name from an archive) show as what they are, not as "\uFFFD".
+    EXPECT_EQ(quoteText("bad\xff\xe9.txt \xe2\x82"), "\"bad\\xff\\xe9.txt \\xe2\\x82\"");
 }
 
 }  // namespace

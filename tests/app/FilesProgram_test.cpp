@@ -3,11 +3,18 @@
 // from a download or over Wi-Fi.
 #include <curl/curl.h>
 #include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
+#include <cstring>
+#include <future>
 #include <regex>
 #include <set>
 #include <thread>
 
+#include "filemanager/ZipArchiveWriter.h"
+#include "platform/foundation/ConfinedFolder.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -122,22 +129,36 @@ TEST_F(FilesProgramTest, ArchivesAreUnpackedFromTheFilesTabOneWithItsPassword) {
     EXPECT_EQ(notes.substr(0, 31), "note 0: encrypted and deflated\n");
 }
 
-// A PUT of a large file to the WebDAV share, from outside the program.
-long putOverWebDAV(const std::string& url, const std::string& body) {
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION,
-        +[](char*, size_t size, size_t count, void*) { return size * count; });
+// A request to the share from outside the program: its status and body.
+struct ShareAnswer {
     long status = 0;
+    std::string body;
+};
+ShareAnswer askShare(const std::string& url, const std::string& method = "GET",
+                     const std::string& body = {}, const std::vector<std::string>& fields = {}) {
+    CURL* curl = curl_easy_init();
+    curl_slist* list = nullptr;
+    for (const auto& field : fields) list = curl_slist_append(list, field.c_str());
+    ShareAnswer answer;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    if (!body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    }
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+            static_cast<std::string*>(out)->append(data, size * count);
+            return size * count;
+        });
     if (curl_easy_perform(curl) == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    curl_slist_free_all(list);
     curl_easy_cleanup(curl);
-    return status;
+    return answer;
 }
 
 TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownload) {
@@ -176,7 +197,7 @@ TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
                       !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
                       return;
                   upload = std::thread([&, url = "http://127.0.0.1:" + port[1].str() + "/big.bin"] {
-                      status = putOverWebDAV(url, body);
+                      status = askShare(url, "PUT", body).status;
                   });
               });
     ASSERT_TRUE(upload.joinable()) << uploaded.out;
@@ -287,6 +308,118 @@ TEST_F(FilesProgramTest, AQuitDuringAddToZipLeavesNoTrace) {
         EXPECT_GT(fs::file_size(documents() / "pack.zip"), 32u * 1024 * 1024);  // whole, if there
     }
     EXPECT_EQ(fs::file_size(documents() / "big.bin"), 32u * 1024 * 1024);
+}
+
+// Names like the Wi-Fi server's temporaries, brought in by an archive and by a download, and
+// sharing then started twice: nothing of them is lost, and the share shows them.
+TEST_F(FilesProgramTest, UploadLikeNamesFromAnArchiveAndADownloadSurviveSharing) {
+    fs::create_directories(documents());
+    {
+        auto folder = platform::fnd::ConfinedFolder::open(documents().string());
+        auto writer = ZipArchiveWriter::create(*folder, "planted.zip");
+        ASSERT_TRUE(writer);
+        for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
+                 {".upload-zip.txt", "from the archive"}, {".upload-dir/inner.txt", "inside"}}) {
+            writer->openEntry(name, 0, 1, data.size());
+            writer->writeToEntry(
+                std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+            writer->closeEntry();
+        }
+        ASSERT_FALSE(writer->commit());
+    }
+    HttpTestServer server;
+    server.route("/get",
+                 HttpReply::bytes("downloaded\n")
+                     .header("Content-Disposition", "attachment; filename=\".upload-x.txt\""));
+    start(
+        "tap \"Files\"\n"
+        "tap \"planted.zip\"\n"
+        "tap \"Extract\"\n"
+        "wait 2\n"
+        "tap \"Downloads\"\n"
+        "tap \"Add\"\n"
+        "tap \"Address\"\n"
+        "type \"" +
+        server.url("/get") +
+        "\"\n"
+        "tap \"Done\"\n"
+        "wait 2\n");
+    const fs::path unpacked = documents() / "planted";
+    ASSERT_EQ(TempHome::readFile(unpacked / ".upload-zip.txt"), "from the archive");
+    ASSERT_EQ(TempHome::readFile(unpacked / ".upload-dir/inner.txt"), "inside");
+    ASSERT_EQ(TempHome::readFile(documents() / ".upload-x.txt"), "downloaded\n");
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::string listing;
+        std::thread look;
+        start("wait 3\n", {"--sharing", "webdav", "--port", "0"}, [&](const std::string& out) {
+            std::smatch port;
+            if (look.joinable() ||
+                !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
+                return;
+            look = std::thread([&, url = "http://127.0.0.1:" + port[1].str() + "/planted/"] {
+                listing = askShare(url, "PROPFIND", {}, {"Depth: 1"}).body;
+            });
+        });
+        ASSERT_TRUE(look.joinable());
+        look.join();
+        EXPECT_THAT(listing, HasSubstr("/planted/.upload-zip.txt<"));
+        EXPECT_THAT(listing, HasSubstr("/planted/.upload-dir/<"));
+        EXPECT_EQ(TempHome::readFile(unpacked / ".upload-zip.txt"), "from the archive");
+        EXPECT_EQ(TempHome::readFile(unpacked / ".upload-dir/inner.txt"), "inside");
+        EXPECT_EQ(TempHome::readFile(documents() / ".upload-x.txt"), "downloaded\n");
+    }
+}
+
+// A FIFO and a socket in Documents, as the device's user can make them: the share, the player
+// and the viewer all answer at once, and sharing then turns off.
+TEST_F(FilesProgramTest, SpecialFilesHoldNoRouteAndSharingStillTurnsOff) {
+    fs::create_directories(documents());
+    ASSERT_EQ(::mkfifo((documents() / "pipe.mp3").c_str(), 0644), 0);
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (documents() / "sock.pdf").string();
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    std::vector<long> statuses;
+    std::thread requests;
+    const auto finished = start(
+        "wait 3\n"
+        "tap \"Files\"\n"
+        "tap \"pipe.mp3\"\n"
+        "wait 1\n"
+        "tap \"Ok\"\n"
+        "tap \"Files\"\n"
+        "tap \"sock.pdf\"\n"
+        "wait 1\n"
+        "tap \"Settings\"\n"
+        "tap \"Wi-Fi Transfer\"\n"
+        "tap \"Off\"\n",
+        {"--sharing", "webdav", "--port", "0"}, [&](const std::string& out) {
+            std::smatch port;
+            if (requests.joinable() ||
+                !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
+                return;
+            requests = std::thread([&, base = "http://127.0.0.1:" + port[1].str()] {
+                std::vector<std::future<long>> replies;
+                for (const char* path : {"/pipe.mp3", "/sock.pdf", "/pipe.mp3"})
+                    replies.push_back(std::async(
+                        std::launch::async, [&, path] { return askShare(base + path).status; }));
+                for (auto& reply : replies) statuses.push_back(reply.get());
+            });
+        });
+    ASSERT_TRUE(requests.joinable()) << finished.out;
+    requests.join();
+    EXPECT_EQ(statuses, (std::vector<long>{404, 404, 404}));
+    EXPECT_THAT(finished.out, HasSubstr("alert \"Player Error\"\n"));
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("row \"Wi-Fi Transfer\" detail \"Off\""));
+    EXPECT_TRUE(fs::is_fifo(documents() / "pipe.mp3"));
 }
 
 }  // namespace

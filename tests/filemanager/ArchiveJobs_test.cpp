@@ -1,3 +1,6 @@
+#include <minizip/zip.h>
+#include <zlib.h>
+
 #include "filemanager/ZipArchiveReader.h"
 #include "filemanager/ZipArchiveWriter.h"
 #include "tests/filemanager/FileJobsFixture.h"
@@ -203,6 +206,34 @@ TEST_F(ArchiveJobs, AFullDiskEndsAnExtractionWithoutAPartialFile) {
         ui::AlertView::visibleAlert()->dismissWithClickedButtonIndexAnimated(0, false);
         fs::remove_all(documents() / folder);
     }
+}
+
+// A ZIP of `count` stored entries that hold four bytes each but declare almost 4 GiB each once
+// unpacked: together more than any disk here.
+void writeZipDeclaringTerabytes(const fs::path& path, int count) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(zip);
+    const std::string data = "tiny";
+    for (int i = 0; i < count; ++i) {
+        zip_fileinfo info{};
+        const std::string name = "huge" + std::to_string(i) + ".bin";
+        ASSERT_EQ(zipOpenNewFileInZip3_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                          0, 0, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                          nullptr, 0, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, data.data(), unsigned(data.size()));
+        zipCloseFileInZipRaw64(zip, 0xFFFFFFFEu, crcOf(data));
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+TEST_F(ArchiveJobs, AZipDeclaringMoreThanTheFreeSpaceIsNotUnpacked) {
+    writeZipDeclaringTerabytes(documents() / "bomb.zip", 1000);
+    extract(fileRecord("", "bomb.zip"));
+    EXPECT_EQ(tree(documents() / "bomb"), std::vector<std::string>{});
+    const auto alerts = alertTexts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(reports(alerts[0], "bomb: there is not enough free space")) << alerts[0];
 }
 
 TEST_F(ArchiveJobs, AZipWithAPasswordAsksForItSecurelyAndForgetsIt) {

@@ -50,7 +50,9 @@ bool MyHTTPConnection::expectsRequestBodyFromMethod(const std::string& method,
         start = end + 1;
         const std::size_t equals = parameter.find('=');
         if (equals == std::string::npos || equals + 1 == parameter.size() || equals == 0) continue;
-        if (parameter.substr(1, equals - 1) == kBoundaryField)
+        // A boundary longer than the bound is no boundary: the body is refused before it comes.
+        if (parameter.substr(1, equals - 1) == kBoundaryField &&
+            parameter.size() - equals - 1 <= net::MultipartFormDataParser::kLongestBoundary)
             request().headers.set(kBoundaryField, parameter.substr(equals + 1));
     }
     return request().headers.contains(kBoundaryField);

@@ -1,6 +1,9 @@
 #include "platform/foundation/FileHandle.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -102,6 +105,29 @@ TEST(FileHandle, ReadingHandleRefusesWritesAndClosedHandleRefusesAll) {
     EXPECT_EQ(handle->offsetInFile(), std::nullopt);
     ASSERT_TRUE(handle->closeFile());
     EXPECT_EQ(handle->closeFile()->code, EBADF);
+}
+
+TEST(FileHandle, WhatIsNoRegularFileIsRefusedAtOnce) {
+    TempHome home;
+    // A FIFO nobody writes to would hold a blocking open for ever.
+    const auto fifo = home.path() / "pipe.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    Error error;
+    EXPECT_EQ(FileHandle::fileHandleForReadingAtPath(fifo.string(), &error), nullptr);
+    EXPECT_EQ(error.code, EINVAL);
+    EXPECT_EQ(FileHandle::fileHandleForUpdatingAtPath(fifo.string()), nullptr);
+    EXPECT_EQ(FileHandle::fileHandleForWritingAtPath(fifo.string(), &error), nullptr);
+    EXPECT_EQ(error.code, ENXIO);  // nobody reads it
+    EXPECT_EQ(openRegularFile(fifo.string(), O_RDONLY), -1);
+    EXPECT_EQ(contentsOfRegularFile(fifo.string()), std::nullopt);
+    EXPECT_EQ(contentsOfRegularFile(home.path().string()), std::nullopt);  // a folder
+
+    const auto file = home.writeFile("plain.txt", "plain").string();
+    EXPECT_EQ(contentsOfRegularFile(file), "plain");
+    const int fd = openRegularFile(file, O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    ::close(fd);
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 #include "platform/net/DAVConnection.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/net/HTTPServer.h"
 #include "tests/platform/net/HttpTestClient.h"
+#include "tests/platform/net/ServerTemporary.h"
 #include "tests/support/TempHome.h"
 
 namespace platform::net {
@@ -15,6 +23,7 @@ namespace {
 
 using corvanella::test::HttpOptions;
 using corvanella::test::httpRequest;
+using corvanella::test::markAsServerTemporary;
 using corvanella::test::RawConnection;
 using corvanella::test::TempHome;
 using corvanella::test::waitFor;
@@ -318,6 +327,185 @@ TEST_F(DAVConnectionTest, AFolderLockGuardsItsMembership) {
     EXPECT_FALSE(fs::exists(home_.documents() / "sub" / "gone.txt"));
 }
 
+std::string lockBody(const char* scope, const std::string& owner = "") {
+    return "<?xml version=\"1.0\"?><lockinfo xmlns=\"DAV:\"><lockscope><" + std::string(scope) +
+           "/></lockscope><locktype><write/></locktype>" +
+           (owner.empty() ? "" : "<owner>" + owner + "</owner>") + "</lockinfo>";
+}
+
+// The names created, moved in or removed in `folder` while `during` runs.
+std::vector<std::string> namesTouchedDuring(const fs::path& folder,
+                                            const std::function<void()>& during) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM);
+    during();
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) names.emplace_back(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    return names;
+}
+
+TEST_F(DAVConnectionTest, ARefusedLockNeverCreatesOrRemovesAnything) {
+    // Another client holds the name; the file it locked was then removed on the device.
+    const auto held =
+        httpRequest(base_ + "/x.txt", {.method = "LOCK", .body = lockBody("exclusive")});
+    ASSERT_EQ(held.status, 201);
+    fs::remove(home_.documents() / "x.txt");
+    long status = 0;
+    const auto touched = namesTouchedDuring(home_.documents(), [&] {
+        // Its token is presented, so only the lock itself conflicts.
+        status =
+            httpRequest(base_ + "/x.txt", {.method = "LOCK",
+                                           .headers = {"If: (" + *held.header("Lock-Token") + ")"},
+                                           .body = lockBody("exclusive")})
+                .status;
+    });
+    EXPECT_EQ(status, 423);
+    EXPECT_THAT(touched, ::testing::IsEmpty());
+    EXPECT_FALSE(fs::exists(home_.documents() / "x.txt"));
+}
+
+TEST_F(DAVConnectionTest, AMoveThatReplacedItsDestinationSaysSo) {
+    for (int i = 0; i < 3000; ++i)
+        home_.writeFile("Documents/dst/old" + std::to_string(i) + ".txt", "old");
+    home_.writeFile("Documents/src/new.txt", "new");
+    // Someone keeps writing into the source while it moves: what stands at its name after the
+    // swap (the old destination) keeps getting new files.
+    std::atomic<bool> moving{true};
+    std::thread writer([&] {
+        for (int i = 0; moving; ++i) {
+            const auto path = home_.documents() / "src" / ("w" + std::to_string(i) + ".txt");
+            std::FILE* file = std::fopen(path.c_str(), "w");
+            if (file) std::fclose(file);
+        }
+    });
+    const auto moved = httpRequest(
+        base_ + "/src", {.method = "MOVE", .headers = {"Destination: /dst", "Overwrite: T"}});
+    moving = false;
+    writer.join();
+    EXPECT_EQ(moved.status, 204);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "dst/new.txt"), "new");
+    EXPECT_FALSE(fs::exists(home_.documents() / "dst/old0.txt"));
+    EXPECT_FALSE(fs::exists(home_.documents() / "src"));
+    const auto listing = httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
+    EXPECT_EQ(listing.body.find(".upload-"), std::string::npos);
+}
+
+TEST_F(DAVConnectionTest, WhatLocksMayMakeTheServerHoldIsBounded) {
+    // An owner beyond the bound, and more shared locks on one resource than it takes.
+    EXPECT_EQ(httpRequest(base_ + "/",
+                          {.method = "LOCK", .body = lockBody("shared", std::string(5000, 'o'))})
+                  .status,
+              507);
+    const std::string owner(4000, 'o');
+    std::vector<std::string> tokens;
+    for (std::size_t i = 0; i < kLocksPerResource; ++i) {
+        const auto lock =
+            httpRequest(base_ + "/", {.method = "LOCK", .body = lockBody("shared", owner)});
+        ASSERT_EQ(lock.status, 200);
+        tokens.push_back(*lock.header("Lock-Token"));
+    }
+    EXPECT_EQ(
+        httpRequest(base_ + "/", {.method = "LOCK", .body = lockBody("shared", owner)}).status,
+        507);
+    // A listing tells each inherited lock once, not once per member.
+    for (int i = 0; i < 64; ++i) home_.writeFile("Documents/f" + std::to_string(i), "x");
+    const auto listing = httpRequest(
+        base_ + "/",
+        {.method = "PROPFIND",
+         .headers = {"Depth: 1"},
+         .body = "<?xml version=\"1.0\"?><propfind xmlns=\"DAV:\"><prop><lockdiscovery/>"
+                 "</prop></propfind>"});
+    EXPECT_EQ(listing.status, 207);
+    EXPECT_LT(listing.body.size(), 2 * kLocksPerResource * owner.size());
+    EXPECT_NE(listing.body.find(tokens.back().substr(1, tokens.back().size() - 2)),
+              std::string::npos);
+    // Any one of the shared locks lets its holder write.
+    EXPECT_EQ(httpRequest(base_ + "/a.txt",
+                          {.method = "PUT", .headers = {"If: (" + tokens[3] + ")"}, .body = "new"})
+                  .status,
+              204);
+    EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "PUT", .body = "none"}).status, 423);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "a.txt"), "new");
+}
+
+TEST_F(DAVConnectionTest, AnIfFieldIsEvaluatedWithinABound) {
+    const auto lock =
+        httpRequest(base_ + "/a.txt", {.method = "LOCK", .body = lockBody("exclusive")});
+    ASSERT_EQ(lock.status, 200);
+    const auto conditions = [&](std::size_t count) {
+        std::string field = "If:";
+        for (std::size_t i = 0; i + 1 < count; ++i)
+            field += " (<opaquelocktoken:n" + std::to_string(i) + ">)";
+        return field + " (" + *lock.header("Lock-Token") + ")";
+    };
+    EXPECT_EQ(httpRequest(base_ + "/a.txt",
+                          {.method = "PUT", .headers = {conditions(kLargestIfField)}, .body = "in"})
+                  .status,
+              204);
+    EXPECT_EQ(
+        httpRequest(base_ + "/a.txt",
+                    {.method = "PUT", .headers = {conditions(kLargestIfField + 1)}, .body = "out"})
+            .status,
+        400);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "a.txt"), "in");
+}
+
+TEST_F(DAVConnectionTest, ACopyOfWhatCannotBeCopiedIsRefused) {
+    fs::create_symlink("a.txt", home_.documents() / "link.txt");
+    ASSERT_EQ(::mkfifo((home_.documents() / "pipe").c_str(), 0644), 0);
+    for (const char* source : {"/link.txt", "/pipe"}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(httpRequest(base_ + source, {.method = "COPY", .headers = {"Destination: /copy"}})
+                      .status,
+                  403);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home_.documents() / "copy")));
+    }
+}
+
+TEST_F(DAVConnectionTest, NamesXMLCannotCarryAreWrittenEscaped) {
+    // As an archive or an upload brings them: ESC, BEL, a byte that is no UTF-8.
+    for (const char* name : {"esc\x1b[31m.txt", "bell\x07.txt", "latin\xe9.txt"})
+        home_.writeFile(std::string("Documents/") + name, "x");
+    const auto listing = httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
+    EXPECT_EQ(listing.status, 207);
+    EXPECT_TRUE(isWellFormedWithNamespaces(listing.body)) << listing.body;
+    for (const char* shown : {"esc%1B[31m.txt", "bell%07.txt", "latin%E9.txt"})
+        EXPECT_NE(listing.body.find(std::string("<D:displayname>") + shown), std::string::npos)
+            << shown;
+    // The escaped form a listing gives reaches the name, whatever its bytes.
+    EXPECT_NE(listing.body.find("<D:href>/latin%E9.txt</D:href>"), std::string::npos);
+    EXPECT_EQ(httpRequest(base_ + "/latin%E9.txt").body, "x");
+    EXPECT_EQ(httpRequest(base_ + "/latin%E9.txt", {.method = "DELETE"}).status, 204);
+    EXPECT_FALSE(fs::exists(home_.documents() / "latin\xe9.txt"));
+}
+
+TEST_F(DAVConnectionTest, TheTreeIsNeverMadeDeeperThanTheBound) {
+    std::string deepest;
+    for (int i = 0; i < 127; ++i) deepest += "/d";
+    fs::create_directories(home_.documents().string() + deepest);
+    EXPECT_EQ(httpRequest(base_ + deepest + "/e", {.method = "MKCOL"}).status, 201);
+    EXPECT_EQ(httpRequest(base_ + deepest + "/e/f", {.method = "MKCOL"}).status, 403);
+    EXPECT_EQ(httpRequest(base_ + deepest + "/e/f.txt", {.method = "PUT", .body = "x"}).status,
+              403);
+    // Moving or copying the whole tree one level down would go past it too.
+    EXPECT_EQ(httpRequest(base_ + "/sub", {.method = "MKCOL"}).status, 405);
+    for (const char* method : {"MOVE", "COPY"})
+        EXPECT_EQ(httpRequest(base_ + "/d", {.method = method, .headers = {"Destination: /sub/d"}})
+                      .status,
+                  403)
+            << method;
+    EXPECT_TRUE(fs::is_directory(home_.documents().string() + deepest + "/e"));
+    EXPECT_FALSE(fs::exists(home_.documents() / "sub" / "d"));
+    EXPECT_EQ(httpRequest(base_ + "/d", {.method = "DELETE"}).status, 204);
+}
+
 TEST_F(DAVConnectionTest, ARefusedPutIsAnsweredBeforeItsBody) {
     for (const char* target : {"/missing/a.txt", "/../a.txt"}) {
         SCOPED_TRACE(target);
@@ -359,16 +547,15 @@ TEST_F(DAVConnectionTest, LongListingsAreStreamed) {
     EXPECT_TRUE(reply.body.ends_with("</D:multistatus>\n"));
 }
 
-TEST_F(DAVConnectionTest, LinksAndUploadTemporariesAreNothingAClientCanReach) {
+TEST_F(DAVConnectionTest, LinksAndServerTemporariesAreNothingAClientCanReach) {
     fs::create_symlink(home_.path(), home_.documents() / "home");
     fs::create_symlink(home_.path() / "outside.txt", home_.documents() / "out.txt");
     home_.writeFile("Documents/.upload-Qw3rty", "someone's half upload");
-    for (const char* path : {"/home/outside.txt", "/out.txt", "/.upload-Qw3rty"})
+    markAsServerTemporary(home_.documents() / ".upload-Qw3rty");
+    for (const char* path : {"/home/outside.txt", "/out.txt"})
         EXPECT_NE(httpRequest(base_ + path).body, "secret") << path;
-    EXPECT_EQ(httpRequest(base_ + "/.upload-Qw3rty").status, 403);
     EXPECT_NE(httpRequest(base_ + "/home/outside.txt", {.method = "PUT", .body = "x"}).status, 201);
     EXPECT_NE(httpRequest(base_ + "/home/outside.txt", {.method = "DELETE"}).status, 204);
-    EXPECT_EQ(httpRequest(base_ + "/.upload-Qw3rty", {.method = "DELETE"}).status, 403);
     const auto listing = httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
     EXPECT_EQ(listing.body.find(".upload-"), std::string::npos);
     EXPECT_EQ(TempHome::readFile(home_.path() / "outside.txt"), "secret");
@@ -378,8 +565,33 @@ TEST_F(DAVConnectionTest, LinksAndUploadTemporariesAreNothingAClientCanReach) {
     EXPECT_TRUE(fs::exists(home_.documents() / "a.txt"));
 }
 
+TEST_F(DAVConnectionTest, NamesLikeTheServersTemporariesAreOrdinaryItems) {
+    // As an archive, a download or a client brings them.
+    home_.writeFile("Documents/.upload-x.txt", "unpacked");
+    EXPECT_EQ(httpRequest(base_ + "/.upload-x.txt").body, "unpacked");
+    EXPECT_EQ(httpRequest(base_ + "/.upload-put.txt", {.method = "PUT", .body = "put"}).status,
+              201);
+    EXPECT_EQ(httpRequest(base_ + "/.upload-dir", {.method = "MKCOL"}).status, 201);
+    const auto listing = httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
+    for (const char* name : {".upload-x.txt", ".upload-put.txt", ".upload-dir/"})
+        EXPECT_NE(listing.body.find(std::string("<D:href>/") + name + "</D:href>"),
+                  std::string::npos)
+            << name;
+    server_.stop();
+    ASSERT_TRUE(server_.start());
+    EXPECT_EQ(TempHome::readFile(home_.documents() / ".upload-x.txt"), "unpacked");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / ".upload-put.txt"), "put");
+    EXPECT_TRUE(fs::is_directory(home_.documents() / ".upload-dir"));
+    EXPECT_EQ(httpRequest(base_.substr(0, base_.rfind(':') + 1) +
+                              std::to_string(server_.listeningPort()) + "/.upload-put.txt",
+                          {.method = "DELETE"})
+                  .status,
+              204);
+}
+
 TEST_F(DAVConnectionTest, AStartRemovesTheTemporariesACrashLeft) {
     home_.writeFile("Documents/sub/.upload-Leftov", "half");
+    markAsServerTemporary(home_.documents() / "sub" / ".upload-Leftov");
     server_.stop();
     ASSERT_TRUE(server_.start());
     EXPECT_FALSE(fs::exists(home_.documents() / "sub" / ".upload-Leftov"));

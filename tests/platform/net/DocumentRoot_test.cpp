@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/platform/net/ServerTemporary.h"
 #include "tests/support/TempHome.h"
 
 namespace platform::net {
 namespace {
 
+using corvanella::test::markAsServerTemporary;
 using corvanella::test::TempHome;
 namespace fs = std::filesystem;
 
@@ -31,9 +33,10 @@ TEST(DocumentRoot, ClientPathsAreReadByComponents) {
         {std::string("/a\0b", 4), std::nullopt},
         {"/a\x01", std::nullopt},
         {"/a\x7f", std::nullopt},
-        {"/.upload-abc123", std::nullopt},
-        {"/Music/.upload-x/y", std::nullopt},
-        {"/.uploaded", ".uploaded"},
+        // Such names come from archives, downloads and users too: only the server's own
+        // temporaries are set apart, by their mark.
+        {"/.upload-abc123", ".upload-abc123"},
+        {"/Music/.upload-x/y", "Music/.upload-x/y"},
     };
     for (const auto& [path, relative] : cases) {
         SCOPED_TRACE(path);
@@ -139,18 +142,27 @@ TEST(DocumentRoot, AMoveOntoAnotherFileSystemIsACopyThatCompletesFirst) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(DocumentRoot, UploadTemporariesAreHiddenAndSweptAway) {
+TEST(DocumentRoot, OnlyTheServersOwnTemporariesAreHiddenAndSweptAway) {
     TempHome home;
     home.writeFile("Documents/.upload-AbC123", "half");
     home.writeFile("Documents/Music/.upload-XyZ789", "half");
     home.writeFile("Documents/Music/song.mp3", "s");
+    // The same names brought by an archive, a download or the user.
+    home.writeFile("Documents/.upload-x.txt", "a user's file");
+    home.writeFile("Documents/Unpacked/.upload-folder/inside.txt", "from an archive");
+    markAsServerTemporary(home.documents() / ".upload-AbC123");
+    markAsServerTemporary(home.documents() / "Music" / ".upload-XyZ789");
     const auto root = DocumentRoot::open(home.documents().string());
     EXPECT_EQ(root->contentsOfFolder("Music"), std::vector<std::string>{"song.mp3"});
-    EXPECT_FALSE(root->removeItem(".upload-AbC123"));
+    EXPECT_EQ(root->contentsOfFolder("Unpacked"), std::vector<std::string>{".upload-folder"});
     EXPECT_EQ(root->removeUploadTemporaries(), 2);
     EXPECT_FALSE(fs::exists(home.documents() / ".upload-AbC123"));
     EXPECT_FALSE(fs::exists(home.documents() / "Music" / ".upload-XyZ789"));
     EXPECT_TRUE(fs::exists(home.documents() / "Music" / "song.mp3"));
+    EXPECT_EQ(TempHome::readFile(home.documents() / ".upload-x.txt"), "a user's file");
+    EXPECT_EQ(TempHome::readFile(home.documents() / "Unpacked/.upload-folder/inside.txt"),
+              "from an archive");
+    EXPECT_EQ(root->removeUploadTemporaries(), 0);
 }
 
 // A job of the application may be writing them while the server runs: clients never see them,

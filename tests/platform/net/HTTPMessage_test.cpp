@@ -54,7 +54,10 @@ TEST(HTTPMessage, PathsEscapeEachSegmentAndDecodeOnce) {
     EXPECT_EQ(decodedPathOfTarget("/a%2520b?x=%41"), "/a%20b");
     EXPECT_EQ(decodedPathOfTarget("/a%2Fb"), "/a/b");
     EXPECT_FALSE(decodedPathOfTarget("/a%zz"));
-    EXPECT_FALSE(decodedPathOfTarget("/%C3"));  // not UTF-8
+    EXPECT_FALSE(decodedPathOfTarget("/a%4"));
+    EXPECT_FALSE(decodedPathOfTarget("/a%-1"));
+    // Bytes that are no UTF-8 name files too (from archives, downloads): they stay reachable.
+    EXPECT_EQ(decodedPathOfTarget("/bad%FF%C3.txt"), "/bad\xff\xc3.txt");
 }
 
 TEST(HTTPMessage, HeaderFieldsIgnoreCase) {

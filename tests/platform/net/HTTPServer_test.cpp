@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/platform/net/HttpTestClient.h"
@@ -44,6 +48,14 @@ class ClientFrom {
     bool send(const std::string& text) {
         return connected_ &&
                ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+    }
+    // Whether the server has closed the connection (or refused it), without waiting.
+    bool closedByServer() {
+        if (!connected_) return true;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) continue;
+        return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
     }
     // What arrives within `seconds`, and whether the server closed meanwhile.
     std::pair<std::string, bool> receive(double seconds) {
@@ -132,6 +144,22 @@ class EchoConnection : public HTTPConnection {
     std::string body_;
     std::int64_t announced_ = 0;
     int pieces_ = 0;
+};
+
+// Answers "/block" only once the test lets it go: a request still running when the server stops.
+std::shared_future<void> blockGate;
+std::atomic<bool> blockEntered{false};
+
+class BlockingConnection : public EchoConnection {
+  public:
+    using EchoConnection::EchoConnection;
+    std::shared_ptr<HTTPResponse> httpResponseForMethodURI(const std::string& method,
+                                                           const std::string& uri) override {
+        if (uri != "/block") return EchoConnection::httpResponseForMethodURI(method, uri);
+        blockEntered = true;
+        blockGate.wait();
+        return std::make_shared<HTTPDataResponse>("late");
+    }
 };
 
 class HTTPServerTest : public ::testing::Test {
@@ -229,6 +257,11 @@ TEST_F(HTTPServerTest, RequestsWhoseFramingCannotBeTrustedAreRefused) {
          "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
          "400"},
         {"POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: -3\r\n\r\n", "400"},
+        // A blank before the colon makes no field name: no body may hide behind it.
+        {"POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding : chunked\r\n\r\n"
+         "3\r\nabc\r\n0\r\n\r\n",
+         "400"},
+        {"GET /echo HTTP/1.1\r\nHost: a\r\nX(y): 1\r\n\r\n", "400"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);
@@ -306,6 +339,79 @@ TEST_F(OneLoopServerTest, AReplyThatTakesLongHoldsUpNoOtherConnection) {
     EXPECT_EQ(httpRequest(base_ + "/echo").body, "GET /echo 0 ");
     release();
     EXPECT_EQ(slow.body, "SLOW /echo 0 ");
+}
+
+TEST_F(LimitedServerTest, ABodyThatComesTooSlowlyIsLetGo) {
+    ClientFrom slow("127.0.0.4", server_.listeningPort());
+    ASSERT_TRUE(slow.send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 1000000\r\n\r\n"));
+    // A byte now and then keeps it from being idle, never anywhere near the minimum rate.
+    std::string answer;
+    bool closed = false;
+    for (int i = 0; i < 300 && !closed; ++i) {
+        slow.send("x");
+        std::tie(answer, closed) = slow.receive(0.2);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
+}
+
+TEST_F(HTTPServerTest, SlowHeadsFromManyAddressesGiveWayToANewClient) {
+    // The program's caps: 1,024 in all, 64 from one address. Twenty machines open 55 each and
+    // never finish their heads.
+    ASSERT_EQ(server_.limits().connections, 1024u);
+    constexpr int kAddresses = 20;
+    constexpr int kEach = 55;
+    std::vector<std::unique_ptr<ClientFrom>> slow;
+    for (int i = 0; i < kAddresses * kEach; ++i) {
+        const std::string source = "127.0.0." + std::to_string(10 + i % kAddresses);
+        slow.push_back(std::make_unique<ClientFrom>(source.c_str(), server_.listeningPort()));
+        slow.back()->send("GET /echo HTTP/1.1\r\nHost: a\r\n");
+    }
+    // Once the server has taken them all in, no more than the cap are open.
+    const auto stillOpen = [&] {
+        return std::count_if(slow.begin(), slow.end(),
+                             [](const auto& client) { return !client->closedByServer(); });
+    };
+    ASSERT_TRUE(waitFor([&] { return stillOpen() <= 1024; }, 60));
+    // A client at another address is answered within 5 s.
+    const auto start = std::chrono::steady_clock::now();
+    ClientFrom fresh("127.0.0.2", server_.listeningPort());
+    ASSERT_TRUE(fresh.send("GET /echo HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+    const auto [answer, closed] = fresh.receive(60);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_LE(stillOpen(), 1024);
+    EXPECT_GE(stillOpen(), 1000);  // the others wait on
+}
+
+TEST(HTTPServerStop, ReturnsAndFreesThePortWhileARequestStillRuns) {
+    TempHome home;
+    HTTPServer server;
+    server.setInterface("127.0.0.1");
+    server.setDocumentRoot(home.documents().string());
+    server.setConnectionClass(HTTPServer::connectionClass<BlockingConnection>());
+    ASSERT_TRUE(server.start());
+    const std::uint16_t port = server.listeningPort();
+    std::promise<void> release;
+    blockGate = release.get_future().share();
+    blockEntered = false;
+    RawConnection client(port);
+    ASSERT_TRUE(client.send("GET /block HTTP/1.1\r\nHost: a\r\n\r\n"));
+    ASSERT_TRUE(waitFor([] { return blockEntered.load(); }, 60));
+
+    auto stopped = std::async(std::launch::async, [&] { server.stop(); });
+    const bool returned = stopped.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(server.isRunning());
+    if (returned) {
+        HTTPServer again;
+        again.setInterface("127.0.0.1");
+        again.setPort(port);
+        EXPECT_TRUE(again.start());
+    }
+    release.set_value();  // the stuck request ends; what it held goes with it
+    stopped.wait();
 }
 
 TEST_F(HTTPServerTest, TakenPortFailsAndAStoppedPortCanBeTakenAgain) {

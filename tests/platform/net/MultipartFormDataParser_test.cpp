@@ -107,5 +107,11 @@ TEST(MultipartFormDataParser, RefusesBrokenAndEndlessHeaders) {
     EXPECT_TRUE(endless.isMalformed());
 }
 
+TEST(MultipartFormDataParser, ABoundaryBeyondSeventyCharactersMakesTheBodyMalformed) {
+    EXPECT_FALSE(MultipartFormDataParser(std::string(70, 'b'), "UTF-8").isMalformed());
+    EXPECT_TRUE(MultipartFormDataParser(std::string(71, 'b'), "UTF-8").isMalformed());
+    EXPECT_TRUE(MultipartFormDataParser("", "UTF-8").isMalformed());
+}
+
 }  // namespace
 }  // namespace platform::net

@@ -95,6 +95,23 @@ TEST_F(UploadTest, ContentTypeParametersAsBrowsersWriteThem) {
               400);
 }
 
+TEST_F(UploadTest, ABoundaryLongerThanSeventyCharactersIsRefused) {
+    for (const std::size_t length : {70, 71, 8000}) {
+        SCOPED_TRACE(length);
+        const std::string boundary(length, 'b');
+        const std::string name = "b" + std::to_string(length) + ".txt";
+        const std::string body = "--" + boundary +
+                                 "\r\nContent-Disposition: form-data; name=\"/\"; filename=\"" +
+                                 name + "\"\r\n\r\nb\r\n--" + boundary + "--\r\n";
+        const auto reply = httpRequest(
+            base_ + "/", {.method = "POST",
+                          .headers = {"Content-Type: multipart/form-data; boundary=" + boundary},
+                          .body = body});
+        EXPECT_EQ(reply.status, length <= 70 ? 200 : 400);
+        EXPECT_EQ(fs::exists(home_.documents() / name), length <= 70);
+    }
+}
+
 TEST_F(UploadTest, InterruptedUploadLeavesNothing) {
     std::optional<RawConnection> connection(std::in_place, server_.listeningPort());
     ASSERT_TRUE(connection->send(
