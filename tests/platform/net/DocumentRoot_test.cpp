@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/foundation/JobTemporaries.h"
 #include "tests/platform/net/ServerTemporary.h"
 #include "tests/support/TempHome.h"
 
@@ -166,20 +167,28 @@ TEST(DocumentRoot, OnlyTheServersOwnTemporariesAreHiddenAndSweptAway) {
 }
 
 // A job of the application may be writing them while the server runs: clients never see them,
-// and the server's sweep leaves them to the job.
+// and the server's sweep leaves them to the job. A name of that form without the job's mark is a
+// person's file.
 TEST(DocumentRoot, OtherJobsTemporariesAreHiddenButLeftAlone) {
     TempHome home;
     home.writeFile("Documents/.partial-0a1b2c3d4e5f", "half an archive");
     home.writeFile("Documents/Music/.tmp-write-Q1w2E3", "half a list");
+    home.writeFile("Documents/Music/.partial-from-an-archive", "a person's");
     home.writeFile("Documents/Music/song.mp3", "s");
     home.writeFile("Documents/movie.mp4.download", "m");
+    for (const char* temporary : {".partial-0a1b2c3d4e5f", "Music/.tmp-write-Q1w2E3"}) {
+        const int fd = ::open((home.documents() / temporary).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        fnd::markAsJobTemporary(fd);
+        ::close(fd);
+    }
     const auto root = DocumentRoot::open(home.documents().string());
-    EXPECT_EQ(root->contentsOfFolder("Music"), std::vector<std::string>{"song.mp3"});
+    auto music = *root->contentsOfFolder("Music");
+    std::sort(music.begin(), music.end());
+    EXPECT_EQ(music, (std::vector<std::string>{".partial-from-an-archive", "song.mp3"}));
     auto listed = *root->contentsOfFolder("");
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"Music", "movie.mp4.download"}));
-    EXPECT_FALSE(root->exists(".partial-0a1b2c3d4e5f"));
-    EXPECT_FALSE(root->removeItem("Music/.tmp-write-Q1w2E3"));
     EXPECT_EQ(root->removeUploadTemporaries(), 0);
     EXPECT_TRUE(fs::exists(home.documents() / ".partial-0a1b2c3d4e5f"));
 }
