@@ -2,10 +2,12 @@
 // editor, the folder picker, deleting, unpacking archives, and rows that follow files arriving
 // from a download or over Wi-Fi.
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <future>
@@ -15,6 +17,7 @@
 
 #include "filemanager/ZipArchiveWriter.h"
 #include "platform/foundation/ConfinedFolder.h"
+#include "platform/foundation/JobTemporaries.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -296,12 +299,20 @@ TEST_F(FilesProgramTest, AQuitDuringAddToZipLeavesNoTrace) {
         "quit\n");
     EXPECT_THAT(zipping.out, HasSubstr("title \"New Zip File\""));
     write("Sub/.partial-0123456789ab", "left by a run that was killed");
+    {
+        const int fd = ::open((documents() / "Sub/.partial-0123456789ab").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        platform::fnd::markAsJobTemporary(fd);
+        ::close(fd);
+    }
+    write("Sub/.partial-of-a-person", "only named like one");
 
     const auto restarted = start("tap \"Files\"\ntap \"Sub\"\n");
-    EXPECT_THAT(restarted.out, Not(HasSubstr(".partial")));
+    EXPECT_THAT(restarted.out, Not(HasSubstr(".partial-0")));
+    EXPECT_THAT(restarted.out, HasSubstr("row \".partial-of-a-person\""));
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(documents()))
-        if (entry.path().filename().string().starts_with(".partial-"))
+        if (entry.path().filename().string().starts_with(".partial-0"))
             left.push_back(entry.path().string());
     EXPECT_TRUE(left.empty()) << left.front();
     if (fs::exists(documents() / "pack.zip")) {
