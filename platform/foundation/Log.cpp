@@ -60,6 +60,13 @@ class LogWriter {
         return *writer;
     }
 
+    // Waits until what is queued now has been written, at most kExitBound.
+    void flush() {
+        std::unique_lock guard(mutex_);
+        drained_.wait_for(guard, kExitBound,
+                          [&] { return lines_.empty() && dropped_ == 0 && !writing_; });
+    }
+
     void add(std::string text) {
         std::lock_guard guard(mutex_);
         if (closing_) {
@@ -107,9 +114,8 @@ class LogWriter {
     }
 
     void drain() {
-        std::unique_lock guard(mutex_);
-        drained_.wait_for(guard, kExitBound,
-                          [&] { return lines_.empty() && dropped_ == 0 && !writing_; });
+        flush();
+        std::lock_guard guard(mutex_);
         closing_ = true;
     }
 
@@ -136,6 +142,10 @@ class LogWriter {
 
 void logLine(std::string_view line) {
     LogWriter::shared().add("corvanella: " + escapedLogLine(line) + "\n");
+}
+
+void flushLog() {
+    LogWriter::shared().flush();
 }
 
 }  // namespace platform::fnd

@@ -14,6 +14,10 @@ namespace platform::fnd {
 
 void logLine(std::string_view line);
 
+// Returns once every line logged before the call has been written, or after 2 s: for readers of
+// standard error in the same process (tests).
+void flushLog();
+
 // `line` as logLine writes it: trailing line breaks dropped, and each other control character
 // (C0, DEL, C1) written as \n, \r, \t or \xHH (\u00HH for C1).
 std::string escapedLogLine(std::string_view line);

@@ -8,6 +8,7 @@
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadsManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/CloudDownloadOperation.h"
 #include "platform/uikit/AlertView.h"
@@ -101,7 +102,7 @@ TEST_F(CloudDownload, AFailedCloudTransferIsReported) {
     manager().startCloudDownLoadForDownloadItem(item);
     item->setDownloadDelegate(delegate);
     const bool failed = runUntilStatus(item, DownloadStatus::Failed);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = (platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     ASSERT_TRUE(failed);
     EXPECT_EQ(delegate->failures, 1);
     // The user is told why, and so is the log.

@@ -6,6 +6,7 @@
 #include "core/names/AppDefaultsKeys.h"
 #include "core/names/SettingsKeys.h"
 #include "media/audio/GlobalMusicPlayer.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Device.h"
@@ -55,7 +56,7 @@ TEST_P(ApplicationURLTest, TheTextAfterTheFirstMarkerOpensInTheBrowserHalfASecon
     tabs->setSelectedIndex(3);
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(application().simulateOpenURL(GetParam().url));
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = ::(platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(selectedTag(), 0);
     EXPECT_TRUE(fnd::RunLoop::main().hasPendingPerformRequest(
         delegate->browserViewController().get(), "viewWillAppear:"));

@@ -8,6 +8,7 @@
 #include "core/settings/SettingsManager.h"
 #include "core/updates/MakerSite.h"
 #include "core/updates/UpdateService.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/PropertyList.h"
@@ -78,7 +79,7 @@ TEST_F(ActionRowTest, ClearingCookiesDeletesThemWithoutWritingThemAnywhere) {
     EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), "Clear Cookies");
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(tapSheetButton("Clear Cookies"));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("secret-token"), std::string::npos);
+    EXPECT_EQ(::(platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("secret-token"), std::string::npos);
     EXPECT_TRUE(cookies.cookies().empty());
 }
 

@@ -15,7 +15,7 @@ namespace {
 TEST(Strings, LogLinesEscapeControlCharacters) {
     ::testing::internal::CaptureStderr();
     logLine("urlString = http://h/\x1b[2J\x1b]0;owned\x07\r\nforged line\t\x7f\xc2\x9b\xc3\xa9\n");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    EXPECT_EQ((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()),
               "corvanella: urlString = http://h/\\x1b[2J\\x1b]0;owned\\x07\\r\\nforged "
               "line\\t\\x7f\\u009b\xc3\xa9\n");
 }

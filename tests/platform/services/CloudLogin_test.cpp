@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -120,7 +121,7 @@ TEST_P(CloudLogin, LinksTheAccountWithItsTokensInTheCredentialStoreOnly) {
     svc::CloudFileManager::sharedManager().contentsOfDirectoryAtURL(
         link.session->baseURL(), [&](auto) { listed = true; }, [](const fnd::Error&) {});
     EXPECT_TRUE(time.runUntil([&] { return listed; }, 30));
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = (platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     for (const char* secret : {"access-", "refresh-", "code-"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -141,7 +142,7 @@ TEST_F(AccountList, AddAccountLinksAnAccountThroughTheWebLoginAndReturns) {
     time.runFor(1);  // the login screen is up
     EXPECT_EQ(test::openLoginInBrowser(server, screen->loginAddress()), 200);
     ASSERT_TRUE(runUntil([&] { return top() == list; }));
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = (platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     EXPECT_NE(log.find("fileServiceSession: <Dropbox account"), std::string::npos) << log;
     EXPECT_EQ(log.find("access-"), std::string::npos);
     time.runFor(1);
@@ -166,7 +167,7 @@ TEST_F(AccountList, AFailedLoginIsOnlyLoggedAndTheAddAccountListStays) {
     time.runFor(1);
     test::openLoginInBrowser(server, screen->loginAddress());
     ASSERT_TRUE(runUntil([&] { return !add->presentedViewController(); }));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: "), std::string::npos);
+    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("Error: "), std::string::npos);
     EXPECT_EQ(top(), add);
 }
 
@@ -182,7 +183,7 @@ TEST_F(AccountList, SettingsWrittenAfterTheListShowedCountAtTheNextLogin) {
     ASSERT_TRUE(add);
     testing::internal::CaptureStderr();
     add->tableView()->simulateTapOnRowAtIndexPath({0, 0});
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = (platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     EXPECT_NE(log.find("Error: No client id is set for Dropbox."), std::string::npos) << log;
     EXPECT_FALSE(add->presentedViewController());
     const auto alert = ui::AlertView::visibleAlert();
@@ -202,7 +203,7 @@ TEST_F(AccountList, SettingsWrittenAfterTheListShowedCountAtTheNextLogin) {
     time.runFor(1);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(screen->navigationItem()->leftBarButtonItem()->simulateTap());  // Cancel
-    testing::internal::GetCapturedStderr();
+    (platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     EXPECT_TRUE(runUntil([&] { return !add->presentedViewController(); }));
 }
 
