@@ -56,7 +56,7 @@ TEST_P(ApplicationURLTest, TheTextAfterTheFirstMarkerOpensInTheBrowserHalfASecon
     tabs->setSelectedIndex(3);
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(application().simulateOpenURL(GetParam().url));
-    const std::string log = ::(platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
+    const std::string log = (platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(selectedTag(), 0);
     EXPECT_TRUE(fnd::RunLoop::main().hasPendingPerformRequest(
         delegate->browserViewController().get(), "viewWillAppear:"));

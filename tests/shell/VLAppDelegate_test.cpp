@@ -78,7 +78,7 @@ TEST_F(FirstStartTest, AFailedCopyIsOnlyLoggedAndTheVersionStillStored) {
     fs::create_directory_symlink(home.path() / "nowhere", home.settings());
     ::testing::internal::CaptureStderr();
     launch();
-    const std::string log = ::(platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
+    const std::string log = (platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     for (const char* name : {"bookmarks", "downloads", "history"})
         EXPECT_NE(log.find("plist (" + std::string(name) + ".xml) NOT Copied"), std::string::npos)
             << log;
@@ -197,7 +197,7 @@ TEST_F(ShellTest, AFailedRemoteRegistrationIsLogged) {
     launch();
     ::testing::internal::CaptureStderr();
     time.runFor(1.01);
-    EXPECT_NE(::(platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("Error in registration. Error: "),
+    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("Error in registration. Error: "),
               std::string::npos);
     EXPECT_FALSE(application().isRegisteredForRemoteNotifications());
 }

@@ -79,7 +79,7 @@ TEST_F(ActionRowTest, ClearingCookiesDeletesThemWithoutWritingThemAnywhere) {
     EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), "Clear Cookies");
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(tapSheetButton("Clear Cookies"));
-    EXPECT_EQ(::(platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("secret-token"), std::string::npos);
+    EXPECT_EQ((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("secret-token"), std::string::npos);
     EXPECT_TRUE(cookies.cookies().empty());
 }
 

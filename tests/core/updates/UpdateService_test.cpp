@@ -275,7 +275,7 @@ TEST_F(UpdateServiceTest, TheTokenIsRegisteredOnlyWhileOption64Allows) {
     service.route("/services/apns/apns.php", HttpReply::bytes(" \tregistered\t "));
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(runOnWorker([&] { UpdateService::_registerTokenInThread(*address); }));
-    const std::string log = ::(platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
+    const std::string log = (platform::fnd::flushLog(), testing::internal::GetCapturedStderr());
     const auto request = service.lastRequest("/services/apns/apns.php");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, "GET");
@@ -297,7 +297,7 @@ TEST_F(UpdateServiceTest, TheTokenIsRegisteredOnlyWhileOption64Allows) {
                   HttpReply::bytes(std::string(MakerWebService::kLongestReply + 1, 'r')));
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(runOnWorker([&] { UpdateService::_registerTokenInThread(*address); }));
-    EXPECT_NE(::(platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("responseString: \n"),
+    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("responseString: \n"),
               std::string::npos);
 }
 
