@@ -13,8 +13,8 @@
 #include "core/settings/SettingsManager.h"
 #include "filemanager/FileUtilsManager.h"
 #include "media/audio/GlobalMusicPlayer.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/uikit/NavigationController.h"
 #include "shell/RootViewController.h"
 #include "shell/VLWindow.h"
@@ -197,7 +197,8 @@ TEST_F(ShellTest, AFailedRemoteRegistrationIsLogged) {
     launch();
     ::testing::internal::CaptureStderr();
     time.runFor(1.01);
-    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("Error in registration. Error: "),
+    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr())
+                  .find("Error in registration. Error: "),
               std::string::npos);
     EXPECT_FALSE(application().isRegisteredForRemoteNotifications());
 }

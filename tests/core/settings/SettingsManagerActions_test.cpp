@@ -8,9 +8,9 @@
 #include "core/settings/SettingsManager.h"
 #include "core/updates/MakerSite.h"
 #include "core/updates/UpdateService.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/CredentialStore.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/AlertView.h"
@@ -79,7 +79,9 @@ TEST_F(ActionRowTest, ClearingCookiesDeletesThemWithoutWritingThemAnywhere) {
     EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), "Clear Cookies");
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(tapSheetButton("Clear Cookies"));
-    EXPECT_EQ((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("secret-token"), std::string::npos);
+    EXPECT_EQ(
+        (platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("secret-token"),
+        std::string::npos);
     EXPECT_TRUE(cookies.cookies().empty());
 }
 

@@ -6,9 +6,9 @@
 #include "core/settings/RemoteOptions.h"
 #include "core/updates/MakerWebService.h"
 #include "core/util/UtilitiesManager.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -297,7 +297,8 @@ TEST_F(UpdateServiceTest, TheTokenIsRegisteredOnlyWhileOption64Allows) {
                   HttpReply::bytes(std::string(MakerWebService::kLongestReply + 1, 'r')));
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(runOnWorker([&] { UpdateService::_registerTokenInThread(*address); }));
-    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("responseString: \n"),
+    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr())
+                  .find("responseString: \n"),
               std::string::npos);
 }
 

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/CredentialStore.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/CloudError.h"

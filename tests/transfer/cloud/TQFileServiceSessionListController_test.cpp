@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/CredentialStore.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/CloudWebLoginViewController.h"
@@ -167,7 +167,8 @@ TEST_F(AccountList, AFailedLoginIsOnlyLoggedAndTheAddAccountListStays) {
     time.runFor(1);
     test::openLoginInBrowser(server, screen->loginAddress());
     ASSERT_TRUE(runUntil([&] { return !add->presentedViewController(); }));
-    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("Error: "), std::string::npos);
+    EXPECT_NE((platform::fnd::flushLog(), testing::internal::GetCapturedStderr()).find("Error: "),
+              std::string::npos);
     EXPECT_EQ(top(), add);
 }
 
