@@ -58,6 +58,16 @@ void showFailure(std::string_view reason) {
     showAlert(fnd::formatString("%@:\n%@", {ui::localizedString("An error occurred"), reason}));
 }
 
+// The song opened for reading, or nothing after the log line and the alert.
+std::unique_ptr<platform::media::AudioFile> openOrSayWhy(const std::string& path) {
+    auto file = platform::media::AudioFile::openForReading(path);
+    if (!file) {
+        fnd::logLine("FileOpen failed");
+        showAlert(ui::localizedString("File open failed."));
+    }
+    return file;
+}
+
 std::shared_ptr<ui::Image> squareCover(Bytes bytes) {
     const auto picture = ui::Image::imageWithData(std::move(bytes));
     if (!picture) return nullptr;
@@ -207,6 +217,16 @@ void MP3UtilsManager::setDelegate(MP3UtilsManagerDelegate* delegate) {
     gDelegate = delegate;
 }
 
+std::uint32_t MP3UtilsManager::getBitRate(const std::string& path) const {
+    const auto file = openOrSayWhy(path);
+    return file ? file->bitRate() : 0;
+}
+
+std::uint32_t MP3UtilsManager::getAudioFormat(const std::string& path) const {
+    const auto file = platform::media::AudioFile::openForReading(path);
+    return file ? file->dataFormatID() : 0;
+}
+
 std::shared_ptr<ui::Image> MP3UtilsManager::extractArtworkFromFile(const std::string& path) {
     if (hasMP3Extension(path)) {
         const auto file = platform::media::AudioFile::openForReading(path);
@@ -254,12 +274,8 @@ void MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
     const std::string& filePath) {
     if (!hasMP3Extension(filePath)) return;
     const std::lock_guard rewriting(gRewriteLock);
-    const auto file = platform::media::AudioFile::openForReading(filePath);
-    if (!file) {
-        fnd::logLine("FileOpen failed");
-        showAlert(ui::localizedString("File open failed."));
-        return;
-    }
+    const auto file = openOrSayWhy(filePath);
+    if (!file) return;
     std::uint32_t oldTagLength = 0;
     if (const auto size = file->id3TagSize(); !size) {
         fnd::logLine("Info failed for ID3 tag");
