@@ -269,13 +269,13 @@ ID3TagData MP3UtilsManager::getId3TagDataForPath(const std::string& path,
     return result;
 }
 
-void MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
+bool MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
     const std::optional<Bytes>& art, const std::optional<fnd::Value::Dictionary>& id3Dictionary,
     const std::string& filePath) {
-    if (!hasMP3Extension(filePath)) return;
+    if (!hasMP3Extension(filePath)) return true;
     const std::lock_guard rewriting(gRewriteLock);
     const auto file = openOrSayWhy(filePath);
-    if (!file) return;
+    if (!file) return false;
     std::uint32_t oldTagLength = 0;
     if (const auto size = file->id3TagSize(); !size) {
         fnd::logLine("Info failed for ID3 tag");
@@ -294,7 +294,7 @@ void MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
     const auto tag = buildTag(art, dictionary, fileName);
     if (!tag) {
         showFailure(ui::localizedString("The tag could not be made."));
-        return;
+        return false;
     }
 
     const std::string temporary = (std::filesystem::path(filePath).parent_path() /
@@ -303,14 +303,16 @@ void MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
     if (const auto failure = writeRewrittenSong(filePath, temporary, *tag, oldTagLength)) {
         ::unlink(temporary.c_str());
         showFailure(*failure);
-        return;
+        return false;
     }
     if (::rename(temporary.c_str(), filePath.c_str()) != 0) {
         const std::string reason = systemError();
         ::unlink(temporary.c_str());
         fnd::logLine("error occurred: 1023");
         showFailure(reason);
+        return false;
     }
+    return true;
 }
 
 void MP3UtilsManager::changeAndSaveID3TagAlbumArtInThread(const fnd::Value::Dictionary& arguments) {

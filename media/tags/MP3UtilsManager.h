@@ -56,8 +56,9 @@ class MP3UtilsManager {
     static std::shared_ptr<platform::ui::Image> extractArtworkFromFile(const std::string& path);
     ID3TagData getId3TagDataForPath(const std::string& path, bool alsoGetArtwork) const;
     // Only paths ending in ".mp3" (any case); others are left alone without a word. Without a
-    // dictionary the file's own is kept; only `art` becomes the picture.
-    void changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
+    // dictionary the file's own is kept; only `art` becomes the picture. False when an MP3 could
+    // not be rewritten (it then stays as it was, and an alert said why).
+    bool changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
         const std::optional<std::vector<std::uint8_t>>& art,
         const std::optional<platform::fnd::Value::Dictionary>& id3Dictionary,
         const std::string& filePath);
