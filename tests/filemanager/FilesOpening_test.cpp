@@ -11,6 +11,7 @@
 #include "core/names/SettingsKeys.h"
 #include "filemanager/DocViewerViewController.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FilesPhotoBrowser.h"
 #include "filemanager/FilesTableViewCell.h"
 #include "media/PlaylistItemsViewController.h"
 #include "platform/foundation/Path.h"
@@ -98,14 +99,14 @@ TEST_F(Opening, ImagesOpenInThePhotoBrowserAtTheirPlaceAmongTheImages) {
     const struct {
         std::int64_t setting;
         double step;
-    } speeds[] = {{0, 4.0}, {1, 2.0}, {2, 1.0}, {3, ui::PhotoBrowser::kDefaultSlideshowStep}};
+    } speeds[] = {{0, 4.0}, {1, 2.0}, {2, 1.0}, {3, 0.0}};
     for (const auto& speed : speeds) {
         defaults().setIntegerForKey(speed.setting, kSlideSpeedKey);
         tap("d.gif");
         time.runFor(0.5);
-        const auto browser = topAs<ui::PhotoBrowser>();
+        const auto browser = topAs<FilesPhotoBrowser>();
         ASSERT_NE(browser, nullptr);
-        EXPECT_EQ(browser->slideshowStep(), speed.step);
+        EXPECT_EQ(browser->slideshowInterval(), speed.step);
         EXPECT_EQ(browser->currentIndex(), 2u);
         EXPECT_EQ(browser->title(), "3 of 3");
         EXPECT_EQ(browser->currentPhoto()->caption, "d");
