@@ -14,6 +14,12 @@ namespace platform::ui {
 PhotoBrowser::PhotoBrowser(PhotoBrowserDelegate* delegate)
     : ViewController("PhotoBrowser"), delegate_(delegate) {}
 
+PhotoBrowser::~PhotoBrowser() {
+    if (!activitySheet_) return;
+    activitySheet_->setDelegate(nullptr);
+    activitySheet_->dismissWithClickedButtonIndexAnimated(-1, false);
+}
+
 std::size_t PhotoBrowser::count() {
     return delegate_ ? delegate_->numberOfPhotosInPhotoBrowser(*this) : 0;
 }

@@ -59,6 +59,8 @@ struct PhotoBrowserSettings {
 class PhotoBrowser : public ViewController, public ActionSheetDelegate {
   public:
     explicit PhotoBrowser(PhotoBrowserDelegate* delegate);
+    // A share sheet still shown goes with the browser.
+    ~PhotoBrowser() override;
 
     PhotoBrowserDelegate* delegate() const { return delegate_; }
     void setDelegate(PhotoBrowserDelegate* delegate) { delegate_ = delegate; }
