@@ -184,3 +184,50 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
 
 }  // namespace
 }  // namespace corvanella::test
+
+namespace corvanella::test {
+namespace {
+
+// The music library's songs come into Documents through the add sheet and its picker, with
+// their tags; then a PDF opens in the viewer.
+TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
+    for (const auto& [name, title] :
+         {std::pair{"one.mp3", "First Song"}, std::pair{"two.mp3", "Second Song"}}) {
+        const auto path = home / "Music" / name;
+        fs::create_directories(path.parent_path());
+        auto shape = audioShape(AudioFileKind::Mp3Cbr, 1, 22050);
+        shape.title = title;
+        shape.artist = "Ana";
+        ASSERT_TRUE(writeAudioFile(path.string(), shape));
+    }
+    fs::create_directories(documents());
+    std::ofstream(documents() / "doc.pdf") << "%PDF-1.4\n%%EOF\n";
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Edit\"\n"
+        "tap \"Add\"\n"
+        "tap \"Import from Music Library\"\n"
+        "tap \"First Song\"\n"
+        "tap \"Second Song\"\n"
+        "tap \"Done\"\n"
+        "wait 3\n"
+        "tap \"Done\"\n"
+        "tap \" Imported Music\"\n"
+        "back\n"
+        "tap \"doc.pdf\"\n");
+    EXPECT_THAT(finished.out, HasSubstr("button \"✓ Second Song\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"First Song.mp3\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"Second Song.mp3\""));
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("label \"doc.pdf\"\nbutton \"Done\"\n"));
+    const auto imported = documents() / " Imported Music";
+    EXPECT_TRUE(fs::exists(imported / "First Song.mp3"));
+    EXPECT_TRUE(fs::exists(imported / "Second Song.mp3"));
+    // The tags went into the copies.
+    std::ifstream copy(imported / "Second Song.mp3", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(copy)), {});
+    EXPECT_EQ(bytes.rfind("ID3", 0), 0u);
+    EXPECT_NE(bytes.find("Corvanella Plus"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvanella::test
