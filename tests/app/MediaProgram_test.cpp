@@ -210,10 +210,10 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
         "tap \"First Song\"\n"
         "tap \"Second Song\"\n"
         "tap \"Done\"\n"
-        "wait 3\n"
+        "wait 5\n"  // the import runs on a worker
         "tap \"Done\"\n"
         "tap \" Imported Music\"\n"
-        "back\n"
+        "tap \"Parent Folder\"\n"
         "tap \"doc.pdf\"\n");
     EXPECT_THAT(finished.out, HasSubstr("button \"✓ Second Song\""));
     EXPECT_THAT(finished.out, HasSubstr("row \"First Song.mp3\""));

@@ -32,6 +32,7 @@
 #include "platform/uikit/SearchBar.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Toolbar.h"
+#include "platform/webkit/ScriptedEngine.h"
 #include "tests/filemanager/FilesFixture.h"
 
 namespace corvanella {
@@ -43,6 +44,9 @@ using Array = fnd::Value::Array;
 
 class Opening : public test::FilesScreenTest {
   protected:
+    // The document viewer's web view talks to an engine the test plays.
+    std::shared_ptr<platform::web::ScriptedEngine> engine =
+        platform::web::ScriptedEngine::install();
     ~Opening() override { platform::media::PCMSource::setDefaultFactory(nullptr); }
 
     template <class T>
