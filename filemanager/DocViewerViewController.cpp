@@ -98,11 +98,15 @@ void DocViewerViewController::viewDidLoad() {
     webView->setLoadsLocalFiles(true);
     webView->setScalesPageToFit(true);
     webView->setDelegate(this);
+    webView->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                 ui::kViewAutoresizingFlexibleHeight);
     docViewerWebView_ = webView;
     view()->addSubview(docViewerWebView_);
     scrollSlider_ = std::make_shared<ui::Slider>(ui::Rect{{0, 0}, {kSliderWidth, bounds.height()}});
     scrollSlider_->addTargetActionForControlEvents(
         this, [this](ui::Control&) { scrollSliderValueChanged(); }, ui::kControlEventValueChanged);
+    scrollSlider_->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin |
+                                       ui::kViewAutoresizingFlexibleHeight);
     view()->addSubview(scrollSlider_);
     resizeScrollSlider();
     if (web::PrintInteractionController::isPrintingAvailable()) {

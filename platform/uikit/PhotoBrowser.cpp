@@ -58,6 +58,8 @@ void PhotoBrowser::viewDidLoad() {
     ViewController::viewDidLoad();
     const Rect bounds = view()->bounds();
     toolbar_ = std::make_shared<Toolbar>(Rect{{0, bounds.height() - 44}, {bounds.width(), 44}});
+    toolbar_->setAutoresizingMask(kViewAutoresizingFlexibleWidth |
+                                  kViewAutoresizingFlexibleTopMargin);
     view()->addSubview(toolbar_);
     gridButton_ = BarButtonItem::withTitle("Grid", BarButtonItemStyle::Plain,
                                            [this](BarButtonItem&) { showGrid(); });
