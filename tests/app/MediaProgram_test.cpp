@@ -229,5 +229,30 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
     EXPECT_NE(bytes.find("Corvanella Plus"), std::string::npos);
 }
 
+// A photo of the album becomes the picture of the selected song.
+TEST_F(MediaProgramTest, AlbumArtIsSetFromAPhotoOfTheAlbum) {
+    song("tune.mp3", "Tune", "Ana", 1);
+    fs::create_directories(home / "Photos");
+    const auto png = smallPNG();
+    std::ofstream(home / "Photos" / "IMG_0001.PNG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Edit\"\n"
+        "tap \"tune.mp3\"\n"
+        "tap \"Add\"\n"
+        "tap \"Add/Change Album Art\"\n"
+        "tap \"Photo 1\"\n"
+        "wait 3\n");  // the picture is written on a worker
+    TagLib::MPEG::File file((documents() / "tune.mp3").c_str());
+    ASSERT_TRUE(file.isValid() && file.hasID3v2Tag()) << finished.out;
+    const auto pictures = file.ID3v2Tag()->frameListMap()["APIC"];
+    ASSERT_FALSE(pictures.isEmpty()) << finished.out;
+    const auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(pictures.front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->picture().mid(0, 2), TagLib::ByteVector("\xFF\xD8", 2));  // JPEG
+    EXPECT_EQ(file.properties()["TITLE"].front().to8Bit(true), "Tune");
+}
+
 }  // namespace
 }  // namespace corvanella::test
