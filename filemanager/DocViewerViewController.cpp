@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/filestore/FileItem.h"
+#include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/updates/MakerSite.h"
 #include "core/util/UtilitiesManager.h"
@@ -144,7 +145,7 @@ void DocViewerViewController::_reload() {
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
     if (!fileItem_) return;
     if (const auto path = tutorialPagePath(*fileItem_);
-        path && SettingsManager::logevent(kTutorialPagesOption)) {
+        path && SettingsManager::logevent(RemoteOptions::kTutorialPages)) {
         if (const auto address = MakerSite::addressForPath(*path)) {
             setTitle(ui::localizedString("Tutorials"));
             docViewerWebView_->loadRequest(fnd::URLRequest(*address));

@@ -30,8 +30,6 @@ class DocViewerViewController : public platform::ui::ViewController,
     // The load is retried this often, 0.1 s apart, while the web view is still busy.
     static constexpr int kReloadTries = 10;
     static constexpr double kReloadRetryDelay = 0.1;
-    // The remote option that sends ringtone and subtitle files to their tutorial pages.
-    static constexpr std::int64_t kTutorialPagesOption = 0x800000;
 
     DocViewerViewController();
     ~DocViewerViewController() override;

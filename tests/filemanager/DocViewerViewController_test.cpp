@@ -8,6 +8,12 @@
 #include <filesystem>
 
 #include "core/filestore/FileItem.h"
+#include "core/filestore/FileManager.h"
+#include "core/settings/RemoteOptions.h"
+#include "core/settings/SettingsManager.h"
+#include "core/updates/MakerSite.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
@@ -31,6 +37,7 @@ class DocViewer : public ::testing::Test {
         auto item = std::make_shared<FileItem>();
         item->setName(name);
         item->setFolderPath("");
+        item->setType(FileManager::getFileTypeForExtension(platform::fnd::pathExtension(name)));
         auto viewer = std::make_shared<DocViewerViewController>();
         viewer->view();
         viewer->setFileItem(item);
@@ -120,6 +127,28 @@ TEST_F(DocViewer, PrintingWritesThePagesPDFUnderAFreeSafeName) {
     EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes.pdf"), "%PDF");
     EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes (1).pdf"), "%PDF");
     EXPECT_FALSE(fs::exists(home.path() / "Minutes.pdf"));
+}
+
+TEST_F(DocViewer, RingtonesAndSubtitlesShowTheirTutorialOnlyWhenTheRemoteOptionSaysSo) {
+    platform::fnd::UserDefaults::standardUserDefaults().setStringForKey("http://127.0.0.1:9/",
+                                                                        kMakerWebSiteURLKey);
+    const auto tone = open("tone.m4r");
+    EXPECT_EQ(tone->title(), "tone.m4r");  // option off: the file itself
+    EXPECT_EQ(page().loads.back().rfind("file://", 0), 0u);
+
+    auto& settings = SettingsManager::sharedManager();
+    settings.setWiFiMode(RemoteOptions::kTutorialPages);
+    settings.setOtherPromotionsMode(RemoteOptions::kAllOptionsMode);
+    for (const auto& [name, page] :
+         {std::pair{"tone.m4r", "faq_32.html"}, std::pair{"Film.SRT", "faq_34.html"}}) {
+        const auto viewer = open(name);
+        EXPECT_EQ(viewer->title(), "Tutorials");
+        EXPECT_EQ(this->page().loads.back(),
+                  std::string("http://127.0.0.1:9/CorvanellaPlus/Help/iPhone/Tutorials/") + page);
+        EXPECT_FALSE(viewer->areToolsVisible());
+    }
+    settings.setWiFiMode(0);
+    settings.setOtherPromotionsMode(0);
 }
 
 }  // namespace
