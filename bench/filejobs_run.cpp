@@ -4,6 +4,7 @@
 //   filejobs_run HOME extract NAME          unpack Documents/NAME (.zip or .rar) beside itself
 //   filejobs_run HOME compress NAME ARCHIVE pack Documents/NAME (a file or folder) into ARCHIVE
 //   filejobs_run HOME copy NAME FOLDER      copy Documents/NAME into Documents/FOLDER
+//   filejobs_run HOME import                import every song of HOME/Music, tags written
 //   filejobs_run HOME idle                  start up, as the others do, and end
 //   filejobs_run makerar ARCHIVE SOURCE COUNT MIB
 //       a stored RAR archive of COUNT files of MIB MiB, cut from SOURCE in turn
@@ -19,6 +20,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/MusicLibrary.h"
 #include "platform/uikit/AlertView.h"
 #include "tests/support/StoredRar.h"
 
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
         destination->setName(args[3]);
         destination->setFolderPath(args[3]);
         manager.copySelectedItemsToFolder(destination);
+    } else if (job == "import" && args.size() == 2) {
+        manager.importMediaFromIPodLibrary(platform::services::MusicLibrary::items());
     } else {
         std::fprintf(stderr, "usage: see the file's opening comment\n");
         return 2;

@@ -1,11 +1,230 @@
 #include "filemanager/DocViewerViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/filestore/FileItem.h"
+#include "core/settings/RemoteOptions.h"
+#include "core/settings/SettingsManager.h"
+#include "core/updates/MakerSite.h"
+#include "core/util/UtilitiesManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/URL.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Localization.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Slider.h"
+#include "platform/webkit/PrintInteractionController.h"
+#include "platform/webkit/WebErrors.h"
 
 namespace corvanella {
 
+namespace fnd = platform::fnd;
+namespace ui = platform::ui;
+namespace web = platform::web;
+
+namespace {
+
+constexpr std::int32_t kRingtoneType = 34;
+constexpr double kSliderInset = 30;
+constexpr double kSliderWidth = 23;
+constexpr double kControlsAnimation = 0.5;
+constexpr const char* kPrint = "Print";
+
+// What the engine shows itself; anything else is refused, as the platform's view refuses it.
+bool engineShowsMIMEType(const std::optional<std::string>& mimeType) {
+    if (!mimeType) return false;
+    const std::string& type = *mimeType;
+    return type.starts_with("text/") || type.starts_with("image/") ||
+           type == "application/xhtml+xml" || type == "application/xml" ||
+           type == "application/json" || type == "application/pdf";
+}
+
+// The document's web view: refuses what the engine cannot show and reports its scrolling.
+class DocumentWebView : public web::WebView {
+  public:
+    using WebView::WebView;
+    std::function<void()> onScroll;
+
+  protected:
+    bool decidePolicyForMIMEType(const std::optional<std::string>& mimeType, const fnd::URLRequest&,
+                                 const web::ResponseInfo&) override {
+        return engineShowsMIMEType(mimeType);
+    }
+    void scrollViewDidScroll(ui::ScrollView&) override {
+        if (onScroll) onScroll();
+    }
+};
+
+// The tutorial page of a ringtone or subtitle file; none for others.
+std::optional<std::string> tutorialPagePath(const FileItem& item) {
+    std::string extension = fnd::pathExtension(item.name());
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    const char* page = item.type() == kRingtoneType                ? "faq_32.html"
+                       : (item.type() == 33 && extension == "srt") ? "faq_34.html"
+                                                                   : nullptr;
+    if (!page) return std::nullopt;
+    const char* device = UtilitiesManager::sharedInstance().is_iPad() ? "iPad" : "iPhone";
+    return fnd::formatString("CorvanellaPlus/Help/%@/Tutorials/%@", {device, page});
+}
+
+std::string unreadablePage() {
+    return "<HTML><br><br><P ALIGN=CENTER><b>" + ui::localizedString("Unable to Read Document.") +
+           "</b><br><br>" + ui::localizedString("The file format is not supported.") +
+           "</P></HTML>";
+}
+
+}  // namespace
+
+DocViewerViewController::DocViewerViewController() : ViewController("DocViewerViewController") {}
+
+DocViewerViewController::~DocViewerViewController() {
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (docViewerWebView_) {
+        docViewerWebView_->setDelegate(nullptr);
+        docViewerWebView_->stopLoading();
+    }
+    if (commonActionSheet_) commonActionSheet_->setDelegate(nullptr);
+}
+
+void DocViewerViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    const ui::Rect bounds = view()->bounds();
+    auto webView = web::WebView::make<DocumentWebView>(bounds);
+    webView->onScroll = [this] { scrollOffsetChanged(); };
+    webView->setLoadsLocalFiles(true);
+    webView->setScalesPageToFit(true);
+    webView->setDelegate(this);
+    webView->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                 ui::kViewAutoresizingFlexibleHeight);
+    docViewerWebView_ = webView;
+    view()->addSubview(docViewerWebView_);
+    scrollSlider_ = std::make_shared<ui::Slider>(ui::Rect{{0, 0}, {kSliderWidth, bounds.height()}});
+    scrollSlider_->addTargetActionForControlEvents(
+        this, [this](ui::Control&) { scrollSliderValueChanged(); }, ui::kControlEventValueChanged);
+    scrollSlider_->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin |
+                                       ui::kViewAutoresizingFlexibleHeight);
+    view()->addSubview(scrollSlider_);
+    resizeScrollSlider();
+    if (web::PrintInteractionController::isPrintingAvailable()) {
+        actionBarButton_ = ui::BarButtonItem::withSystemItem(
+            ui::BarButtonSystemItem::Action,
+            [this](ui::BarButtonItem&) { actionBarButtonTapped(); });
+        navigationItem()->setRightBarButtonItem(actionBarButton_);
+    }
+}
+
+void DocViewerViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    scrollSlider_->setValue(0);
+}
+
+void DocViewerViewController::viewWillDisappear(bool animated) {
+    if (commonActionSheet_) commonActionSheet_->dismissWithClickedButtonIndexAnimated(-1, true);
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    ViewController::viewWillDisappear(animated);
+}
+
 void DocViewerViewController::reload() {
-    setTitle(fileItem_ ? fileItem_->name() : std::string());
+    reloadTriesCount_ = 0;
+    _reload();
+}
+
+void DocViewerViewController::_reload() {
+    view();
+    if (reloadTriesCount_ < kReloadTries && docViewerWebView_->isLoading()) {
+        ++reloadTriesCount_;
+        fnd::RunLoop::main().performAfterDelay(this, "_reload", kReloadRetryDelay,
+                                               [this] { _reload(); });
+        return;
+    }
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (!fileItem_) return;
+    if (const auto path = tutorialPagePath(*fileItem_);
+        path && SettingsManager::logevent(RemoteOptions::kTutorialPages)) {
+        if (const auto address = MakerSite::addressForPath(*path)) {
+            setTitle(ui::localizedString("Tutorials"));
+            docViewerWebView_->loadRequest(fnd::URLRequest(*address));
+            return;
+        }
+    }
+    setTitle(fileItem_->name());
+    const auto remote = fileItem_->remoteFileURL();
+    docViewerWebView_->loadRequest(fnd::URLRequest(
+        remote ? *remote
+               : fnd::URL::fileURLWithPath(fnd::standardizingPath(fileItem_->getRealFilePath()))
+                     .absoluteString()));
+    showControls(true);
+}
+
+void DocViewerViewController::webViewDidFailLoadWithError(web::WebView& view,
+                                                          const web::WebError& error) {
+    if (error.code != web::kWebKitErrorFrameLoadInterruptedByPolicyChange) return;
+    view.stopLoading();
+    view.loadHTMLStringBaseURL(
+        unreadablePage(),
+        fnd::URL::fileURLWithPath(fnd::Bundle::mainBundle().resourcePath()).absoluteString());
+    view.setScalesPageToFit(false);
+}
+
+void DocViewerViewController::showControls(bool show) {
+    areToolsVisibleFlag_ = show;
+    ui::View::animateWithDuration(kControlsAnimation,
+                                  [this, show] { scrollSlider_->setAlpha(show ? 1.0 : 0.0); });
+}
+
+void DocViewerViewController::resizeScrollSlider() {
+    const ui::Rect bounds = view()->bounds();
+    const bool tablet = UtilitiesManager::sharedInstance().is_iPad();
+    const double top = tablet ? 10 : 70;
+    scrollSlider_->setFrame({{bounds.width() - kSliderInset, top},
+                             {kSliderWidth, bounds.height() - (tablet ? 20 : 80)}});
+}
+
+void DocViewerViewController::scrollSliderValueChanged() {
+    const auto& scroll = docViewerWebView_->scrollView();
+    if (!scroll) return;
+    scroll->setContentOffset({scroll->contentOffset().x, scrollSlider_->value()});
+}
+
+void DocViewerViewController::scrollOffsetChanged() {
+    const auto& scroll = docViewerWebView_->scrollView();
+    if (!scroll) return;
+    scrollSlider_->setMaximumValue(
+        std::max(0.0, scroll->contentSize().height - docViewerWebView_->frame().height()));
+    scrollSlider_->setValue(scroll->contentOffset().y);
+}
+
+void DocViewerViewController::actionBarButtonTapped() {
+    if (commonActionSheet_) commonActionSheet_->dismissWithClickedButtonIndexAnimated(-1, false);
+    commonActionSheet_ = std::make_shared<ui::ActionSheet>("", this);
+    commonActionSheet_->addButtonWithTitle(kPrint);
+    commonActionSheet_->setCancelButtonIndex(
+        commonActionSheet_->addButtonWithTitle(ui::localizedString("Cancel")));
+    commonActionSheet_->showInView(view());
+}
+
+void DocViewerViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
+                                                                   long buttonIndex) {
+    if (buttonIndex < 0) return;
+    const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
+    commonActionSheet_.reset();
+    if (title == kPrint) printDocument();
+}
+
+void DocViewerViewController::printDocument() {
+    const std::string jobName =
+        docViewerWebView_->stringByEvaluatingJavaScriptFromString("document.title");
+    web::PrintInteractionController::printWebView(
+        *docViewerWebView_, jobName, [](bool completed, const std::optional<fnd::Error>& error) {
+            if (!completed && error)
+                fnd::logLine(fnd::formatString("Print failed - domain: %@ error code %ld",
+                                               {error->domain, error->code}));
+        });
 }
 
 }  // namespace corvanella

@@ -17,20 +17,28 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/filestore/FileManager.h"
 #include "core/hooks/CloudAccounts.h"
+#include "media/tags/MP3UtilsManager.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/IndexPath.h"
 
 namespace platform::ui {
+class Image;
 class NavigationController;
-}
+}  // namespace platform::ui
+
+namespace platform::services {
+struct MediaItem;
+struct PhotoAsset;
+}  // namespace platform::services
 
 namespace corvanella {
 
@@ -38,6 +46,14 @@ class AudioPlayerViewController;
 class CloudUploadState;
 class FileJob;
 class GlobalMusicPlayer;
+class ProgressIOSAlertView;
+
+// One photo the photo picker handed over: its file name (none when it could not be named) and
+// the library item.
+struct PhotoPickerEntry {
+    std::optional<std::string> referenceName;
+    std::shared_ptr<platform::services::PhotoAsset> asset;
+};
 
 // The Files screen as the jobs see it; FilesViewController's own accessors answer it. Main
 // thread.
@@ -51,7 +67,8 @@ class FileJobsScreen {
 };
 
 class FileUtilsManager : public platform::ui::AlertViewDelegate,
-                         public TQFileServiceSessionListControllerDelegate {
+                         public TQFileServiceSessionListControllerDelegate,
+                         public MP3UtilsManagerDelegate {
   public:
     static constexpr long kArchivePasswordAlertTag = 10251;
     static constexpr std::int32_t kTypeZip = 23;
@@ -133,6 +150,28 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate,
     void fileServiceSessionListControllerFolderPathURL(platform::ui::ViewController& list,
                                                        const platform::fnd::URL& folder) override;
 
+    // --- Libraries and album art ---
+    // Folders, inside the folder shown, that the imports write into.
+    static constexpr const char* kImportedMusicFolder = " Imported Music";
+    static constexpr const char* kImportedPhotosFolder = " Imported Photos";
+    // A song's artwork is written as JPEG at quality 1.0, or 0.7 when that is larger than this.
+    static constexpr std::size_t kLargestFullQualityArtwork = 1'500'000;
+    // Album art is scaled to fit this square.
+    static constexpr double kAlbumArtSide = 1024;
+
+    // Copies the songs (each once) into " Imported Music" and writes their tags into the MP3s.
+    // A song whose tags cannot be written stays as copied and is named in the job's report.
+    void importMediaFromIPodLibrary(const std::vector<platform::services::MediaItem>& items);
+    // Copies the photos' bytes into " Imported Photos".
+    void importPhotosFromPhotosLibrary(std::vector<PhotoPickerEntry> entries);
+    // Writes `image`, scaled to fit kAlbumArtSide, as the picture of every selected MP3 file.
+    void addAlbumArtToFiles(std::shared_ptr<platform::ui::Image> image);
+    // Saves the selected images to the photo album, one at a time.
+    void addToPhotos();
+    bool iPodMediaImportInProgress() const { return iPodMediaImportInProgress_.load(); }
+    // The tag writer's progress (any thread): the album-art dialog's current bar.
+    void mp3UtilsManagerDidMakeProgress(double progress) override;
+
     // The last started job's worker, until the job is cancelled or the next one starts.
     const std::shared_ptr<platform::fnd::Thread>& workThread() const { return workThread_; }
     // The password typed for the archive about to be extracted; a job takes it when it starts.
@@ -167,6 +206,16 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate,
     static void extractRARFileItem(FileJob& job, JobInput& input, const FileItem& item);
     static void compressToZipFile(FileJob& job, const JobInput& input,
                                   const std::string& archiveName);
+    static void _importMediaFromIPodLibrary(
+        FileJob& job, const JobInput& input,
+        const std::vector<platform::services::MediaItem>& items);
+    static void _importPhotosFromPhotosLibrary(FileJob& job, const JobInput& input,
+                                               const std::vector<PhotoPickerEntry>& entries);
+    void addAlbumArtToFilesThread(FileJob& job, const JobInput& input,
+                                  const std::shared_ptr<platform::ui::Image>& image);
+    static void _addToPhotosThread(FileJob& job, const JobInput& input);
+    void setGlobalFilesProgressAlertView(std::shared_ptr<ProgressIOSAlertView> dialog);
+
     static void _uploadToCloudThread(FileJob& job, const JobInput& input,
                                      const platform::fnd::URL& folder, bool googleDrive,
                                      const std::shared_ptr<CloudUploadState>& state);
@@ -181,6 +230,10 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate,
     std::shared_ptr<platform::fnd::Thread> workThread_;
     std::optional<std::string> compressedFilePasswordString_;
     std::shared_ptr<platform::ui::AlertView> passwordAlert_;
+    std::atomic<bool> iPodMediaImportInProgress_{false};
+    std::atomic<double> id3TagsInsertProgress_{0};
+    std::mutex globalDialogLock_;
+    std::shared_ptr<ProgressIOSAlertView> globalFilesProgressAlertView_;  // guarded by the lock
 };
 
 }  // namespace corvanella

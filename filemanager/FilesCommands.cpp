@@ -9,6 +9,8 @@
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FileRecords.h"
+#include "filemanager/FileTypeGroups.h"
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesTableViewCell.h"
 #include "filemanager/FilesViewController.h"
@@ -47,6 +49,10 @@ constexpr const char* kNewSoundRecording = "New Sound Recording";
 constexpr const char* kCreateMusicPlaylist = "Create Music Playlist";
 constexpr const char* kCreateVideoPlaylist = "Create Video Playlist";
 constexpr const char* kAddToZip = "Add to Zip";
+constexpr const char* kImportFromPhotos = "Import from Photos Library";
+constexpr const char* kImportFromMusic = "Import from Music Library";
+constexpr const char* kAlbumArt = "Add/Change Album Art";
+constexpr const char* kAddToPhotos = "Add to Photos";
 constexpr const char* kUploadToCloud = "Upload to Cloud";
 
 std::string newFolderTitle() {
@@ -310,7 +316,18 @@ void FilesViewController::addToButtonTapped() {
     sheet->addButtonWithTitle(kNewSoundRecording);
     sheet->addButtonWithTitle(kCreateMusicPlaylist);
     sheet->addButtonWithTitle(kCreateVideoPlaylist);
+    sheet->addButtonWithTitle(ui::localizedString(kImportFromPhotos));
+    sheet->addButtonWithTitle(ui::localizedString(kImportFromMusic));
+    bool image = false, audio = false;
+    for (const auto& record : *itemsArray_)
+        if (const auto file = fileOf(record); file && isSelected(record)) {
+            // A GIF is not offered to the album.
+            image = image || (isImageType(file->type()) && file->type() != 1);
+            audio = audio || isAudioType(file->type());
+        }
+    if (audio) sheet->addButtonWithTitle(ui::localizedString(kAlbumArt));
     if (selectecdItemsCount_ > 0) sheet->addButtonWithTitle(ui::localizedString(kAddToZip));
+    if (image) sheet->addButtonWithTitle(ui::localizedString(kAddToPhotos));
     sheet->setCancelButtonIndex(sheet->addButtonWithTitle(ui::localizedString("Cancel")));
     showCommandSheet(addActionSheet_, std::move(sheet), addToButton_);
 }
@@ -337,8 +354,16 @@ void FilesViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& 
             showInputAlertAlertTag("New Playlist", kMusicPlaylistAlertTag);
         else if (title == kCreateVideoPlaylist)
             showInputAlertAlertTag("New Playlist", kVideoPlaylistAlertTag);
+        else if (title == ui::localizedString(kImportFromPhotos))
+            openPhotoLibraryPicker();
+        else if (title == ui::localizedString(kImportFromMusic))
+            openMusicLibraryPicker();
+        else if (title == ui::localizedString(kAlbumArt))
+            openAlbumArtPicker();
         else if (title == ui::localizedString(kAddToZip))
             addSelectionToZip();
+        else if (title == ui::localizedString(kAddToPhotos))
+            jobsWithListing().addToPhotos();
     }
 }
 

@@ -44,7 +44,7 @@ constexpr const char* kInboxFolder = "Inbox";
 constexpr long kFilesTabTag = 2;
 constexpr double kPlayDelay = 0.25;
 
-// Seconds per photo for each slideshow setting; other values leave the browser's own.
+// Seconds per photo for each slideshow setting; other values leave it unset.
 std::optional<double> slideshowStep(std::int64_t setting) {
     switch (setting) {
         case 0:
@@ -113,7 +113,7 @@ void FilesViewController::openImage(const std::shared_ptr<FileItem>& item) {
             {file->getRealFilePath(), fnd::stringByDeletingPathExtension(file->name())});
     }
     if (!startFound) start = 0;
-    auto browser = std::make_shared<ui::PhotoBrowser>(this);
+    auto browser = std::make_shared<FilesPhotoBrowser>(this);
     auto& settings = browser->settings();
     settings.displayActionButton = true;
     settings.displayNavArrows = true;
@@ -125,7 +125,7 @@ void FilesViewController::openImage(const std::shared_ptr<FileItem>& item) {
     settings.wantsFullScreenLayout = true;
     if (const auto step =
             slideshowStep(fnd::UserDefaults::standardUserDefaults().integerForKey(kSlideSpeedKey)))
-        browser->setSlideshowStep(*step);
+        browser->setSlideshowInterval(*step);
     if (start < photosArray_.size()) browser->setCurrentPhotoIndex(start);
     pushViewControllerAnimated(browser, true);
     if (const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer())
@@ -140,6 +140,24 @@ std::optional<ui::BrowserPhoto> FilesViewController::photoBrowserPhotoAtIndex(ui
                                                                               std::size_t index) {
     if (index >= photosArray_.size()) return std::nullopt;
     return photosArray_[index];
+}
+
+bool FilesViewController::photoBrowserDeletePhotoAtIndex(FilesPhotoBrowser&, std::size_t index) {
+    if (index >= photosArray_.size()) return false;
+    const std::string path = photosArray_[index].filePath;
+    const auto record =
+        std::find_if(itemsArray_->begin(), itemsArray_->end(), [&](const FileRecord& candidate) {
+            const auto file = fileOf(candidate);
+            return file && file->getRealFilePath() == path;
+        });
+    if (record == itemsArray_->end() || !FileManager::deleteFileItem(*record)) {
+        showFileAlert(ui::localizedString("Error"),
+                      ui::localizedString("The photo could not be deleted."));
+        return false;
+    }
+    photosArray_.erase(photosArray_.begin() + std::ptrdiff_t(index));
+    shouldRefreshAllFilesFlag_ = true;
+    return true;
 }
 
 void FilesViewController::openAudio(const std::shared_ptr<FileItem>& item) {

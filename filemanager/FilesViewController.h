@@ -28,10 +28,12 @@
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FileRecords.h"
 #include "filemanager/FileUtilsManager.h"
+#include "filemanager/FilesPhotoBrowser.h"
 #include "filemanager/FolderPickerViewController.h"
 #include "media/PlaylistItemsViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/VoiceRecordingOverlay.h"
+#include "platform/services/ImagePickerController.h"
 #include "platform/services/PDFDocument.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/AlertView.h"
@@ -67,8 +69,9 @@ class FilesViewController : public platform::ui::ViewController,
                             public platform::ui::ActionSheetDelegate,
                             public platform::ui::AlertViewDelegate,
                             public platform::ui::SearchDisplayDelegate,
-                            public platform::ui::PhotoBrowserDelegate,
+                            public FilesPhotoBrowserDelegate,
                             public platform::services::PDFViewControllerDelegate,
+                            public platform::services::ImagePickerControllerDelegate,
                             public PlaylistItemsViewControllerDelegate,
                             public platform::media::VoiceRecordingOverlayDelegate,
                             public FileEditViewControllerDelegate,
@@ -221,6 +224,13 @@ class FilesViewController : public platform::ui::ViewController,
     std::size_t numberOfPhotosInPhotoBrowser(platform::ui::PhotoBrowser&) override;
     std::optional<platform::ui::BrowserPhoto> photoBrowserPhotoAtIndex(platform::ui::PhotoBrowser&,
                                                                        std::size_t index) override;
+    // Deletes the photo's file; a photo whose file is still there is not taken from the list,
+    // and the answer is no, with an alert that says why.
+    bool photoBrowserDeletePhotoAtIndex(FilesPhotoBrowser& browser, std::size_t index) override;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(
+        platform::services::ImagePickerController& picker,
+        const platform::services::PickedMedia& media) override;
+    void imagePickerControllerDidCancel(platform::services::ImagePickerController& picker) override;
     void dismissPDFViewController(platform::services::PDFViewController&) override;
     void voiceRecordingOverlayDidFinishRecording(platform::media::VoiceRecordingOverlay&,
                                                  const std::string& path) override;
@@ -353,6 +363,12 @@ class FilesViewController : public platform::ui::ViewController,
     void renameFile(const std::shared_ptr<FileItem>& file, const std::string& name,
                     const std::string& extension);
     void startSoundRecording(const std::string& title);
+
+    // Libraries and album art.
+    void openPhotoLibraryPicker();
+    void openMusicLibraryPicker();
+    void openAlbumArtPicker();
+    void closePicker();
 
     // Job commands.
     void openFolderPicker(bool move);

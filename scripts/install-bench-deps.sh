@@ -7,4 +7,4 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/debian-packages.sh"
 
-install_debian_packages "nginx-light wrk curl ffmpeg zip unzip coreutils time" "unrar"
+install_debian_packages "nginx-light wrk curl ffmpeg zip unzip coreutils time qpdf poppler-utils" "unrar"

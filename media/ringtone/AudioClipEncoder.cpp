@@ -1,13 +1,16 @@
 #include "media/ringtone/AudioClipEncoder.h"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/media/AACFileWriter.h"
 #include "platform/media/AudioDecoder.h"
+#include "platform/media/AudioSession.h"
 #include "platform/uikit/Localization.h"
 
 namespace corvanella {
@@ -63,6 +66,7 @@ AudioClipEncoder::~AudioClipEncoder() {
 void AudioClipEncoder::start() {
     State idle = State::Idle;
     if (!state_.compare_exchange_strong(idle, State::Running)) return;
+    switchMixOverrideOff();
     cancelled_ = false;
     keepAlive_ = shared_from_this();
     thread_ = std::thread([this] { process(); });
@@ -80,6 +84,7 @@ void AudioClipEncoder::cancel() {
     // Finished but not yet delivered: the report that is on its way is dropped with the file.
     std::error_code ignored;
     std::filesystem::remove(destination_, ignored);
+    restoreMixOverride();
     stopKeepingAlive();
 }
 
@@ -96,6 +101,22 @@ void AudioClipEncoder::resume() {
     resumed_.notify_all();
 }
 
+void AudioClipEncoder::switchMixOverrideOff() {
+    auto& session = media::AudioSession::sharedInstance();
+    priorMixOverrideValue_ = session.mixWithOthersOverride();
+    fnd::Error error;
+    if (priorMixOverrideValue_ != 0 && !session.setMixWithOthersOverride(0, &error))
+        logFailure(__LINE__, "AudioSessionSetProperty", error.code);
+}
+
+void AudioClipEncoder::restoreMixOverride() {
+    fnd::Error error;
+    if (priorMixOverrideValue_ != 0 &&
+        !media::AudioSession::sharedInstance().setMixWithOthersOverride(priorMixOverrideValue_,
+                                                                        &error))
+        logFailure(__LINE__, "AudioSessionSetProperty", error.code);
+}
+
 void AudioClipEncoder::stopKeepingAlive() {
     // Dropped last, after the call returns: this may be the last reference.
     auto self = std::move(keepAlive_);
@@ -103,6 +124,8 @@ void AudioClipEncoder::stopKeepingAlive() {
 }
 
 void AudioClipEncoder::process() {
+    if (!fnd::Thread::setThreadPriority(kThreadPriority))
+        logFailure(__LINE__, "setThreadPriority", errno);
     std::optional<fnd::Error> failure;
     const auto run = [&]() -> std::optional<fnd::Error> {
         fnd::Error openError;
@@ -190,6 +213,7 @@ void AudioClipEncoder::deliver(const std::optional<fnd::Error>& failure) {
         std::error_code ignored;
         std::filesystem::remove(destination_, ignored);
     }
+    restoreMixOverride();
     auto* delegate = delegate_;
     stopKeepingAlive();
     if (!delegate) return;

@@ -8,7 +8,8 @@
 // meets a finishing thread either wins (no report, no file) or loses (the report was delivered).
 // The encoder keeps itself alive from start until its report was delivered or cancel returned,
 // and lets go exactly once. A clip never holds more source than the window, capped at
-// kLongestClip seconds. start, cancel, interrupt and resume are called on the main thread.
+// kLongestClip seconds. The thread runs at priority kThreadPriority. start, cancel, interrupt and
+// resume are called on the main thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -39,6 +40,7 @@ class AudioClipEncoder : public std::enable_shared_from_this<AudioClipEncoder> {
     // 39.8 s as a single-precision number, widened.
     static constexpr double kLongestClip = double(39.8f);
     static constexpr std::int64_t kBitRate = 256'000;
+    static constexpr double kThreadPriority = 0.9;
     static constexpr const char* kErrorDomain = "app.corvanella.AudioClipEncoder";
 
     static bool AACConverterAvailable();
@@ -70,12 +72,16 @@ class AudioClipEncoder : public std::enable_shared_from_this<AudioClipEncoder> {
     void finish(std::optional<platform::fnd::Error> failure);
     void deliver(const std::optional<platform::fnd::Error>& failure);
     void stopKeepingAlive();
+    // Mixing with other audio is off while a clip is made, and back as it was afterwards.
+    void switchMixOverrideOff();
+    void restoreMixOverride();
 
     AudioClipEncoderDelegate* delegate_;
     std::string source_;
     std::string destination_;
     double clipStartTime_;
     double clipEndTime_;
+    std::uint32_t priorMixOverrideValue_ = 0;
     std::atomic<State> state_{State::Idle};
     std::atomic<bool> cancelled_{false};
     std::mutex condition_;

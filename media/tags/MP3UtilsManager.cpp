@@ -58,6 +58,16 @@ void showFailure(std::string_view reason) {
     showAlert(fnd::formatString("%@:\n%@", {ui::localizedString("An error occurred"), reason}));
 }
 
+// The song opened for reading, or nothing after the log line and the alert.
+std::unique_ptr<platform::media::AudioFile> openOrSayWhy(const std::string& path) {
+    auto file = platform::media::AudioFile::openForReading(path);
+    if (!file) {
+        fnd::logLine("FileOpen failed");
+        showAlert(ui::localizedString("File open failed."));
+    }
+    return file;
+}
+
 std::shared_ptr<ui::Image> squareCover(Bytes bytes) {
     const auto picture = ui::Image::imageWithData(std::move(bytes));
     if (!picture) return nullptr;
@@ -207,6 +217,16 @@ void MP3UtilsManager::setDelegate(MP3UtilsManagerDelegate* delegate) {
     gDelegate = delegate;
 }
 
+std::uint32_t MP3UtilsManager::getBitRate(const std::string& path) const {
+    const auto file = openOrSayWhy(path);
+    return file ? file->bitRate() : 0;
+}
+
+std::uint32_t MP3UtilsManager::getAudioFormat(const std::string& path) const {
+    const auto file = platform::media::AudioFile::openForReading(path);
+    return file ? file->dataFormatID() : 0;
+}
+
 std::shared_ptr<ui::Image> MP3UtilsManager::extractArtworkFromFile(const std::string& path) {
     if (hasMP3Extension(path)) {
         const auto file = platform::media::AudioFile::openForReading(path);
@@ -249,17 +269,13 @@ ID3TagData MP3UtilsManager::getId3TagDataForPath(const std::string& path,
     return result;
 }
 
-void MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
+bool MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
     const std::optional<Bytes>& art, const std::optional<fnd::Value::Dictionary>& id3Dictionary,
     const std::string& filePath) {
-    if (!hasMP3Extension(filePath)) return;
+    if (!hasMP3Extension(filePath)) return true;
     const std::lock_guard rewriting(gRewriteLock);
-    const auto file = platform::media::AudioFile::openForReading(filePath);
-    if (!file) {
-        fnd::logLine("FileOpen failed");
-        showAlert(ui::localizedString("File open failed."));
-        return;
-    }
+    const auto file = openOrSayWhy(filePath);
+    if (!file) return false;
     std::uint32_t oldTagLength = 0;
     if (const auto size = file->id3TagSize(); !size) {
         fnd::logLine("Info failed for ID3 tag");
@@ -278,7 +294,7 @@ void MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
     const auto tag = buildTag(art, dictionary, fileName);
     if (!tag) {
         showFailure(ui::localizedString("The tag could not be made."));
-        return;
+        return false;
     }
 
     const std::string temporary = (std::filesystem::path(filePath).parent_path() /
@@ -287,14 +303,16 @@ void MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
     if (const auto failure = writeRewrittenSong(filePath, temporary, *tag, oldTagLength)) {
         ::unlink(temporary.c_str());
         showFailure(*failure);
-        return;
+        return false;
     }
     if (::rename(temporary.c_str(), filePath.c_str()) != 0) {
         const std::string reason = systemError();
         ::unlink(temporary.c_str());
         fnd::logLine("error occurred: 1023");
         showFailure(reason);
+        return false;
     }
+    return true;
 }
 
 void MP3UtilsManager::changeAndSaveID3TagAlbumArtInThread(const fnd::Value::Dictionary& arguments) {

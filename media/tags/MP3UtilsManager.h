@@ -48,11 +48,17 @@ class MP3UtilsManager {
 
     // The cover of any audio file the player plays (an MP3's picture frame, an MPEG-4 file's
     // cover), made square; none when it has none.
+    // Bits per second; 0 (after the "File open failed." alert) when the file cannot be opened.
+    std::uint32_t getBitRate(const std::string& path) const;
+    // The data format's four-character code ('.mp3', 'aac ', ...); 0 when the file cannot be
+    // opened or its format has no code.
+    std::uint32_t getAudioFormat(const std::string& path) const;
     static std::shared_ptr<platform::ui::Image> extractArtworkFromFile(const std::string& path);
     ID3TagData getId3TagDataForPath(const std::string& path, bool alsoGetArtwork) const;
     // Only paths ending in ".mp3" (any case); others are left alone without a word. Without a
-    // dictionary the file's own is kept; only `art` becomes the picture.
-    void changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
+    // dictionary the file's own is kept; only `art` becomes the picture. False when an MP3 could
+    // not be rewritten (it then stays as it was, and an alert said why).
+    bool changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
         const std::optional<std::vector<std::uint8_t>>& art,
         const std::optional<platform::fnd::Value::Dictionary>& id3Dictionary,
         const std::string& filePath);

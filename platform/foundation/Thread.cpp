@@ -1,5 +1,11 @@
 #include "platform/foundation/Thread.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <thread>
 
 #include "platform/foundation/PendingWork.h"
@@ -14,6 +20,8 @@ namespace {
 thread_local std::shared_ptr<Thread> currentThread;
 
 std::atomic<std::uint64_t> threadsStarted{0};
+
+constexpr double kPriorityPerNiceStep = 0.025;
 
 }  // namespace
 
@@ -42,6 +50,20 @@ Thread& Thread::current() {
 
 std::uint64_t Thread::startedCount() {
     return threadsStarted.load();
+}
+
+bool Thread::setThreadPriority(double priority) {
+    if (!std::isfinite(priority)) return false;
+    const auto nice =
+        int(std::lround((0.5 - std::clamp(priority, 0.0, 1.0)) / kPriorityPerNiceStep));
+    return ::setpriority(PRIO_PROCESS, id_t(::gettid()), std::clamp(nice, -20, 19)) == 0;
+}
+
+double Thread::threadPriority() {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (nice == -1 && errno != 0) return 0.5;
+    return std::clamp(0.5 - nice * kPriorityPerNiceStep, 0.0, 1.0);
 }
 
 bool Thread::isMainThread() {

@@ -1,7 +1,9 @@
 #pragma once
 // Worker threads with a cancel flag that the running code reads through the current thread
 // (the platform's NSThread isCancelled). Workers are detached: an owner keeps the handle to
-// cancel, never to join; a thread's priority is not modelled.
+// cancel, never to join. A thread's priority (0 to 1, 0.5 the default) is its nice value: 0.5 is
+// nice 0 and each 0.025 one step, so a priority above 0.5 needs the right to raise it and is
+// refused without it.
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +24,9 @@ class Thread : public std::enable_shared_from_this<Thread> {
     static bool isMainThread();
     // How many threads detach() has started in this process, for those that count their cost.
     static std::uint64_t startedCount();
+    // The calling thread's priority; false when the system refuses it.
+    static bool setThreadPriority(double priority);
+    static double threadPriority();
 
     void cancel() { cancelled_.store(true); }
     bool isCancelled() const { return cancelled_.load(); }

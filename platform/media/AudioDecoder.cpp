@@ -41,6 +41,39 @@ fnd::Error unsupported(std::string reason) {
                       "The operation couldn't be completed.", std::move(reason)};
 }
 
+constexpr std::uint32_t fourCharCode(const char (&code)[5]) {
+    return std::uint32_t(std::uint8_t(code[0])) << 24 | std::uint32_t(std::uint8_t(code[1])) << 16 |
+           std::uint32_t(std::uint8_t(code[2])) << 8 | std::uint32_t(std::uint8_t(code[3]));
+}
+
+std::uint32_t dataFormatIDOf(AVCodecID codec) {
+    switch (codec) {
+        case AV_CODEC_ID_MP3:
+            return fourCharCode(".mp3");
+        case AV_CODEC_ID_MP2:
+            return fourCharCode(".mp2");
+        case AV_CODEC_ID_MP1:
+            return fourCharCode(".mp1");
+        case AV_CODEC_ID_AAC:
+            return fourCharCode("aac ");
+        case AV_CODEC_ID_ALAC:
+            return fourCharCode("alac");
+        case AV_CODEC_ID_ADPCM_IMA_QT:
+            return fourCharCode("ima4");
+        case AV_CODEC_ID_PCM_MULAW:
+            return fourCharCode("ulaw");
+        case AV_CODEC_ID_PCM_ALAW:
+            return fourCharCode("alaw");
+        case AV_CODEC_ID_AMR_NB:
+            return fourCharCode("samr");
+        default:
+            break;
+    }
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
+    const bool pcm = descriptor && std::strncmp(descriptor->name, "pcm_", 4) == 0;
+    return pcm ? fourCharCode("lpcm") : 0;
+}
+
 int readPacket(void* opaque, std::uint8_t* buffer, int size);
 std::int64_t seekStream(void* opaque, std::int64_t offset, int whence);
 
@@ -205,6 +238,10 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, fnd::E
     AVStream* stream = c.format->streams[c.streamIndex];
     c.timeBase = stream->time_base;
     c.startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    decoder->dataFormatID_ = dataFormatIDOf(stream->codecpar->codec_id);
+    decoder->bitRate_ = stream->codecpar->bit_rate > 0
+                            ? stream->codecpar->bit_rate
+                            : std::max<std::int64_t>(c.format->bit_rate, 0);
     c.codec = avcodec_alloc_context3(codec);
     if (!c.codec || avcodec_parameters_to_context(c.codec, stream->codecpar) < 0)
         return fail(fnd::Error::posix(ENOMEM, path));

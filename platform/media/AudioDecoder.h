@@ -47,6 +47,11 @@ class AudioDecoder {
     std::int64_t frameCount() const;
     // The demuxer that took the file ("mp3", "wav", "mov,mp4,m4a,3gp,3g2,mj2", ...).
     const std::string& formatName() const { return formatName_; }
+    // Bits per second of the encoded stream as the file states it; 0 when it does not.
+    std::int64_t bitRate() const { return bitRate_; }
+    // The platform's four-character code of the stream's data format ('.mp3', 'aac ', 'lpcm',
+    // ...); 0 for a codec that has none.
+    std::uint32_t dataFormatID() const { return dataFormatID_; }
 
     // Up to `frames` frames into `out` (2 samples each); `out` nullptr decodes and drops them.
     // Fewer at the end of the stream, 0 after it or after a read failure (failed() tells).
@@ -69,6 +74,8 @@ class AudioDecoder {
     std::unique_ptr<Context> context_;
     double duration_ = 0;
     std::string formatName_;
+    std::int64_t bitRate_ = 0;
+    std::uint32_t dataFormatID_ = 0;
     std::int64_t position_ = 0;
     bool endOfStream_ = false;
     bool failed_ = false;

@@ -57,11 +57,18 @@ std::unique_ptr<AudioFile> AudioFile::openForReading(const std::string& path) {
     if (!decoder) return nullptr;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<AudioFile>(new AudioFile(path, fd, decoder->duration()));
+    const auto bitRate = std::uint32_t(std::min<std::int64_t>(decoder->bitRate(), UINT32_MAX));
+    return std::unique_ptr<AudioFile>(
+        new AudioFile(path, fd, decoder->duration(), bitRate, decoder->dataFormatID()));
 }
 
-AudioFile::AudioFile(std::string path, int fd, double duration)
-    : path_(std::move(path)), fd_(fd), duration_(duration) {}
+AudioFile::AudioFile(std::string path, int fd, double duration, std::uint32_t bitRate,
+                     std::uint32_t dataFormatID)
+    : path_(std::move(path)),
+      fd_(fd),
+      duration_(duration),
+      bitRate_(bitRate),
+      dataFormatID_(dataFormatID) {}
 
 AudioFile::~AudioFile() {
     ::close(fd_);

@@ -4,8 +4,9 @@
 // info-dictionary keys: "title", "artist", "album", "genre", "composer", "track number",
 // "year", "comments", "copyright", "lyricist", "tempo", "encoding application" and
 // "approximate duration in seconds"), and its raw ID3 tag: the leading ID3v2 tag, header and
-// footer included, or else the 128-byte ID3v1 trailer. The file is kept open while the object
-// lives. Any thread; one owner.
+// footer included, or else the 128-byte ID3v1 trailer; its bit rate; and its data format's
+// four-character code, as the extended audio file services read it. The file is kept open while the
+// object lives. Any thread; one owner.
 
 #include <cstdint>
 #include <memory>
@@ -31,13 +32,20 @@ class AudioFile {
     std::optional<std::uint32_t> id3TagSize() const;
     // Its bytes; nullopt when it has none or they cannot be read.
     std::optional<std::vector<std::uint8_t>> id3Tag() const;
+    // Bits per second; 0 when the file does not state it.
+    std::uint32_t bitRate() const { return bitRate_; }
+    // '.mp3', 'aac ', 'lpcm', ...; 0 when the format has no code.
+    std::uint32_t dataFormatID() const { return dataFormatID_; }
 
   private:
-    AudioFile(std::string path, int fd, double duration);
+    AudioFile(std::string path, int fd, double duration, std::uint32_t bitRate,
+              std::uint32_t dataFormatID);
 
     std::string path_;
     int fd_;
     double duration_;
+    std::uint32_t bitRate_;
+    std::uint32_t dataFormatID_;
 };
 
 }  // namespace platform::media

@@ -75,6 +75,24 @@ bool AudioSession::headphonesConnected() const {
     return headphonesConnected_;
 }
 
+std::uint32_t AudioSession::mixWithOthersOverride() const {
+    std::lock_guard lock(mutex_);
+    return mixWithOthers_;
+}
+
+bool AudioSession::setMixWithOthersOverride(std::uint32_t value, fnd::Error* error) {
+    std::lock_guard lock(mutex_);
+    if (category_ != kAVAudioSessionCategoryPlayback &&
+        category_ != kAVAudioSessionCategoryPlayAndRecord) {
+        if (error)
+            *error = sessionError(kAudioSessionIncompatibleCategory,
+                                  "Only the playback categories mix with others.");
+        return false;
+    }
+    mixWithOthers_ = value;
+    return true;
+}
+
 double AudioSession::outputVolume() const {
     std::lock_guard lock(mutex_);
     return outputVolume_;
@@ -125,6 +143,7 @@ void AudioSession::reset() {
     active_ = false;
     interrupted_ = false;
     headphonesConnected_ = false;
+    mixWithOthers_ = 0;
     outputVolume_ = 0.5;
 }
 

@@ -8,6 +8,7 @@
 //
 // Any thread: one mutex guards the state.
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -45,6 +46,7 @@ inline constexpr int kAVAudioSessionRouteChangeReasonOldDeviceUnavailable = 2;
 inline constexpr const char* kAVAudioSessionErrorDomain = "NSOSStatusErrorDomain";
 inline constexpr long kAVAudioSessionErrorCodeCannotInterruptOthers = 560557684;  // '!int'
 inline constexpr long kAVAudioSessionErrorCodeBadParam = -50;
+inline constexpr long kAudioSessionIncompatibleCategory = 560161140;  // '!cat'
 
 class AudioSession {
   public:
@@ -59,6 +61,10 @@ class AudioSession {
     // Between the start and the end of an interruption; players refuse to play meanwhile.
     bool isInterrupted() const;
     bool headphonesConnected() const;
+    // Whether the application's audio mixes with other applications' audio (0 off, else on);
+    // only the playback categories take it.
+    std::uint32_t mixWithOthersOverride() const;
+    bool setMixWithOthersOverride(std::uint32_t value, fnd::Error* error = nullptr);
     // The system volume (0 to 1) that the volume control shows and sets.
     double outputVolume() const;
     void setOutputVolume(double volume);
@@ -79,6 +85,7 @@ class AudioSession {
     bool active_ = false;
     bool interrupted_ = false;
     bool headphonesConnected_ = false;
+    std::uint32_t mixWithOthers_ = 0;
     double outputVolume_ = 0.5;
 };
 

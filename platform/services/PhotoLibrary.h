@@ -1,9 +1,13 @@
 #pragma once
-// Stands in for saving images and videos to the device's photo album. There is no album here:
-// what is saved is recorded in a process-wide list that tests and the console read. The
-// completion is called on the main thread after the call returns, with an error when the
-// image holds nothing or the video file cannot be read.
+// Stands in for the device's photo album: a folder "Photos" under the home. Saving an image
+// writes its encoded bytes (JPEG or PNG, as they are) there, saving a video copies the file;
+// each new item takes the next free "IMG_nnnn" name, so the album lists in the order of saving,
+// and nothing in the album is ever replaced. The album's files are the library's assets that
+// the photo picker offers for import. A save's completion is called on the main thread after
+// the call returns, with an error when the image holds nothing or the file cannot be written.
+// Any thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,19 +25,31 @@ namespace platform::services {
 struct SavedPhoto {
     enum class Kind { Image, Video };
     Kind kind;
-    std::string source;  // the image's name or the video's path
+    std::string source;  // the album file's path
     std::size_t bytes = 0;
-    std::shared_ptr<ui::Image> image;  // a saved image itself, which the image picker offers
+    std::shared_ptr<ui::Image> image;  // an image's picture; none for a video
+};
+
+// One item of the library as the picker hands it over.
+struct PhotoAsset {
+    std::string url;       // "assets-library://asset/asset.EXT?id=ID&ext=EXT"
+    std::string fileName;  // the default representation's file name
+    std::string path;      // where its bytes are read
+    std::string type;      // "ALAssetTypePhoto" or "ALAssetTypeVideo"
 };
 
 class PhotoLibrary {
   public:
     using Completion = std::function<void(const std::optional<fnd::Error>&)>;
 
+    static std::string albumFolderPath();
+
     static void saveImage(const std::shared_ptr<ui::Image>& image, Completion completion);
     static void saveVideoAtPath(const std::string& path, Completion completion);
 
+    // In the order of saving.
     static std::vector<SavedPhoto> savedPhotos();
+    static std::vector<PhotoAsset> assets();
     static void removeAllSavedPhotos();
 };
 

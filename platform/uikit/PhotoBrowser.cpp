@@ -3,12 +3,22 @@
 #include <filesystem>
 
 #include "platform/foundation/Strings.h"
+#include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Localization.h"
+#include "platform/uikit/Toolbar.h"
 
 namespace platform::ui {
 
 PhotoBrowser::PhotoBrowser(PhotoBrowserDelegate* delegate)
     : ViewController("PhotoBrowser"), delegate_(delegate) {}
+
+PhotoBrowser::~PhotoBrowser() {
+    if (!activitySheet_) return;
+    activitySheet_->setDelegate(nullptr);
+    activitySheet_->dismissWithClickedButtonIndexAnimated(-1, false);
+}
 
 std::size_t PhotoBrowser::count() {
     return delegate_ ? delegate_->numberOfPhotosInPhotoBrowser(*this) : 0;
@@ -44,14 +54,84 @@ bool PhotoBrowser::simulatePreviousPhoto() {
     return true;
 }
 
+void PhotoBrowser::viewDidLoad() {
+    ViewController::viewDidLoad();
+    const Rect bounds = view()->bounds();
+    toolbar_ = std::make_shared<Toolbar>(Rect{{0, bounds.height() - 44}, {bounds.width(), 44}});
+    toolbar_->setAutoresizingMask(kViewAutoresizingFlexibleWidth |
+                                  kViewAutoresizingFlexibleTopMargin);
+    view()->addSubview(toolbar_);
+    gridButton_ = BarButtonItem::withTitle("Grid", BarButtonItemStyle::Plain,
+                                           [this](BarButtonItem&) { showGrid(); });
+    previousButton_ = BarButtonItem::withTitle("Previous", BarButtonItemStyle::Plain,
+                                               [this](BarButtonItem&) { simulatePreviousPhoto(); });
+    nextButton_ = BarButtonItem::withTitle("Next", BarButtonItemStyle::Plain,
+                                           [this](BarButtonItem&) { simulateNextPhoto(); });
+    actionButton_ = BarButtonItem::withSystemItem(BarButtonSystemItem::Action,
+                                                  [this](BarButtonItem&) { showActions(); });
+    didMakeToolbarButtons();
+    layoutToolbar();
+}
+
+void PhotoBrowser::layoutToolbar() {
+    if (!toolbar_) return;
+    const auto flexible = [] {
+        return BarButtonItem::withSystemItem(BarButtonSystemItem::FlexibleSpace);
+    };
+    const auto side = [](const std::shared_ptr<BarButtonItem>& item, bool shown) {
+        return shown ? item : BarButtonItem::withSystemItem(BarButtonSystemItem::FixedSpace);
+    };
+    std::vector<std::shared_ptr<BarButtonItem>> items{side(gridButton_, settings_.enableGrid),
+                                                      flexible()};
+    if (settings_.displayNavArrows && count() > 1) {
+        items.push_back(previousButton_);
+        items.push_back(flexible());
+        if (auto middle = middleToolbarItem()) {
+            items.push_back(std::move(middle));
+            items.push_back(flexible());
+        }
+        items.push_back(nextButton_);
+        items.push_back(flexible());
+    }
+    items.push_back(side(actionButton_, settings_.displayActionButton));
+    toolbar_->setItems(std::move(items));
+}
+
+bool PhotoBrowser::isPhotoLoadedAtIndex(std::size_t index) {
+    const auto photo =
+        index < count() ? delegate_->photoBrowserPhotoAtIndex(*this, index) : std::nullopt;
+    return photo && Image::imageWithContentsOfFile(photo->filePath) != nullptr;
+}
+
+void PhotoBrowser::showActions() {
+    willShowGridOrActions();
+    if (activitySheet_) activitySheet_->dismissWithClickedButtonIndexAnimated(-1, false);
+    shownActivities_ = applicationActivities();
+    activitySheet_ = std::make_shared<ActionSheet>("", this);
+    for (const auto& activity : shownActivities_)
+        activitySheet_->addButtonWithTitle(activity.activityTitle);
+    activitySheet_->setCancelButtonIndex(
+        activitySheet_->addButtonWithTitle(localizedString("Cancel")));
+    activitySheet_->showInView(view());
+}
+
+void PhotoBrowser::actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, long buttonIndex) {
+    if (&sheet != activitySheet_.get()) return;
+    const auto keep = std::move(activitySheet_);
+    if (buttonIndex < 0 || std::size_t(buttonIndex) >= shownActivities_.size()) return;
+    didCompleteActivity(shownActivities_[std::size_t(buttonIndex)].activityType);
+}
+
 void PhotoBrowser::viewWillAppear(bool) {
     if (settings_.enableGrid && settings_.startOnGrid) showGrid();
     showCurrent();
 }
 
 void PhotoBrowser::showGrid() {
+    willShowGridOrActions();
     showingGrid_ = true;
-    for (const auto& subview : std::vector(view()->subviews())) subview->removeFromSuperview();
+    for (const auto& subview : std::vector(view()->subviews()))
+        if (subview != toolbar_) subview->removeFromSuperview();
     const std::size_t photos = count();
     constexpr double kThumb = 79, kGap = 1;
     const auto perRow =
@@ -76,7 +156,8 @@ bool PhotoBrowser::simulateThumbTap(std::size_t index) {
         return false;
     showingGrid_ = false;
     // Hidden, not removed: the tapped thumbnail is still sending its action.
-    for (const auto& subview : view()->subviews()) subview->setHidden(true);
+    for (const auto& subview : view()->subviews())
+        if (subview != toolbar_) subview->setHidden(true);
     currentIndex_ = index;
     showCurrent();
     return true;

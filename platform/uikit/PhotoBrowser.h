@@ -1,19 +1,30 @@
 #pragma once
 // Stands in for the platform's full-screen photo browser: one photo at a time from what its
-// delegate answers, with arrows to the previous and next photo, an optional slideshow step and
-// a grid of thumbnails. Headless, it keeps the photo shown (its title reads "2 of 5") and its
-// display settings; it decodes nothing. Main thread only.
+// delegate answers, with a toolbar (grid button, arrows to the previous and next photo, action
+// button), a grid of thumbnails, and a share sheet of the
+// application's own activities behind the action button. Headless, it keeps the photo shown
+// (its title reads "2 of 5") and its display settings. A subclass adds to it through the hooks
+// below. Main thread only.
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/ViewController.h"
 
 namespace platform::ui {
 
+class BarButtonItem;
 class PhotoBrowser;
+class Toolbar;
+
+// One of the application's own entries of the share sheet.
+struct BrowserActivity {
+    std::string activityType;
+    std::string activityTitle;
+};
 
 // One photo: the file it is read from and the caption shown under it.
 struct BrowserPhoto {
@@ -45,19 +56,16 @@ struct PhotoBrowserSettings {
     bool wantsFullScreenLayout = false;
 };
 
-class PhotoBrowser : public ViewController {
+class PhotoBrowser : public ViewController, public ActionSheetDelegate {
   public:
-    // The browser's own slideshow step when none is set.
-    static constexpr double kDefaultSlideshowStep = 3.0;
-
     explicit PhotoBrowser(PhotoBrowserDelegate* delegate);
+    // A share sheet still shown goes with the browser.
+    ~PhotoBrowser() override;
 
     PhotoBrowserDelegate* delegate() const { return delegate_; }
     void setDelegate(PhotoBrowserDelegate* delegate) { delegate_ = delegate; }
     PhotoBrowserSettings& settings() { return settings_; }
     const PhotoBrowserSettings& settings() const { return settings_; }
-    double slideshowStep() const { return slideshowStep_; }
-    void setSlideshowStep(double seconds) { slideshowStep_ = seconds; }
 
     // Outside the photos, the index stays as it was.
     void setCurrentPhotoIndex(std::size_t index);
@@ -76,18 +84,51 @@ class PhotoBrowser : public ViewController {
     bool simulateNextPhoto();
     bool simulatePreviousPhoto();
 
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+
+    const std::shared_ptr<Toolbar>& toolbar() const { return toolbar_; }
+    const std::shared_ptr<BarButtonItem>& gridButton() const { return gridButton_; }
+    const std::shared_ptr<BarButtonItem>& actionButton() const { return actionButton_; }
+    // The share sheet shown by the action button, none while none shows.
+    const std::shared_ptr<ActionSheet>& activitySheet() const { return activitySheet_; }
+    std::size_t numberOfPhotos() { return count(); }
+    // Moves to the next photo, as the arrow does.
+    bool showNextPhotoAnimated() { return simulateNextPhoto(); }
+    // Whether the picture of the photo at `index` could be loaded.
+    bool isPhotoLoadedAtIndex(std::size_t index);
+
+    void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, long buttonIndex) override;
+
+  protected:
+    // Hooks. After the browser's own buttons are made:
+    virtual void didMakeToolbarButtons() {}
+    // The item between the arrows, none by default.
+    virtual std::shared_ptr<BarButtonItem> middleToolbarItem() { return nullptr; }
+    // Before the grid shows or the share sheet opens.
+    virtual void willShowGridOrActions() {}
+    virtual std::vector<BrowserActivity> applicationActivities() { return {}; }
+    // After the browser's own clean-up, when an activity of the sheet was chosen.
+    virtual void didCompleteActivity(const std::string&) {}
+    void layoutToolbar();
 
   private:
     std::size_t count();
     void showCurrent();
     void showGrid();
+    void showActions();
 
     PhotoBrowserDelegate* delegate_;
     PhotoBrowserSettings settings_;
-    double slideshowStep_ = kDefaultSlideshowStep;
     std::size_t currentIndex_ = 0;
     bool showingGrid_ = false;
+    std::shared_ptr<Toolbar> toolbar_;
+    std::shared_ptr<BarButtonItem> gridButton_;
+    std::shared_ptr<BarButtonItem> previousButton_;
+    std::shared_ptr<BarButtonItem> nextButton_;
+    std::shared_ptr<BarButtonItem> actionButton_;
+    std::shared_ptr<ActionSheet> activitySheet_;
+    std::vector<BrowserActivity> shownActivities_;
 };
 
 }  // namespace platform::ui

@@ -435,3 +435,43 @@ TEST_F(FilesProgramTest, SpecialFilesHoldNoRouteAndSharingStillTurnsOff) {
 
 }  // namespace
 }  // namespace corvanella::test
+
+namespace corvanella::test {
+namespace {
+
+// A 1 × 1 PNG.
+const std::string kPixelPNG(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01"
+    "\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0b\x49\x44\x41"
+    "\x54\x78\x9c\x63\xf8\x0f\x04\x00\x09\xfb\x03\xfd\xfb\x5e\x6b\x2b\x00\x00\x00\x00"
+    "\x49\x45\x4e\x44\xae\x42\x60\x82",
+    68);
+
+// The photo browser's slideshow runs to the last photo, which its share sheet then deletes; an
+// image goes to the photo album from the add menu.
+TEST_F(FilesProgramTest, ASlideshowEndsOnTheLastPhotoWhichIsDeletedAndAnImageGoesToTheAlbum) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) write(name, kPixelPNG);
+    const auto finished = start(
+        "defaults-write \"kSlideSpeedKey\" \"2\"\n"  // a photo a second
+        "tap \"Files\"\n"
+        "tap \"a.png\"\n"
+        "tap \"Play\"\n"
+        "wait 3\n"
+        "tap \"Action\"\n"
+        "tap \"Delete\"\n"
+        "wait 1.5\n"
+        "back\n"
+        "tap \"Edit\"\n"
+        "tap \"a.png\"\n"
+        "tap \"Add\"\n"
+        "tap \"Add to Photos\"\n"
+        "wait 2\n");
+    EXPECT_THAT(finished.out, HasSubstr("title \"3 of 3\""));
+    EXPECT_TRUE(fs::exists(documents() / "a.png"));
+    EXPECT_TRUE(fs::exists(documents() / "b.png"));
+    EXPECT_FALSE(fs::exists(documents() / "c.png"));
+    EXPECT_EQ(TempHome::readFile(home / "Photos" / "IMG_0001.PNG"), kPixelPNG);
+}
+
+}  // namespace
+}  // namespace corvanella::test

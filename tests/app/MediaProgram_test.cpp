@@ -184,3 +184,75 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
 
 }  // namespace
 }  // namespace corvanella::test
+
+namespace corvanella::test {
+namespace {
+
+// The music library's songs come into Documents through the add sheet and its picker, with
+// their tags; then a PDF opens in the viewer.
+TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
+    for (const auto& [name, title] :
+         {std::pair{"one.mp3", "First Song"}, std::pair{"two.mp3", "Second Song"}}) {
+        const auto path = home / "Music" / name;
+        fs::create_directories(path.parent_path());
+        auto shape = audioShape(AudioFileKind::Mp3Cbr, 1, 22050);
+        shape.title = title;
+        shape.artist = "Ana";
+        ASSERT_TRUE(writeAudioFile(path.string(), shape));
+    }
+    fs::create_directories(documents());
+    std::ofstream(documents() / "doc.pdf") << "%PDF-1.4\n%%EOF\n";
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Edit\"\n"
+        "tap \"Add\"\n"
+        "tap \"Import from Music Library\"\n"
+        "tap \"First Song\"\n"
+        "tap \"Second Song\"\n"
+        "tap \"Done\"\n"
+        "wait 5\n"  // the import runs on a worker
+        "tap \"Done\"\n"
+        "tap \" Imported Music\"\n"
+        "tap \"Parent Folder\"\n"
+        "tap \"doc.pdf\"\n");
+    EXPECT_THAT(finished.out, HasSubstr("button \"✓ Second Song\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"First Song.mp3\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"Second Song.mp3\""));
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("label \"doc.pdf\"\nbutton \"Done\"\n"));
+    const auto imported = documents() / " Imported Music";
+    EXPECT_TRUE(fs::exists(imported / "First Song.mp3"));
+    EXPECT_TRUE(fs::exists(imported / "Second Song.mp3"));
+    // The tags went into the copies.
+    std::ifstream copy(imported / "Second Song.mp3", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(copy)), {});
+    EXPECT_EQ(bytes.rfind("ID3", 0), 0u);
+    EXPECT_NE(bytes.find("Corvanella Plus"), std::string::npos);
+}
+
+// A photo of the album becomes the picture of the selected song.
+TEST_F(MediaProgramTest, AlbumArtIsSetFromAPhotoOfTheAlbum) {
+    song("tune.mp3", "Tune", "Ana", 1);
+    fs::create_directories(home / "Photos");
+    const auto png = smallPNG();
+    std::ofstream(home / "Photos" / "IMG_0001.PNG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Edit\"\n"
+        "tap \"tune.mp3\"\n"
+        "tap \"Add\"\n"
+        "tap \"Add/Change Album Art\"\n"
+        "tap \"Photo 1\"\n"
+        "wait 3\n");  // the picture is written on a worker
+    TagLib::MPEG::File file((documents() / "tune.mp3").c_str());
+    ASSERT_TRUE(file.isValid() && file.hasID3v2Tag()) << finished.out;
+    const auto pictures = file.ID3v2Tag()->frameListMap()["APIC"];
+    ASSERT_FALSE(pictures.isEmpty()) << finished.out;
+    const auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(pictures.front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->picture().mid(0, 2), TagLib::ByteVector("\xFF\xD8", 2));  // JPEG
+    EXPECT_EQ(file.properties()["TITLE"].front().to8Bit(true), "Tune");
+}
+
+}  // namespace
+}  // namespace corvanella::test

@@ -1,6 +1,10 @@
 // Opening files by their type, files handed over by other applications, playlists, search and
 // sound recordings from the Files screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +15,7 @@
 #include "core/names/SettingsKeys.h"
 #include "filemanager/DocViewerViewController.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FilesPhotoBrowser.h"
 #include "filemanager/FilesTableViewCell.h"
 #include "media/PlaylistItemsViewController.h"
 #include "platform/foundation/Path.h"
@@ -20,10 +25,14 @@
 #include "platform/media/VoiceRecordingOverlay.h"
 #include "platform/services/PDFDocument.h"
 #include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoBrowser.h"
 #include "platform/uikit/SearchBar.h"
 #include "platform/uikit/TextField.h"
+#include "platform/uikit/Toolbar.h"
+#include "platform/webkit/ScriptedEngine.h"
 #include "tests/filemanager/FilesFixture.h"
 
 namespace corvanella {
@@ -35,6 +44,9 @@ using Array = fnd::Value::Array;
 
 class Opening : public test::FilesScreenTest {
   protected:
+    // The document viewer's web view talks to an engine the test plays.
+    std::shared_ptr<platform::web::ScriptedEngine> engine =
+        platform::web::ScriptedEngine::install();
     ~Opening() override { platform::media::PCMSource::setDefaultFactory(nullptr); }
 
     template <class T>
@@ -98,14 +110,14 @@ TEST_F(Opening, ImagesOpenInThePhotoBrowserAtTheirPlaceAmongTheImages) {
     const struct {
         std::int64_t setting;
         double step;
-    } speeds[] = {{0, 4.0}, {1, 2.0}, {2, 1.0}, {3, ui::PhotoBrowser::kDefaultSlideshowStep}};
+    } speeds[] = {{0, 4.0}, {1, 2.0}, {2, 1.0}, {3, 0.0}};
     for (const auto& speed : speeds) {
         defaults().setIntegerForKey(speed.setting, kSlideSpeedKey);
         tap("d.gif");
         time.runFor(0.5);
-        const auto browser = topAs<ui::PhotoBrowser>();
+        const auto browser = topAs<FilesPhotoBrowser>();
         ASSERT_NE(browser, nullptr);
-        EXPECT_EQ(browser->slideshowStep(), speed.step);
+        EXPECT_EQ(browser->slideshowInterval(), speed.step);
         EXPECT_EQ(browser->currentIndex(), 2u);
         EXPECT_EQ(browser->title(), "3 of 3");
         EXPECT_EQ(browser->currentPhoto()->caption, "d");
@@ -114,6 +126,122 @@ TEST_F(Opening, ImagesOpenInThePhotoBrowserAtTheirPlaceAmongTheImages) {
         navigation->popViewControllerAnimated(false);
     }
     EXPECT_TRUE(player->mediaFileItemsArray().empty());  // the player is left alone
+}
+
+// ---- Photo browser: slideshow and delete -----------------------------------------------------
+
+// A file that no removal can take away, for as long as the guard lives (root included).
+class UndeletableFile {
+  public:
+    explicit UndeletableFile(const std::filesystem::path& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        set_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
+               (flags |= FS_IMMUTABLE_FL, ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~UndeletableFile() {
+        int flags = 0;
+        if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool isSet() const { return set_; }
+
+  private:
+    int fd_ = -1;
+    bool set_ = false;
+};
+
+class PhotoBrowserOfFiles : public Opening {
+  protected:
+    void photos(std::initializer_list<const char*> names) {
+        const auto& png = ui::Image::imageNamed("playlist.png")->data();
+        for (const char* name : names) file(name, std::string(png.begin(), png.end()));
+    }
+    std::shared_ptr<FilesPhotoBrowser> open(const std::string& name) {
+        tap(name);
+        time.runFor(0.5);
+        return topAs<FilesPhotoBrowser>();
+    }
+    static long middleTag(FilesPhotoBrowser& browser) {
+        const auto& items = browser.toolbar()->items();
+        for (const auto& item : items)
+            if (item->tag() == FilesPhotoBrowser::kPlayButtonTag ||
+                item->tag() == FilesPhotoBrowser::kPauseButtonTag)
+                return item->tag();
+        return 0;
+    }
+    void chooseDelete(FilesPhotoBrowser& browser) {
+        ASSERT_TRUE(browser.actionButton()->simulateTap());
+        const auto sheet = browser.activitySheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Delete")));
+    }
+};
+
+TEST_F(PhotoBrowserOfFiles, ASlideshowStepsToTheLastPhotoAndStopsThere) {
+    photos({"1.png", "2.png", "3.png", "4.png", "5.png"});
+    defaults().setIntegerForKey(1, kSlideSpeedKey);  // 2 s
+    show();
+    const auto browser = open("1.png");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(middleTag(*browser), FilesPhotoBrowser::kPlayButtonTag);
+    browser->slideShowPauseButtonPressed();  // stopped: nothing changes
+    EXPECT_FALSE(browser->isSlideshowRunning());
+    browser->slideShowPlayButtonPressed();
+    browser->slideShowPlayButtonPressed();  // running: nothing changes
+    EXPECT_EQ(middleTag(*browser), FilesPhotoBrowser::kPauseButtonTag);
+    std::vector<std::size_t> shown;
+    for (int step = 0; step < 5; ++step) {
+        time.runFor(2.0);
+        shown.push_back(browser->currentIndex());
+    }
+    EXPECT_EQ(shown, (std::vector<std::size_t>{1, 2, 3, 4, 4}));
+    EXPECT_FALSE(browser->isSlideshowRunning());
+    EXPECT_EQ(middleTag(*browser), FilesPhotoBrowser::kPlayButtonTag);
+
+    // The grid and the share sheet stop a running slideshow.
+    browser->setCurrentPhotoIndex(0);
+    browser->slideShowPlayButtonPressed();
+    ASSERT_TRUE(browser->gridButton()->simulateTap());
+    EXPECT_FALSE(browser->isSlideshowRunning());
+    browser->slideShowPlayButtonPressed();
+    ASSERT_TRUE(browser->actionButton()->simulateTap());
+    EXPECT_FALSE(browser->isSlideshowRunning());
+    time.runFor(10);
+    EXPECT_EQ(browser->currentIndex(), 0u);
+}
+
+TEST_F(PhotoBrowserOfFiles, DeleteRemovesTheFileOrKeepsThePhotoAndSaysWhy) {
+    photos({"a.png", "b.png", "c.png"});
+    file("d.png", "not a picture");
+    show();
+    auto browser = open("b.png");
+    ASSERT_NE(browser, nullptr);
+    chooseDelete(*browser);
+    EXPECT_FALSE(exists("b.png"));
+    EXPECT_EQ(browser->title(), "2 of 3");
+    EXPECT_EQ(browser->currentPhoto()->caption, "c");
+    time.runFor(FilesPhotoBrowser::kDeleteCurlDuration);
+    EXPECT_TRUE(alertMessages().empty());
+
+    // A photo whose picture did not load is not deleted.
+    browser->setCurrentPhotoIndex(2);
+    chooseDelete(*browser);
+    EXPECT_TRUE(exists("d.png"));
+    EXPECT_EQ(browser->numberOfPhotos(), 3u);
+
+    // The file system refuses: the photo stays on disk and in the browser, and an alert says so.
+    const UndeletableFile guard(home.path() / "Documents" / "a.png");
+    if (!guard.isSet()) GTEST_SKIP() << "the file system cannot make a file undeletable";
+    browser->setCurrentPhotoIndex(0);
+    chooseDelete(*browser);
+    EXPECT_TRUE(exists("a.png"));
+    EXPECT_EQ(browser->numberOfPhotos(), 3u);
+    EXPECT_EQ(browser->currentPhoto()->caption, "a");
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"Error: The photo could not be deleted."});
 }
 
 TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {

@@ -370,14 +370,39 @@ TEST_F(FilesScreen, ASheetClosedWithoutAChoiceStartsNothing) {
 
 // ---- Add menu: folders and playlists ---------------------------------------------------------
 
-TEST_F(FilesScreen, TheAddMenuOffersItsFixedEntries) {
+TEST_F(FilesScreen, TheAddMenuOffersItsFixedEntriesAndThoseOfTheSelection) {
+    file("a.mp3");
+    file("b.png");
+    file("c.gif");
     show();
     files->editBarButtonTapped();
     ASSERT_TRUE(files->addToButton()->simulateTap());
-    EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"New Folder", "New Sound Recording",
-                                                        "Create Music Playlist",
-                                                        "Create Video Playlist", "Cancel"}));
-    EXPECT_EQ(visibleSheet()->cancelButtonIndex(), 4);
+    const std::vector<std::string> fixed{"New Folder",
+                                         "New Sound Recording",
+                                         "Create Music Playlist",
+                                         "Create Video Playlist",
+                                         "Import from Photos Library",
+                                         "Import from Music Library"};
+    auto expected = fixed;
+    expected.push_back("Cancel");
+    EXPECT_EQ(sheetButtons(), expected);
+    EXPECT_EQ(visibleSheet()->cancelButtonIndex(), 6);
+    visibleSheet()->dismissWithClickedButtonIndexAnimated(-1, false);
+
+    // A GIF is no image of the add sheet's.
+    select({"c.gif"});
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    expected = fixed;
+    expected.insert(expected.end(), {"Add to Zip", "Cancel"});
+    EXPECT_EQ(sheetButtons(), expected);
+    visibleSheet()->dismissWithClickedButtonIndexAnimated(-1, false);
+
+    select({"a.mp3", "b.png"});
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    expected = fixed;
+    expected.insert(expected.end(),
+                    {"Add/Change Album Art", "Add to Zip", "Add to Photos", "Cancel"});
+    EXPECT_EQ(sheetButtons(), expected);
 }
 
 TEST_F(FilesScreen, ANewFolderIsCreatedAndListed) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/media/AudioDecoder.h"
+#include "platform/media/AudioSession.h"
 #include "tests/support/ExternalProgram.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/AudioFiles.h"
@@ -178,6 +179,38 @@ TEST_F(AudioClipEncoderTest, CancelWhileInterruptedStopsAtOnceWithoutAReportOrFi
     // A cancel after the report changes nothing.
     encoder->cancel();
     EXPECT_TRUE(fs::exists(destination));
+}
+
+TEST_F(AudioClipEncoderTest, MixingWithOthersIsOffWhileAClipIsMadeAndComesBackAfterEveryEnd) {
+    auto& session = media::AudioSession::sharedInstance();
+    ASSERT_TRUE(session.setCategory(media::kAVAudioSessionCategoryPlayback));
+    const std::string song = home.document("mix.wav");
+    writeClickWav(song, 3, 1);
+    const std::string notAudio = home.document("notes.wav");
+    std::ofstream(notAudio) << "hello";
+    enum class End { Completed, Failed, Cancelled };
+    for (const auto end : {End::Completed, End::Failed, End::Cancelled}) {
+        SCOPED_TRACE(int(end));
+        reports = {};
+        ASSERT_TRUE(session.setMixWithOthersOverride(1));
+        auto encoder = AudioClipEncoder::initWithDelegateSourceDestinationStartTimeEndTime(
+            &reports, end == End::Failed ? notAudio : song, destination, 0, 2);
+        if (end == End::Cancelled) encoder->interrupt();
+        encoder->start();
+        EXPECT_EQ(session.mixWithOthersOverride(), 0u);
+        if (end == End::Cancelled)
+            encoder->cancel();
+        else
+            ASSERT_TRUE(waitForReport());
+        EXPECT_EQ(session.mixWithOthersOverride(), 1u);
+        EXPECT_EQ(reports.finished, end == End::Completed ? 1 : 0);
+    }
+    // Off before, off after: the encoder leaves it alone.
+    ASSERT_TRUE(session.setMixWithOthersOverride(0));
+    reports = {};
+    encode(song, 0, 1);
+    EXPECT_EQ(session.mixWithOthersOverride(), 0u);
+    session.reset();
 }
 
 }  // namespace

@@ -306,6 +306,41 @@ TEST_F(MP3UtilsManagerTest, AFileJobRewritesOnItsWorkerWithTheKeysItSends) {
     EXPECT_TRUE(read.artwork);
 }
 
+TEST_F(MP3UtilsManagerTest, BitRateAndFormatComeFromTheFileAndZeroWhenItDoesNotOpen) {
+    struct Case {
+        AudioFileKind kind;
+        const char* name;
+        const char* format;
+        std::uint32_t bitRate;  // 0: any non-zero rate
+    };
+    const Case cases[] = {
+        {AudioFileKind::Mp3Cbr, "cbr.mp3", ".mp3", 128'000},
+        {AudioFileKind::Wav, "pcm.wav", "lpcm", 44'100 * 16},
+        {AudioFileKind::M4a, "aac.m4a", "aac ", 0},
+        {AudioFileKind::Aac, "adts.aac", "aac ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = song(c.name, test::audioShape(c.kind, 2));
+        const std::uint32_t format = tags.getAudioFormat(path);
+        EXPECT_EQ(
+            std::string({char(format >> 24), char(format >> 16), char(format >> 8), char(format)}),
+            c.format);
+        if (c.bitRate)
+            EXPECT_EQ(tags.getBitRate(path), c.bitRate);
+        else
+            EXPECT_GT(tags.getBitRate(path), 0u);
+    }
+    EXPECT_TRUE(alertMessages().empty());
+
+    const std::string notAudio = home.document("notes.mp3");
+    std::ofstream(notAudio) << "not an mp3 at all";
+    EXPECT_EQ(tags.getAudioFormat(notAudio), 0u);
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(tags.getBitRate(notAudio), 0u);
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"File open failed."});
+}
+
 TEST(Id3FrameScan, LyricsAreTakenAtTheFirstUSLTEvenInsideAnotherFrame) {
     // A title whose text holds "USLT", then the real lyrics frame.
     Bytes tag{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0};

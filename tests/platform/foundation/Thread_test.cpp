@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
@@ -62,6 +63,24 @@ TEST(Thread, OtherThreadsHaveTheirOwnHandleAndTheMainThreadIsNotCancelled) {
     EXPECT_NE(other, &main);
     EXPECT_FALSE(otherIsMain);
     EXPECT_FALSE(main.isCancelled());
+}
+
+TEST(Thread, PriorityIsTheCallingThreadsOwnAndReadsBack) {
+    // On a thread of its own, so that the test's thread keeps its priority.
+    double lowered = 0, afterNaN = 0, other = 0;
+    bool setLow = false, setNaN = true;
+    std::thread([&] {
+        setLow = Thread::setThreadPriority(0.25);
+        lowered = Thread::threadPriority();
+        setNaN = Thread::setThreadPriority(std::nan(""));
+        afterNaN = Thread::threadPriority();
+    }).join();
+    std::thread([&] { other = Thread::threadPriority(); }).join();
+    EXPECT_TRUE(setLow);
+    EXPECT_DOUBLE_EQ(lowered, 0.25);
+    EXPECT_FALSE(setNaN);
+    EXPECT_DOUBLE_EQ(afterNaN, 0.25);
+    EXPECT_DOUBLE_EQ(other, Thread::threadPriority());
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The music-library import against the usual tools, on the same songs in the same run: N songs
+# of 3 MB (default 200; IMPORT_SONGS=1000 for the full set, which needs about 10 GB free below
+# $TMPDIR) imported by the file job, which copies each song and writes its tags (a new ID3 tag
+# in front of the audio, through the tag service), beside `cp` of the same files followed by the
+# same tag writes with ffmpeg (-c copy -metadata, one new file per song). Best of three runs of
+# each, alternating, with a warm file cache; peak resident memory of the job program against
+# the same program started and ended idle. Checks that both sides wrote every song with its tag.
+# Usage: bench/import_bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-bench-deps.sh
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
+cmake --build build/bench -j3 --target filejobs_run >/dev/null
+run=build/bench/bench/filejobs_run
+songs=${IMPORT_SONGS:-200}
+
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/import-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+home="$work/home"
+mkdir -p "$home/Documents" "$home/Music" "$home/tmp" "$home/Library/Settings" "$work/theirs"
+# 188 s of stereo at 128 kbit/s is 3 MB.
+ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=188" -ac 2 -b:a 128k \
+  -metadata title=Song -metadata artist=Ana "$work/song.mp3"
+for i in $(seq -w 1 "$songs"); do cp "$work/song.mp3" "$home/Music/song$i.mp3"; done
+echo "$songs songs of $(stat -c %s "$work/song.mp3") bytes"
+
+ours() {
+  rm -rf "$home/Documents"/*
+  sync
+  /usr/bin/time -f '%M' -o "$work/rss" "$run" "$home" import >"$work/took"
+  cat "$work/took"
+  local imported
+  imported=$(find "$home/Documents/ Imported Music" -name '*.mp3' | wc -l)
+  [ "$imported" -eq "$songs" ] || { echo "imported $imported of $songs" >&2; exit 1; }
+  ffprobe -v error -show_entries format_tags=artist -of csv=p=0 \
+    "$home/Documents/ Imported Music/Song.mp3" | grep -qx Ana || { echo "no tag" >&2; exit 1; }
+}
+theirs() {
+  rm -rf "$work/theirs"/*
+  sync
+  local TIMEFORMAT='%R'
+  { time {
+      cp "$home/Music"/*.mp3 "$work/theirs/"
+      for f in "$work/theirs"/*.mp3; do
+        ffmpeg -v error -nostdin -y -i "$f" -c copy -map 0 -id3v2_version 3 \
+          -metadata title=Song -metadata artist=Ana "$f.tagged.mp3" && mv "$f.tagged.mp3" "$f"
+      done
+    }; } 2>&1
+  [ "$(find "$work/theirs" -name '*.mp3' | wc -l)" -eq "$songs" ] || exit 1
+}
+best() { sort -g | head -1; }
+
+for _ in 1 2 3; do
+  ours >>"$work/ours"
+  cat "$work/rss" >>"$work/ours_rss"
+  theirs >>"$work/theirs_time"
+done
+/usr/bin/time -f '%M' -o "$work/idle_rss" "$run" "$home" idle
+awk -v o="$(best <"$work/ours")" -v t="$(best <"$work/theirs_time")" -v n="$songs" 'BEGIN {
+  printf "import of %d songs: %.2f s; cp plus ffmpeg tag writes %.2f s; ratio %.2f\n", n, o, t, o / t }'
+echo "peak resident memory: import $(sort -g "$work/ours_rss" | tail -1) KB, idle $(cat "$work/idle_rss") KB"

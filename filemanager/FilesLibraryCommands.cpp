@@ -1,0 +1,97 @@
+// The Files screen's add-sheet entries that reach the device's libraries: the photo and music
+// pickers that feed the imports, and the picture picker of album art. Main thread only.
+#include <algorithm>
+
+#include "filemanager/FileAlerts.h"
+#include "filemanager/FileRecords.h"
+#include "filemanager/FilesViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/ItemsPickerController.h"
+#include "platform/services/MusicLibrary.h"
+#include "platform/services/PhotoLibrary.h"
+#include "platform/uikit/Localization.h"
+
+namespace corvanella {
+
+namespace fnd = platform::fnd;
+namespace svc = platform::services;
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr std::size_t kMostPhotosPicked = 100;
+constexpr std::size_t kAnyNumberOfSongs = SIZE_MAX;
+constexpr double kAlbumArtDelay = 0.5;
+constexpr std::int32_t kMP3Type = 7;
+
+}  // namespace
+
+void FilesViewController::closePicker() {
+    dismissViewControllerAnimatedCompletion(true);
+}
+
+void FilesViewController::openPhotoLibraryPicker() {
+    auto assets = svc::PhotoLibrary::assets();
+    std::vector<std::string> names;
+    for (const auto& asset : assets) names.push_back(asset.fileName);
+    presentViewControllerAnimatedCompletion(
+        std::make_shared<svc::ItemsPickerController>(
+            ui::localizedString("Photos"), std::move(names), kMostPhotosPicked,
+            [this, assets](svc::ItemsPickerController&, const std::vector<std::size_t>& picked) {
+                std::vector<PhotoPickerEntry> entries;
+                for (const std::size_t index : picked)
+                    entries.push_back(
+                        {assets[index].fileName, std::make_shared<svc::PhotoAsset>(assets[index])});
+                closePicker();
+                if (!entries.empty())
+                    jobsWithListing().importPhotosFromPhotosLibrary(std::move(entries));
+            },
+            [this](svc::ItemsPickerController&) { closePicker(); }),
+        true);
+}
+
+void FilesViewController::openMusicLibraryPicker() {
+    auto songs = svc::MusicLibrary::items();
+    std::vector<std::string> titles;
+    for (const auto& song : songs) titles.push_back(song.title);
+    presentViewControllerAnimatedCompletion(
+        std::make_shared<svc::ItemsPickerController>(
+            ui::localizedString("Select the Music to Import"), std::move(titles), kAnyNumberOfSongs,
+            [this, songs](svc::ItemsPickerController&, const std::vector<std::size_t>& picked) {
+                std::vector<svc::MediaItem> chosen;
+                for (const std::size_t index : picked) chosen.push_back(songs[index]);
+                closePicker();
+                if (!chosen.empty()) jobsWithListing().importMediaFromIPodLibrary(chosen);
+            },
+            [this](svc::ItemsPickerController&) { closePicker(); }),
+        true);
+}
+
+void FilesViewController::openAlbumArtPicker() {
+    const bool hasMP3 = std::any_of(itemsArray_->begin(), itemsArray_->end(), [](const auto& r) {
+        const auto file = fileOf(r);
+        return file && isSelected(r) && file->type() == kMP3Type;
+    });
+    if (!hasMP3) {
+        showFileAlert(ui::localizedString("Info"),
+                      ui::localizedString("Please first select some Mp3 file(s)."));
+        return;
+    }
+    presentViewControllerAnimatedCompletion(std::make_shared<svc::ImagePickerController>(this),
+                                            true);
+}
+
+void FilesViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    svc::ImagePickerController&, const svc::PickedMedia& media) {
+    auto image = media.editedImage ? media.editedImage : media.originalImage;
+    auto& jobs = jobsWithListing();
+    fnd::RunLoop::main().performAfterDelay(this, "addAlbumArtToFiles", kAlbumArtDelay,
+                                           [&jobs, image] { jobs.addAlbumArtToFiles(image); });
+    closePicker();
+}
+
+void FilesViewController::imagePickerControllerDidCancel(svc::ImagePickerController&) {
+    closePicker();
+}
+
+}  // namespace corvanella

@@ -1,0 +1,155 @@
+// The document viewer on an engine the test plays: the file's own address is loaded, a type the
+// engine cannot show gets the page that says so, the load waits a little for a busy view, the
+// page slider and the page move together, and printing writes the page's PDF under a free name.
+#include "filemanager/DocViewerViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/filestore/FileItem.h"
+#include "core/filestore/FileManager.h"
+#include "core/settings/RemoteOptions.h"
+#include "core/settings/SettingsManager.h"
+#include "core/updates/MakerSite.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/Slider.h"
+#include "platform/webkit/PrintInteractionController.h"
+#include "platform/webkit/ScriptedEngine.h"
+#include "platform/webkit/WebErrors.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/VirtualTime.h"
+
+namespace corvanella {
+namespace {
+
+namespace fs = std::filesystem;
+namespace web = platform::web;
+
+class DocViewer : public ::testing::Test {
+  protected:
+    std::shared_ptr<DocViewerViewController> open(const std::string& name,
+                                                  const std::string& contents = "text") {
+        home.writeFile("Documents/" + name, contents);
+        auto item = std::make_shared<FileItem>();
+        item->setName(name);
+        item->setFolderPath("");
+        item->setType(FileManager::getFileTypeForExtension(platform::fnd::pathExtension(name)));
+        auto viewer = std::make_shared<DocViewerViewController>();
+        viewer->view();
+        viewer->setFileItem(item);
+        viewer->reload();
+        return viewer;
+    }
+    web::ScriptedPage& page() { return *engine->lastPage(); }
+
+    test::TempHome home;
+    test::VirtualTime time;
+    std::shared_ptr<web::ScriptedEngine> engine = web::ScriptedEngine::install();
+};
+
+TEST_F(DocViewer, TheFileIsLoadedAndATypeTheEngineCannotShowGetsTheReplacementPage) {
+    const auto viewer = open("notes.txt");
+    EXPECT_EQ(viewer->title(), "notes.txt");
+    EXPECT_TRUE(viewer->areToolsVisible());
+    ASSERT_EQ(page().loads.size(), 1u);
+    EXPECT_EQ(page().loads[0], "file://" + (home.documents() / "notes.txt").string());
+    page().startFrame();
+    EXPECT_EQ(page().respond(page().loads[0], "text/plain"), true);
+    page().finishFrame();
+    EXPECT_TRUE(page().htmlLoads.empty());
+
+    const auto word = open("report.docx");
+    page().startFrame();
+    EXPECT_EQ(page().respond(page().loads.back(),
+                             "application/vnd.openxmlformats-officedocument.wordprocessingml."
+                             "document"),
+              false);
+    page().failFrame(web::frameLoadInterruptedError());
+    ASSERT_EQ(page().htmlLoads.size(), 1u);
+    EXPECT_NE(page().htmlLoads[0].first.find("<b>Unable to Read Document.</b>"), std::string::npos);
+    EXPECT_NE(page().htmlLoads[0].first.find("The file format is not supported."),
+              std::string::npos);
+    EXPECT_FALSE(word->docViewerWebView()->scalesPageToFit());
+
+    // Other failures leave the page as it is.
+    const auto other = open("other.txt");
+    page().failFrame(web::engineEndedError("file:///x"));
+    EXPECT_TRUE(page().htmlLoads.empty());
+}
+
+TEST_F(DocViewer, ABusyViewIsGivenTheNewFileAfterTenTriesAtMost) {
+    const auto viewer = open("first.txt");
+    page().loading = true;
+    home.writeFile("Documents/second.txt", "more");
+    auto second = std::make_shared<FileItem>();
+    second->setName("second.txt");
+    second->setFolderPath("");
+    viewer->setFileItem(second);
+    viewer->reload();
+    time.runFor(0.55);
+    EXPECT_EQ(page().loads.size(), 1u);  // still waiting
+    time.runFor(0.5);
+    ASSERT_EQ(page().loads.size(), 2u);
+    EXPECT_NE(page().loads[1].find("second.txt"), std::string::npos);
+}
+
+TEST_F(DocViewer, TheSliderAndThePageMoveTogether) {
+    const auto viewer = open("long.txt");
+    const auto& scroll = viewer->docViewerWebView()->scrollView();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setContentSize({320, 5000});
+    scroll->setContentOffset({0, 1200});
+    EXPECT_EQ(viewer->scrollSlider()->value(), 1200);
+    EXPECT_EQ(viewer->scrollSlider()->maximumValue(),
+              5000 - viewer->docViewerWebView()->frame().height());
+    ASSERT_TRUE(viewer->scrollSlider()->simulateSlideToValue(3000));
+    EXPECT_EQ(scroll->contentOffset().y, 3000);
+}
+
+TEST_F(DocViewer, PrintingWritesThePagesPDFUnderAFreeSafeName) {
+    const auto viewer = open("page.html", "<title>Minutes</title>");
+    page().pdf = std::vector<std::uint8_t>{'%', 'P', 'D', 'F'};
+    page().scriptAnswer = [](const std::string& script) {
+        return script == "document.title" ? "../Minutes" : "";
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(viewer->actionBarButton()->simulateTap());
+        const auto sheet = viewer->commonActionSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->numberOfButtons(), 2);  // Print and Cancel
+        ASSERT_TRUE(sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Print")));
+    }
+    const fs::path printed = web::PrintInteractionController::printedFolderPath();
+    EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes.pdf"), "%PDF");
+    EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes (1).pdf"), "%PDF");
+    EXPECT_FALSE(fs::exists(home.path() / "Minutes.pdf"));
+}
+
+TEST_F(DocViewer, RingtonesAndSubtitlesShowTheirTutorialOnlyWhenTheRemoteOptionSaysSo) {
+    platform::fnd::UserDefaults::standardUserDefaults().setStringForKey("http://127.0.0.1:9/",
+                                                                        kMakerWebSiteURLKey);
+    const auto tone = open("tone.m4r");
+    EXPECT_EQ(tone->title(), "tone.m4r");  // option off: the file itself
+    EXPECT_EQ(page().loads.back().rfind("file://", 0), 0u);
+
+    auto& settings = SettingsManager::sharedManager();
+    settings.setWiFiMode(RemoteOptions::kTutorialPages);
+    settings.setOtherPromotionsMode(RemoteOptions::kAllOptionsMode);
+    for (const auto& [name, page] :
+         {std::pair{"tone.m4r", "faq_32.html"}, std::pair{"Film.SRT", "faq_34.html"}}) {
+        const auto viewer = open(name);
+        EXPECT_EQ(viewer->title(), "Tutorials");
+        EXPECT_EQ(this->page().loads.back(),
+                  std::string("http://127.0.0.1:9/CorvanellaPlus/Help/iPhone/Tutorials/") + page);
+        EXPECT_FALSE(viewer->areToolsVisible());
+    }
+    settings.setWiFiMode(0);
+    settings.setOtherPromotionsMode(0);
+}
+
+}  // namespace
+}  // namespace corvanella

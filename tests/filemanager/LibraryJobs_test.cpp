@@ -1,0 +1,229 @@
+// The jobs that reach the device's libraries: the music import (songs copied once each under
+// safe free names, their tags written, a failed tag write kept as copied and reported), the
+// photo import, album art (scaled, and a picture too large to decode refused) and add to Photos.
+#include <attachedpictureframe.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <tpropertymap.h>
+
+#include <set>
+
+#include "platform/services/MusicLibrary.h"
+#include "platform/services/PhotoLibrary.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageContext.h"
+#include "tests/filemanager/FileJobsFixture.h"
+#include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/media/AudioFiles.h"
+
+namespace corvanella {
+namespace {
+
+namespace fs = std::filesystem;
+namespace svc = platform::services;
+namespace ui = platform::ui;
+using Bytes = std::vector<std::uint8_t>;
+
+struct ReadTags {
+    std::string title, artist;
+    Bytes picture;
+};
+
+ReadTags readTags(const fs::path& path) {
+    TagLib::MPEG::File file(path.c_str());
+    ReadTags read;
+    if (!file.isValid()) return read;
+    const auto properties = file.properties();
+    if (properties.contains("TITLE")) read.title = properties["TITLE"].front().to8Bit(true);
+    if (properties.contains("ARTIST")) read.artist = properties["ARTIST"].front().to8Bit(true);
+    if (file.hasID3v2Tag()) {
+        const auto frames = file.ID3v2Tag()->frameListMap()["APIC"];
+        if (!frames.isEmpty())
+            if (const auto* apic =
+                    dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frames.front())) {
+                const auto data = apic->picture();
+                read.picture.assign(data.begin(), data.end());
+            }
+    }
+    return read;
+}
+
+Bytes pngOfSize(double width, double height) {
+    const auto small = ui::Image::imageWithData(test::smallPNG());
+    return ui::imageByDrawingImageInContextOfSize(*small, {width, height})->data();
+}
+
+void putChunk(Bytes& png, const char* type, const Bytes& data) {
+    const auto be32 = [&](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(std::uint8_t(value >> shift));
+    };
+    be32(std::uint32_t(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    be32(std::uint32_t(::crc32(0, png.data() + start, uInt(png.size() - start))));
+}
+
+// A few bytes of PNG that claim 20,000 × 20,000 pixels.
+Bytes pngClaimingHugeSize() {
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    putChunk(png, "IHDR", {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 2, 0, 0, 0});
+    putChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    putChunk(png, "IEND", {});
+    return png;
+}
+
+std::string fileText(const fs::path& path) {
+    return test::TempHome::readFile(path);
+}
+
+class LibraryJobs : public test::FileJobsTest {
+  protected:
+    void SetUp() override {
+        FileJobsTest::SetUp();
+        fs::remove_all(svc::MusicLibrary::libraryFolderPath());
+        svc::PhotoLibrary::removeAllSavedPhotos();
+    }
+    void TearDown() override {
+        FileJobsTest::TearDown();
+        fs::remove_all(svc::MusicLibrary::libraryFolderPath());
+        svc::PhotoLibrary::removeAllSavedPhotos();
+    }
+
+    static fs::path librarySong(const std::string& name, const std::string& title,
+                                const std::string& artist) {
+        const fs::path path = fs::path(svc::MusicLibrary::libraryFolderPath()) / name;
+        fs::create_directories(path.parent_path());
+        auto shape = test::audioShape(test::AudioFileKind::Mp3Cbr, 1);
+        shape.title = title;
+        shape.artist = artist;
+        EXPECT_TRUE(test::writeAudioFile(path, shape));
+        return path;
+    }
+    static fs::path imported(const std::string& name) {
+        return documents() / FileUtilsManager::kImportedMusicFolder / name;
+    }
+    static void savePhoto(const Bytes& png) {
+        svc::PhotoLibrary::saveImage(ui::Image::imageWithData(png), {});
+    }
+};
+
+TEST_F(LibraryJobs, MusicImportCopiesEachSongOnceUnderAFreeSafeNameAndWritesItsTags) {
+    const fs::path first = librarySong("a.mp3", "AC/DC. Live", "Ana");
+    ASSERT_TRUE(test::addMP3LyricsAndArtwork(first, "words", test::smallPNG()));
+    librarySong("b.mp3", "AC/DC. Live", "Bo");
+    fs::create_directories(imported(""));
+    std::ofstream(imported("AC_DC- Live.mp3")) << "a person's own file";
+
+    const auto songs = svc::MusicLibrary::items();
+    ASSERT_EQ(songs.size(), 2u);
+    EXPECT_FALSE(songs[0].artwork.empty());
+    manager().importMediaFromIPodLibrary({songs[0], songs[1], songs[0]});
+    ASSERT_TRUE(waitForJobs());
+
+    EXPECT_EQ(tree(imported("")),
+              (std::vector<std::string>{"AC_DC- Live (1).mp3", "AC_DC- Live (2).mp3",
+                                        "AC_DC- Live.mp3"}));
+    EXPECT_EQ(fileText(imported("AC_DC- Live.mp3")), "a person's own file");
+    const auto one = readTags(imported("AC_DC- Live (1).mp3"));
+    const auto two = readTags(imported("AC_DC- Live (2).mp3"));
+    EXPECT_EQ(one.title, "AC/DC. Live");
+    EXPECT_EQ(std::set<std::string>({one.artist, two.artist}),
+              (std::set<std::string>{"Ana", "Bo"}));
+    const auto& withArt = one.artist == "Ana" ? one : two;
+    ASSERT_GE(withArt.picture.size(), 2u);
+    EXPECT_EQ(withArt.picture[0], 0xFF);  // written as JPEG
+    EXPECT_EQ(withArt.picture[1], 0xD8);
+    EXPECT_TRUE(alertTexts().empty());
+    EXPECT_EQ(refreshed, std::vector<std::string>{""});
+    EXPECT_FALSE(manager().iPodMediaImportInProgress());
+}
+
+TEST_F(LibraryJobs, ASongWhoseTagsCannotBeWrittenStaysAsCopiedAndIsReported) {
+    const fs::path source = librarySong("a.mp3", "Song", "Ana");
+    const std::string bytes = fileText(source);
+    const auto songs = svc::MusicLibrary::items();
+    {
+        // Room for the copy, none for the copy with a new tag in front.
+        test::ScopedFileSizeLimit limit(bytes.size() + 16);
+        manager().importMediaFromIPodLibrary(songs);
+        ASSERT_TRUE(waitForJobs());
+    }
+    EXPECT_EQ(fileText(imported("Song.mp3")), bytes);
+    const auto texts = alertTexts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("Error / An error occurred:", 0), 0u) << texts[0];
+    EXPECT_NE(texts[1].find("Song.mp3"), std::string::npos) << texts[1];
+}
+
+TEST_F(LibraryJobs, PhotoImportCopiesUnderFreeSafeNamesAndNeverReplaces) {
+    savePhoto(test::smallPNG());
+    savePhoto(pngOfSize(20, 10));
+    time.runFor(0.1);
+    const auto assets = svc::PhotoLibrary::assets();
+    ASSERT_EQ(assets.size(), 2u);
+    EXPECT_EQ(assets[0].fileName, "IMG_0001.PNG");
+    const fs::path folder = documents() / FileUtilsManager::kImportedPhotosFolder;
+    fs::create_directories(folder);
+    std::ofstream(folder / "IMG_0001.PNG") << "kept";
+
+    manager().importPhotosFromPhotosLibrary(
+        {{"IMG_0001.PNG", std::make_shared<svc::PhotoAsset>(assets[0])},
+         {"../../../evil.PNG", std::make_shared<svc::PhotoAsset>(assets[1])},
+         {std::nullopt, std::make_shared<svc::PhotoAsset>(assets[1])}});
+    ASSERT_TRUE(waitForJobs());
+    EXPECT_EQ(
+        tree(documents()),
+        (std::vector<std::string>{" Imported Photos/", " Imported Photos/IMG_0001 (1).PNG",
+                                  " Imported Photos/IMG_0001.PNG", " Imported Photos/evil.PNG"}));
+    EXPECT_EQ(fileText(folder / "IMG_0001.PNG"), "kept");
+    EXPECT_EQ(fileText(folder / "IMG_0001 (1).PNG"), fileText(assets[0].path));
+    EXPECT_EQ(fileText(folder / "evil.PNG"), fileText(assets[1].path));
+    EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(LibraryJobs, AlbumArtIsScaledToFitAndAPictureTooLargeToDecodeIsRefused) {
+    auto shape = test::audioShape(test::AudioFileKind::Mp3Cbr, 1);
+    shape.title = "Kept title";
+    ASSERT_TRUE(test::writeAudioFile(documents() / "s.mp3", shape));
+    write("notes.txt", "text");
+    manager().setItemsArray({fileRecord("", "s.mp3", true), fileRecord("", "notes.txt", true)});
+    manager().addAlbumArtToFiles(ui::Image::imageWithData(pngOfSize(2048, 1024)));
+    ASSERT_TRUE(waitForJobs());
+    const auto tags = readTags(documents() / "s.mp3");
+    EXPECT_EQ(tags.title, "Kept title");
+    const auto art = ui::Image::imageWithData(tags.picture);
+    ASSERT_NE(art, nullptr);
+    EXPECT_EQ(art->size().width, 1024);
+    EXPECT_EQ(art->size().height, 512);
+    EXPECT_TRUE(alertTexts().empty());
+
+    const std::string before = read("s.mp3");
+    manager().addAlbumArtToFiles(ui::Image::imageWithData(pngClaimingHugeSize()));
+    ASSERT_TRUE(waitForJobs());
+    EXPECT_EQ(read("s.mp3"), before);
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / The picture cannot be read."});
+}
+
+TEST_F(LibraryJobs, AddToPhotosSavesOnlyTheSelectedImages) {
+    const Bytes png = test::smallPNG();
+    write("pic.png", std::string(png.begin(), png.end()));
+    write("doc.pdf", "%PDF-1.4");
+    manager().setItemsArray({fileRecord("", "doc.pdf", true), fileRecord("", "pic.png", true)});
+    manager().addToPhotos();
+    ASSERT_TRUE(waitForJobs());
+    const auto saved = svc::PhotoLibrary::savedPhotos();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(fileText(saved[0].source), read("pic.png"));
+    EXPECT_EQ(fs::path(saved[0].source).parent_path(), svc::PhotoLibrary::albumFolderPath());
+    EXPECT_TRUE(alertTexts().empty());
+
+    manager().setItemsArray({fileRecord("", "doc.pdf", true)});
+    manager().addToPhotos();
+    ASSERT_TRUE(waitForJobs());
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{"Info / Please first select some photos."});
+    EXPECT_EQ(svc::PhotoLibrary::savedPhotos().size(), 1u);
+}
+
+}  // namespace
+}  // namespace corvanella
