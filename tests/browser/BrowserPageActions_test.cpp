@@ -34,6 +34,7 @@ class PageActions : public test::BrowserScreenTest {
     }
     ~PageActions() override {
         SettingsManager::sharedManager().setWiFiMode(0);
+        SettingsManager::sharedManager().setOtherPromotionsMode(0);
         platform::services::ShareServices::shared().reset();
     }
     static std::shared_ptr<ui::ActionSheet> sheet() { return ui::ActionSheet::visibleSheet(); }
@@ -62,7 +63,7 @@ class PageActions : public test::BrowserScreenTest {
 
     const std::string page = "http://site.test/index.html";
     const std::string link = "http://site.test/file.zip";
-    const std::string image = "http://site.test/picture.png";
+    const std::string image = "http://site.test/pictures/picture.png";
 };
 
 TEST_F(PageActions, TheSheetOffersFiveActionsAndAutoRenameOnlyWithItsOption) {
@@ -71,6 +72,7 @@ TEST_F(PageActions, TheSheetOffersFiveActionsAndAutoRenameOnlyWithItsOption) {
                                   "Share Page", "Print", "Cancel"}));
     EXPECT_EQ(sheet()->title(), page);
     choose("Cancel");
+    SettingsManager::sharedManager().setOtherPromotionsMode(RemoteOptions::kAllOptionsMode);
     SettingsManager::sharedManager().setWiFiMode(RemoteOptions::kAutoRenameAction);
     browser->actionButtonTapped();
     EXPECT_EQ(entries().at(5), "Enable Auto File Rename");
@@ -123,6 +125,7 @@ TEST_F(PageActions, TheLinkMenuOffersWhatTheElementAllows) {
     // A restricted site with its option on: no sharing and no downloads.
     UtilitiesManager::sharedInstance().setRestrictedWebsitesArrayWithArray(
         std::vector<std::string>{"site.test"});
+    SettingsManager::sharedManager().setOtherPromotionsMode(RemoteOptions::kAllOptionsMode);
     SettingsManager::sharedManager().setWiFiMode(RemoteOptions::kRestrictedLinkSheet);
     holdOn({{web::kWebElementLinkURLKey, link}});
     EXPECT_EQ(entries(), (Strings{"Open", "Open in New Tab", "Copy", "Cancel"}));

@@ -55,6 +55,14 @@ class PopupsOnTheEngine : public test::BrowserScreenTest {
         waitFor([&] { return std::chrono::steady_clock::now() > until; });
     }
     std::size_t tabCount() const { return browser->webViewsArray().size(); }
+    // What a tab shows, for a wait that ran out.
+    std::string state(std::size_t tab) {
+        if (browser->webViewsArray().size() <= tab) return "no such tab";
+        auto& page = pageView(tab);
+        return "title \"" + page.browserTabItem()->title() + "\" address \"" + page.urlString() +
+               "\" " + (page.loading() ? "loading" : "idle") + " engine " +
+               (page.webview()->isLoading() ? "loading" : "idle");
+    }
 
     test::HttpTestServer server;
 };
@@ -73,7 +81,7 @@ TEST_F(PopupsOnTheEngine, APageOpeningWindowsInALoopAsItLoadsAsksOnceOrOpensOneT
 
     defaults().setIntegerForKey(1, kPopupConfirmKey);
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(loaded(1, "Win"));
+    ASSERT_TRUE(loaded(1, "Win")) << state(1);
     settle();
     // The tab the loop opened opens nothing of its own either.
     EXPECT_EQ(tabCount(), 2u);
@@ -98,12 +106,12 @@ TEST_F(PopupsOnTheEngine, ABlankLinkBecomesATabAndAFrameOfABlockedHostLoadsNothi
     server.route("/frame", HttpReply::bytes("<title>Frame</title>", "text/html"));
     server.route("/win", HttpReply::bytes("<title>Win</title>", "text/html"));
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(loaded(0, "Start"));
+    ASSERT_TRUE(loaded(0, "Start")) << state(0);
     // A person's click on the link.
     const auto links = front().webview()->readPage(0, 10);
     ASSERT_FALSE(links.lines.empty());
     ASSERT_TRUE(front().webview()->simulateTapOnPageElement(links.lines[0]));
-    ASSERT_TRUE(loaded(1, "Win"));
+    ASSERT_TRUE(loaded(1, "Win")) << state(1);
     EXPECT_EQ(pageView(0).urlString(), server.url("/"));
     // The frame of the blocked host was never asked for.
     EXPECT_FALSE(server.lastRequest("/frame").has_value());
@@ -117,7 +125,7 @@ TEST_F(PopupsOnTheEngine, ALongPressOnALinkedImageCopiesTheImageAndThePagePrints
                                        "text/html"));
     server.route("/pic.png", HttpReply::bytes(png, "image/png"));
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(loaded(0, "Pictures"));
+    ASSERT_TRUE(loaded(0, "Pictures")) << state(0);
     const auto reading = front().webview()->readPage(0, 10);
     ASSERT_FALSE(reading.lines.empty());
     const auto point = front().webview()->pointOfPageElement(reading.lines[0]);
