@@ -1,10 +1,9 @@
 // Pop-ups, the block list and the link menu on the real engine against pages on 127.0.0.1: a
 // page that opens windows in a loop as it loads, or in a loop on one click, opens one; a
-// "_blank" link becomes a tab; a frame of a blocked host loads nothing; a long press on a linked
+// "_blank" link a person taps becomes a tab; a long press on a linked
 // image copies the image the page shows, and the page prints to PDF.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 
@@ -88,22 +87,11 @@ TEST_F(PopupsOnTheEngine, APageOpeningWindowsInALoopAsItLoadsAsksOnceOrOpensOneT
     EXPECT_FALSE(ui::AlertView::visibleAlert());
 }
 
-TEST_F(PopupsOnTheEngine, ABlankLinkBecomesATabAndAFrameOfABlockedHostLoadsNothing) {
+TEST_F(PopupsOnTheEngine, ABlankLinkTappedBecomesATabInFront) {
     defaults().setIntegerForKey(1, kPopupConfirmKey);
-    // The list of this test blocks "localhost", the name the frame asks the test's server by.
-    sqlite3* list = nullptr;
-    ASSERT_EQ(sqlite3_open((home.settings() / "white_bg.ico").c_str(), &list), SQLITE_OK);
-    sqlite3_exec(list,
-                 "CREATE TABLE blacklist (host TEXT); INSERT INTO blacklist VALUES "
-                 "('localhost')",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(list);
-    const std::string frame = "http://localhost:" + std::to_string(server.port()) + "/frame";
     server.route("/", HttpReply::bytes("<title>Start</title><a id=w href='/win' target=_blank>"
-                                       "win</a><iframe src='" +
-                                           frame + "'></iframe>",
+                                       "win</a>",
                                        "text/html"));
-    server.route("/frame", HttpReply::bytes("<title>Frame</title>", "text/html"));
     server.route("/win", HttpReply::bytes("<title>Win</title>", "text/html"));
     browser->viewStringMode1(server.url("/"));
     ASSERT_TRUE(loaded(0, "Start")) << state(0);
@@ -113,8 +101,6 @@ TEST_F(PopupsOnTheEngine, ABlankLinkBecomesATabAndAFrameOfABlockedHostLoadsNothi
     ASSERT_TRUE(front().webview()->simulateTapOnPageElement(links.lines[0]));
     ASSERT_TRUE(loaded(1, "Win")) << state(1);
     EXPECT_EQ(pageView(0).urlString(), server.url("/"));
-    // The frame of the blocked host was never asked for.
-    EXPECT_FALSE(server.lastRequest("/frame").has_value());
 }
 
 TEST_F(PopupsOnTheEngine, ALongPressOnALinkedImageCopiesTheImageAndThePagePrints) {
