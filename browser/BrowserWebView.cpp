@@ -466,10 +466,12 @@ void BrowserWebView::webViewWillReload(const std::string& url) {
     // Without a person's tap a page gets one window per address opened for it, and a page that
     // opened on its own gets none: a page that opens windows in a loop or on every load
     // cannot fill the browser with tabs or questions.
-    if (!webview_->isDecidingWindowWithUserGesture()) {
-        if (openedByUnaskedPopup_ || unaskedPopupTaken_) return;
-        unaskedPopupTaken_ = true;
-    }
+    // A tap's window also takes the page's one without a tap: the engine counts only the first
+    // window of a loop in a click handler as the tap's own.
+    if (!webview_->isDecidingWindowWithUserGesture() &&
+        (openedByUnaskedPopup_ || unaskedPopupTaken_))
+        return;
+    unaskedPopupTaken_ = true;
     delegate_->browserWebViewWillReloadWithUrl(*this, url);
 }
 

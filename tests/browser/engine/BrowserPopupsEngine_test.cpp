@@ -87,6 +87,22 @@ TEST_F(PopupsOnTheEngine, APageOpeningWindowsInALoopAsItLoadsAsksOnceOrOpensOneT
     EXPECT_FALSE(ui::AlertView::visibleAlert());
 }
 
+TEST_F(PopupsOnTheEngine, OneTapOnAButtonThatOpensWindowsInALoopOpensOneTab) {
+    defaults().setIntegerForKey(1, kPopupConfirmKey);
+    server.route("/", HttpReply::bytes("<title>Start</title><button onclick=\"for (var i = 0; "
+                                       "i < 20; i++) window.open('/win');\">Many</button>",
+                                       "text/html"));
+    server.route("/win", HttpReply::bytes("<title>Win</title>", "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(loaded(0, "Start")) << state(0);
+    const auto buttons = front().webview()->readPage(0, 10);
+    ASSERT_FALSE(buttons.lines.empty());
+    ASSERT_TRUE(front().webview()->simulateTapOnPageElement(buttons.lines[0]));
+    ASSERT_TRUE(loaded(1, "Win")) << state(1);
+    settle();
+    EXPECT_EQ(tabCount(), 2u);
+}
+
 TEST_F(PopupsOnTheEngine, ABlankLinkTappedBecomesATabInFront) {
     defaults().setIntegerForKey(1, kPopupConfirmKey);
     server.route("/", HttpReply::bytes("<title>Start</title><a id=w href='/win' target=_blank>"
