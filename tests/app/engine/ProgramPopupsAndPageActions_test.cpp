@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -49,6 +51,10 @@ TEST_F(ProgramPopupsTest, APopupBecomesATabALinkedImageIsSavedAndABlockedHostIsR
                               "tap \"Save Image\"\n"
                               "tap \"Done\"\n"
                               "wait 2\n"
+                              "hold \"Picture\"\n"
+                              "tap \"Save Image\"\n"
+                              "tap \"Done\"\n"
+                              "wait 2\n"
                               "go \"http://ads.example/banner\"\n"
                               "tap \"Ok\"\n"
                               "tap \"Files\"\n"
@@ -63,6 +69,13 @@ TEST_F(ProgramPopupsTest, APopupBecomesATabALinkedImageIsSavedAndABlockedHostIsR
     EXPECT_THAT(out, HasSubstr("sheet-button \"Save Image\""));
     EXPECT_THAT(out, HasSubstr("title \"Add Download\""));
     EXPECT_EQ(TempHome::readFile(home / "Documents/picture.png"), picture);
+    // Saved again, the image takes a name of its own and the first file stays as it was.
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "Documents"))
+        if (entry.path().extension() == ".png") saved.push_back(entry.path().filename().string());
+    ASSERT_EQ(saved.size(), 2u);
+    for (const auto& name : saved)
+        EXPECT_EQ(TempHome::readFile(home / "Documents" / name), picture) << name;
     // The blocked host: the notice, and no page of it.
     EXPECT_THAT(out, HasSubstr("Block Ads on Websites"));
     EXPECT_THAT(out, Not(HasSubstr("address \"http://ads.example/banner\" loading")));
