@@ -54,16 +54,22 @@ class HostBlockList : public ::testing::Test {
         sqlite3_close(database);
     }
     static std::shared_ptr<ui::AlertView> notice() { return ui::AlertView::visibleAlert(); }
+    // A manager set up as at a start of the program; it outlives the notices it showed.
+    AdBlockManager& started() {
+        managers.push_back(std::make_unique<AdBlockManager>());
+        managers.back()->setup();
+        return *managers.back();
+    }
 
     test::TempHome home;
     test::VirtualTime time;
+    std::vector<std::unique_ptr<AdBlockManager>> managers;
 };
 
 TEST_F(HostBlockList, TheShippedListIsCopiedOnFirstUseAndBlocksItsExampleHosts) {
     const auto copy = home.settings() / "white_bg.ico";
     ASSERT_FALSE(std::filesystem::exists(copy));
-    AdBlockManager manager;
-    manager.setup();
+    auto& manager = started();
     EXPECT_TRUE(std::filesystem::exists(copy));
     const struct {
         const char* url;
@@ -82,8 +88,7 @@ TEST_F(HostBlockList, TheShippedListIsCopiedOnFirstUseAndBlocksItsExampleHosts) 
 
 TEST_F(HostBlockList, AListAlreadyInTheSettingsFolderIsKeptAndRead) {
     writeList({"mine.example", "it's.example"});
-    AdBlockManager manager;
-    manager.setup();
+    auto& manager = started();
     EXPECT_TRUE(manager.isURLBlockable("http://mine.example/"));
     EXPECT_FALSE(manager.isURLBlockable("http://ads.example/"));
     // A quote is a character of the host, never part of the statement.
@@ -93,28 +98,24 @@ TEST_F(HostBlockList, AListAlreadyInTheSettingsFolderIsKeptAndRead) {
 
 TEST_F(HostBlockList, WithBlockingOffNoHostIsBlocked) {
     defaults().setBoolForKey(false, kBlockAdsKey);
-    AdBlockManager manager;
-    manager.setup();
+    auto& manager = started();
     EXPECT_FALSE(manager.isURLBlockable("http://ads.example/"));
     EXPECT_FALSE(notice());
 }
 
 TEST_F(HostBlockList, AMissingOrBrokenListBlocksNothing) {
     home.writeFile("Library/Settings/white_bg.ico", "not a database at all");
-    AdBlockManager broken;
-    broken.setup();
+    auto& broken = started();
     EXPECT_FALSE(broken.isURLBlockable("http://ads.example/"));
 
     std::filesystem::remove(home.settings() / "white_bg.ico");
     writeList({});
-    AdBlockManager empty;
-    empty.setup();
+    auto& empty = started();
     EXPECT_FALSE(empty.isURLBlockable("http://ads.example/"));
 }
 
 TEST_F(HostBlockList, OneNoticeWhileItIsShownAndNoneAfterItIsTurnedOffForGood) {
-    AdBlockManager manager;
-    manager.setup();
+    auto& manager = started();
     EXPECT_TRUE(manager.isURLBlockable("http://ads.example/"));
     EXPECT_TRUE(manager.isURLBlockable("http://tracker.example/"));
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), 1u);
@@ -133,16 +134,14 @@ TEST_F(HostBlockList, OneNoticeWhileItIsShownAndNoneAfterItIsTurnedOffForGood) {
     EXPECT_FALSE(notice());
 
     // Also after a restart.
-    AdBlockManager restarted;
-    restarted.setup();
+    auto& restarted = started();
     EXPECT_TRUE(restarted.isURLBlockable("http://ads.example/"));
     EXPECT_FALSE(notice());
 }
 
 TEST_F(HostBlockList, LookupsFromSeveralThreadsAtOnceAllAnswer) {
     defaults().setBoolForKey(true, kDisableAdBlockerKey);
-    AdBlockManager manager;
-    manager.setup();
+    auto& manager = started();
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
