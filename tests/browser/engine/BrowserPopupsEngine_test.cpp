@@ -1,9 +1,10 @@
 // Pop-ups, the block list and the link menu on the real engine against pages on 127.0.0.1: a
 // page that opens windows in a loop as it loads, or in a loop on one click, opens one; a
-// "_blank" link a person taps becomes a tab; a long press on a linked
-// image copies the image the page shows, and the page prints to PDF.
+// "_blank" link a person taps becomes a tab; a frame of a blocked host is never fetched; a long
+// press on a linked image copies the image the page shows, and the page prints to PDF.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 
@@ -101,6 +102,24 @@ TEST_F(PopupsOnTheEngine, OneTapOnAButtonThatOpensWindowsInALoopOpensOneTab) {
     ASSERT_TRUE(loaded(1, "Win")) << state(1);
     settle();
     EXPECT_EQ(tabCount(), 2u);
+}
+
+TEST_F(PopupsOnTheEngine, AFrameOfABlockedHostIsNeverAskedFor) {
+    // The list of this test blocks "localhost", the name the frame asks the test's server by.
+    sqlite3* list = nullptr;
+    ASSERT_EQ(sqlite3_open((home.settings() / "white_bg.ico").c_str(), &list), SQLITE_OK);
+    sqlite3_exec(list,
+                 "CREATE TABLE blacklist (host TEXT); INSERT INTO blacklist VALUES ('localhost')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(list);
+    const std::string frame = "http://localhost:" + std::to_string(server.port()) + "/frame";
+    server.route("/", HttpReply::bytes("<title>Start</title><iframe src='" + frame + "'></iframe>",
+                                       "text/html"));
+    server.route("/frame", HttpReply::bytes("<title>Frame</title>", "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(loaded(0, "Start")) << state(0);
+    settle();
+    EXPECT_FALSE(server.lastRequest("/frame").has_value());
 }
 
 TEST_F(PopupsOnTheEngine, ABlankLinkTappedBecomesATabInFront) {
