@@ -90,38 +90,6 @@ void BrowserViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet
                                                    fnd::Value());
 }
 
-// --- The choices ---
-
-void BrowserViewController::actionSheetActionForButtonTitleHtmlElementDict(const std::string& title,
-                                                                           const fnd::Value&) {
-    // The choice concerns the page that was in front when it was offered, even when the
-    // choice itself brings another tab to the front.
-    const auto page = pageViewFor(frontWebView_);
-    if (!page) return;
-    const std::string pending = page->tempURLString();
-    const auto is = [&title](const char* name) { return title == ui::localizedString(name); };
-    if (is("Open")) {
-        viewStringMode1(pending);
-        // Loaded as it is: the file is not caught a second time.
-        page->setCheckForDict(false);
-    } else if (is("Copy")) {
-        ui::Pasteboard::generalPasteboard().setString(pending);
-    } else if (is(kDownloadEntry) || is("Save Image")) {
-        presentAddDownloadDialog(*page, false);
-    } else if (is(kDownloadAsEntry) || is("Save Image as")) {
-        presentAddDownloadDialog(*page, true);
-    } else if (is("Add Bookmark")) {
-        presentAddBookmarkEditor();
-    } else if (is("Save Current Page")) {
-        saveCurrentPage();
-    } else if (is("Open in New Tab")) {
-        // The new tab loads the address; the page in front keeps catching its files.
-        if (const auto url = fnd::URL::fromString(pending)) viewStringMode2(url->absoluteString());
-    }
-    page->setImageUrlString(std::nullopt);
-    page->setTempURLString(std::nullopt);
-}
-
 void BrowserViewController::saveCurrentPage() {
     const std::string address = navigationBarItem_ ? navigationBarItem_->fullUrlString() : "";
     if (address.empty() || !frontWebView_) return;

@@ -238,15 +238,6 @@ void BrowserViewController::HistoryViewControllerHistoryItemSelected(
     if (entry) viewStringMode1(entry->link());
 }
 
-void BrowserViewController::actionButtonTapped() {
-    const std::string address = navigationBarItem_ ? navigationBarItem_->fullUrlString() : "";
-    dismissCurrentSheet();
-    actionSheet_ = std::make_shared<ui::ActionSheet>(
-        address, this, ui::localizedString("Cancel"), std::nullopt,
-        std::vector<std::string>{ui::localizedString("Add Bookmark")});
-    showActionSheet(actionSheet_);
-}
-
 void BrowserViewController::presentAddBookmarkEditor() {
     const std::string address = navigationBarItem_ ? navigationBarItem_->fullUrlString() : "";
     if (address.empty()) return;

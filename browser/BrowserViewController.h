@@ -20,6 +20,7 @@
 #include "browser/store/BookMarkScreensDelegate.h"
 #include "core/hooks/MainTabBar.h"
 #include "downloads/AddDViewController.h"
+#include "platform/services/PrintInteractionController.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/PopoverController.h"
 #include "platform/uikit/ViewController.h"
@@ -40,6 +41,7 @@ class Toolbar;
 namespace corvanella {
 
 class DownloadsViewController;
+class ShareItem;
 
 class BrowserViewController : public platform::ui::ViewController,
                               public GlobalMusicPlayerViewDecrement,
@@ -50,7 +52,8 @@ class BrowserViewController : public platform::ui::ViewController,
                               public platform::ui::ActionSheetDelegate,
                               public BookMarkScreensDelegate,
                               public BackForwardListViewControllerDelegate,
-                              public platform::ui::PopoverControllerDelegate {
+                              public platform::ui::PopoverControllerDelegate,
+                              public platform::services::PrintInteractionControllerDelegate {
   public:
     // The two download entries of the file sheets: with the server's name, with a typed name.
     static constexpr const char* kDownloadEntry = "Download";
@@ -115,7 +118,8 @@ class BrowserViewController : public platform::ui::ViewController,
     void bookmarksButtonTapped();
     // The tablet's Downloads screen in a popover, made once.
     void dViewButtonTapped();
-    // The page's actions: for now adding the page to the bookmarks.
+    // The page-action sheet: home page, bookmark, save, share, print (and automatic renaming of
+    // downloads where that is offered).
     void actionButtonTapped();
     // The bookmark editor for the page in front, when it has an address.
     void presentAddBookmarkEditor();
@@ -141,6 +145,20 @@ class BrowserViewController : public platform::ui::ViewController,
     void actionSheetActionForButtonTitleHtmlElementDict(const std::string& title,
                                                         const platform::fnd::Value& element);
     void saveCurrentPage();
+
+    // --- Page actions and link menus ---
+    // A long press on the page: the link menu for the element under it.
+    void browserWebViewHasArrayDocumentTouchPoint(BrowserWebView& page,
+                                                  const std::vector<platform::ui::Point>& points,
+                                                  platform::ui::Point documentPoint) override;
+    void makeChangesAt(const std::vector<platform::ui::Point>& points);
+    // The element's image from the bytes the page loaded; none without them.
+    std::shared_ptr<platform::ui::Image> getImageFromHTMLDictionary(
+        const platform::fnd::Value& element);
+    std::string getAlternateTextForCurrentTag(bool unused);
+    platform::ui::Point point1() const { return point1_; }
+    void printInteractionControllerDidDismissPrinterOptions(
+        platform::services::PrintInteractionController&) override {}
 
     // --- View life ---
     void viewDidLoad() override;
@@ -189,6 +207,8 @@ class BrowserViewController : public platform::ui::ViewController,
     void browserWebPageDidFinishLoading(BrowserWebView& page) override;
     void browserWebViewNeedsActionWithMIMEType(BrowserWebView& page,
                                                const std::optional<std::string>& mimeType) override;
+    // A page asked for a new window: blocked, opened in a new tab or asked about.
+    void browserWebViewWillReloadWithUrl(BrowserWebView& page, const std::string& address) override;
 
     // --- The address and search bar's reports ---
     void stopLoadingForBrowserNavigationItem(BrowserNavigationItem& bar) override;
@@ -261,7 +281,27 @@ class BrowserViewController : public platform::ui::ViewController,
     void dismissDialogOnTablet();
     void forgetPendingFile(bool stopWithBar);
     void storeLinkAlert(BrowserWebView& page, const std::string& url);
+    void popupAlert(BrowserWebView& page, const std::string& absolute);
     void openOutsideAfterDelay(const std::string& url);
+
+    // Page actions and link menus.
+    struct LinkMenu {
+        std::string title;
+        platform::fnd::Value element;
+        bool hasLink = false;
+        bool hasImage = false;
+        std::string chosen;  // the first menu's choice, while the second menu asks
+        std::shared_ptr<platform::ui::View> view;
+        std::optional<platform::ui::Rect> rect;
+    };
+    using LinkMenuChoice =
+        std::function<void(BrowserViewController&, LinkMenu&, const std::string& chosen)>;
+    void showLinkMenu(LinkMenu menu, std::vector<std::string> entries, LinkMenuChoice choice);
+    void linkMenuFirstChoice(LinkMenu& menu, const std::string& chosen);
+    void showLinkOrImageSelectionSheetForActions(const LinkMenu& menu);
+    void linkMenuSecondChoice(const LinkMenu& menu, const std::string& which);
+    void shareItem(ShareItem item);
+    void printPage(BrowserWebView& page);
 
     std::weak_ptr<platform::ui::NavigationController> rootNavigationController_;
     std::shared_ptr<BrowserNavigationItem> navigationBarItem_;
@@ -287,9 +327,12 @@ class BrowserViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::PopoverController> bookmarksPopoverController_;
     std::shared_ptr<platform::ui::PopoverController> backForwardListPopoverController_;
     std::shared_ptr<platform::ui::PopoverController> downloadsPopoverController_;
+    // Pages whose pop-up question is on screen (compared only, never followed).
+    std::vector<const BrowserWebView*> popupAskingPages_;
     bool appJustStartedFlag_ = false;
     bool isViewVisibleFlag_ = false;
     double statusBarHeight_ = 0;
+    platform::ui::Point point1_{};
     mutable platform::ui::InterfaceOrientation currentOrientation_ =
         platform::ui::InterfaceOrientation::Portrait;
 };

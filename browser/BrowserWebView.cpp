@@ -289,10 +289,13 @@ bool BrowserWebView::webViewShouldStartLoadWithRequestNavigationType(
     web::WebView&, const platform::fnd::URLRequest& request, web::NavigationType type) {
     if (viewHasBeenReleased_) return false;
     // The first main-frame navigation after a load the program asked for is that load.
-    decidingLoadStartedByProgram_ = std::exchange(loadStartedByProgramPending_, false);
+    const bool mainFrame = request.mainDocumentURL() == request.URL();
+    decidingLoadStartedByProgram_ = mainFrame && std::exchange(loadStartedByProgramPending_, false);
     const bool allow =
         !delegate_ ||
         delegate_->browserWebViewShouldStartLoadWithRequestNavigationType(*this, request, type);
+    // An address the person or the program opened lets the page ask for one window again.
+    if (allow && decidingLoadStartedByProgram_) unaskedPopupTaken_ = false;
     decidingLoadStartedByProgram_ = false;
     return allow;
 }
@@ -459,7 +462,17 @@ void BrowserWebView::webViewWillRefreshWithMIMEType(const platform::fnd::URLRequ
 }
 
 void BrowserWebView::webViewWillReload(const std::string& url) {
-    if (!viewHasBeenReleased_ && delegate_) delegate_->browserWebViewWillReloadWithUrl(*this, url);
+    if (viewHasBeenReleased_ || !delegate_) return;
+    // Without a person's tap a page gets one window per address opened for it, and a page that
+    // opened on its own gets none: a page that opens windows in a loop or on every load
+    // cannot fill the browser with tabs or questions.
+    // A tap's window also takes the page's one without a tap: the engine counts only the first
+    // window of a loop in a click handler as the tap's own.
+    if (!webview_->isDecidingWindowWithUserGesture() &&
+        (openedByUnaskedPopup_ || unaskedPopupTaken_))
+        return;
+    unaskedPopupTaken_ = true;
+    delegate_->browserWebViewWillReloadWithUrl(*this, url);
 }
 
 void BrowserWebView::longPressRecognized(ui::Point point) {

@@ -81,6 +81,9 @@ class BrowserWebView : public platform::ui::View,
     // While the browser decides a navigation: whether it is the load this page view was asked
     // for (an address the program opened), not one the page started.
     bool isDecidingLoadStartedByProgram() const { return decidingLoadStartedByProgram_; }
+    // The page was opened by another page's window request that no person's tap brought about.
+    bool openedByUnaskedPopup() const { return openedByUnaskedPopup_; }
+    void setOpenedByUnaskedPopup(bool opened) { openedByUnaskedPopup_ = opened; }
 
     const std::string& urlString() const { return urlString_; }
     const std::string& imageUrlString() const { return imageUrlString_; }
@@ -191,6 +194,8 @@ class BrowserWebView : public platform::ui::View,
     bool viewHasBeenReleased_ = false;
     bool loadStartedByProgramPending_ = false;
     bool decidingLoadStartedByProgram_ = false;
+    bool openedByUnaskedPopup_ = false;
+    bool unaskedPopupTaken_ = false;
     int numOfLoadRequest_ = 0;
     double loadingProgress_ = -1.0;
     int loadingState_ = 0;

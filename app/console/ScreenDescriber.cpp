@@ -430,10 +430,16 @@ class Walker {
                 continue;
             }
             const bool link = element.kind == web::PageElement::Kind::Link;
-            add(link ? "link" : "page-button", element.text, depth + 1).tap = [weak = weakOf(page),
-                                                                               element] {
+            auto& line = add(link ? "link" : "page-button", element.text, depth + 1);
+            line.tap = [weak = weakOf(page), element] {
                 const auto p = weak.lock();
                 return p && p->simulateTapOnPageElement(element);
+            };
+            // A finger held on it: the page's own menu for the element under it.
+            line.hold = [weak = weakOf(page), element](double seconds) {
+                const auto p = weak.lock();
+                const auto point = p ? p->pointOfPageElement(element) : std::nullopt;
+                return point && ui::simulateLongPress(*p, *point, seconds) != nullptr;
             };
         }
         if (reading.more) add("more", std::nullopt, depth + 1).details = " lines below";

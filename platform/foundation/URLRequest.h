@@ -32,6 +32,11 @@ class URLRequest {
     const std::string& URL() const { return URL_; }
     void setURL(std::string url) { URL_ = std::move(url); }
 
+    // The address of the document the request loads into: its own for a page, the page's for
+    // one of its frames. Empty when not known.
+    const std::string& mainDocumentURL() const { return mainDocumentURL_; }
+    void setMainDocumentURL(std::string url) { mainDocumentURL_ = std::move(url); }
+
     const std::string& HTTPMethod() const { return HTTPMethod_; }
     void setHTTPMethod(std::string method) { HTTPMethod_ = std::move(method); }
 
@@ -84,6 +89,7 @@ class URLRequest {
     }
 
     std::string URL_;
+    std::string mainDocumentURL_;
     std::string HTTPMethod_ = "GET";
     HTTPHeaderFields headerFields_;
     Value::Data HTTPBody_;

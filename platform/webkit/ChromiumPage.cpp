@@ -265,7 +265,8 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
     if (method == "Page.javascriptDialogOpening") return dialogOpening(params);
     if (method == "Page.windowOpen")
         return client_->pageWindowOpenRequested(params.value("url", ""),
-                                                params.value("windowName", ""));
+                                                params.value("windowName", ""),
+                                                params.value("userGesture", false));
     if (method == "Page.frameRequestedNavigation" || method == "Page.frameScheduledNavigation") {
         navigationReasons_[params.value("frameId", "")] = params.value("reason", "");
         return;
@@ -782,10 +783,28 @@ PageReading ChromiumPage::readPage(std::size_t first, std::size_t limit) {
     return reading;
 }
 
+std::optional<fnd::Value::Data> ChromiumPage::resourceContent(const std::string& url) {
+    const auto content = query("Page.getResourceContent", {{"frameId", targetId_}, {"url", url}});
+    if (!content || !content->contains("content")) return std::nullopt;
+    return decodedContent(*content);
+}
+
 bool ChromiumPage::tapPageElement(const PageElement& element) {
+    const auto point = pageElementPoint(element);
+    if (!point) return false;
+    const auto [x, y] = *point;
+    command("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
+    for (const char* type : {"mousePressed", "mouseReleased"})
+        command("Input.dispatchMouseEvent",
+                {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"clickCount", 1}});
+    return true;
+}
+
+std::optional<std::pair<double, double>> ChromiumPage::pageElementPoint(
+    const PageElement& element) {
     // The element must still be the one listed; it is scrolled to the middle of the view, and
     // the finger lands in the middle of its first box.
-    if (element.kind == PageElement::Kind::Text) return false;
+    if (element.kind == PageElement::Kind::Text) return std::nullopt;
     const Json expected = {
         element.index, element.kind == PageElement::Kind::Link ? "link" : "button", element.text};
     const std::string script = std::string("(function(want) { var e = (") + kPageKit +
@@ -798,14 +817,8 @@ bool ChromiumPage::tapPageElement(const PageElement& element) {
                                ")";
     const Json point = Json::parse(evaluateScript(script), nullptr, false);
     if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
-        return false;
-    const double x = point[0].get<double>();
-    const double y = point[1].get<double>();
-    command("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
-    for (const char* type : {"mousePressed", "mouseReleased"})
-        command("Input.dispatchMouseEvent",
-                {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"clickCount", 1}});
-    return true;
+        return std::nullopt;
+    return std::pair(point[0].get<double>(), point[1].get<double>());
 }
 
 void ChromiumPage::setUserAgent(const std::string& userAgent) {

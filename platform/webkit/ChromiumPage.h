@@ -41,8 +41,10 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     fnd::Value elementAtPoint(double x, double y) override;
     std::optional<fnd::Value::Data> webArchiveData() override;
     std::optional<fnd::Value::Data> printToPDF() override;
+    std::optional<fnd::Value::Data> resourceContent(const std::string& url) override;
     PageReading readPage(std::size_t first, std::size_t limit) override;
     bool tapPageElement(const PageElement& element) override;
+    std::optional<std::pair<double, double>> pageElementPoint(const PageElement& element) override;
     void setUserAgent(const std::string& userAgent) override;
     void setLoadsLocalFiles(bool loads) override { loadsLocalFiles_ = loads; }
     void close() override;

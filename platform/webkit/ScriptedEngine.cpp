@@ -41,16 +41,25 @@ PageReading ScriptedPage::readPage(std::size_t first, std::size_t limit) {
     return reading;
 }
 
-bool ScriptedPage::tapPageElement(const PageElement& element) {
+bool ScriptedPage::isListed(const PageElement& element) const {
     std::vector<const PageElement*> tappable;
     for (const auto& e : elements)
         if (e.kind != PageElement::Kind::Text) tappable.push_back(&e);
-    const bool listed = element.kind != PageElement::Kind::Text &&
-                        element.index < tappable.size() &&
-                        tappable[element.index]->kind == element.kind &&
-                        tappable[element.index]->text == element.text;
+    return element.kind != PageElement::Kind::Text && element.index < tappable.size() &&
+           tappable[element.index]->kind == element.kind &&
+           tappable[element.index]->text == element.text;
+}
+
+bool ScriptedPage::tapPageElement(const PageElement& element) {
+    const bool listed = isListed(element);
     if (listed) taps.push_back(element);
     return listed;
+}
+
+std::optional<std::pair<double, double>> ScriptedPage::pageElementPoint(
+    const PageElement& element) {
+    if (!isListed(element)) return std::nullopt;
+    return std::pair(0.0, 0.0);
 }
 
 void ScriptedPage::startFrame(const std::string& frameId) {
@@ -68,8 +77,9 @@ void ScriptedPage::failFrame(const WebError& error, const std::string& frameId) 
     client_->pageFrameFailedLoading(frameId, isMain(frameId), error);
 }
 
-void ScriptedPage::openWindow(const std::string& address, const std::string& windowName) {
-    client_->pageWindowOpenRequested(address, windowName);
+void ScriptedPage::openWindow(const std::string& address, const std::string& windowName,
+                              bool userGesture) {
+    client_->pageWindowOpenRequested(address, windowName, userGesture);
 }
 
 std::optional<std::optional<Credential>> ScriptedPage::challenge(

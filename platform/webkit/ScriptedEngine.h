@@ -41,6 +41,7 @@ class ScriptedPage : public WebPage {
     fnd::Value element;
     std::optional<fnd::Value::Data> archive;
     std::optional<fnd::Value::Data> pdf;
+    std::map<std::string, fnd::Value::Data> resources;  // by address
     // The page's lines in reading order: text, links and buttons (the indexes of the links and
     // buttons are set when read).
     std::vector<PageElement> elements;
@@ -56,7 +57,8 @@ class ScriptedPage : public WebPage {
     void startFrame(const std::string& frameId = "main");
     void finishFrame(const std::string& frameId = "main");
     void failFrame(const WebError& error, const std::string& frameId = "main");
-    void openWindow(const std::string& address, const std::string& windowName = "_blank");
+    void openWindow(const std::string& address, const std::string& windowName = "_blank",
+                    bool userGesture = false);
     // The answer: none while the client has not answered; a cancel is an empty credential.
     std::optional<std::optional<Credential>> challenge(const AuthenticationChallenge& challenge);
     void changeTitle(const std::string& newTitle);
@@ -80,9 +82,16 @@ class ScriptedPage : public WebPage {
     fnd::Value elementAtPoint(double, double) override { return element; }
     std::optional<fnd::Value::Data> webArchiveData() override { return archive; }
     std::optional<fnd::Value::Data> printToPDF() override { return pdf; }
+    std::optional<fnd::Value::Data> resourceContent(const std::string& address) override {
+        const auto it = resources.find(address);
+        if (it == resources.end()) return std::nullopt;
+        return it->second;
+    }
     PageReading readPage(std::size_t first, std::size_t limit) override;
     // Recorded when the element is still listed as it was.
     bool tapPageElement(const PageElement& element) override;
+    // The top left corner of the view when the element is still listed as it was.
+    std::optional<std::pair<double, double>> pageElementPoint(const PageElement& element) override;
     void setUserAgent(const std::string& agent) override { userAgent = agent; }
     void setLoadsLocalFiles(bool loads) override { loadsLocalFiles = loads; }
     void close() override {
@@ -93,6 +102,7 @@ class ScriptedPage : public WebPage {
 
   private:
     bool isMain(const std::string& frameId) const { return frameId == "main"; }
+    bool isListed(const PageElement& element) const;
     WebPageClient* client_;
 };
 

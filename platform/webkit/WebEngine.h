@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -117,7 +118,9 @@ class WebPageClient {
     virtual void pageDecideResponse(const ResponseInfo& response,
                                     std::function<void(bool show)> decide) = 0;
     // A page asked for a new window (script or a "_blank" target); the engine opens none.
-    virtual void pageWindowOpenRequested(const std::string& url, const std::string& windowName) = 0;
+    // `userGesture`: the request came while a person's tap or key was being handled.
+    virtual void pageWindowOpenRequested(const std::string& url, const std::string& windowName,
+                                         bool userGesture) = 0;
     // No credential cancels the challenge.
     virtual void pageAuthenticationChallenge(
         const AuthenticationChallenge& challenge,
@@ -160,6 +163,9 @@ class WebPage {
     // document.
     virtual std::optional<fnd::Value::Data> webArchiveData() = 0;
     virtual std::optional<fnd::Value::Data> printToPDF() = 0;
+    // The bytes of a resource the page loaded (an image it shows), from the engine's memory;
+    // none when the page holds no such resource.
+    virtual std::optional<fnd::Value::Data> resourceContent(const std::string& url) = 0;
     // The main frame's visible text, links and buttons in reading order (hidden ones left out;
     // a link's text is its own line): at most `limit` lines from line `first` (from 0) on. The
     // work is bounded by the lines read, however long the page.
@@ -167,6 +173,10 @@ class WebPage {
     // A finger on one of them, scrolled into view first; false when the page no longer shows it
     // (the page changed since it was listed).
     virtual bool tapPageElement(const PageElement& element) = 0;
+    // Where a finger would land on one of them (in the view, after scrolling it into view);
+    // none when the page no longer shows it.
+    virtual std::optional<std::pair<double, double>> pageElementPoint(
+        const PageElement& element) = 0;
 
     // Sent with every later request of the page.
     virtual void setUserAgent(const std::string& userAgent) = 0;

@@ -153,6 +153,16 @@ std::optional<fnd::Value::Data> WebView::printToPDF() {
     return page_ ? page_->printToPDF() : std::nullopt;
 }
 
+std::optional<fnd::Value::Data> WebView::resourceContent(const std::string& url) {
+    return page_ ? page_->resourceContent(url) : std::nullopt;
+}
+
+std::optional<ui::Point> WebView::pointOfPageElement(const PageElement& element) {
+    const auto point = page_ ? page_->pageElementPoint(element) : std::nullopt;
+    if (!point) return std::nullopt;
+    return ui::Point{point->first, point->second};
+}
+
 void WebView::setUserAgent(const std::string& userAgent) {
     userAgent_ = userAgent;
     if (page_ && !userAgent.empty()) page_->setUserAgent(userAgent);
@@ -164,7 +174,8 @@ void WebView::setLoadsLocalFiles(bool loads) {
 }
 
 bool WebView::decidePolicyForNavigationAction(const NavigationAction& action) {
-    if (!action.isMainFrame || !delegate_) return true;
+    // Frames of a page are asked about as the page itself is.
+    if (!delegate_) return true;
     return delegate_->webViewShouldStartLoadWithRequestNavigationType(*this, action.request,
                                                                       action.type);
 }
@@ -182,8 +193,11 @@ void WebView::didStartProvisionalLoadForFrame(const std::string&, bool) {
 
 // --- What the engine's page reports ---
 
-void WebView::pageDecideNavigation(const NavigationAction& action,
+void WebView::pageDecideNavigation(const NavigationAction& asked,
                                    std::function<void(bool)> decide) {
+    NavigationAction action = asked;
+    action.request.setMainDocumentURL(action.isMainFrame || !request_ ? action.request.URL()
+                                                                      : request_->URL());
     const bool allow = decidePolicyForNavigationAction(action);
     // A new document leaves the frames of the old one behind.
     if (allow && action.isMainFrame) stopsAtNavigation_.clear();
@@ -203,9 +217,12 @@ void WebView::pageDecideResponse(const ResponseInfo& response, std::function<voi
     decide(show && stops_ == stopsBefore);
 }
 
-void WebView::pageWindowOpenRequested(const std::string& url, const std::string& windowName) {
+void WebView::pageWindowOpenRequested(const std::string& url, const std::string& windowName,
+                                      bool userGesture) {
     const fnd::URLRequest request(url);
+    windowUserGesture_ = userGesture;
     if (createWebViewWithRequest(request)) decidePolicyForNewWindowAction(request, windowName);
+    windowUserGesture_ = false;
 }
 
 void WebView::pageAuthenticationChallenge(const AuthenticationChallenge& challenge,

@@ -88,6 +88,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     fnd::Value elementAtPoint(ui::Point point);
     std::optional<fnd::Value::Data> webArchiveData();
     std::optional<fnd::Value::Data> printToPDF();
+    std::optional<fnd::Value::Data> resourceContent(const std::string& url);
     BackForwardList backForwardList();
     void goToBackForwardItem(const BackForwardItem& item);
     // The page's lines in reading order (WebPage::readPage); none while no page is made
@@ -95,11 +96,17 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     PageReading readPage(std::size_t first, std::size_t limit);
     // A finger on one of them (tests and the console); false when the page no longer shows it.
     bool simulateTapOnPageElement(const PageElement& element);
+    // Where a finger would land on one of them, in this view; none when no longer shown.
+    std::optional<ui::Point> pointOfPageElement(const PageElement& element);
     // Without one, the page presents the identity registered in the user defaults under
     // "UserAgent" when it is made.
     void setUserAgent(const std::string& userAgent);
     // A view there to show a local file opens file: addresses; others refuse them.
     void setLoadsLocalFiles(bool loads);
+
+    // While a page's request for a new window is decided: whether a person's tap or key brought
+    // it about.
+    bool isDecidingWindowWithUserGesture() const { return windowUserGesture_; }
 
     // The engine's page; made on first use and again after its engine ended, none when the
     // engine cannot start.
@@ -140,7 +147,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
                               std::function<void(bool allow)> decide) override;
     void pageDecideResponse(const ResponseInfo& response,
                             std::function<void(bool show)> decide) override;
-    void pageWindowOpenRequested(const std::string& url, const std::string& windowName) override;
+    void pageWindowOpenRequested(const std::string& url, const std::string& windowName,
+                                 bool userGesture) override;
     void pageAuthenticationChallenge(
         const AuthenticationChallenge& challenge,
         std::function<void(std::optional<Credential>)> answer) override;
@@ -165,6 +173,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     bool loadsLocalFiles_ = false;
     bool scalesPageToFit_ = false;
     bool dataDetection_ = true;
+    bool windowUserGesture_ = false;
     double estimatedProgress_ = 0;
     // Counts the stops: a response whose navigation was allowed before the last stop (or that a
     // stop meets while it is decided) is refused, however late the engine asks about it. A load

@@ -50,7 +50,7 @@ struct RecordingClient : WebPageClient {
         const auto& type = response.mimeType;
         decide(type && (type->starts_with("text/") || type->starts_with("image/")));
     }
-    void pageWindowOpenRequested(const std::string& url, const std::string& name) override {
+    void pageWindowOpenRequested(const std::string& url, const std::string& name, bool) override {
         windows.emplace_back(url, name);
     }
     void pageAuthenticationChallenge(

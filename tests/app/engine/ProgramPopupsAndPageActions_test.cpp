@@ -1,0 +1,86 @@
+// The whole program with its real web engine, run from its console as a person would: a link
+// that opens a new window becomes a tab after the question, a linked image is saved through the
+// download engine and shows in Files, and a host of the shipped example block list is refused.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/support/HttpTestServer.h"
+
+namespace corvanella::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class ProgramPopupsTest : public ProgramTest {
+  protected:
+    ProgramPopupsTest() {
+        server.route(
+            "/", HttpReply::bytes("<title>Start</title>"
+                                  "<p><a href='/window' target='_blank'>Open a window</a></p>"
+                                  "<p><a href='/files/picture.png'><img src='/files/picture.png'"
+                                  " alt='Picture' width='300' height='300'></a></p>",
+                                  "text/html"));
+        server.route("/window", HttpReply::bytes("<title>Window</title>Hello", "text/html"));
+        const auto png = TempHome::readFile(std::string(CORVANELLA_SOURCE_DIR) +
+                                            "/resources/images/Archive_32.png");
+        picture = png;
+        server.route("/files/picture.png", HttpReply::bytes(png, "image/png"));
+    }
+    Finished run(const std::string& script) {
+        const auto path = scratch.writeFile("script.txt", script);
+        return runProgram({"--home", home.string(), "--script", path.string()}, scratch.path());
+    }
+
+    HttpTestServer server;
+    std::string picture;
+};
+
+TEST_F(ProgramPopupsTest, APopupBecomesATabALinkedImageIsSavedAndABlockedHostIsRefused) {
+    const auto finished = run("go \"" + server.url("/") +
+                              "\"\n"
+                              "tap \"Open a window\"\n"
+                              "tap \"Allow\"\n"
+                              "wait 2\n"
+                              "tap \"Close Tab\"\n"
+                              "hold \"Picture\"\n"
+                              "tap \"Save Image\"\n"
+                              "tap \"Done\"\n"
+                              "wait 2\n"
+                              "hold \"Picture\"\n"
+                              "tap \"Save Image\"\n"
+                              "tap \"Done\"\n"
+                              "wait 2\n"
+                              "go \"http://ads.example/banner\"\n"
+                              "tap \"Ok\"\n"
+                              "tap \"Files\"\n"
+                              "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
+    const auto& out = finished.out;
+    // The link's new window is asked about, then opens in a tab of its own, in front.
+    EXPECT_THAT(out, HasSubstr("alert \"127.0.0.1\""));
+    EXPECT_THAT(out, HasSubstr("This site is attempting to open a pop-up window."));
+    EXPECT_THAT(out, HasSubstr("page \"Window\" address \"" + server.url("/window") + "\""));
+    // The long press offers the link and the image; the image goes through the download engine.
+    EXPECT_THAT(out, HasSubstr("sheet-button \"Save Image\""));
+    EXPECT_THAT(out, HasSubstr("title \"Add Download\""));
+    EXPECT_EQ(TempHome::readFile(home / "Documents/picture.png"), picture);
+    // Saved again, the image takes a name of its own and the first file stays as it was.
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "Documents"))
+        if (entry.path().extension() == ".png") saved.push_back(entry.path().filename().string());
+    ASSERT_EQ(saved.size(), 2u);
+    for (const auto& name : saved)
+        EXPECT_EQ(TempHome::readFile(home / "Documents" / name), picture) << name;
+    // The blocked host: the notice, and no page of it.
+    EXPECT_THAT(out, HasSubstr("Block Ads on Websites"));
+    EXPECT_THAT(out, Not(HasSubstr("address \"http://ads.example/banner\" loading")));
+    EXPECT_THAT(lastScreen(out), HasSubstr("row \"picture.png\""));
+}
+
+}  // namespace
+}  // namespace corvanella::test
