@@ -55,6 +55,21 @@ bool profileInUse(const std::filesystem::path& folder) {
     return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
+// Removes a profile with the folder the engine made for its singleton socket outside it (in
+// the temporary folder, where the socket's path stays short): the profile's SingletonSocket
+// links into it, and an engine that is stopped or killed leaves it behind.
+void removeProfile(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto socket = std::filesystem::read_symlink(folder / "SingletonSocket", error);
+    const auto socketFolder = socket.parent_path();
+    if (!error && socket.is_absolute() && socket.filename() == "SingletonSocket" &&
+        socketFolder.filename().string().starts_with("org.chromium.") &&
+        !std::filesystem::is_symlink(socketFolder, error) &&
+        std::filesystem::is_directory(socketFolder, error))
+        std::filesystem::remove_all(socketFolder, error);
+    std::filesystem::remove_all(folder, error);
+}
+
 std::string makeProfileFolder() {
     const std::string caches = cachesFolder();
     std::error_code ignored;
@@ -75,7 +90,7 @@ void ChromiumEngine::removeLeftoverProfiles() {
         if (!name.starts_with(kProfilePrefix) || entry->is_symlink(ignored) ||
             !entry->is_directory(ignored) || profileInUse(entry->path()))
             continue;
-        std::filesystem::remove_all(entry->path(), ignored);
+        removeProfile(entry->path());
     }
 }
 
@@ -199,8 +214,7 @@ void ChromiumEngine::stop() {
         connection_.reset();
     }
     if (!profileFolder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(profileFolder_, ignored);
+        removeProfile(profileFolder_);
         profileFolder_.clear();
     }
 }
