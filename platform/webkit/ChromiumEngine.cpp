@@ -55,21 +55,6 @@ bool profileInUse(const std::filesystem::path& folder) {
     return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
-// Removes a profile with the folder the engine made for its singleton socket outside it (in
-// the temporary folder, where the socket's path stays short): the profile's SingletonSocket
-// links into it, and an engine that is stopped or killed leaves it behind.
-void removeProfile(const std::filesystem::path& folder) {
-    std::error_code error;
-    const auto socket = std::filesystem::read_symlink(folder / "SingletonSocket", error);
-    const auto socketFolder = socket.parent_path();
-    if (!error && socket.is_absolute() && socket.filename() == "SingletonSocket" &&
-        socketFolder.filename().string().starts_with("org.chromium.") &&
-        !std::filesystem::is_symlink(socketFolder, error) &&
-        std::filesystem::is_directory(socketFolder, error))
-        std::filesystem::remove_all(socketFolder, error);
-    std::filesystem::remove_all(folder, error);
-}
-
 std::string makeProfileFolder() {
     const std::string caches = cachesFolder();
     std::error_code ignored;
@@ -92,6 +77,19 @@ void ChromiumEngine::removeLeftoverProfiles() {
             continue;
         removeProfile(entry->path());
     }
+}
+
+// The socket's folder lies in the temporary folder, where its path stays short.
+void ChromiumEngine::removeProfile(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto socket = std::filesystem::read_symlink(folder / "SingletonSocket", error);
+    const auto socketFolder = socket.parent_path();
+    if (!error && socket.is_absolute() && socket.filename() == "SingletonSocket" &&
+        socketFolder.filename().string().starts_with("org.chromium.") &&
+        !std::filesystem::is_symlink(socketFolder, error) &&
+        std::filesystem::is_directory(socketFolder, error))
+        std::filesystem::remove_all(socketFolder, error);
+    std::filesystem::remove_all(folder, error);
 }
 
 const std::vector<std::string>& ChromiumEngine::engineArguments() {
