@@ -1,44 +1,18 @@
 #include "browser/AddressDisplay.h"
 
 #include <unicode/uspoof.h>
-#include <unicode/utf8.h>
 
 #include <memory>
 
 #include "core/util/FoundationAdditions.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 
 namespace corvanella {
 
+namespace fnd = platform::fnd;
+
 namespace {
-
-bool isHiddenOrFormatting(UChar32 c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200B || c == 0x200C ||
-           c == 0x200D || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x00AD;
-}
-
-// Writes every character that must not be shown decoded back as its percent escapes.
-std::string reEscapeHidden(std::string_view text) {
-    std::string result;
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(text.size());
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
-        if (c < 0 || isHiddenOrFormatting(c)) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            for (int32_t k = start; k < i; ++k) {
-                const auto byte = static_cast<unsigned char>(text[k]);
-                result += {'%', kHex[byte >> 4], kHex[byte & 15]};
-            }
-        } else {
-            result.append(text.substr(start, i - start));
-        }
-    }
-    return result;
-}
 
 struct SpoofCheckerCloser {
     void operator()(USpoofChecker* checker) const { uspoof_close(checker); }
@@ -76,7 +50,7 @@ bool labelPassesDisplayPolicy(std::string_view label) {
 }  // namespace
 
 std::string displayHost(std::string_view asciiHost) {
-    const auto unicode = platform::fnd::URL::hostToUnicode(asciiHost);
+    const auto unicode = fnd::URL::hostToUnicode(asciiHost);
     if (!unicode || *unicode == asciiHost) return std::string(asciiHost);
     std::string_view rest = *unicode;
     while (true) {
@@ -88,17 +62,21 @@ std::string displayHost(std::string_view asciiHost) {
     for (const char c : *unicode) {
         if (static_cast<unsigned char>(c) < 0x20) return std::string(asciiHost);
     }
-    return reEscapeHidden(*unicode) == *unicode ? *unicode : std::string(asciiHost);
+    return fnd::stringByPercentEscapingHiddenCharacters(*unicode) == *unicode
+               ? *unicode
+               : std::string(asciiHost);
 }
 
 std::string addressDisplayForm(std::string_view address) {
     const auto decoded = stringByReplacingRFC3875PercentEscapes(address);
-    const std::string text = decoded ? reEscapeHidden(*decoded) : std::string(address);
+    const std::string text =
+        decoded ? fnd::stringByPercentEscapingHiddenCharacters(*decoded) : std::string(address);
     const auto url = platform::fnd::URL::fromInternationalString(text);
     if (!url || url->host().empty()) return text;
     // From the parsed form, whose host is ASCII whatever the text held.
     const auto parsed = stringByReplacingRFC3875PercentEscapes(url->absoluteString());
-    std::string shown = parsed ? reEscapeHidden(*parsed) : url->absoluteString();
+    std::string shown =
+        parsed ? fnd::stringByPercentEscapingHiddenCharacters(*parsed) : url->absoluteString();
     const std::string host = url->host();
     const auto authority = shown.find("://");
     const auto at = shown.find(host, authority == std::string::npos ? 0 : authority + 3);

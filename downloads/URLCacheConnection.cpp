@@ -75,6 +75,12 @@ fnd::Error statusError(long code) {
             {}};
 }
 
+fnd::Error diskReserveReachedError() {
+    return fnd::Error::posix(
+        ENOSPC, "There is not enough free space: the download stopped to keep " +
+                    FileManager::convertBytesToString(kDiskReserve) + " free on the disk.");
+}
+
 fnd::Error folderOutsideDocumentsError() {
     return fnd::Error::posix(EACCES, "The download's folder lies outside the Documents folder.");
 }
@@ -646,6 +652,10 @@ DownloadWriter& URLCacheConnection::writerFor(FileItem& file) {
         if (auto failure = flushWrites())
             fnd::logLine("Unable to write download data: " + failure->localizedDescription);
         writer_ = std::make_unique<DownloadWriter>(file.fileHandle());
+        const auto path = downloadFilePath(file);
+        reserve_ =
+            path ? std::make_unique<DiskReserveWatch>(fnd::stringByDeletingLastPathComponent(*path))
+                 : nullptr;
     }
     return *writer_;
 }
@@ -657,7 +667,11 @@ std::optional<fnd::Error> URLCacheConnection::flushWrites() {
 std::optional<fnd::Error> URLCacheConnection::writeReceivedDataInBackground(DownloadItem& item) {
     FileItem& file = *item.fileItem();
     if (!file.fileHandle() || receivedData_.empty()) return std::nullopt;
-    return writerFor(file).write(takeReceivedData());
+    const std::int64_t bytes = receivedDataLength_;
+    if (auto failure = writerFor(file).write(takeReceivedData())) return failure;
+    // A download that never ends must not take the room the program needs for itself.
+    if (reserve_ && !reserve_->wrote(bytes)) return diskReserveReachedError();
+    return std::nullopt;
 }
 
 std::optional<fnd::Error> URLCacheConnection::writeReceivedData(DownloadItem& item) {

@@ -15,7 +15,8 @@
 // completes it; anything else fails and keeps the partial file. A partial file that vanished
 // is downloaded again from the start. A transfer completes only when the bytes on disk are the
 // total the server announced: a body that ends short (a 206 for a part of the file) is
-// followed by a request for the rest, as long as each answer brings bytes.
+// followed by a request for the rest, as long as each answer brings bytes. Writing stops at
+// the disk's free-space reserve (DiskReserve.h): the transfer fails and keeps its partial file.
 //
 // Main thread only: requests are made there, so callbacks and timer ticks arrive there. The
 // buffers go into the file through its writer (DownloadWriter.h), on a thread of its own, so
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "downloads/DownloadWriter.h"
+#include "filemanager/DiskReserve.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/foundation/URLResponse.h"
@@ -162,6 +164,8 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     std::int64_t receivedDataLength_ = 0;
     // Writes the buffers into the open file on a thread of its own.
     std::unique_ptr<DownloadWriter> writer_;
+    // Stops the writing before the disk's free-space reserve, for the file the writer writes.
+    std::unique_ptr<DiskReserveWatch> reserve_;
     std::shared_ptr<platform::fnd::URLConnection> connection_;
     std::weak_ptr<DownloadItem> downloadItem_;
     std::shared_ptr<platform::fnd::Timer> downloadRateTimer_;

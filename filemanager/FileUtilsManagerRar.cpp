@@ -5,11 +5,13 @@
 // missing volume) ends the job with the error alert and leaves no file; an entry that cannot
 // be placed (an unusable name, a link, a name already taken) is skipped and reported.
 #include "filemanager/ArchiveEntryName.h"
+#include "filemanager/DiskReserve.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileJobSteps.h"
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/Orvelin.h"
 #include "platform/foundation/ConfinedFolder.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Localization.h"
 
@@ -47,21 +49,28 @@ std::string resultReason(int result) {
 // counts of bytes.
 class RarExtraction : public OrvelinDelegate, public OrvelinEntryVisitor {
   public:
-    RarExtraction(FileJob& job, fnd::ConfinedFolder& output) : job_(job), output_(output) {}
+    RarExtraction(FileJob& job, fnd::ConfinedFolder& output)
+        : job_(job), output_(output), reserve_(output.path()) {}
 
-    void countEntries(const std::vector<OrvelinEntry>& entries) {
+    // The byte total and the folders come from the listing. False, with the failure recorded
+    // and nothing made, when the total does not fit on the disk with its reserve left.
+    bool countEntries(const std::vector<OrvelinEntry>& entries) {
+        for (const OrvelinEntry& entry : entries)
+            if (!entry.isLink && !entry.isDirectory()) rarTotalSize_ += entry.unpSize;
+        if (!diskHasRoomFor(output_.path(), rarTotalSize_)) {
+            job_.recordFailure(fnd::lastPathComponent(output_.path()),
+                               ui::localizedString("there is not enough free space"));
+            return false;
+        }
         for (const OrvelinEntry& entry : entries) {
             if (job_.isCancelled()) break;
-            if (entry.isLink) continue;
-            if (!entry.isDirectory()) {
-                rarTotalSize_ += entry.unpSize;
-                continue;
-            }
+            if (entry.isLink || !entry.isDirectory()) continue;
             fnd::Error error;
             if (const auto path = archiveEntryRelativePath(entry.utf8FileName);
                 path && !output_.createDirectory(*path, &error))
                 job_.recordFailure(entry.utf8FileName, reasonOf(error));
         }
+        return true;
     }
 
     // The entry that ended the walk, with the reader's code; nothing when none failed.
@@ -104,6 +113,12 @@ class RarExtraction : public OrvelinDelegate, public OrvelinEntryVisitor {
                 job_.recordFailure(currentName_, reasonOf(*failure));
                 return -1;
             }
+            // Others write to the disk meanwhile: the reserve is checked again as the bytes come.
+            if (!reserve_.wrote(static_cast<std::int64_t>(data.size()))) {
+                writeFailed_ = true;
+                job_.recordFailure(currentName_, ui::localizedString("the disk is full"));
+                return -1;
+            }
             rarCurrTotalBytesRead_ += static_cast<std::int64_t>(data.size());
             rarTotalSizeRead_ += static_cast<std::int64_t>(data.size());
         }
@@ -141,6 +156,7 @@ class RarExtraction : public OrvelinDelegate, public OrvelinEntryVisitor {
     int rarCurrFilePacketCount_ = 0;
     std::optional<int> failedResult_;
     bool writeFailed_ = false;
+    DiskReserveWatch reserve_;
 };
 
 }  // namespace
@@ -161,17 +177,21 @@ void FileUtilsManager::extractRARFileItem(FileJob& job, JobInput& input, const F
     } else if (const auto entries = reader.unrarListFileHeader(input.password, &listFailure)) {
         RarExtraction extraction(job, *output);
         reader.setDelegate(&extraction);
-        extraction.countEntries(*entries);
-        job.endListing();
-        const int result = reader.extractEntries(input.password, extraction);
-        reader.setDelegate(nullptr);
-        const int failed = extraction.failedResult().value_or(result);
-        if (extraction.writeFailed())
+        if (!extraction.countEntries(*entries)) {
             message = uncompressErrorMessage(false);
-        else if (!job.isCancelled() && failed != Orvelin::kSuccess) {
-            if (!extraction.failedResult()) job.recordFailure(item.name(), resultReason(failed));
-            message = uncompressErrorMessage(passwordMayBeWrong(failed));
+        } else {
+            job.endListing();
+            const int result = reader.extractEntries(input.password, extraction);
+            const int failed = extraction.failedResult().value_or(result);
+            if (extraction.writeFailed())
+                message = uncompressErrorMessage(false);
+            else if (!job.isCancelled() && failed != Orvelin::kSuccess) {
+                if (!extraction.failedResult())
+                    job.recordFailure(item.name(), resultReason(failed));
+                message = uncompressErrorMessage(passwordMayBeWrong(failed));
+            }
         }
+        reader.setDelegate(nullptr);
     } else {
         job.recordFailure(item.name(), resultReason(listFailure));
         message = uncompressErrorMessage(passwordMayBeWrong(listFailure));

@@ -23,7 +23,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr std::size_t kExtractBuffer = 500 * 1024;
-constexpr std::int64_t kReserveCheckBytes = 8 * 1024 * 1024;
 constexpr int kMethodAES = 99;
 
 std::string entryFailureReason(ZipEntryFailure failure, const ZipEntryInfo& entry) {
@@ -50,7 +49,11 @@ class ZipExtraction {
   public:
     ZipExtraction(FileJob& job, ZipArchiveReader& reader, fnd::ConfinedFolder& output,
                   const std::optional<std::string>& password)
-        : job_(job), reader_(reader), output_(output), password_(password) {}
+        : job_(job),
+          reader_(reader),
+          output_(output),
+          password_(password),
+          reserve_(output.path()) {}
 
     // False when the archive's data failed; the failure is recorded.
     bool run(const std::vector<ZipEntryInfo>& entries) {
@@ -121,8 +124,7 @@ class ZipExtraction {
             }
             entryDone += count;
             // Declared sizes can lie: the reserve is checked again as the bytes come.
-            if ((jobDone_ + count) / kReserveCheckBytes != jobDone_ / kReserveCheckBytes &&
-                !diskHasRoomFor(output_.path(), 0)) {
+            if (!reserve_.wrote(count)) {
                 reader_.closeCurrentEntry();
                 job_.recordFailure(*path, ui::localizedString("the disk is full"));
                 return false;
@@ -155,6 +157,7 @@ class ZipExtraction {
     std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kExtractBuffer);
     std::int64_t total_ = 0;
     std::int64_t jobDone_ = 0;
+    DiskReserveWatch reserve_;
 };
 
 }  // namespace

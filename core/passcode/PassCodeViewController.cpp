@@ -100,6 +100,10 @@ void PassCodeViewController::viewDidLoad() {
 
     recoveryEmailTableView_ = std::make_shared<ui::TableView>(
         ui::Rect{{0, 185}, {width, view()->bounds().height() - 185}}, ui::TableViewStyle::Grouped);
+    // The view is later placed between the bars and turned with the device: the table follows
+    // its width and bottom, so that its row can be reached.
+    recoveryEmailTableView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                                 ui::kViewAutoresizingFlexibleHeight);
     recoveryEmailTableView_->setDataSource(this);
     recoveryEmailTableView_->setDelegate(this);
 

@@ -146,6 +146,37 @@ std::optional<std::string> stringByReplacingPercentEscapes(std::string_view text
     return decoded;
 }
 
+namespace {
+
+bool isHiddenOrFormatting(UChar32 c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200B || c == 0x200C ||
+           c == 0x200D || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x00AD;
+}
+
+}  // namespace
+
+std::string stringByPercentEscapingHiddenCharacters(std::string_view text) {
+    std::string result;
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(text.size());
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
+        if (c < 0 || isHiddenOrFormatting(c)) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            for (int32_t k = start; k < i; ++k) {
+                const auto byte = static_cast<unsigned char>(text[k]);
+                result += {'%', kHex[byte >> 4], kHex[byte & 15]};
+            }
+        } else {
+            result.append(text.substr(start, i - start));
+        }
+    }
+    return result;
+}
+
 std::string stringByEscapingHTML(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());

@@ -29,6 +29,12 @@ std::string stringByAddingPercentEscapesForQueryValue(std::string_view text);
 // result is not valid UTF-8. '+' stays '+'.
 std::optional<std::string> stringByReplacingPercentEscapes(std::string_view text);
 
+// The text with every control character, every invisible or bidirectional formatting character
+// (marks, embeddings, overrides and isolates such as U+202E, zero-width characters, the byte
+// order mark, the soft hyphen) and every byte that is no UTF-8 written as its percent escapes:
+// shown raw, such characters hide or reorder what a person reads.
+std::string stringByPercentEscapingHiddenCharacters(std::string_view text);
+
 // --- HTML ---
 
 // & < > " ' as entities, for text and attribute values alike.

@@ -89,7 +89,7 @@ class OpenedFile {
     fnd::Date modificationDate_;
 };
 
-// A file streamed from its descriptor (sendfile where the system allows), whole or as the byte
+// A file streamed from its descriptor as the client reads it, whole or as the byte
 // range the request asked for.
 class HTTPFileResponse : public HTTPResponse {
   public:

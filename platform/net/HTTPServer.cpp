@@ -39,6 +39,7 @@ namespace {
 constexpr unsigned kConnectionMemoryLimit = 32 * 1024;
 constexpr std::size_t kStreamPieceSize = 32 * 1024;
 constexpr std::uint64_t kFileReadIntoReply = 64 * 1024;
+constexpr std::size_t kFilePieceSize = 64 * 1024;
 constexpr std::size_t kBurstConnections = 64;
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 // How long a body may go without a piece once its sender has hung up before the connection is
@@ -205,6 +206,30 @@ MHD_Response* replyReadFrom(int fd, std::uint64_t offset, std::size_t count) {
     return reply;
 }
 
+// A file body read as it is sent. A file cut short meanwhile ends the reply, and with it the
+// connection, at its real end: the system's file sending would wait or send bytes that were
+// never in the file.
+struct FileBody {
+    int fd;
+    std::uint64_t offset;
+};
+
+ssize_t readFileBody(void* context, std::uint64_t position, char* buffer, std::size_t size) {
+    const auto* body = static_cast<const FileBody*>(context);
+    for (;;) {
+        const ssize_t got = ::pread(body->fd, buffer, size, off_t(body->offset + position));
+        if (got > 0) return got;
+        if (got < 0 && errno == EINTR) continue;
+        return MHD_CONTENT_READER_END_WITH_ERROR;
+    }
+}
+
+void freeFileBody(void* context) {
+    const auto* body = static_cast<const FileBody*>(context);
+    ::close(body->fd);
+    delete body;
+}
+
 MHD_Response* emptyBody() {
     return MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
 }
@@ -245,15 +270,16 @@ MHD_Result sendReply(MHD_Connection* mhd, HTTPConnection& connection,
             count = 0;
         }
         if (count > 0) {
-            // A small file goes out in the same send as the head; a larger one is sent from
-            // its descriptor, which the reply takes over.
+            // A small file goes out in the same send as the head; a larger one is read from
+            // its descriptor, which the reply takes over, as the client takes it.
             if (count <= kFileReadIntoReply)
                 reply = replyReadFrom(file.fileDescriptor(), offset, std::size_t(count));
             if (!reply) {
-                const int fd = fileResponse->file().releaseDescriptor();
-                reply = MHD_create_response_from_fd_at_offset64(count, fd, offset);
+                auto* body = new FileBody{fileResponse->file().releaseDescriptor(), offset};
+                reply = MHD_create_response_from_callback(count, kFilePieceSize, &readFileBody,
+                                                          body, &freeFileBody);
                 if (!reply) {
-                    ::close(fd);
+                    freeFileBody(body);
                     return MHD_NO;
                 }
             }

@@ -75,8 +75,21 @@ void ChromiumEngine::removeLeftoverProfiles() {
         if (!name.starts_with(kProfilePrefix) || entry->is_symlink(ignored) ||
             !entry->is_directory(ignored) || profileInUse(entry->path()))
             continue;
-        std::filesystem::remove_all(entry->path(), ignored);
+        removeProfile(entry->path());
     }
+}
+
+// The socket's folder lies in the temporary folder, where its path stays short.
+void ChromiumEngine::removeProfile(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto socket = std::filesystem::read_symlink(folder / "SingletonSocket", error);
+    const auto socketFolder = socket.parent_path();
+    if (!error && socket.is_absolute() && socket.filename() == "SingletonSocket" &&
+        socketFolder.filename().string().starts_with("org.chromium.") &&
+        !std::filesystem::is_symlink(socketFolder, error) &&
+        std::filesystem::is_directory(socketFolder, error))
+        std::filesystem::remove_all(socketFolder, error);
+    std::filesystem::remove_all(folder, error);
 }
 
 const std::vector<std::string>& ChromiumEngine::engineArguments() {
@@ -199,8 +212,7 @@ void ChromiumEngine::stop() {
         connection_.reset();
     }
     if (!profileFolder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(profileFolder_, ignored);
+        removeProfile(profileFolder_);
         profileFolder_.clear();
     }
 }

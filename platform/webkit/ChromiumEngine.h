@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -47,6 +48,10 @@ class ChromiumEngine : public WebEngine {
     // Removes the profile folders that no running browser uses (left by a program that was
     // killed).
     static void removeLeftoverProfiles();
+    // Removes a profile folder of a browser that has ended, with the folder the browser made
+    // for its singleton socket in the temporary folder (linked from the profile), which a
+    // browser that was killed leaves behind.
+    static void removeProfile(const std::filesystem::path& folder);
     // The switches the browser runs with, after the command (the profile folder comes last).
     static const std::vector<std::string>& engineArguments();
 

@@ -11,6 +11,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "tests/downloads/DownloadTestKit.h"
+#include "tests/support/StandInDisk.h"
 
 namespace corvanella {
 namespace {
@@ -422,6 +423,34 @@ TEST_F(Transfer, ACutOffBodyFailsKeepingThePartialFileAndAResumeCompletesIt) {
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
     EXPECT_EQ(rangeOfLastRequest("/cut.bin"), "bytes=700000-");
     EXPECT_EQ(documentsFile("cut.bin"), body);
+}
+
+TEST_F(Transfer, ADownloadStopsAtTheDiskReserveAndSaysSoKeepingThePartialFile) {
+    // More than the room and the writer's queue together: the reserve must stop it.
+    const std::string body = patternBytes(24'000'000);
+    server.route("/big.bin", HttpReply::bytes(body).withRanges());
+    const auto item = makeItem("/big.bin");
+    {
+        const test::StandInDisk disk(test::StandInDisk::filledBy(documentsPath(""), 2'000'000));
+        item->startDownload();
+        ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Failed));
+    }
+    EXPECT_NE(lastAlertMessage().find("Download Error / Error! There is not enough free space"),
+              std::string::npos)
+        << lastAlertMessage();
+    EXPECT_EQ(delegate->finishes, 0);
+    EXPECT_EQ(delegate->failures, 1);
+    const std::string partial = documentsFile("big.bin.download");
+    EXPECT_GT(partial.size(), 0u);
+    EXPECT_LT(partial.size(), body.size());
+    EXPECT_TRUE(partial == body.substr(0, partial.size()));
+    EXPECT_EQ(item->currentBytes(), std::int64_t(partial.size()));
+
+    // With room again, a resume asks for the rest.
+    item->resumeDownload();
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(rangeOfLastRequest("/big.bin"), "bytes=" + std::to_string(partial.size()) + "-");
+    EXPECT_TRUE(documentsFile("big.bin") == body);
 }
 
 TEST_F(Transfer, AFileDeletedWhileDownloadingFailsTheTransfer) {

@@ -5,6 +5,7 @@
 #include "filemanager/ZipArchiveWriter.h"
 #include "tests/filemanager/FileJobsFixture.h"
 #include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/StandInDisk.h"
 #include "tests/support/StoredRar.h"
 
 namespace corvanella::test {
@@ -234,6 +235,43 @@ TEST_F(ArchiveJobs, AZipDeclaringMoreThanTheFreeSpaceIsNotUnpacked) {
     const auto alerts = alertTexts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(reports(alerts[0], "bomb: there is not enough free space")) << alerts[0];
+}
+
+TEST_F(ArchiveJobs, ARarThatWouldReachTheDiskReserveIsNotUnpacked) {
+    // plain.rar lists 40 bytes of files.
+    const auto archive = copyFixture("rar/plain.rar", "plain.rar");
+    for (const std::int64_t room : {std::int64_t(0), std::int64_t(39)}) {
+        const StandInDisk disk(StandInDisk::filledBy(documents() / "plain", room));
+        extract(archive);
+        EXPECT_EQ(tree(documents() / "plain"), std::vector<std::string>{}) << room;
+        const auto alerts = alertTexts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_TRUE(alerts[0].starts_with(kPlainError)) << alerts[0];
+        EXPECT_TRUE(reports(alerts[0], "plain: there is not enough free space")) << alerts[0];
+        ui::AlertView::visibleAlert()->dismissWithClickedButtonIndexAnimated(0, false);
+        fs::remove_all(documents() / "plain");
+    }
+    const StandInDisk disk(StandInDisk::filledBy(documents() / "plain", 40));
+    extract(archive);
+    EXPECT_EQ(read("plain/testdir/test.txt"), "test text document\r\n");
+    EXPECT_EQ(alertTexts().size(), 1u);  // the link only
+}
+
+TEST_F(ArchiveJobs, ARarStopsAtTheDiskReserveWhenOthersFillTheDiskMeanwhile) {
+    // The listing fits; from then on another writer has taken the room.
+    int asked = 0;
+    const StandInDisk disk([&asked](const std::string&) {
+        return std::optional(++asked == 1 ? kDiskReserve + 1024 * 1024 : kDiskReserve - 1);
+    });
+    extract(copyFixture("rar/compress-normal.rar", "normal.rar"));
+    EXPECT_GE(asked, 2);
+    // Folders only: the entry under way is not kept.
+    for (const std::string& path : tree(documents() / "normal"))
+        EXPECT_TRUE(path.ends_with("/")) << path;
+    const auto alerts = alertTexts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].starts_with(kPlainError)) << alerts[0];
+    EXPECT_NE(alerts[0].find(": the disk is full"), std::string::npos) << alerts[0];
 }
 
 TEST_F(ArchiveJobs, AZipWithAPasswordAsksForItSecurelyAndForgetsIt) {

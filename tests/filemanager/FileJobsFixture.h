@@ -53,8 +53,9 @@ inline std::string randomBytes(std::size_t size, unsigned seed) {
 class FileJobsTest : public ::testing::Test {
   protected:
     static TempHome& home() {
-        static TempHome* const shared = new TempHome();
-        return *shared;
+        // Shared by the cases of a program and removed when it ends.
+        static TempHome shared;
+        return shared;
     }
 
     void SetUp() override {

@@ -45,9 +45,11 @@ std::string iconCell(const std::string& href, std::string_view iconName) {
            html(segment(iconName)) + "\" border=\"0\"></a></td>";
 }
 
+// A name that reorders or hides its own text (U+202E making "exe.txt" of "txt.exe") shows
+// those characters escaped.
 std::string nameCell(const std::string& href, std::string_view name) {
     return "<td align=\"left\" valign=\"middle\"><a href=\"" + html(href) + "\">&nbsp;" +
-           html(name) + "</a></td>";
+           html(fnd::stringByPercentEscapingHiddenCharacters(name)) + "</a></td>";
 }
 
 bool isPlaylist(std::string_view name) {

@@ -206,6 +206,22 @@ TEST_F(PassCodeTest, TheRecoveryRowEditsTheAddressKeptWithTheSecrets) {
     EXPECT_EQ(table.cellForRowAtIndexPath({0, 0})->textLabel()->text(), "Disabled");
 }
 
+// Placed between the bars, turned or on a larger device, the view's size changes: the
+// recovery table keeps its place below the digits and fills the rest, so its row stays in view.
+TEST_F(PassCodeTest, TheRecoveryTableFollowsTheSizeOfItsView) {
+    show(PassCodeViewController::kModeSet);
+    auto& table = *screen->recoveryEmailTableView();
+    const ui::Rect sizes[] = {{{0, 64}, {480, 207}}, {{0, 64}, {768, 911}}, {{0, 64}, {320, 455}}};
+    for (const ui::Rect& frame : sizes) {
+        SCOPED_TRACE(frame.size.width);
+        screen->view()->setFrame(frame);
+        const ui::Rect bounds = screen->view()->bounds();
+        EXPECT_EQ(table.frame().minY(), 185);
+        EXPECT_EQ(table.frame().size.width, bounds.width());
+        EXPECT_EQ(table.frame().maxY(), bounds.height());
+    }
+}
+
 TEST(PasswordRecoveryAddress, MustEndInADotAndTwoToFourLetters) {
     struct Case {
         const char* address;

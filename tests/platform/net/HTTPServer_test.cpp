@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -103,6 +104,7 @@ class Gate {
     bool open_ = false;
 };
 Gate slowReplies;
+std::atomic<int> bodyPiecesReceived{0};  // by every connection
 
 // Answers "/echo" with what it received, "/file" with the file "f.bin" of its root; a "SLOW"
 // request takes long: it waits at the gate.
@@ -126,6 +128,7 @@ class EchoConnection : public HTTPConnection {
     void processBodyData(std::span<const std::uint8_t> data) override {
         body_.append(reinterpret_cast<const char*>(data.data()), data.size());
         ++pieces_;
+        ++bodyPiecesReceived;
     }
     std::shared_ptr<HTTPResponse> httpResponseForMethodURI(const std::string& method,
                                                            const std::string& uri) override {
@@ -271,6 +274,38 @@ TEST_F(HTTPServerTest, RequestsWhoseFramingCannotBeTrustedAreRefused) {
     }
 }
 
+TEST_F(HTTPServerTest, AFileCutShortWhileItIsSentEndsAtItsRealEnd) {
+    // Bytes that tell their place: anything not from the file shows.
+    std::string original(16 * 1024 * 1024, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : original) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    const auto path = home_.writeFile("Documents/f.bin", original);
+    RawConnection client(server_.listeningPort());
+    ASSERT_TRUE(client.send("GET /file HTTP/1.1\r\nHost: a\r\n\r\n"));
+    std::string answer;
+    bool cut = false;
+    client.receiveEach(60, [&](std::string_view piece) {
+        answer.append(piece);
+        if (!cut && answer.size() > 64 * 1024) {
+            std::filesystem::resize_file(path, 1024 * 1024);
+            cut = true;
+        }
+    });
+    ASSERT_TRUE(cut);
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos);
+    EXPECT_NE(answer.substr(0, headEnd).find("Content-Length: 16777216"), std::string::npos);
+    const std::string body = answer.substr(headEnd + 4);
+    // The connection was closed short of the announced length, with nothing made up.
+    EXPECT_LT(body.size(), original.size());
+    EXPECT_TRUE(body == original.substr(0, body.size())) << body.size() << " bytes";
+    // The server goes on serving.
+    EXPECT_EQ(httpRequest(base_ + "/echo").body, "GET /echo 0 ");
+}
+
 class LimitedServerTest : public HTTPServerTest {
   protected:
     void SetUp() override {
@@ -353,6 +388,48 @@ TEST_F(LimitedServerTest, ABodyThatComesTooSlowlyIsLetGo) {
     }
     EXPECT_TRUE(closed);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
+}
+
+class CappedServerTest : public HTTPServerTest {
+  protected:
+    // Deadlines far off: only the cap can make a connection give way. One event loop takes
+    // the clients in the order they came.
+    void SetUp() override {
+        server_.setLimits({.connections = 8,
+                           .connectionsPerAddress = 8,
+                           .requestHeadSeconds = 600,
+                           .idleSeconds = 600,
+                           .eventLoopThreads = 1});
+        HTTPServerTest::SetUp();
+    }
+};
+
+TEST_F(CappedServerTest, BodiesThatStallGiveWayToANewClientAtTheCap) {
+    bodyPiecesReceived = 0;
+    std::vector<std::unique_ptr<ClientFrom>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<ClientFrom>("127.0.0.5", server_.listeningPort()));
+        ASSERT_TRUE(slow.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 1000000\r\n\r\nx"));
+    }
+    ASSERT_TRUE(waitFor([] { return bodyPiecesReceived == 8; }, 60));
+    // A new client is refused while every body is still fresh, and served once one has kept
+    // the server waiting.
+    std::string answer;
+    for (int tries = 0; tries < 600 && !answer.starts_with("HTTP/1.1 200"); ++tries) {
+        if (tries > 0) ::usleep(100000);
+        ClientFrom fresh("127.0.0.6", server_.listeningPort());
+        fresh.send("GET /echo HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+        answer = fresh.receive(60).first;
+    }
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    int letGo = 0;
+    for (auto& client : slow) {
+        const auto [told, closed] = client->receive(0.05);
+        if (closed && told.starts_with("HTTP/1.1 408")) ++letGo;
+    }
+    EXPECT_GE(letGo, 1);
+    EXPECT_LE(letGo, 7);
 }
 
 TEST_F(HTTPServerTest, SlowHeadsFromManyAddressesGiveWayToANewClient) {

@@ -135,13 +135,36 @@ TEST(ChromiumEngineProcess, StopLeavesNoProcessAndNoProfileBehind) {
     EXPECT_TRUE(processGroupAlive(pid));
     EXPECT_TRUE(std::filesystem::exists(profile));
     EXPECT_EQ(profile.rfind((home.path() / "Library/Caches").string(), 0), 0u);
+    // The engine's socket lies in a folder of the temporary folder, linked from the profile.
+    std::error_code error;
+    const auto socket =
+        std::filesystem::read_symlink(std::filesystem::path(profile) / "SingletonSocket", error);
+    ASSERT_FALSE(error) << error.message();
+    EXPECT_TRUE(std::filesystem::exists(socket.parent_path()));
     engine.stop();
     EXPECT_FALSE(engine.isRunning());
     EXPECT_FALSE(processGroupAlive(pid));
     EXPECT_FALSE(std::filesystem::exists(profile));
+    EXPECT_FALSE(std::filesystem::exists(socket.parent_path()));
     // Helpers outside the group (the crash reporter) keep their files in the profile and end
     // with the browser.
     EXPECT_EQ(processesWhoseCommandLineHas(profile), std::vector<pid_t>{});
+}
+
+TEST(ChromiumEngineProcess, AKilledEngineLeavesNoSocketFolderBehind) {
+    TempHome home;
+    ChromiumEngine engine;
+    ASSERT_TRUE(engine.start());
+    const pid_t pid = engine.processId();
+    std::error_code error;
+    const auto socket = std::filesystem::read_symlink(
+        std::filesystem::path(engine.profileFolder()) / "SingletonSocket", error);
+    ASSERT_FALSE(error) << error.message();
+    // Killed, the engine cleans up nothing of its own.
+    ASSERT_EQ(::kill(-pid, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !engine.isRunning(); }));
+    engine.stop();
+    EXPECT_FALSE(std::filesystem::exists(socket.parent_path()));
 }
 
 TEST(ChromiumEngineProcess, AMissingProgramFailsToStart) {

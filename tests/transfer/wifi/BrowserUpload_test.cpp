@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/webkit/ChromiumEngine.h"
 #include "tests/transfer/wifi/WifiServerFixture.h"
 
 extern char** environ;
@@ -25,7 +26,7 @@ using nlohmann::json;
 
 class Browser {
   public:
-    explicit Browser(const fs::path& profile) {
+    explicit Browser(const fs::path& profile) : profile_(profile) {
         int toBrowser[2], fromBrowser[2];
         if (::pipe2(toBrowser, O_CLOEXEC) != 0 || ::pipe2(fromBrowser, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -34,6 +35,11 @@ class Browser {
         posix_spawn_file_actions_adddup2(&actions, fromBrowser[1], 4);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // A group of its own, so that its helper processes end with it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
         const std::string profileArgument = "--user-data-dir=" + profile.string();
         std::vector<std::string> arguments = {"chromium",
                                               "--headless",
@@ -50,7 +56,9 @@ class Browser {
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        started_ = posix_spawnp(&pid_, "chromium", &actions, nullptr, argv.data(), environ) == 0;
+        started_ =
+            posix_spawnp(&pid_, "chromium", &actions, &attributes, argv.data(), environ) == 0;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(toBrowser[0]);
         ::close(fromBrowser[1]);
@@ -59,8 +67,9 @@ class Browser {
     }
     ~Browser() {
         if (started_) {
-            ::kill(pid_, SIGKILL);
+            ::kill(-pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
+            platform::web::ChromiumEngine::removeProfile(profile_);
         }
         ::close(write_);
         ::close(read_);
@@ -103,6 +112,7 @@ class Browser {
         return message.is_discarded() ? json::object() : message;
     }
 
+    fs::path profile_;
     pid_t pid_ = 0;
     bool started_ = false;
     int write_ = -1;

@@ -100,6 +100,35 @@ TEST_F(WebPageTest, AwkwardNamesListDownloadAndDeleteTheRightFile) {
         EXPECT_EQ(posted()[i].object, (std::vector<std::string>{"", names[i]}));
 }
 
+TEST_F(WebPageTest, NamesThatReorderOrHideTheirTextShowThoseCharactersEscaped) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"evil\u202Etxt.exe", "evil%E2%80%AEtxt.exe"},       // right-to-left override
+        {"a\u2067b\u2069.mp3", "a%E2%81%A7b%E2%81%A9.mp3"},  // isolates
+        {"mark\u200F\u200B.txt", "mark%E2%80%8F%E2%80%8B.txt"},
+        {"c1\u0085.txt", "c1%C2%85.txt"},
+    };
+    for (const auto& c : cases) home_.writeFile("Documents/" + c.name, "body of " + c.name);
+    home_.writeFile("Documents/bell\x07.txt", "");
+    fs::create_directories(home_.documents() / "dir\u202Eab");
+    const auto page = httpRequest(base_ + "/").body;
+    for (const std::string raw : {"\u202E", "\u2067", "\u200F", "\u200B", "\x07", "\u0085"})
+        EXPECT_FALSE(contains(page, raw)) << platform::fnd::stringByAddingPercentEscapes(raw);
+    EXPECT_TRUE(contains(page, "&nbsp;dir%E2%80%AEab</a>"));
+    EXPECT_TRUE(contains(page, "&nbsp;bell%07.txt</a>"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_TRUE(contains(page, "&nbsp;" + c.shown + "</a>"));
+        // The link still reaches the file itself.
+        const std::string href = platform::fnd::stringByAddingPercentEscapesForQueryValue(c.name);
+        EXPECT_TRUE(contains(page, "<a href=\"" + href + "\">"));
+        EXPECT_EQ(httpRequest(base_ + "/" + href).body, "body of " + c.name);
+    }
+}
+
 TEST_F(WebPageTest, DownloadCommandForcesADownloadOfWholeReplies) {
     home_.writeFile("Documents/Music/a.mp3", "0123456789");
     home_.writeFile("Documents/Grüße \"x\".mp3", "g");
