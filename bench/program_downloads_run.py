@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The whole program as a person uses it, beside curl, downloading from one HTTP server.
 
-The program is started on a home of its own and driven from its console: the Files tab is
-shown, then on the Downloads tab each address goes through the Add dialog (Add, Address, the
-address typed, Done). The time runs from the first Done until every file stands complete
+The program is started on a home of its own and driven from its console: for several files at
+once, Settings lets every download run at once (the program's own default runs three), as a
+person would choose it; the Files tab is shown, then on the Downloads tab each address goes
+through the Add dialog (Add, Address, the address typed, Done). The time runs from the first Done until every file stands complete
 under its final name; the program's CPU time over the same span comes from /proc, its peak
 resident memory from VmHWM. curl fetches the same addresses (one, or one process each at
 once), timed from start to exit. The two alternate, a run of each per round, and every file
@@ -118,6 +119,8 @@ def run_program(binary, place, urls, names, size, digest):
     home = tempfile.mkdtemp(prefix="home-", dir=place)
     program = Program(binary, home)
     try:
+        if len(urls) > 1:
+            program.run(['tap "Settings"', 'tap "Simultaneous Downloads"', 'tap "Unlimited"'])
         program.run(['tap "Files"', 'tap "Downloads"'])
         add = lambda url: ['tap "Add"', 'tap "Address"', f'type "{url}"']
         program.run(add(urls[0]))
