@@ -1,5 +1,6 @@
 #include "downloads/DownloadBody.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -9,6 +10,24 @@
 namespace corvanella {
 
 namespace fnd = platform::fnd;
+
+namespace {
+
+// Bytes handed to the file system at once: a larger write makes it gather larger runs of free
+// memory for the file's cache, which costs more than the extra calls.
+constexpr std::size_t kWriteSlice = 64 << 10;
+
+std::optional<fnd::Error> writeInSlices(fnd::FileHandle& handle,
+                                        std::span<const std::uint8_t> bytes) {
+    for (std::size_t offset = 0; offset < bytes.size(); offset += kWriteSlice) {
+        if (auto failure = handle.writeData(
+                bytes.subspan(offset, std::min(kWriteSlice, bytes.size() - offset))))
+            return failure;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 DownloadBody::DownloadBody(std::shared_ptr<fnd::FileHandle> handle, std::string path,
                            std::size_t threshold)
@@ -36,8 +55,8 @@ fnd::URLBodyProgress DownloadBody::take(std::span<const std::uint8_t> bytes) {
         return progress;
     }
     // The piece that passes the threshold goes out with the buffer, without being copied.
-    auto failure = handle_->writeData(buffer_);
-    if (!failure) failure = handle_->writeData(bytes);
+    auto failure = writeInSlices(*handle_, buffer_);
+    if (!failure) failure = writeInSlices(*handle_, bytes);
     buffer_.clear();
     if (failure) {
         // Nothing more is written: the file keeps the bytes before the failure.
