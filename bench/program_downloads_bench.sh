@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program downloading as a person does it, beside curl: the program driven from its
 # console with the Files tab shown, each address added through the Add dialog; one 1 GiB file,
-# then ten 100 MiB files at once beside ten curls at once, from nginx on loopback, alternating
+# then ten 100 MiB files at once (Settings letting all run at once) beside ten curls at once,
+# from nginx on loopback, alternating
 # rounds, with the home on tmpfs (/dev/shm) and then on disk (a folder under build/ of this
 # checkout, or the folder given as the first argument). Every file is checked against the
 # served one. Prints a table of medians with their spread (program_downloads_run.py).

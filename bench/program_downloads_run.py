@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The whole program as a person uses it, beside curl, downloading from one HTTP server.
 
-The program is started on a home of its own and driven from its console: the Files tab is
-shown, then on the Downloads tab each address goes through the Add dialog (Add, Address, the
-address typed, Done). The time runs from the first Done until every file stands complete
-under its final name; the program's CPU time over the same span comes from /proc, its peak
+The program is started on a home of its own and driven from its console: for several files at
+once, Settings lets every download run at once (the program's own default runs three), as a
+person would choose it; the Files tab is shown, then on the Downloads tab each address goes
+through the Add dialog (Add, Address, the address typed, Done). The time runs from the first
+Done until every file stands complete under its final name; of it, "adding" runs until the
+console answered the last Done (each command waits for the screen's animations and delays, so
+ten additions take seconds of their own). The program's CPU time over the same span comes from /proc, its peak
 resident memory from VmHWM. curl fetches the same addresses (one, or one process each at
 once), timed from start to exit. The two alternate, a run of each per round, and every file
 of both is checked against the served one (size and SHA-256) before it is removed.
@@ -81,6 +84,9 @@ class Program:
         with self.changed:
             expected = self.screens() + len(lines)
         self.send(lines)
+        self.wait_answers(expected, lines)
+
+    def wait_answers(self, expected, lines):
         with self.changed:
             if not self.changed.wait_for(lambda: self.screens() >= expected, LIMIT_SECONDS):
                 raise RuntimeError("the console did not answer: " + " | ".join(lines))
@@ -118,15 +124,19 @@ def run_program(binary, place, urls, names, size, digest):
     home = tempfile.mkdtemp(prefix="home-", dir=place)
     program = Program(binary, home)
     try:
+        if len(urls) > 1:
+            program.run(['tap "Settings"', 'tap "Simultaneous Downloads"', 'tap "Unlimited"'])
         program.run(['tap "Files"', 'tap "Downloads"'])
         add = lambda url: ['tap "Add"', 'tap "Address"', f'type "{url}"']
         program.run(add(urls[0]))
         rss_before = proc_status_kib(program.process.pid, "VmRSS")
         cpu_before = proc_cpu_seconds(program.process.pid)
+        answers = program.screens()
         start = time.perf_counter()
-        program.send(['tap "Done"'])
-        for url in urls[1:]:
-            program.send(add(url) + ['tap "Done"'])
+        lines = ['tap "Done"'] + [line for url in urls[1:] for line in add(url) + ['tap "Done"']]
+        program.send(lines)
+        program.wait_answers(answers + len(lines), lines)
+        adding = time.perf_counter() - start
         files = [os.path.join(home, "Documents", name) for name in names]
         wait_for_files(files, size)
         seconds = time.perf_counter() - start
@@ -134,7 +144,7 @@ def run_program(binary, place, urls, names, size, digest):
         peak = proc_status_kib(program.process.pid, "VmHWM")
         program.quit()
         check(files, size, digest, "program")
-        return {"seconds": seconds, "cpu": cpu, "peak_mib": peak / 1024,
+        return {"seconds": seconds, "adding": adding, "cpu": cpu, "peak_mib": peak / 1024,
                 "growth_mib": (peak - rss_before) / 1024}
     finally:
         if program.process.poll() is None:
@@ -176,9 +186,9 @@ def main():
     rounds = int(rounds)
     cases = [("one 1 GiB", ["big.bin"]),
              ("ten 100 MiB", [f"small-{i:02d}.bin" for i in range(1, 11)])]
-    print(f"| place | case | program s | curl s | speed vs curl | program CPU s/GiB "
+    print(f"| place | case | program s | of which adding s | curl s | speed vs curl | program CPU s/GiB "
           f"| curl CPU s/GiB | CPU ratio | program peak RSS MiB (growth) | load before-after |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for case, names in cases:
         size = os.path.getsize(os.path.join(www, names[0]))
         digest = sha256(os.path.join(www, names[0]))
@@ -198,6 +208,7 @@ def main():
         speed = [c["seconds"] / p["seconds"] for p, c in zip(program, curl)]
         cpu_ratio = [p["cpu"] / c["cpu"] for p, c in zip(program, curl)]
         print(f"| {label} | {case} | {spread([r['seconds'] for r in program])} "
+              f"| {spread([r['adding'] for r in program])} "
               f"| {spread([r['seconds'] for r in curl])} | {spread(speed, 'x')} "
               f"| {spread([r['cpu'] / gib for r in program])} "
               f"| {spread([r['cpu'] / gib for r in curl])} | {spread(cpu_ratio, 'x')} "

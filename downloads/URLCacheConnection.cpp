@@ -6,10 +6,10 @@
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "downloads/DownloadBody.h"
 #include "downloads/DownloadFiles.h"
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadNotices.h"
-#include "downloads/DownloadWriter.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/FileManager.h"
@@ -73,12 +73,6 @@ fnd::Error statusError(long code) {
             fnd::Error::kURLErrorBadServerResponse,
             fnd::formatString("The server answered with status %ld.", {code}),
             {}};
-}
-
-fnd::Error diskReserveReachedError() {
-    return fnd::Error::posix(
-        ENOSPC, "There is not enough free space: the download stopped to keep " +
-                    FileManager::convertBytesToString(kDiskReserve) + " free on the disk.");
 }
 
 fnd::Error folderOutsideDocumentsError() {
@@ -146,6 +140,9 @@ std::shared_ptr<URLCacheConnection> URLCacheConnection::initWithRequestDelegateW
 
 URLCacheConnection::~URLCacheConnection() {
     stopRateTimer();
+    // The file is its item's: the network thread writes no more into it.
+    if (body_) body_->close();
+    body_.reset();
     // The platform connection calls back into this object until it is cancelled.
     cancelRequest();
 }
@@ -172,8 +169,6 @@ void URLCacheConnection::sendRequest(fnd::URLRequest request) {
         // Continue from the bytes really on disk, and only a temporary file of this download;
         // without one, the download starts again from the first byte.
         FileItem& file = *item->fileItem();
-        if (auto failure = flushWrites())
-            fnd::logLine("Unable to write download data: " + failure->localizedDescription);
         const auto path = downloadFilePath(file);
         const auto size = path && hasTemporaryDownloadExtension(file.name())
                               ? regularFileSize(*path)
@@ -222,6 +217,7 @@ void URLCacheConnection::connectionDidReceiveResponse(fnd::URLConnection& connec
         manager.savePlistsToDiskSoon();
         restartRateWindow();
         canCheckFlag_ = true;
+        startBody(*item);
     } catch (const std::exception& exception) {
         reportException(exception);
     }
@@ -294,10 +290,6 @@ bool URLCacheConnection::createNewFile(DownloadItem& item, const fnd::URLRespons
 
 bool URLCacheConnection::continuePartialFile(DownloadItem& item, const fnd::URLResponse& response) {
     FileItem& file = *item.fileItem();
-    if (auto failure = flushWrites()) {
-        fail(item, *failure);
-        return false;
-    }
     const auto path = downloadFilePath(file);
     const auto size = path ? regularFileSize(*path) : std::nullopt;
     if (!size || *size < requestedOffset_) {
@@ -330,10 +322,6 @@ bool URLCacheConnection::startPartialFileOver(DownloadItem& item,
         fail(item, folderOutsideDocumentsError());
         return false;
     }
-    if (auto failure = flushWrites()) {
-        fail(item, *failure);
-        return false;
-    }
     const bool existed = regularFileSize(*path).has_value();
     fnd::Error error;
     if (!existed) {
@@ -357,7 +345,18 @@ bool URLCacheConnection::startPartialFileOver(DownloadItem& item,
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void URLCacheConnection::connectionDidReceiveOwnedData(fnd::URLConnection&, fnd::Value::Data data) {
+// From here on the body goes into the file on the network thread.
+void URLCacheConnection::startBody(DownloadItem& item) {
+    FileItem& file = *item.fileItem();
+    const auto path = downloadFilePath(file);
+    if (!connection_ || !file.fileHandle() || !path) return;
+    body_ = std::make_shared<DownloadBody>(file.fileHandle(), *path, kWriteThreshold);
+    connection_->setBodySink(body_);
+}
+
+// Data that comes without a body (no file was made for the response) has nowhere to go.
+void URLCacheConnection::connectionDidReceiveData(fnd::URLConnection&,
+                                                  std::span<const std::uint8_t> data) {
     const auto self = shared_from_this();
     const auto item = downloadItem_.lock();
     if (!item) {
@@ -365,48 +364,65 @@ void URLCacheConnection::connectionDidReceiveOwnedData(fnd::URLConnection&, fnd:
         return;
     }
     try {
-        takeData(*item, std::move(data));
+        const auto length = static_cast<std::int64_t>(data.size());
+        countReceived(*item, length);
+        computeRateAtFirstData(length);
+        failBecauseFileIsMissing();
     } catch (const std::exception& exception) {
         reportException(exception);
     }
 }
 
-void URLCacheConnection::takeData(DownloadItem& item, fnd::Value::Data data) {
-    const auto length = static_cast<std::int64_t>(data.size());
+void URLCacheConnection::connectionDidStoreData(fnd::URLConnection&,
+                                                const fnd::URLBodyProgress& progress) {
+    const auto self = shared_from_this();
+    const auto item = downloadItem_.lock();
+    if (!item) {
+        cancelRequest();
+        return;
+    }
+    try {
+        takeStoredData(*item, progress);
+    } catch (const std::exception& exception) {
+        reportException(exception);
+    }
+}
+
+void URLCacheConnection::takeStoredData(DownloadItem& item, const fnd::URLBodyProgress& progress) {
+    countReceived(item, progress.length);
+    computeRateAtFirstData(progress.length);
+    receivedDataLength_ = progress.held;
+    if (progress.failure) {
+        if (takeBodyBack()) {
+            failBecauseFileIsMissing();
+        } else {
+            fail(item, *progress.failure);
+        }
+        return;
+    }
+    FileItem& file = *item.fileItem();
+    if (progress.stores > 0) {
+        // Resume reads the bytes on disk: the list need not follow every buffer.
+        DownloadsManager::sharedManager().savePlistsToDiskWhileBytesFlow();
+        for (int write = 0; write < progress.stores; ++write) postFileModified(file, file.name());
+    }
+    item.setDownloadStatusValue(DownloadStatus::Downloading);
+    showData(item);
+}
+
+void URLCacheConnection::countReceived(DownloadItem& item, std::int64_t length) {
+    if (length == 0) return;
     bytesOfThisRequest_ += length;
     currentDataLenght_ += length;
     item.setCurrentBytes(item.currentBytes() + length);
     item.updateProgress();
-    if (canCheckFlag_) {
-        canCheckFlag_ = false;
-        currentDataLenght_ = length;
-        calculateDownloadRate();
-    }
-    // Pieces are kept as they came, without a copy, and written together.
-    receivedDataLength_ += length;
-    receivedData_.push_back(std::move(data));
+}
 
-    FileItem& file = *item.fileItem();
-    if (!file.fileHandle()) {
-        failBecauseFileIsMissing();
-        return;
-    }
-    if (receivedDataLength_ > static_cast<std::int64_t>(kWriteThreshold)) {
-        const auto path = downloadFilePath(file);
-        if (!path || !regularFileSize(*path)) {
-            failBecauseFileIsMissing();
-            return;
-        }
-        if (auto failure = writeReceivedDataInBackground(item)) {
-            fail(item, *failure);
-            return;
-        }
-        // Resume reads the bytes on disk: the list need not follow every buffer.
-        DownloadsManager::sharedManager().savePlistsToDiskWhileBytesFlow();
-        postFileModified(file, file.name());
-    }
-    item.setDownloadStatusValue(DownloadStatus::Downloading);
-    showData(item);
+void URLCacheConnection::computeRateAtFirstData(std::int64_t length) {
+    if (!canCheckFlag_) return;
+    canCheckFlag_ = false;
+    currentDataLenght_ = length;
+    calculateDownloadRate();
 }
 
 // ---- End ---------------------------------------------------------------------------------------
@@ -566,9 +582,9 @@ void URLCacheConnection::stopDownload() {
     try {
         stopRateTimer();
         item->setDownloadStatusValue(DownloadStatus::Cancelled);
+        cancelRequest();
         item->setProgress(0);
         item->setCurrentBytes(0);
-        cancelRequest();
         if (auto failure = writeReceivedData(*item))
             fnd::logLine("Unable to write download data: " + failure->localizedDescription);
         dropReceivedData();
@@ -584,9 +600,9 @@ void URLCacheConnection::stopDownloadBecauseOfError() {
     if (!item) return;
     stopRateTimer();
     item->setDownloadStatusValue(DownloadStatus::Failed);
+    cancelRequest();
     item->setProgress(0);
     item->setCurrentBytes(0);
-    cancelRequest();
     dropReceivedData();
     closeFile(*item);
     showData(*item);
@@ -632,58 +648,42 @@ void URLCacheConnection::stopRateTimer() {
 // ---- Small steps -------------------------------------------------------------------------------
 
 void URLCacheConnection::cancelRequest() {
-    if (!connection_) return;
-    connection_->cancel();
+    if (connection_) connection_->cancel();
     connection_.reset();
+    takeBodyBack();
 }
 
-DownloadWriter::Pieces URLCacheConnection::takeReceivedData() {
+// What the body buffered waits here to be written or dropped; the bytes it took that the main
+// loop has not heard of yet are counted, so that the counts match the file.
+bool URLCacheConnection::takeBodyBack() {
+    if (!body_) return false;
+    auto rest = body_->close();
+    body_.reset();
+    receivedData_ = std::move(rest.buffered);
+    receivedDataLength_ = static_cast<std::int64_t>(receivedData_.size());
+    if (const auto item = downloadItem_.lock())
+        countReceived(*item, rest.taken - bytesOfThisRequest_);
+    return rest.fileWentMissing;
+}
+
+std::optional<fnd::Error> URLCacheConnection::writeReceivedData(DownloadItem& item) {
+    takeBodyBack();
+    const auto data = std::exchange(receivedData_, {});
     receivedDataLength_ = 0;
-    return std::exchange(receivedData_, {});
+    const auto& handle = item.fileItem()->fileHandle();
+    if (!handle || data.empty()) return std::nullopt;
+    return handle->writeData(data);
 }
 
 void URLCacheConnection::dropReceivedData() {
+    takeBodyBack();
     receivedData_.clear();
     receivedDataLength_ = 0;
 }
 
-DownloadWriter& URLCacheConnection::writerFor(FileItem& file) {
-    if (!writer_ || writer_->handle() != file.fileHandle()) {
-        if (auto failure = flushWrites())
-            fnd::logLine("Unable to write download data: " + failure->localizedDescription);
-        writer_ = std::make_unique<DownloadWriter>(file.fileHandle());
-        const auto path = downloadFilePath(file);
-        reserve_ =
-            path ? std::make_unique<DiskReserveWatch>(fnd::stringByDeletingLastPathComponent(*path))
-                 : nullptr;
-    }
-    return *writer_;
-}
-
-std::optional<fnd::Error> URLCacheConnection::flushWrites() {
-    return writer_ ? writer_->flush() : std::nullopt;
-}
-
-std::optional<fnd::Error> URLCacheConnection::writeReceivedDataInBackground(DownloadItem& item) {
-    FileItem& file = *item.fileItem();
-    if (!file.fileHandle() || receivedData_.empty()) return std::nullopt;
-    const std::int64_t bytes = receivedDataLength_;
-    if (auto failure = writerFor(file).write(takeReceivedData())) return failure;
-    // A download that never ends must not take the room the program needs for itself.
-    if (reserve_ && !reserve_->wrote(bytes)) return diskReserveReachedError();
-    return std::nullopt;
-}
-
-std::optional<fnd::Error> URLCacheConnection::writeReceivedData(DownloadItem& item) {
-    if (auto failure = writeReceivedDataInBackground(item)) return failure;
-    return flushWrites();
-}
-
 void URLCacheConnection::closeFile(DownloadItem& item) {
     FileItem& file = *item.fileItem();
-    if (auto failure = flushWrites())
-        fnd::logLine("Unable to write download data: " + failure->localizedDescription);
-    writer_.reset();
+    takeBodyBack();
     if (!file.fileHandle()) return;
     if (auto failure = file.fileHandle()->closeFile())
         fnd::logLine("Unable to close download file: " + failure->localizedDescription);

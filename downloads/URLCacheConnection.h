@@ -19,9 +19,10 @@
 // the disk's free-space reserve (DiskReserve.h): the transfer fails and keeps its partial file.
 //
 // Main thread only: requests are made there, so callbacks and timer ticks arrive there. The
-// buffers go into the file through its writer (DownloadWriter.h), on a thread of its own, so
-// that downloads running at once write in parallel; before the main thread touches the file
-// itself (pause, stop, failure, the end, a resume) it waits until they are on disk.
+// body goes into the file on the network thread (DownloadBody.h), so that its bytes never wait
+// for the main loop; only counts, writes and failures come to the main thread. Before the main
+// thread touches the file itself (pause, stop, failure, the end, a resume) it takes the body
+// back, which waits for a write under way.
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "downloads/DownloadWriter.h"
-#include "filemanager/DiskReserve.h"
+#include "downloads/DownloadBody.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/foundation/URLResponse.h"
@@ -119,15 +119,17 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     void setDownloadItem(std::weak_ptr<DownloadItem> item) { downloadItem_ = std::move(item); }
     // The running request; none after pause, stop, an error stop or a refused response.
     const std::shared_ptr<platform::fnd::URLConnection>& connection() const { return connection_; }
-    // Bytes received and not yet handed to the file.
+    // Bytes received and not yet written to the file, as last told.
     std::int64_t receivedDataLength() const { return receivedDataLength_; }
 
   private:
     // The platform connection's callbacks.
     void connectionDidReceiveResponse(platform::fnd::URLConnection&,
                                       const platform::fnd::URLResponse&) override;
-    void connectionDidReceiveOwnedData(platform::fnd::URLConnection&,
-                                       platform::fnd::Value::Data data) override;
+    void connectionDidReceiveData(platform::fnd::URLConnection&,
+                                  std::span<const std::uint8_t> data) override;
+    void connectionDidStoreData(platform::fnd::URLConnection&,
+                                const platform::fnd::URLBodyProgress& progress) override;
     void connectionDidFinishLoading(platform::fnd::URLConnection&) override;
     void connectionDidFailWithError(platform::fnd::URLConnection&,
                                     const platform::fnd::Error&) override;
@@ -138,7 +140,10 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     bool createNewFile(DownloadItem& item, const platform::fnd::URLResponse& response);
     bool continuePartialFile(DownloadItem& item, const platform::fnd::URLResponse& response);
     bool startPartialFileOver(DownloadItem& item, const platform::fnd::URLResponse& response);
-    void takeData(DownloadItem& item, platform::fnd::Value::Data data);
+    void startBody(DownloadItem& item);
+    void takeStoredData(DownloadItem& item, const platform::fnd::URLBodyProgress& progress);
+    void countReceived(DownloadItem& item, std::int64_t length);
+    void computeRateAtFirstData(std::int64_t length);
     void finish(DownloadItem& item);
     void askForTheRest(DownloadItem& item);
     void fail(DownloadItem& item, const platform::fnd::Error& error);
@@ -147,25 +152,20 @@ class URLCacheConnection : public std::enable_shared_from_this<URLCacheConnectio
     void cancelRequest();
     void stopRateTimer();
     void restartRateWindow();
-    // Hands the buffer to the file's writer; a failure of an earlier write is answered.
-    std::optional<platform::fnd::Error> writeReceivedDataInBackground(DownloadItem& item);
-    // Hands the buffer to the writer and waits until everything is on disk.
+    // Ends the body on the network thread: answers whether it found the file gone.
+    bool takeBodyBack();
+    // Writes what the body buffered.
     std::optional<platform::fnd::Error> writeReceivedData(DownloadItem& item);
-    DownloadWriter::Pieces takeReceivedData();
     void dropReceivedData();
-    DownloadWriter& writerFor(FileItem& file);
-    std::optional<platform::fnd::Error> flushWrites();
     void closeFile(DownloadItem& item);
     void showData(DownloadItem& item);
     void saveDownloadList();
     void reportException(const std::exception& exception);
 
-    DownloadWriter::Pieces receivedData_;
+    // The body while the request runs; what it buffered once taken back.
+    std::shared_ptr<DownloadBody> body_;
+    platform::fnd::Value::Data receivedData_;
     std::int64_t receivedDataLength_ = 0;
-    // Writes the buffers into the open file on a thread of its own.
-    std::unique_ptr<DownloadWriter> writer_;
-    // Stops the writing before the disk's free-space reserve, for the file the writer writes.
-    std::unique_ptr<DiskReserveWatch> reserve_;
     std::shared_ptr<platform::fnd::URLConnection> connection_;
     std::weak_ptr<DownloadItem> downloadItem_;
     std::shared_ptr<platform::fnd::Timer> downloadRateTimer_;

@@ -276,7 +276,7 @@ class NetworkThread;
 class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
   public:
     struct Finished {};
-    using Event = std::variant<URLResponse, Value::Data, Finished, Error>;
+    using Event = std::variant<URLResponse, Value::Data, URLBodyProgress, Finished, Error>;
 
     // Network thread (and start(), for a request that cannot be sent).
     void pushEvent(Event event);
@@ -288,6 +288,7 @@ class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
 
     // Main thread.
     void deliverEvents();
+    void setBodySink(std::shared_ptr<URLBodySink> sink);
 
     CurlRequest curl;
     ResponseReader reader;        // network thread
@@ -299,6 +300,9 @@ class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
 
   private:
     void push(Event event, std::unique_lock<std::mutex>& lock);
+    void pushProgress(URLBodyProgress progress, std::unique_lock<std::mutex>& lock);
+    // Main thread, with the lock: answers whether the network thread is to go on again.
+    bool resumeIfDrained();
     void deliver(Event& event);
 
     std::mutex mutex_;
@@ -307,6 +311,9 @@ class URLConnection::Transfer : public std::enable_shared_from_this<Transfer> {
     bool deliveryPosted_ = false;
     bool paused_ = false;
     bool resumeRequested_ = false;
+    // Set once, on the main thread; from then on the network thread hands it the body.
+    std::shared_ptr<URLBodySink> sink_;
+    bool sinkStopped_ = false;  // the sink failed: no byte more is taken
 };
 
 // One thread that runs asynchronous transfers through curl's multi interface. Others talk to
@@ -497,6 +504,18 @@ void URLConnection::Transfer::pushResponse(CURL* easy) {
 
 size_t URLConnection::Transfer::pushData(const char* data, size_t size) {
     std::unique_lock lock(mutex_);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    if (sinkStopped_) return 0;  // curl ends the transfer
+    if (URLBodySink* sink = sink_.get()) {
+        // Only this thread hands the sink bytes once it is set.
+        lock.unlock();
+        URLBodyProgress progress = sink->take({bytes, size});
+        lock.lock();
+        const bool stop = progress.failure.has_value();
+        sinkStopped_ = stop;
+        pushProgress(std::move(progress), lock);
+        return stop ? 0 : size;
+    }
     if (queuedBytes_ >= kPauseAbove) {
         paused_ = true;
         return CURL_WRITEFUNC_PAUSE;
@@ -504,7 +523,6 @@ size_t URLConnection::Transfer::pushData(const char* data, size_t size) {
     queuedBytes_ += static_cast<std::int64_t>(size);
     // The bytes as the element type of the piece, so that each append is one memory copy
     // (from char, the vector copies byte by byte).
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     auto* last = events_.empty() ? nullptr : std::get_if<Value::Data>(&events_.back());
     // Joined only where it fits: a vector that grows would copy what it holds again.
     if (last && last->size() + size <= last->capacity()) {
@@ -517,6 +535,22 @@ size_t URLConnection::Transfer::pushData(const char* data, size_t size) {
         push(std::move(piece), lock);
     }
     return size;
+}
+
+// What the sink did, told to the main loop; progress that waits there is added up, so that a
+// busy main loop gets one event however many pieces came meanwhile.
+void URLConnection::Transfer::pushProgress(URLBodyProgress progress,
+                                           std::unique_lock<std::mutex>& lock) {
+    if (progress.length == 0 && progress.stores == 0 && !progress.failure) return;  // closed sink
+    auto* last = events_.empty() ? nullptr : std::get_if<URLBodyProgress>(&events_.back());
+    if (!last || last->failure) {
+        push(std::move(progress), lock);
+        return;
+    }
+    last->length += progress.length;
+    last->stores += progress.stores;
+    last->held = progress.held;
+    last->failure = std::move(progress.failure);
 }
 
 void URLConnection::Transfer::pushEnd(CURL* easy, CURLcode result) {
@@ -553,13 +587,48 @@ void URLConnection::Transfer::deliverEvents() {
             events_.pop_front();
             if (const auto* data = std::get_if<Value::Data>(&event)) {
                 queuedBytes_ -= static_cast<std::int64_t>(data->size());
-                resume = paused_ && !resumeRequested_ && queuedBytes_ <= kResumeBelow;
-                resumeRequested_ = resumeRequested_ || resume;
+                resume = resumeIfDrained();
             }
         }
         if (resume) thread->resume(shared_from_this());
         deliver(event);
     }
+}
+
+bool URLConnection::Transfer::resumeIfDrained() {
+    const bool resume = paused_ && !resumeRequested_ && queuedBytes_ <= kResumeBelow;
+    resumeRequested_ = resumeRequested_ || resume;
+    return resume;
+}
+
+// The pieces still waiting for the main loop go to the sink first, here, so that it gets the
+// body in order; the delegate hears of them as the sink's progress.
+void URLConnection::Transfer::setBodySink(std::shared_ptr<URLBodySink> sink) {
+    bool resume = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto event = events_.begin(); event != events_.end();) {
+            auto* data = std::get_if<Value::Data>(&*event);
+            if (!data) {
+                ++event;
+                continue;
+            }
+            queuedBytes_ -= static_cast<std::int64_t>(data->size());
+            if (sinkStopped_) {
+                event = events_.erase(event);
+                continue;
+            }
+            URLBodyProgress progress = sink->take(*data);
+            sinkStopped_ = progress.failure.has_value();
+            *event = std::move(progress);
+            ++event;
+        }
+        sink_ = std::move(sink);
+        // A paused transfer goes on: its bytes no longer wait for the main loop. One whose
+        // sink failed goes on too, to end.
+        resume = resumeIfDrained();
+    }
+    if (resume) thread->resume(shared_from_this());
 }
 
 void URLConnection::Transfer::deliver(Event& event) {
@@ -570,7 +639,9 @@ void URLConnection::Transfer::deliver(Event& event) {
     if (auto* response = std::get_if<URLResponse>(&event)) {
         if (delegate) delegate->connectionDidReceiveResponse(*held, *response);
     } else if (auto* data = std::get_if<Value::Data>(&event)) {
-        if (delegate) delegate->connectionDidReceiveOwnedData(*held, std::move(*data));
+        if (delegate) delegate->connectionDidReceiveData(*held, *data);
+    } else if (auto* progress = std::get_if<URLBodyProgress>(&event)) {
+        if (delegate) delegate->connectionDidStoreData(*held, *progress);
     } else if (std::holds_alternative<Finished>(event)) {
         stopped = true;
         NetworkThreads::shared().release(held.get());
@@ -612,6 +683,10 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request,
     transfer->thread = &thread;
     thread.add(std::move(transfer));
     return connection;
+}
+
+void URLConnection::setBodySink(std::shared_ptr<URLBodySink> sink) {
+    if (!transfer_->stopped && transfer_->thread) transfer_->setBodySink(std::move(sink));
 }
 
 void URLConnection::cancel() {

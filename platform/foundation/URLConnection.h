@@ -15,11 +15,14 @@
 // Threads: start, cancel and every callback belong to the main thread. Transfers run on
 // network threads, one each up to one per core (at least 16), so that transfers running at
 // once do not wait for one another's bytes; when the main loop falls behind, a transfer pauses
-// rather than queue without bound (a few MiB at most wait for the main loop).
+// rather than queue without bound (a few MiB at most wait for the main loop). A delegate that
+// stores the body itself sets a body sink: the bytes then go to it on the network thread, and
+// only what it did with them goes to the main loop.
 // sendSynchronousRequest blocks the worker thread that calls it, never the main thread.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/foundation/Error.h"
@@ -31,17 +34,33 @@ namespace platform::fnd {
 
 class URLConnection;
 
+// What a body sink did with the bytes handed to it, told on the main thread. Progress that
+// waits for the main loop is added up: one report may stand for many pieces.
+struct URLBodyProgress {
+    std::int64_t length = 0;       // body bytes taken
+    int stores = 0;                // times the sink stored what it held
+    std::int64_t held = 0;         // bytes it holds, not yet stored, after these
+    std::optional<Error> failure;  // it takes no byte more: the transfer ends
+};
+
+// Takes a connection's body on the network thread, so that the bytes never wait for the main
+// loop.
+class URLBodySink {
+  public:
+    virtual ~URLBodySink() = default;
+    // Each piece once, in order: on the network thread, or on the main thread while the sink
+    // is set.
+    virtual URLBodyProgress take(std::span<const std::uint8_t> bytes) = 0;
+};
+
 // Every callback is optional; all run on the main thread.
 class URLConnectionDelegate {
   public:
     virtual ~URLConnectionDelegate() = default;
     virtual void connectionDidReceiveResponse(URLConnection&, const URLResponse&) {}
     virtual void connectionDidReceiveData(URLConnection&, std::span<const std::uint8_t>) {}
-    // The same piece of the body handed over to keep, so that a delegate that buffers the body
-    // takes it without a copy; by default it goes to connectionDidReceiveData.
-    virtual void connectionDidReceiveOwnedData(URLConnection& connection, Value::Data data) {
-        connectionDidReceiveData(connection, data);
-    }
+    // Instead of the data, once a body sink is set.
+    virtual void connectionDidStoreData(URLConnection&, const URLBodyProgress&) {}
     virtual void connectionDidFinishLoading(URLConnection&) {}
     virtual void connectionDidFailWithError(URLConnection&, const Error&) {}
 };
@@ -56,6 +75,9 @@ class URLConnection {
 
     // Main thread. Does nothing once the connection has finished or failed.
     void cancel();
+    // Main thread, once: the body from here on goes to `sink`, beginning with the pieces not
+    // yet handed to the delegate.
+    void setBodySink(std::shared_ptr<URLBodySink> sink);
 
     const URLRequest& originalRequest() const { return request_; }
 

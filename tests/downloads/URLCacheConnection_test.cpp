@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "downloads/DownloadBody.h"
 #include "downloads/DownloadList.h"
-#include "downloads/DownloadWriter.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/PropertyList.h"
@@ -365,28 +365,61 @@ TEST_F(Transfer, ABodyShortOfTheAnnouncedFileIsFollowedByARequestForTheRest) {
     EXPECT_EQ(delegate->finishes, 1);
 }
 
-// ---- The file's writer -------------------------------------------------------------------------
+// ---- The body on the network thread ------------------------------------------------------------
 
-TEST(DownloadWriter, WritesPiecesInOrderAndAnswersAFailureOnce) {
+TEST(DownloadBody, WritesThePieceThatPassesTheThresholdWithTheBufferAndStopsAtAFailure) {
     const test::TempHome home;
     const auto path = home.writeFile("Documents/w.bin", "");
-    DownloadWriter writer(fnd::FileHandle::fileHandleForUpdatingAtPath(path.string()));
-    const std::string body = patternBytes(3 * 300'000);
-    for (int i = 0; i < 3; ++i) {
-        const auto piece = body.substr(std::size_t(i) * 300'000, 300'000);
-        EXPECT_FALSE(writer.write({fnd::Value::Data(piece.begin(), piece.begin() + 100'000),
-                                   fnd::Value::Data(piece.begin() + 100'000, piece.end())}));
+    const std::string body = patternBytes(40);
+    const auto bytes = [&](std::size_t from, std::size_t length) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(body.data()) + from, length);
+    };
+    DownloadBody writing(fnd::FileHandle::fileHandleForUpdatingAtPath(path.string()), path.string(),
+                         10);
+    struct Step {
+        std::size_t from, length;
+        std::int64_t held;
+        int stores;
+        std::size_t onDisk;
+    };
+    // A buffer of exactly the threshold waits for the next piece, which goes out with it.
+    for (const Step& step : {Step{0, 6, 6, 0, 0}, Step{6, 4, 10, 0, 0}, Step{10, 1, 0, 1, 11},
+                             Step{11, 25, 0, 1, 36}, Step{36, 3, 3, 0, 36}}) {
+        const auto progress = writing.take(bytes(step.from, step.length));
+        EXPECT_EQ(progress.length, static_cast<std::int64_t>(step.length)) << step.from;
+        EXPECT_EQ(progress.held, step.held) << step.from;
+        EXPECT_EQ(progress.stores, step.stores) << step.from;
+        EXPECT_FALSE(progress.failure) << step.from;
+        EXPECT_EQ(test::TempHome::readFile(path), body.substr(0, step.onDisk)) << step.from;
     }
-    EXPECT_FALSE(writer.flush());
-    EXPECT_EQ(test::TempHome::readFile(path), body);
+    auto rest = writing.close();
+    EXPECT_EQ(std::string(rest.buffered.begin(), rest.buffered.end()), body.substr(36, 3));
+    EXPECT_EQ(rest.taken, 39);
+    EXPECT_FALSE(rest.fileWentMissing);
+    EXPECT_EQ(writing.take(bytes(39, 1)).length, 0);  // closed: takes nothing more
 
-    // A full disk: the failure comes back once, with the flush that follows the write.
-    DownloadWriter full(fnd::FileHandle::fileHandleForWritingAtPath("/dev/full"));
-    EXPECT_FALSE(full.write({fnd::Value::Data(10, 'x')}));
-    const auto failure = full.flush();
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->code, ENOSPC);
-    EXPECT_FALSE(full.flush());
+    // A file gone from its path is not written: the body stops and says so.
+    DownloadBody gone(fnd::FileHandle::fileHandleForUpdatingAtPath(path.string()), path.string(),
+                      10);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(gone.take(bytes(0, 8)).failure);
+    EXPECT_TRUE(gone.take(bytes(8, 8)).failure);
+    EXPECT_EQ(gone.take(bytes(16, 8)).length, 0);
+    rest = gone.close();
+    EXPECT_TRUE(rest.fileWentMissing);
+    EXPECT_EQ(rest.taken, 16);
+
+    // A write that fails: the failure comes back once, and nothing more is taken.
+    const auto other = home.writeFile("Documents/x.bin", "");
+    const auto handle = fnd::FileHandle::fileHandleForUpdatingAtPath(other.string());
+    DownloadBody failing(handle, other.string(), 10);
+    ASSERT_FALSE(handle->closeFile());
+    const auto failed = failing.take(bytes(0, 11));
+    ASSERT_TRUE(failed.failure);
+    EXPECT_EQ(failed.failure->code, EBADF);
+    EXPECT_EQ(failed.stores, 0);
+    EXPECT_EQ(failing.take(bytes(11, 11)).length, 0);
+    EXPECT_FALSE(failing.close().fileWentMissing);
 }
 
 // ---- Failures --------------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
@@ -23,6 +25,7 @@ using corvanella::test::runOnWorker;
 using corvanella::test::TempHome;
 using platform::fnd::Error;
 using platform::fnd::RunLoop;
+using platform::fnd::URLBodyProgress;
 using platform::fnd::URLConnection;
 using platform::fnd::URLConnectionDelegate;
 using platform::fnd::URLRequest;
@@ -70,6 +73,17 @@ class URLConnectionTest : public ::testing::Test {
         const auto connection = URLConnection::start(request, &recorder);
         EXPECT_TRUE(RunLoop::main().runUntil([&] { return recorder.ended(); }, 30));
         return recorder;
+    }
+
+    // Waits, with the main loop still, until the server sends no more (or 10 s passed).
+    std::int64_t bodyBytesSentOnceHeldBack() {
+        std::int64_t sent = -1;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sent != server.bodyBytesSent() && std::chrono::steady_clock::now() < limit) {
+            sent = server.bodyBytesSent();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return sent;
     }
 
     HttpTestServer server;
@@ -283,16 +297,89 @@ TEST_F(URLConnectionTest, ASlowMainLoopPausesTheTransfer) {
 
     // The main loop does not run: the server is held back once the queue and the socket
     // buffers are full, far short of the whole body.
-    std::int64_t sent = -1;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sent != server.bodyBytesSent() && std::chrono::steady_clock::now() < limit) {
-        sent = server.bodyBytesSent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    const std::int64_t sent = bodyBytesSentOnceHeldBack();
     EXPECT_LT(sent, 32 << 20);
 
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished; }, 60));
     EXPECT_EQ(received, kSize);
+}
+
+// Takes a body, recording it; fails once it holds more than `failAbove` bytes (0: never).
+struct BodyRecorder : platform::fnd::URLBodySink {
+    std::mutex mutex;
+    std::string body;
+    int takes = 0;
+    int takesAfterFailure = 0;
+    bool takenElsewhere = false;  // on a thread other than the main one
+    std::size_t failAbove = 0;
+    bool failed = false;
+
+    URLBodyProgress take(std::span<const std::uint8_t> bytes) override {
+        std::lock_guard lock(mutex);
+        if (failed) {
+            ++takesAfterFailure;
+            return {};
+        }
+        ++takes;
+        takenElsewhere = takenElsewhere || !RunLoop::main().isMainThread();
+        body.append(bytes.begin(), bytes.end());
+        URLBodyProgress progress{static_cast<std::int64_t>(bytes.size()), 1, 0, std::nullopt};
+        failed = failAbove > 0 && body.size() > failAbove;
+        if (failed) progress.failure = Error::posix(ENOSPC);
+        return progress;
+    }
+};
+
+// Sets the sink when the response comes; records its progress as "stored".
+struct SinkSetter : Recorder {
+    std::shared_ptr<BodyRecorder> sink = std::make_shared<BodyRecorder>();
+    URLBodyProgress told;
+    int failuresTold = 0;
+
+    void connectionDidReceiveResponse(URLConnection& connection, const URLResponse& r) override {
+        Recorder::connectionDidReceiveResponse(connection, r);
+        connection.setBodySink(sink);
+    }
+    void connectionDidStoreData(URLConnection&, const URLBodyProgress& progress) override {
+        if (calls.back() != "stored") calls.push_back("stored");
+        told.length += progress.length;
+        told.stores += progress.stores;
+        failuresTold += progress.failure.has_value();
+    }
+};
+
+TEST_F(URLConnectionTest, ABodySinkTakesTheBodyInOrderFromThePiecesThatWaitedOn) {
+    constexpr std::size_t kSize = 8 << 20;  // more than may wait for the main loop
+    std::string content(kSize, '\0');
+    for (std::size_t i = 0; i < kSize; ++i) content[i] = static_cast<char>((i * 7 + i / 251) % 256);
+    server.route("/big", HttpReply::bytes(content));
+    SinkSetter setter;
+    const auto connection = URLConnection::start(URLRequest(server.url("/big")), &setter);
+    // The main loop waits until the server is held back, so that pieces wait when the sink is
+    // set: they go to it first.
+    bodyBytesSentOnceHeldBack();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return setter.ended(); }, 60));
+
+    EXPECT_EQ(setter.calls, (Calls{"response", "stored", "finish"}));  // no data callback
+    std::lock_guard lock(setter.sink->mutex);
+    EXPECT_TRUE(setter.sink->body == content);
+    EXPECT_EQ(setter.told.length, static_cast<std::int64_t>(kSize));
+    EXPECT_EQ(setter.told.stores, setter.sink->takes);
+    EXPECT_TRUE(setter.sink->takenElsewhere);
+    EXPECT_EQ(setter.failuresTold, 0);
+}
+
+TEST_F(URLConnectionTest, ASinkThatFailsEndsTheTransfer) {
+    server.route("/big", HttpReply::bytes(std::string(4 << 20, 'x')));
+    SinkSetter setter;
+    setter.sink->failAbove = 1 << 20;
+    const auto connection = URLConnection::start(URLRequest(server.url("/big")), &setter);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return setter.ended(); }, 60));
+    EXPECT_EQ(setter.calls, (Calls{"response", "stored", "fail"}));
+    EXPECT_EQ(setter.failuresTold, 1);
+    std::lock_guard lock(setter.sink->mutex);
+    EXPECT_EQ(setter.sink->takesAfterFailure, 0);
+    EXPECT_EQ(setter.told.length, static_cast<std::int64_t>(setter.sink->body.size()));
 }
 
 TEST_F(URLConnectionTest, VirtualTimeWaitsForATransferUnderWay) {
