@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "media/VLCRMoviePlayerController.h"
+#include "media/video/VLCRMoviePlayerController.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ViewController.h"
