@@ -14,14 +14,17 @@
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "core/names/SettingsKeys.h"
+#include "media/playlists/PlaylistFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TableView.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/MediaTestHome.h"
 #include "tests/support/media/VideoFiles.h"
@@ -231,6 +234,48 @@ TEST_F(VLCRMoviePlayerControllerTest, APlaylistPanelChoicePlaysThatMovie) {
     time.runFor(0.2);
     EXPECT_EQ(player->curPlayingFileItem(), b);
     ASSERT_TRUE(player->moviePlayer());
+    EXPECT_EQ(closes.finished + closes.failed, 0);
+}
+
+TEST_F(VLCRMoviePlayerControllerTest, EditingAPlaylistQueueReordersRemovesAndSavesIt) {
+    auto a = movie("a.mp4", 20);
+    auto b = movie("Films/b.mp4", 20);
+    auto c = movie("c.mp4", 20);
+    auto playlist = itemFor("films.vplst");
+    PlaylistFile::writeAllEntries(*playlist, {a, b, c});
+    play({a, b, c}, 1, playlist);
+    time.runFor(0.5);
+    player->palylistButtonTapped();
+    auto& panel = *player->moviePlayListViewController();
+    panel.editButtonTapped();
+    EXPECT_EQ(panel.doneBarButton()->title(), "Save");
+    EXPECT_FALSE(panel.doneBarButton()->enabled());
+    platform::ui::TableView dummy;
+    // The playing row cannot be removed; removing one above keeps the same movie marked.
+    EXPECT_EQ(panel.tableViewEditingStyleForRowAtIndexPath(dummy, {0, 1}),
+              platform::ui::TableViewCellEditingStyle::None);
+    panel.tableViewCommitEditingStyleForRowAtIndexPath(
+        dummy, platform::ui::TableViewCellEditingStyle::Delete, {0, 1});
+    EXPECT_EQ(player->mediaFileItemsArray()->size(), 3u);
+    panel.tableViewCommitEditingStyleForRowAtIndexPath(
+        dummy, platform::ui::TableViewCellEditingStyle::Delete, {0, 0});
+    EXPECT_EQ(*player->mediaFileItemsArray(), (FileItems{b, c}));
+    EXPECT_EQ(player->curPlayingFileItemIndex(), 0);
+    // Moving the playing row down: the player's index follows.
+    panel.tableViewMoveRowAtIndexPathToIndexPath(dummy, {0, 0}, {0, 1});
+    EXPECT_EQ(*player->mediaFileItemsArray(), (FileItems{c, b}));
+    EXPECT_EQ(player->curPlayingFileItemIndex(), 1);
+    EXPECT_TRUE(panel.doneBarButton()->enabled());
+    panel.doneButtonTapped();  // Save
+    EXPECT_FALSE(panel.canSaveFlag());
+    const auto saved = PlaylistFile::readEntries(playlist->getRealFilePath());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 2u);
+    EXPECT_EQ((*saved)[0]->getFilePath(), "c.mp4");
+    EXPECT_EQ((*saved)[1]->getFilePath(), "Films/b.mp4");
+    EXPECT_EQ(playlist->size(), 2);
+    // The movie playing goes on.
+    EXPECT_EQ(player->curPlayingFileItem(), b);
     EXPECT_EQ(closes.finished + closes.failed, 0);
 }
 
