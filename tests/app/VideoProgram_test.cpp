@@ -60,8 +60,10 @@ TEST_F(VideoProgramTest, AMovieFromTheFilesTabPlaysWithSubtitlesAndItsSnapshotIs
     EXPECT_THAT(out, ContainsRegex("label \"00:0[4-9]\"\nslider \"Position\" 0\.[0-9]+\n"
                                    "label \"-00:2[0-5]\"\n"));
     // The panel lists the queue with the playing movie marked; the other one then plays.
-    EXPECT_THAT(out, HasSubstr("title \"Playlist\"\nbar-button \"Done\"\nrow \"▶ Clip\"\n"
-                               "row \"2: Other\"\n"));
+    EXPECT_THAT(
+        out,
+        HasSubstr("title \"Playlist\"\nbar-button \"Edit\"\nbar-button \"Done\"\nrow \"▶ Clip\"\n"
+                  "row \"2: Other\"\n"));
     EXPECT_THAT(out, HasSubstr("label \"\\\"Other\\\"\"\n"));
     // Back in the Files tab the snapshot is listed.
     EXPECT_THAT(out, HasSubstr("row \"Snapshot1.png\""));
