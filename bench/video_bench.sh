@@ -30,7 +30,9 @@ PY
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
 
-t=37.3
+# On a frame's start, where both pick the same picture: between two starts ffmpeg takes the next
+# frame, the player the one on screen.
+t=37.32
 ours=() theirs=()
 for _ in 1 2 3 4 5; do
   ours+=("$(seconds "$run" snapshot "$work/hd.mp4" "$t" "$work/ours.png")")
