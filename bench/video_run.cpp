@@ -31,10 +31,11 @@ int main(int argc, char** argv) {
     const std::string path = argv[2];
     const auto start = std::chrono::steady_clock::now();
     if (mode == "snapshot" && argc == 5) {
-        const auto player = media::MoviePlayerController::initWithContentURL(fnd::URL::fileURLWithPath(path));
+        const auto player =
+            media::MoviePlayerController::initWithContentURL(fnd::URL::fileURLWithPath(path));
         fnd::Error error;
-        const auto image = player->thumbnailImageAtTimeTimeOption(std::atof(argv[3]),
-                                                                 media::MovieTimeOption::Exact, &error);
+        const auto image = player->thumbnailImageAtTimeTimeOption(
+            std::atof(argv[3]), media::MovieTimeOption::Exact, &error);
         if (!image) return fail(error.localizedFailureReason);
         if (fnd::writeFileAtomically(argv[4], image->data())) return fail("cannot write");
     } else if (mode == "open") {
