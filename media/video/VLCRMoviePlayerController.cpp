@@ -85,7 +85,7 @@ VLCRMoviePlayerController::~VLCRMoviePlayerController() {
     for (const auto& timer : {movieTimer_, scrubSeekTimer_})
         if (timer) timer->invalidate();
     for (auto& worker : snapShotWorkers_)
-        if (worker.joinable()) worker.join();
+        if (worker.thread.joinable()) worker.thread.join();
     if (mediaPlayerOverLayView_) {
         mediaPlayerOverLayView_->setDelegate(nullptr);
         mediaPlayerOverLayView_->setDataSource(nullptr);

@@ -11,6 +11,7 @@
 // later, the previous one, or the player closes. Main thread only, except the snapshot workers,
 // which the player joins before it goes.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -229,7 +230,11 @@ class VLCRMoviePlayerController : public platform::ui::ViewController,
     // Snapshots: the number last used for the current movie, shared with the workers.
     mutable std::mutex snapShotMutex_;
     int snapShotIndex_ = 0;
-    std::vector<std::thread> snapShotWorkers_;
+    struct SnapShotWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<SnapShotWorker> snapShotWorkers_;
 };
 
 }  // namespace corvanella

@@ -65,11 +65,20 @@ void VLCRMoviePlayerController::snapShotButtonTapped() {
     // The run loop's clock waits for the worker, which reports through notifications and
     // alerts that other screens take to the main thread.
     auto work = std::make_shared<fnd::PendingWork>();
-    snapShotWorkers_.emplace_back(
-        [this, seconds, work, player = moviePlayer_, item = curPlayingFileItem_] {
-            takeSnapShotAtTimeInterval(player, item, seconds);
-            work->end();
-        });
+    // Workers that ended are joined here, so taps over a long film do not pile up threads.
+    std::erase_if(snapShotWorkers_, [](SnapShotWorker& worker) {
+        if (!*worker.finished) return false;
+        worker.thread.join();
+        return true;
+    });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    snapShotWorkers_.push_back({std::thread([this, seconds, work, finished, player = moviePlayer_,
+                                             item = curPlayingFileItem_] {
+                                    takeSnapShotAtTimeInterval(player, item, seconds);
+                                    work->end();
+                                    *finished = true;
+                                }),
+                                finished});
 }
 
 // On the snapshot's own worker thread, with the movie and the item of the moment of the tap
