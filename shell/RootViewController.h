@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "media/VLCRMoviePlayerController.h"
 #include "media/audio/AudioPlayerViewController.h"
+#include "media/video/VLCRMoviePlayerController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ViewController.h"
 

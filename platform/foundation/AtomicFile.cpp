@@ -1,13 +1,15 @@
 #include "platform/foundation/AtomicFile.h"
 
-#include "platform/foundation/JobTemporaries.h"
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/foundation/JobTemporaries.h"
 
 namespace platform::fnd {
 
@@ -23,7 +25,8 @@ std::optional<Error> failure(const std::string& tempPath, int fd) {
 }  // namespace
 
 std::optional<Error> writeFileAtomically(const std::string& path,
-                                         std::span<const unsigned char> bytes, unsigned mode) {
+                                         std::span<const unsigned char> bytes, unsigned mode,
+                                         ExistingFile existing) {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     std::string temp = folder + ".tmp-write-XXXXXX";
@@ -44,7 +47,11 @@ std::optional<Error> writeFileAtomically(const std::string& path,
     unmarkJobTemporary(fd);
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::fsync(fd) != 0) return failure(temp, fd);
     if (::close(fd) != 0) return failure(temp, -1);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return failure(temp, -1);
+    const int renamed =
+        existing == ExistingFile::Replace
+            ? ::rename(temp.c_str(), path.c_str())
+            : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0) return failure(temp, -1);
     return std::nullopt;
 }
 

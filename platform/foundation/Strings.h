@@ -35,6 +35,12 @@ std::optional<std::string> stringByReplacingPercentEscapes(std::string_view text
 // shown raw, such characters hide or reorder what a person reads.
 std::string stringByPercentEscapingHiddenCharacters(std::string_view text);
 
+// --- Encodings ---
+
+bool isValidUTF8(std::string_view text);
+// ISO 8859-1 bytes as UTF-8: each byte is the code point of its value.
+std::string stringFromLatin1(std::string_view bytes);
+
 // --- HTML ---
 
 // & < > " ' as entities, for text and attribute values alike.

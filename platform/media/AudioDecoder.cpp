@@ -7,39 +7,24 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <vector>
 
-#include "platform/foundation/FileHandle.h"
 #include "platform/media/MP3Duration.h"
+#include "platform/media/MediaInput.h"
 
 namespace platform::media {
 
 namespace {
 
-// The demuxers of the audio types the file table knows: mp3; m4a, m4r and aac in MPEG-4
-// ("mov" covers the whole family); ADTS aac; wav; caf; aiff (the silent sound).
-constexpr const char* kAllowedDemuxers = "mp3,mov,aac,wav,caf,aiff";
-constexpr const char* kAllowedProtocols = "file";
-constexpr int kIOBufferSize = 64 * 1024;
 // A seek restarts decoding this far before the frame asked for and drops what comes before it:
 // an MP3 frame borrows bits from the frames before it (and AAC primes its filters), so the
 // first frames decoded after a jump come out silent.
 constexpr std::int64_t kSeekPrerollFrames = kOutputSampleRate * 3 / 10;
-
-fnd::Error unsupported(std::string reason) {
-    return fnd::Error{kOSStatusErrorDomain, kAudioFileUnsupportedFileTypeError,
-                      "The operation couldn't be completed.", std::move(reason)};
-}
 
 constexpr std::uint32_t fourCharCode(const char (&code)[5]) {
     return std::uint32_t(std::uint8_t(code[0])) << 24 | std::uint32_t(std::uint8_t(code[1])) << 16 |
@@ -74,16 +59,6 @@ std::uint32_t dataFormatIDOf(AVCodecID codec) {
     return pcm ? fourCharCode("lpcm") : 0;
 }
 
-int readPacket(void* opaque, std::uint8_t* buffer, int size);
-std::int64_t seekStream(void* opaque, std::int64_t offset, int whence);
-
-// FFmpeg's own messages about outside files would fill the system log; failures are reported
-// through the errors instead.
-void quietLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 // The length of a stream whose container only lets it be estimated from the bit rate (ADTS
 // AAC): the packets' own durations added up, then back to the start.
 std::optional<double> packetDuration(AVFormatContext* format, int streamIndex) {
@@ -106,11 +81,8 @@ std::optional<double> packetDuration(AVFormatContext* format, int streamIndex) {
 
 // Everything FFmpeg hands out, freed in reverse order of making.
 struct AudioDecoder::Context {
-    int fd = -1;
-    std::int64_t fileSize = 0;
-    std::int64_t offset = 0;
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
+    std::unique_ptr<MediaInput> input;
+    AVFormatContext* format = nullptr;  // the input's
     AVCodecContext* codec = nullptr;
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
@@ -138,10 +110,6 @@ struct AudioDecoder::Context {
         swr_free(&resampler);
         av_channel_layout_uninit(&inputLayout);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
-        if (fd >= 0) ::close(fd);
     }
 
     std::size_t pendingFrames() const { return (pending.size() - pendingStart) / kOutputChannels; }
@@ -150,38 +118,6 @@ struct AudioDecoder::Context {
         pendingStart = 0;
     }
 };
-
-namespace {
-
-int readPacket(void* opaque, std::uint8_t* buffer, int size) {
-    auto* context = static_cast<AudioDecoder::Context*>(opaque);
-    ssize_t got;
-    do {
-        got = ::pread(context->fd, buffer, std::size_t(size), context->offset);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return AVERROR(errno);
-    if (got == 0) return AVERROR_EOF;
-    context->offset += got;
-    return int(got);
-}
-
-std::int64_t seekStream(void* opaque, std::int64_t offset, int whence) {
-    auto* context = static_cast<AudioDecoder::Context*>(opaque);
-    whence &= ~AVSEEK_FORCE;
-    if (whence == AVSEEK_SIZE) return context->fileSize;
-    std::int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = context->offset;
-    else if (whence == SEEK_END)
-        base = context->fileSize;
-    else if (whence != SEEK_SET)
-        return AVERROR(EINVAL);
-    if (base + offset < 0) return AVERROR(EINVAL);
-    context->offset = base + offset;
-    return context->offset;
-}
-
-}  // namespace
 
 AudioDecoder::AudioDecoder() : context_(std::make_unique<Context>()) {}
 
@@ -192,49 +128,19 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, fnd::E
         if (error) *error = std::move(reason);
         return nullptr;
     };
-    if (path.find('\0') != std::string::npos) return fail(fnd::Error::posix(EINVAL, path));
-
-    quietLibrary();
     std::unique_ptr<AudioDecoder> decoder(new AudioDecoder());
     Context& c = *decoder->context_;
-    c.fd = fnd::openRegularFile(path, O_RDONLY);
-    if (c.fd < 0 && errno == EINVAL) return fail(unsupported("Not a regular file."));
-    if (c.fd < 0) return fail(fnd::Error::posix(errno, path));
-    struct stat st {};
-    if (::fstat(c.fd, &st) != 0) return fail(fnd::Error::posix(errno, path));
-    if (st.st_size == 0) return fail(unsupported("The file is empty."));
-    c.fileSize = st.st_size;
-
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
-    c.io = avio_alloc_context(buffer, kIOBufferSize, 0, &c, readPacket, nullptr, seekStream);
-    c.format = avformat_alloc_context();
-    if (!buffer || !c.io || !c.format) {
-        if (!c.io) av_free(buffer);
-        return fail(fnd::Error::posix(ENOMEM, path));
-    }
-    c.format->pb = c.io;
-    c.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", kAllowedDemuxers, 0);
-    av_dict_set(&options, "protocol_whitelist", kAllowedProtocols, 0);
-    // Seek by the frames read, not by the Xing table of contents, whose steps are a hundredth
-    // of the song.
-    av_dict_set(&options, "usetoc", "0", 0);
-    // The name only serves probing by extension; the bytes come through the descriptor.
-    const std::string url = "file:" + path;
-    const int opened = avformat_open_input(&c.format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        c.format = nullptr;  // freed by the failed open
-        return fail(unsupported("The file holds no audio format that can be played."));
-    }
+    c.input = MediaInput::open(path, "The file holds no audio format that can be played.", error);
+    if (!c.input) return nullptr;
+    c.format = c.input->format();
     decoder->formatName_ = c.format->iformat->name;
     if (avformat_find_stream_info(c.format, nullptr) < 0)
-        return fail(unsupported("The file's streams cannot be read."));
+        return fail(unsupportedMediaError("The file's streams cannot be read."));
 
     const AVCodec* codec = nullptr;
     c.streamIndex = av_find_best_stream(c.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (c.streamIndex < 0 || !codec) return fail(unsupported("The file holds no audio stream."));
+    if (c.streamIndex < 0 || !codec)
+        return fail(unsupportedMediaError("The file holds no audio stream."));
     AVStream* stream = c.format->streams[c.streamIndex];
     c.timeBase = stream->time_base;
     c.startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
@@ -247,7 +153,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, fnd::E
         return fail(fnd::Error::posix(ENOMEM, path));
     c.codec->pkt_timebase = stream->time_base;
     if (avcodec_open2(c.codec, codec, nullptr) < 0)
-        return fail(unsupported("The audio stream cannot be decoded."));
+        return fail(unsupportedMediaError("The audio stream cannot be decoded."));
     for (unsigned i = 0; i < c.format->nb_streams; ++i)
         if (int(i) != c.streamIndex) c.format->streams[i]->discard = AVDISCARD_ALL;
     c.packet = av_packet_alloc();
@@ -256,7 +162,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, fnd::E
 
     std::optional<double> duration;
     if (decoder->formatName_ == "mp3")
-        duration = exactMP3Duration(c.fd);
+        duration = exactMP3Duration(c.input->fd());
     else if (c.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         duration = packetDuration(c.format, c.streamIndex);
     if (!duration && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)

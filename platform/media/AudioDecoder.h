@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/media/MediaInput.h"
 
 struct AVFrame;
 
@@ -27,11 +28,6 @@ namespace platform::media {
 
 inline constexpr int kOutputSampleRate = 44100;
 inline constexpr int kOutputChannels = 2;
-
-// The error domain and codes of the platform's audio file services.
-inline constexpr const char* kOSStatusErrorDomain = "NSOSStatusErrorDomain";
-inline constexpr long kAudioFileUnsupportedFileTypeError = 1954115647;  // 'typ?'
-inline constexpr long kAudioFileInvalidFileError = 1685348671;          // 'dta?'
 
 class AudioDecoder {
   public:

@@ -159,20 +159,23 @@ Bitmap scale(const Bitmap& source, std::size_t width, std::size_t height) {
     return result;
 }
 
-std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
+std::vector<std::uint8_t> encodePixels(std::size_t width, std::size_t height, std::uint32_t format,
+                                       const std::uint8_t* pixels) {
     PngImage png;
-    png.get()->width = png_uint_32(bitmap.width);
-    png.get()->height = png_uint_32(bitmap.height);
-    png.get()->format = PNG_FORMAT_RGBA;
+    png.get()->width = png_uint_32(width);
+    png.get()->height = png_uint_32(height);
+    png.get()->format = format;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(png.get(), nullptr, &size, 0, bitmap.rgba.data(), 0, nullptr))
-        return {};
+    if (!png_image_write_to_memory(png.get(), nullptr, &size, 0, pixels, 0, nullptr)) return {};
     std::vector<std::uint8_t> bytes(size);
-    if (!png_image_write_to_memory(png.get(), bytes.data(), &size, 0, bitmap.rgba.data(), 0,
-                                   nullptr))
+    if (!png_image_write_to_memory(png.get(), bytes.data(), &size, 0, pixels, 0, nullptr))
         return {};
     bytes.resize(size);
     return bytes;
+}
+
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
+    return encodePixels(bitmap.width, bitmap.height, PNG_FORMAT_RGBA, bitmap.rgba.data());
 }
 
 // libjpeg reports errors by a jump back here, as in decodeJpeg.
@@ -243,6 +246,14 @@ std::shared_ptr<Image> imageByCenteringImageOnBlackSquare(const Image& image) {
             for (int c = 0; c < 3; ++c) out[c] = std::uint8_t(in[c] * in[3] / 255);
         }
     return Image::imageWithData(encodePng(square));
+}
+
+std::vector<std::uint8_t> pngRepresentationOfPixels(std::size_t width, std::size_t height,
+                                                    std::span<const std::uint8_t> rgb) {
+    if (width == 0 || height == 0 || width * height > kMaximumBitmapPixels ||
+        rgb.size() != width * height * 3)
+        return {};
+    return encodePixels(width, height, PNG_FORMAT_RGB, rgb.data());
 }
 
 std::vector<std::uint8_t> jpegRepresentation(const Image& image, double quality) {

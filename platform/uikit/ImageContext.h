@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/uikit/Geometry.h"
@@ -23,6 +24,11 @@ std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Si
 // The image drawn at its own size in the middle of a black square whose side is its larger
 // dimension (PNG); nullptr when it cannot be decoded or the square would be too large.
 std::shared_ptr<Image> imageByCenteringImageOnBlackSquare(const Image& image);
+
+// PNG bytes of 8-bit RGB pixels, rows top down without padding; empty when the pixels do not
+// fill the size or the bitmap would be too large.
+std::vector<std::uint8_t> pngRepresentationOfPixels(std::size_t width, std::size_t height,
+                                                    std::span<const std::uint8_t> rgb);
 
 // The image's JPEG representation; quality 0 to 1 maps to libjpeg's 1 to 100. Empty when the
 // image cannot be decoded.

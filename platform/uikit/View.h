@@ -57,6 +57,7 @@ using AnimationOptions = unsigned;
 constexpr AnimationOptions kViewAnimationOptionAllowUserInteraction = 1u << 1;
 constexpr AnimationOptions kViewAnimationOptionBeginFromCurrentState = 1u << 2;
 constexpr AnimationOptions kViewAnimationOptionCurveEaseInOut = 0;
+constexpr AnimationOptions kViewAnimationOptionCurveEaseOut = 2u << 16;
 constexpr AnimationOptions kViewAnimationOptionCurveLinear = 3u << 16;
 
 class View : public Responder {

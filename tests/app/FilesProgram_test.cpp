@@ -20,6 +20,7 @@
 #include "platform/foundation/JobTemporaries.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/media/VideoFiles.h"
 
 namespace corvanella::test {
 namespace {
@@ -211,23 +212,30 @@ TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
 }
 
 // Every screen the Files tab opens says what it shows and can be left: the PDF viewer and the
-// movie player by their Done, the mail composer by its Cancel.
+// movie player by their Done, the mail composer by its Cancel; a file that is no movie says so.
 TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
     write("doc.pdf", "%PDF-1.4\n%%EOF\n");
-    write("clip.mp4", "not really a movie");
+    ASSERT_TRUE(writeVideoFile((documents() / "clip.mp4").string(), VideoFileShape{}));
+    write("broken.mp4", "not really a movie");
     write("notes.txt", "some notes\n");
     const auto finished = start(
         "tap \"Files\"\n"
         "tap \"doc.pdf\"\n"
         "tap \"Done\"\n"
         "tap \"clip.mp4\"\n"
+        "wait 0.5\n"
         "tap \"Done\"\n"
+        "tap \"broken.mp4\"\n"
+        "wait 0.5\n"
+        "tap \"Ok\"\n"
         "accessory \"notes.txt\"\n"
         "tap \"Email\"\n"
         "tap \"Cancel\"\n"
         "back\n");
     EXPECT_THAT(finished.out, HasSubstr("label \"doc.pdf\"\nbutton \"Done\"\n"));
-    EXPECT_THAT(finished.out, HasSubstr("label \"clip.mp4\"\nbutton \"Done\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("view \"Movie\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("button \"Done\"\nbutton \"Full Screen\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("Attempt to play video failed."));
     EXPECT_THAT(finished.out, HasSubstr("label \"Attachment: notes.txt\"\n"
                                         "button \"Cancel\"\n"
                                         "button \"Send\"\n"));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/names/NotificationNames.h"
+#include "core/names/SettingsKeys.h"
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Event.h"
 #include "platform/uikit/Label.h"
@@ -58,33 +60,26 @@ TEST_F(RootTest, ClosingWhenNoVideoPlaysDoesNothing) {
 }
 
 TEST_F(RootTest, AVideoWithoutAPlaylistIsPushedAboveTheTabsAndLoadsItsQueueLater) {
+    fnd::UserDefaults::standardUserDefaults().setIntegerForKey(1, kMoviePlayerKey);
     post(kPlayMovieNotification, fnd::Value::Array{first, queue});
     const auto movie = player();
     ASSERT_TRUE(movie);
     EXPECT_TRUE(root->playingMovie());
     EXPECT_EQ(movie->delegate(), root.get());
     EXPECT_EQ(movie->curPlayingFileItem(), first);
-    EXPECT_EQ(movie->mediaFileItemsArray().size(), 2u);
+    EXPECT_EQ(movie->mediaFileItemsArray()->size(), 2u);
     EXPECT_FALSE(movie->playlistFileItem());
-    EXPECT_EQ(movie->title(), "");
-    time.runFor(0.2);
-    EXPECT_EQ(movie->title(), "a.mp4");
-    // It says what it plays, and its Done closes it.
-    std::vector<std::string> labels;
-    std::shared_ptr<ui::Button> done;
-    for (const auto& view : movie->view()->subviews()) {
-        if (const auto label = std::dynamic_pointer_cast<ui::Label>(view))
-            labels.push_back(label->text());
-        if (const auto button = std::dynamic_pointer_cast<ui::Button>(view);
-            button && button->currentTitle() == "Done")
-            done = button;
-    }
-    EXPECT_EQ(labels, std::vector<std::string>{"a.mp4"});
-    ASSERT_TRUE(done);
-    done->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
-    time.runFor(1);
+    EXPECT_FALSE(movie->moviePlayer());
+    time.runFor(0.15);
+    EXPECT_FALSE(movie->moviePlayer());
+    time.runFor(0.1);
+    // Loaded: it plays the first movie, which is no file at all, so it closes and tells why.
     EXPECT_FALSE(root->playingMovie());
-    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation->topViewController(), tabs);
+    const auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "Attempt to play video failed.");
+    EXPECT_TRUE(first->isCorruptFlag());
 }
 
 TEST_F(RootTest, AThirdElementIsThePlaylist) {
@@ -103,7 +98,7 @@ TEST_F(RootTest, ClosingAPlayingVideoReturnsToTheTabsAndCancelsItsPendingSteps) 
     EXPECT_EQ(navigation->topViewController(), tabs);
     EXPECT_FALSE(application().statusBarHidden());
     time.runFor(1);
-    EXPECT_EQ(movie->title(), "");  // its queue was never loaded
+    EXPECT_FALSE(movie->moviePlayer());  // its queue was never loaded
 }
 
 TEST_F(RootTest, AVideoCoveredByAnotherScreenIsNotClosed) {

@@ -1,5 +1,7 @@
 #include "tests/support/media/AudioFiles.h"
 
+#include "tests/support/media/FFmpegEncoder.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -61,32 +63,6 @@ bool writeWav(const std::string& path, const AudioFileShape& shape) {
     }
     return bool(out);
 }
-
-struct Encoder {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    ~Encoder() {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&codec);
-        if (format && format->pb) avio_closep(&format->pb);
-        avformat_free_context(format);
-    }
-
-    bool drain(bool flushing) {
-        if (avcodec_send_frame(codec, flushing ? nullptr : frame) < 0) return false;
-        for (;;) {
-            const int got = avcodec_receive_packet(codec, packet);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-            if (got < 0) return false;
-            av_packet_rescale_ts(packet, codec->time_base, format->streams[0]->time_base);
-            packet->stream_index = 0;
-            if (av_interleaved_write_frame(format, packet) < 0) return false;
-        }
-    }
-};
 
 bool encode(const std::string& path, const AudioFileShape& shape) {
     const bool mp3 = shape.kind == AudioFileKind::Mp3Cbr || shape.kind == AudioFileKind::Mp3Vbr ||

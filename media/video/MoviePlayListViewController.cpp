@@ -1,0 +1,176 @@
+#include "media/video/MoviePlayListViewController.h"
+
+#include <algorithm>
+
+#include "core/filestore/FileItem.h"
+#include "media/playlists/PlaylistFile.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Localization.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TableViewCell.h"
+
+namespace corvanella {
+
+namespace fnd = platform::fnd;
+namespace ui = platform::ui;
+
+namespace {
+constexpr double kReloadAfterEditingDelay = 0.5;
+}  // namespace
+
+MoviePlayListViewController::MoviePlayListViewController()
+    : ViewController("MoviePlayListViewController") {
+    setTitle(ui::localizedString("Playlist"));
+}
+
+MoviePlayListViewController::~MoviePlayListViewController() {
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (mainTableView_) {
+        mainTableView_->setDataSource(nullptr);
+        mainTableView_->setDelegate(nullptr);
+    }
+}
+
+void MoviePlayListViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    mainTableView_ = std::make_shared<ui::TableView>(view()->bounds());
+    mainTableView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                        ui::kViewAutoresizingFlexibleHeight);
+    mainTableView_->setDataSource(this);
+    mainTableView_->setDelegate(this);
+    view()->addSubview(mainTableView_);
+    doneBarButton_ =
+        ui::BarButtonItem::withTitle(ui::localizedString("Done"), ui::BarButtonItemStyle::Done,
+                                     [this](ui::BarButtonItem&) { doneButtonTapped(); });
+    editBarButton_ =
+        ui::BarButtonItem::withTitle(ui::localizedString("Edit"), ui::BarButtonItemStyle::Bordered,
+                                     [this](ui::BarButtonItem&) { editButtonTapped(); });
+    navigationItem()->setRightBarButtonItem(doneBarButton_);
+    navigationItem()->setLeftBarButtonItem(editBarButton_);
+}
+
+void MoviePlayListViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    reload();
+}
+
+void MoviePlayListViewController::reload() {
+    if (mainTableView_) mainTableView_->reloadData();
+}
+
+void MoviePlayListViewController::doneButtonTapped() {
+    if (!editFlag_) {
+        if (delegate_) delegate_->moviePlayListViewControllerDoneButtonTapped(*this);
+        return;
+    }
+    if (!playlistFileItem_) return;
+    savePlaylist();
+    doneBarButton_->setEnabled(false);
+}
+
+void MoviePlayListViewController::editButtonTapped() {
+    if (!editFlag_) {
+        editFlag_ = true;
+        doneBarButton_->setTitle(ui::localizedString("Save"));
+        doneBarButton_->setEnabled(playlistFileItem_ && canSaveFlag_);
+        editBarButton_->setTitle(ui::localizedString("Done"));
+        if (mainTableView_) mainTableView_->setEditingAnimated(true, true);
+        return;
+    }
+    editFlag_ = false;
+    doneBarButton_->setTitle(ui::localizedString("Done"));
+    doneBarButton_->setEnabled(true);
+    editBarButton_->setTitle(ui::localizedString("Edit"));
+    if (mainTableView_) mainTableView_->setEditingAnimated(false, true);
+    fnd::RunLoop::main().performAfterDelay(this, "reload", kReloadAfterEditingDelay,
+                                           [this] { reload(); });
+    if (canSaveFlag_) savePlaylist();
+}
+
+// The queue's entries, in order, become the playlist file; its size the entry count.
+void MoviePlayListViewController::savePlaylist() {
+    if (playlistFileItem_ && filesListArray_)
+        PlaylistFile::writeAllEntries(*playlistFileItem_, *filesListArray_);
+    canSaveFlag_ = false;
+}
+
+// A move or removal in edit mode with a playlist makes it worth saving.
+void MoviePlayListViewController::changed() {
+    if (delegate_) delegate_->setCurPlayingFileItemIndex(playingItemIndex_);
+    if (!editFlag_ || !playlistFileItem_) return;
+    doneBarButton_->setEnabled(true);
+    canSaveFlag_ = true;
+}
+
+ui::TableViewCellEditingStyle MoviePlayListViewController::tableViewEditingStyleForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& indexPath) {
+    // Adding a movie of a folder queue to a playlist goes through the playlist picker, which
+    // this panel does not offer; such rows only move.
+    if (!playlistFileItem_ || int(indexPath.row) == playingItemIndex_)
+        return ui::TableViewCellEditingStyle::None;
+    return ui::TableViewCellEditingStyle::Delete;
+}
+
+void MoviePlayListViewController::tableViewCommitEditingStyleForRowAtIndexPath(
+    ui::TableView& table, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
+    if (style != ui::TableViewCellEditingStyle::Delete || !filesListArray_ || !playlistFileItem_ ||
+        indexPath.row >= filesListArray_->size() || int(indexPath.row) == playingItemIndex_)
+        return;
+    filesListArray_->erase(filesListArray_->begin() + std::ptrdiff_t(indexPath.row));
+    table.deleteRowsAtIndexPathsWithRowAnimation({indexPath}, ui::TableViewRowAnimation::Fade);
+    if (int(indexPath.row) < playingItemIndex_) --playingItemIndex_;
+    changed();
+}
+
+void MoviePlayListViewController::tableViewMoveRowAtIndexPathToIndexPath(ui::TableView&,
+                                                                         const ui::IndexPath& from,
+                                                                         const ui::IndexPath& to) {
+    if (!filesListArray_ || from.row == to.row || from.row >= filesListArray_->size() ||
+        to.row >= filesListArray_->size())
+        return;
+    auto& queue = *filesListArray_;
+    const auto playing = playingItemIndex_ >= 0 && playingItemIndex_ < int(queue.size())
+                             ? queue[std::size_t(playingItemIndex_)]
+                             : nullptr;
+    auto moved = queue[from.row];
+    queue.erase(queue.begin() + std::ptrdiff_t(from.row));
+    queue.insert(queue.begin() + std::ptrdiff_t(to.row), std::move(moved));
+    if (playing)
+        playingItemIndex_ = int(std::find(queue.begin(), queue.end(), playing) - queue.begin());
+    changed();
+}
+
+std::size_t MoviePlayListViewController::tableViewNumberOfRowsInSection(ui::TableView&,
+                                                                        std::size_t) {
+    return filesListArray_ ? filesListArray_->size() : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> MoviePlayListViewController::tableViewCellForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& indexPath) {
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default,
+                                                    "MoviePlayListTablelViewCell");
+    const auto& item = (*filesListArray_)[indexPath.row];
+    const bool playing = int(indexPath.row) == playingItemIndex_;
+    const std::string number =
+        playing ? std::string("▶") : fnd::formatString("%ld:", {long(indexPath.row + 1)});
+    cell->textLabel()->setText(number + " " + fnd::stringByDeletingPathExtension(item->name()));
+    cell->textLabel()->setTextColor(item->isCorruptFlag() ? ui::Color::redColor()
+                                                          : ui::Color::blackColor());
+    return cell;
+}
+
+void MoviePlayListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
+                                                                   const ui::IndexPath& indexPath) {
+    table.deselectRowAtIndexPathAnimated(indexPath, true);
+    if (!filesListArray_ || indexPath.row >= filesListArray_->size() || !delegate_) return;
+    delegate_->moviePlayListViewControllerDidSelectFileItem(*this,
+                                                            (*filesListArray_)[indexPath.row]);
+}
+
+}  // namespace corvanella
