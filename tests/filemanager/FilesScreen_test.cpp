@@ -9,7 +9,7 @@
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FilesTableViewCell.h"
-#include "filemanager/FolderPickerViewController.h"
+#include "core/views/FolderPickerViewController.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Label.h"
