@@ -23,6 +23,7 @@
 
 #include "core/filestore/FileManager.h"
 #include "core/hooks/CloudAccounts.h"
+#include "media/playlists/PlayListPickerViewController.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/AlertView.h"
@@ -51,7 +52,8 @@ class FileJobsScreen {
 };
 
 class FileUtilsManager : public platform::ui::AlertViewDelegate,
-                         public TQFileServiceSessionListControllerDelegate {
+                         public TQFileServiceSessionListControllerDelegate,
+                         public PlayListPickerViewControllerDelegate {
   public:
     static constexpr long kArchivePasswordAlertTag = 10251;
     static constexpr std::int32_t kTypeZip = 23;
@@ -132,6 +134,15 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate,
     // are now) starts kUploadStartDelay later. Every item not uploaded is named in the report.
     void fileServiceSessionListControllerFolderPathURL(platform::ui::ViewController& list,
                                                        const platform::fnd::URL& folder) override;
+
+    // --- Add to playlist (main thread) ---
+    // Presents the playlist picker for the selected audio files (audio playlists), else the
+    // selected video files (video playlists); an alert when neither is selected.
+    void addToplaylist();
+    // Appends the selected files of the playlist's kind to it and closes the picker.
+    void playListPickerViewControllerPlaylistSelected(
+        PlayListPickerViewController& picker,
+        const std::shared_ptr<PlayListItem>& playlist) override;
 
     // The last started job's worker, until the job is cancelled or the next one starts.
     const std::shared_ptr<platform::fnd::Thread>& workThread() const { return workThread_; }

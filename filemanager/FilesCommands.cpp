@@ -3,12 +3,14 @@
 // add menus, the input alerts for new playlists and sound recordings, the name editor's results,
 // and the closing of sheets and the tear-down. Main thread only. What the entries that start a
 // file job do is in FilesJobCommands.cpp.
+#include <algorithm>
 #include <utility>
 
 #include "core/util/UtilitiesManager.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileNotificationNames.h"
+#include "filemanager/FileTypeGroups.h"
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesTableViewCell.h"
 #include "filemanager/FilesViewController.h"
@@ -47,6 +49,7 @@ constexpr const char* kNewSoundRecording = "New Sound Recording";
 constexpr const char* kCreateMusicPlaylist = "Create Music Playlist";
 constexpr const char* kCreateVideoPlaylist = "Create Video Playlist";
 constexpr const char* kAddToZip = "Add to Zip";
+constexpr const char* kAddToPlaylist = "Add to Playlist";
 constexpr const char* kUploadToCloud = "Upload to Cloud";
 
 std::string newFolderTitle() {
@@ -311,6 +314,13 @@ void FilesViewController::addToButtonTapped() {
     sheet->addButtonWithTitle(kCreateMusicPlaylist);
     sheet->addButtonWithTitle(kCreateVideoPlaylist);
     if (selectecdItemsCount_ > 0) sheet->addButtonWithTitle(ui::localizedString(kAddToZip));
+    const bool mediaSelected =
+        std::any_of(itemsArray_->begin(), itemsArray_->end(), [](const FileRecord& record) {
+            const auto file = fileOf(record);
+            return file && isSelected(record) &&
+                   (isAudioType(file->type()) || isVideoType(file->type()));
+        });
+    if (mediaSelected) sheet->addButtonWithTitle(ui::localizedString(kAddToPlaylist));
     sheet->setCancelButtonIndex(sheet->addButtonWithTitle(ui::localizedString("Cancel")));
     showCommandSheet(addActionSheet_, std::move(sheet), addToButton_);
 }
@@ -339,6 +349,8 @@ void FilesViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& 
             showInputAlertAlertTag("New Playlist", kVideoPlaylistAlertTag);
         else if (title == ui::localizedString(kAddToZip))
             addSelectionToZip();
+        else if (title == ui::localizedString(kAddToPlaylist))
+            jobsWithListing().addToplaylist();
     }
 }
 
