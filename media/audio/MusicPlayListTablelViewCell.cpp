@@ -9,9 +9,10 @@ namespace ui = platform::ui;
 
 std::shared_ptr<MusicPlayListTablelViewCell> MusicPlayListTablelViewCell::make() {
     auto cell = std::make_shared<MusicPlayListTablelViewCell>();
-    for (const auto& view : {std::shared_ptr<ui::View>(cell->playingImageView_),
+    // The name first: the row goes by it.
+    for (const auto& view : {std::shared_ptr<ui::View>(cell->nameLabel_),
                              std::shared_ptr<ui::View>(cell->numberLabel_),
-                             std::shared_ptr<ui::View>(cell->nameLabel_)})
+                             std::shared_ptr<ui::View>(cell->playingImageView_)})
         cell->contentView()->addSubview(view);
     return cell;
 }
