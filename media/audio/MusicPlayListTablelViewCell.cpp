@@ -1,7 +1,9 @@
 #include "media/audio/MusicPlayListTablelViewCell.h"
 
+#include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Localization.h"
 
 namespace corvanella {
 
@@ -23,6 +25,8 @@ MusicPlayListTablelViewCell::MusicPlayListTablelViewCell()
       numberLabel_(std::make_shared<ui::Label>(ui::Rect{{28, 0}, {40, 44}})),
       nameLabel_(std::make_shared<ui::Label>(ui::Rect{{70, 0}, {240, 44}})) {
     nameLabel_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
+    playingImageView_->setImage(ui::Image::imageNamed("nowPlaying.png"));
+    playingImageView_->setAccessibilityLabel(ui::localizedString("Now Playing"));
 }
 
 }  // namespace corvanella

@@ -61,6 +61,13 @@ void CreatePlayListViewController::viewDidLoad() {
     playListType_ = PlayListItem::kAudio;
 }
 
+// The name field takes the keyboard as soon as it can: a cell made before the screen was shown
+// had no window to take it in.
+void CreatePlayListViewController::viewDidAppear(bool) {
+    if (nameTextField_ && !nameTextField_->isFirstResponder())
+        nameTextField_->becomeFirstResponder();
+}
+
 void CreatePlayListViewController::viewWillDisappear(bool) {
     if (UtilitiesManager::sharedInstance().is_iPad() && nameTextField_)
         nameTextField_->resignFirstResponder();

@@ -55,6 +55,7 @@ class CreatePlayListViewController : public platform::ui::ViewController,
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     std::size_t numberOfSectionsInTableView(platform::ui::TableView&) override { return 2; }

@@ -20,7 +20,7 @@ SongsTableViewCell::SongsTableViewCell(PrivateTag)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier),
       songTitleLabel_(std::make_shared<ui::Label>(ui::Rect{{10, 12}, {280, 21}})),
       nowPlayingImageView_(std::make_shared<ui::ImageView>(ui::Rect{{280, 12}, {20, 20}})) {
-    nowPlayingImageView_->setImage(ui::Image::imageNamed("now_playing.png"));
+    nowPlayingImageView_->setImage(ui::Image::imageNamed("nowPlaying.png"));
     nowPlayingImageView_->setAccessibilityLabel(ui::localizedString("Now Playing"));
     nowPlayingImageView_->setHidden(true);
 }
@@ -37,8 +37,8 @@ TableViewShuffleCell::TableViewShuffleCell(PrivateTag)
       shuffleLabel_(std::make_shared<ui::Label>(ui::Rect{{50, 12}, {240, 21}})),
       shuffleImageView_(std::make_shared<ui::ImageView>(ui::Rect{{10, 10}, {25, 25}})) {
     shuffleLabel_->setText(ui::localizedString("Shuffle"));
-    shuffleImageView_->setImage(ui::Image::imageNamed("shuffle_row.png"));
-    shuffleImageView_->setHighlightedImage(ui::Image::imageNamed("shuffle_row_disabled.png"));
+    shuffleImageView_->setImage(ui::Image::imageNamed("mp_playicon.png"));
+    shuffleImageView_->setHighlightedImage(ui::Image::imageNamed("mp_playicon.png"));
 }
 
 }  // namespace corvanella
