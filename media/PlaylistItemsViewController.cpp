@@ -398,22 +398,18 @@ void PlaylistItemsViewController::mediaPickerViewControllerWithSelectedItemsArra
 // ---- Clear and delete ------------------------------------------------------------------------
 
 void PlaylistItemsViewController::clearButtonTapped() {
-    auto sheet = std::make_shared<ui::ActionSheet>(
-        ui::localizedString("Are you sure you want to clear this playlist?"), nullptr,
-        ui::localizedString("Cancel"), ui::localizedString(kClearPlaylist));
-    sheet->setDidDismissHandler([this](ui::ActionSheet& s, long index) {
-        if (index >= 0) actionSheetChose(s.buttonTitleAtIndex(index));
-    });
-    if (UtilitiesManager::sharedInstance().is_iPad() || !tabBarController())
-        sheet->showInView(view());
-    else
-        sheet->showFromTabBar(tabBarController()->tabBar());
+    askSheet("Are you sure you want to clear this playlist?", kClearPlaylist);
 }
 
 void PlaylistItemsViewController::deleteButtonTapped() {
-    auto sheet = std::make_shared<ui::ActionSheet>(
-        ui::localizedString("Are you sure you want to delete this playlist?"), nullptr,
-        ui::localizedString("Cancel"), ui::localizedString(kDeletePlaylist));
+    askSheet("Are you sure you want to delete this playlist?", kDeletePlaylist);
+}
+
+void PlaylistItemsViewController::askSheet(const std::string& question,
+                                           const std::string& destructiveTitle) {
+    auto sheet = std::make_shared<ui::ActionSheet>(ui::localizedString(question), nullptr,
+                                                   ui::localizedString("Cancel"),
+                                                   ui::localizedString(destructiveTitle));
     sheet->setDidDismissHandler([this](ui::ActionSheet& s, long index) {
         if (index >= 0) actionSheetChose(s.buttonTitleAtIndex(index));
     });

@@ -132,6 +132,8 @@ class PlaylistItemsViewController : public platform::ui::ViewController,
     void setLabelForTotalItems();
     void showHeaderButtons(bool viewing);
     void playEntry(std::int32_t index);
+    // A question with Cancel and the destructive choice; the answer goes to actionSheetChose.
+    void askSheet(const std::string& question, const std::string& destructiveTitle);
     void actionSheetChose(const std::string& title);
     void restoreScrollPosition();
 
