@@ -6,10 +6,10 @@
 
 #include "core/names/NotificationNames.h"
 #include "core/names/SettingsKeys.h"
+#include "core/views/FolderPickerViewController.h"
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FilesTableViewCell.h"
-#include "core/views/FolderPickerViewController.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Label.h"
