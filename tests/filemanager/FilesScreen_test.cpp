@@ -380,6 +380,24 @@ TEST_F(FilesScreen, TheAddMenuOffersItsFixedEntries) {
     EXPECT_EQ(visibleSheet()->cancelButtonIndex(), 4);
 }
 
+TEST_F(FilesScreen, TheAddMenuOffersAddToPlaylistOnlyWithASongOrVideoSelected) {
+    file("a.txt");
+    file("b.mov");
+    show();
+    files->editBarButtonTapped();
+    select({"a.txt"});
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    const auto withText = sheetButtons();
+    EXPECT_EQ(std::count(withText.begin(), withText.end(), "Add to Playlist"), 0);
+    visibleSheet()->dismissWithClickedButtonIndexAnimated(-1, false);
+    select({"b.mov"});
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    EXPECT_EQ(sheetButtons(),
+              (std::vector<std::string>{"New Folder", "New Sound Recording",
+                                        "Create Music Playlist", "Create Video Playlist",
+                                        "Add to Zip", "Add to Playlist", "Cancel"}));
+}
+
 TEST_F(FilesScreen, ANewFolderIsCreatedAndListed) {
     folder("Music");
     show();
