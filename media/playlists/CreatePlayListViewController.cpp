@@ -7,6 +7,7 @@
 #include "core/views/TableScreen.h"
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistFile.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
@@ -107,7 +108,12 @@ std::shared_ptr<ui::TableViewCell> CreatePlayListViewController::tableViewCellFo
         nameTextField_ = field;
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
-        field->becomeFirstResponder();
+        // A cell made before it lies in a window takes the keyboard on the loop's next turn.
+        if (!field->becomeFirstResponder())
+            fnd::RunLoop::main().post([weak = std::weak_ptr<ui::Responder>(field)] {
+                if (const auto f = weak.lock(); f && !f->isFirstResponder())
+                    f->becomeFirstResponder();
+            });
         return cell;
     }
     field->setText(fnd::formatString("Location: %@", {folderItem_->name().value_or("")}));
