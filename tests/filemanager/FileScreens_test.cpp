@@ -18,6 +18,7 @@
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/SharingActivityIndicator.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Screen.h"
@@ -459,7 +460,13 @@ class AddToPlaylist : public FileInfo {
         if (!navigation) return nullptr;
         auto picker = std::dynamic_pointer_cast<PlayListPickerViewController>(
             navigation->topViewController());
-        EXPECT_TRUE(time.runUntil([&] { return picker && !picker->shownPlaylists().empty(); }, 60));
+        // Until the rescan's worker has handed over its last step.
+        EXPECT_TRUE(time.runUntil(
+            [&] {
+                return picker && !picker->shownPlaylists().empty() &&
+                       !picker->activityIndicatorView()->isAnimating();
+            },
+            60));
         return picker;
     }
     std::vector<std::string> entries(const std::string& path) const {

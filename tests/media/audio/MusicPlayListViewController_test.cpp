@@ -6,6 +6,7 @@
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistRegistry.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationController.h"
@@ -150,6 +151,15 @@ TEST_F(NowPlayingList, AFolderQueueOffersInsertControlsAndSavesAsANewPlaylist) {
     window->makeKeyAndVisible();
     list.doneBarButton()->simulateTap();
     time.runFor(0.5);
+    // The picker loaded on the way rescans; its worker ends first, so that its
+    // registries cannot overwrite the new playlist's entry.
+    const auto picker = list.playListPickerViewController();
+    EXPECT_TRUE(time.runUntil(
+        [&] {
+            return std::filesystem::exists(home.settings() / "vdb.plist") &&
+                   !picker->activityIndicatorView()->isAnimating();
+        },
+        60));
     const auto screen =
         std::dynamic_pointer_cast<CreatePlayListViewController>(navigation->topViewController());
     ASSERT_NE(screen, nullptr);
@@ -177,7 +187,12 @@ TEST_F(NowPlayingList, AnInsertControlAddsThatSongToThePlaylistPicked) {
     EXPECT_EQ(list.navigationController()->topViewController(), picker);
     EXPECT_EQ(picker->mode(), PlayListPickerViewController::kAudioMode);
     EXPECT_TRUE(picker->hideCancelButton());
-    ASSERT_TRUE(time.runUntil([&] { return !picker->shownPlaylists().empty(); }, 60));
+    ASSERT_TRUE(time.runUntil(
+        [&] {
+            return !picker->shownPlaylists().empty() &&
+                   !picker->activityIndicatorView()->isAnimating();
+        },
+        60));
     ASSERT_TRUE(picker->mainTableView()->simulateTapOnRowAtIndexPath({0, 0}));
     time.runFor(0.5);
     EXPECT_EQ(onDisk("Mix.aplst"), std::vector<std::string>{"y.wav"});
