@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "filemanager/FolderPickerViewController.h"
+#include "core/views/FolderPickerViewController.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TextField.h"

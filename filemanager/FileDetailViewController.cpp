@@ -12,6 +12,8 @@
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/TVOutViewController.h"
 #include "media/audio/AudioPlayerViewController.h"
+#include "media/playlists/PlayListItem.h"
+#include "media/playlists/PlaylistFile.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -43,8 +45,6 @@ constexpr const char* kAddToPlaylist = "Add to Playlist";
 constexpr const char* kOpenWithTVOut = "Open with TV-Out";
 constexpr const char* kUploadToCloud = "Upload to Cloud";
 constexpr const char* kOpenIn = "Open with / AirDrop";
-// Entries whose screen is not part of the program yet: the playlist picker.
-constexpr const char* kNotYetOffered[] = {kAddToPlaylist};
 constexpr double kNameRowPadding = 24;
 constexpr double kActionRowHeight = 44;
 constexpr double kTabletMeasureDelay = 0.1;
@@ -70,10 +70,6 @@ std::vector<std::string> actionRows(std::int32_t type, bool shortList) {
     else
         rows = shortList ? std::vector<std::string>{kOpenIn}
                          : std::vector<std::string>{kEmail, kOpenIn, kUploadToCloud};
-    std::erase_if(rows, [](const std::string& row) {
-        return std::find(std::begin(kNotYetOffered), std::end(kNotYetOffered), row) !=
-               std::end(kNotYetOffered);
-    });
     for (auto& row : rows) row = ui::localizedString(row);
     return rows;
 }
@@ -115,6 +111,7 @@ FileDetailViewController::~FileDetailViewController() {
         mainTableView_->setDelegate(nullptr);
     }
     if (documentInteractionController_) documentInteractionController_->setDelegate(nullptr);
+    if (playListPickerViewController_) playListPickerViewController_->setDelegate(nullptr);
 }
 
 bool FileDetailViewController::isTablet() const {
@@ -247,6 +244,8 @@ void FileDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
                               "The maximum size of a file attachment is 15 MB.");
             else
                 emailFileItem();
+        } else if (title == ui::localizedString(kAddToPlaylist)) {
+            showPlaylistPicker(file->type());
         } else if (title == ui::localizedString(kOpenWithTVOut)) {
             openWithTVOut(file);
         } else if (title == ui::localizedString(kOpenIn)) {
@@ -267,6 +266,35 @@ void FileDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
 }
 
 // ---- Actions ---------------------------------------------------------------------------------
+
+void FileDetailViewController::showPlaylistPicker(std::int32_t type) {
+    auto picker = std::make_shared<PlayListPickerViewController>();
+    auto navigation = std::make_shared<ui::NavigationController>(picker);
+    picker->view();
+    picker->setDelegate(this);
+    picker->setMode(isAudioType(type)   ? PlayListPickerViewController::kAudioMode
+                    : isVideoType(type) ? PlayListPickerViewController::kVideoMode
+                                        : PlayListPickerViewController::kBothMode);
+    picker->setIsTabBarVisible(false);
+    if (isTablet()) navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    playListPickerViewController_ = picker;
+    presentViewControllerAnimatedCompletion(navigation, true);
+}
+
+void FileDetailViewController::playListPickerViewControllerPlaylistSelected(
+    PlayListPickerViewController& picker, const std::shared_ptr<PlayListItem>& playlist) {
+    picker.setDelegate(nullptr);
+    const auto file = item_ ? fileOf(*item_) : nullptr;
+    if (file && playlist) {
+        const auto playlistFile = PlaylistFile::fileItemForPlaylist(*playlist);
+        PlaylistFile::appendEntries(*playlistFile, {file});
+        if (playlist->type() == PlayListItem::kAudio)
+            if (const auto& player = FileUtilsManager::sharedInstance().audioPlayerViewController())
+                player->reloadPlayListWithNewSongs(playlist->getFilePath(), {file});
+    }
+    dismissViewControllerAnimatedCompletion(true);
+    playListPickerViewController_.reset();
+}
 
 void FileDetailViewController::emailFileItem() {
     auto composer = std::make_shared<services::MailComposeViewController>();

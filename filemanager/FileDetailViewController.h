@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filemanager/FileRecords.h"
+#include "media/playlists/PlayListPickerViewController.h"
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/uikit/Label.h"
@@ -46,7 +47,8 @@ class FileDetailViewController : public platform::ui::ViewController,
                                  public platform::ui::TableViewDataSource,
                                  public platform::ui::TableViewDelegate,
                                  public platform::services::MailComposeViewControllerDelegate,
-                                 public platform::services::DocumentInteractionControllerDelegate {
+                                 public platform::services::DocumentInteractionControllerDelegate,
+                                 public PlayListPickerViewControllerDelegate {
   public:
     static constexpr const char* kNibName = "FileDetailViewController";
     // Attachments from this size on are refused.
@@ -122,9 +124,14 @@ class FileDetailViewController : public platform::ui::ViewController,
         platform::services::DocumentInteractionController&, const std::string&) override;
     void documentInteractionControllerDidDismissOptionsMenu(
         platform::services::DocumentInteractionController&) override;
+    // Appends the file to the chosen playlist and closes the picker.
+    void playListPickerViewControllerPlaylistSelected(
+        PlayListPickerViewController& picker,
+        const std::shared_ptr<PlayListItem>& playlist) override;
 
   private:
     bool isTablet() const;
+    void showPlaylistPicker(std::int32_t type);
     void openWithTVOut(const std::shared_ptr<FileItem>& file);
     void openIn(const FileItem& file);
     void addToPhotos(const FileItem& file);
@@ -140,6 +147,7 @@ class FileDetailViewController : public platform::ui::ViewController,
         platform::ui::InterfaceOrientation::Portrait;
     std::shared_ptr<platform::services::DocumentInteractionController>
         documentInteractionController_;
+    std::shared_ptr<PlayListPickerViewController> playListPickerViewController_;
 };
 
 }  // namespace corvanella

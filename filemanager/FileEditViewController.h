@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/views/FileEditTablelViewCell.h"
 #include "filemanager/FileRecords.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableViewCell.h"
@@ -30,21 +31,6 @@ class FileEditViewControllerDelegate {
     virtual void fileEditViewControllerNewItemNameNewItemExtensionForItem(
         FileEditViewController& editor, const std::string& name, const std::string& extension,
         const FileRecord& item) = 0;
-};
-
-// The one row of a section: a text field.
-class FileEditTablelViewCell : public platform::ui::TableViewCell {
-    struct PrivateTag {};
-
-  public:
-    static constexpr const char* kIdentifier = "FileEditTablelViewCell";
-    static std::shared_ptr<FileEditTablelViewCell> make();
-    explicit FileEditTablelViewCell(PrivateTag);
-
-    const std::shared_ptr<platform::ui::TextField>& textField() const { return textField_; }
-
-  private:
-    std::shared_ptr<platform::ui::TextField> textField_;
 };
 
 // The table's footer with its warning.

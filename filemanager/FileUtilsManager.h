@@ -24,6 +24,7 @@
 
 #include "core/filestore/FileManager.h"
 #include "core/hooks/CloudAccounts.h"
+#include "media/playlists/PlayListPickerViewController.h"
 #include "media/tags/MP3UtilsManager.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/URL.h"
@@ -68,7 +69,8 @@ class FileJobsScreen {
 
 class FileUtilsManager : public platform::ui::AlertViewDelegate,
                          public TQFileServiceSessionListControllerDelegate,
-                         public MP3UtilsManagerDelegate {
+                         public MP3UtilsManagerDelegate,
+                         public PlayListPickerViewControllerDelegate {
   public:
     static constexpr long kArchivePasswordAlertTag = 10251;
     static constexpr std::int32_t kTypeZip = 23;
@@ -171,6 +173,15 @@ class FileUtilsManager : public platform::ui::AlertViewDelegate,
     bool iPodMediaImportInProgress() const { return iPodMediaImportInProgress_.load(); }
     // The tag writer's progress (any thread): the album-art dialog's current bar.
     void mp3UtilsManagerDidMakeProgress(double progress) override;
+
+    // --- Add to playlist (main thread) ---
+    // Presents the playlist picker for the selected audio files (audio playlists), else the
+    // selected video files (video playlists); an alert when neither is selected.
+    void addToplaylist();
+    // Appends the selected files of the playlist's kind to it and closes the picker.
+    void playListPickerViewControllerPlaylistSelected(
+        PlayListPickerViewController& picker,
+        const std::shared_ptr<PlayListItem>& playlist) override;
 
     // The last started job's worker, until the job is cancelled or the next one starts.
     const std::shared_ptr<platform::fnd::Thread>& workThread() const { return workThread_; }

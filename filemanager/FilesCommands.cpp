@@ -3,6 +3,7 @@
 // add menus, the input alerts for new playlists and sound recordings, the name editor's results,
 // and the closing of sheets and the tear-down. Main thread only. What the entries that start a
 // file job do is in FilesJobCommands.cpp.
+#include <algorithm>
 #include <utility>
 
 #include "core/util/UtilitiesManager.h"
@@ -53,6 +54,7 @@ constexpr const char* kImportFromPhotos = "Import from Photos Library";
 constexpr const char* kImportFromMusic = "Import from Music Library";
 constexpr const char* kAlbumArt = "Add/Change Album Art";
 constexpr const char* kAddToPhotos = "Add to Photos";
+constexpr const char* kAddToPlaylist = "Add to Playlist";
 constexpr const char* kUploadToCloud = "Upload to Cloud";
 
 std::string newFolderTitle() {
@@ -328,6 +330,13 @@ void FilesViewController::addToButtonTapped() {
     if (audio) sheet->addButtonWithTitle(ui::localizedString(kAlbumArt));
     if (selectecdItemsCount_ > 0) sheet->addButtonWithTitle(ui::localizedString(kAddToZip));
     if (image) sheet->addButtonWithTitle(ui::localizedString(kAddToPhotos));
+    const bool mediaSelected =
+        std::any_of(itemsArray_->begin(), itemsArray_->end(), [](const FileRecord& record) {
+            const auto file = fileOf(record);
+            return file && isSelected(record) &&
+                   (isAudioType(file->type()) || isVideoType(file->type()));
+        });
+    if (mediaSelected) sheet->addButtonWithTitle(ui::localizedString(kAddToPlaylist));
     sheet->setCancelButtonIndex(sheet->addButtonWithTitle(ui::localizedString("Cancel")));
     showCommandSheet(addActionSheet_, std::move(sheet), addToButton_);
 }
@@ -364,6 +373,8 @@ void FilesViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& 
             addSelectionToZip();
         else if (title == ui::localizedString(kAddToPhotos))
             jobsWithListing().addToPhotos();
+        else if (title == ui::localizedString(kAddToPlaylist))
+            jobsWithListing().addToplaylist();
     }
 }
 

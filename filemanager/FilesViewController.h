@@ -24,12 +24,13 @@
 #include <vector>
 
 #include "core/hooks/FilesTab.h"
+#include "core/views/FolderPickerViewController.h"
 #include "filemanager/ContentChangeBatches.h"
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FileRecords.h"
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesPhotoBrowser.h"
-#include "filemanager/FolderPickerViewController.h"
+#include "core/views/FolderPickerViewController.h"
 #include "media/PlaylistItemsViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/VoiceRecordingOverlay.h"
@@ -73,6 +74,7 @@ class FilesViewController : public platform::ui::ViewController,
                             public platform::services::PDFViewControllerDelegate,
                             public platform::services::ImagePickerControllerDelegate,
                             public PlaylistItemsViewControllerDelegate,
+                            public PlaylistItemsPlayer,
                             public platform::media::VoiceRecordingOverlayDelegate,
                             public FileEditViewControllerDelegate,
                             public FolderPickerViewControllerDelegate,
@@ -96,7 +98,7 @@ class FilesViewController : public platform::ui::ViewController,
     ~FilesViewController() override;
 
     // ---- Properties ----
-    const std::shared_ptr<AudioPlayerViewController>& audioPlayerViewController() const {
+    const std::shared_ptr<AudioPlayerViewController>& audioPlayerViewController() const override {
         return audioPlayerViewController_;
     }
     void setAudioPlayerViewController(std::shared_ptr<AudioPlayerViewController> player) override {
@@ -149,7 +151,8 @@ class FilesViewController : public platform::ui::ViewController,
     void executeFileItem(const std::shared_ptr<FileItem>& item);
     void executeFileAtURL(const platform::fnd::URL& url) override;
     void copyFileItemFromOtherApp(const std::shared_ptr<FileItem>& item);
-    void loadPlaylistWithIndex(const std::shared_ptr<FileItem>& playlist, std::int32_t index);
+    void loadPlaylistWithIndex(const std::shared_ptr<FileItem>& playlist,
+                               std::int32_t index) override;
     void showPlaylistViewControllerForFileItem(const std::shared_ptr<FileItem>& playlist);
     void createPlaylistWithPlaylistType(const std::string& name, std::int32_t type);
     void loadFileItemInPDFViewControllerWithPassword(const std::shared_ptr<FileItem>& item,

@@ -127,6 +127,7 @@ enum class Arguments {
     HeadphonesEvent,
     LockScreenButton,
     TwoTexts,
+    TextAndPosition,
 };
 
 struct Grammar {
@@ -143,6 +144,8 @@ constexpr std::array kGrammar{
     Grammar{"clear", Verb::Clear, Arguments::None},
     Grammar{"swipe-delete", Verb::SwipeDelete, Arguments::Text},
     Grammar{"accessory", Verb::Accessory, Arguments::TextAndOccurrence},
+    Grammar{"edit-control", Verb::EditControl, Arguments::TextAndOccurrence},
+    Grammar{"move", Verb::Move, Arguments::TextAndPosition},
     Grammar{"back", Verb::Back, Arguments::None},
     Grammar{"scroll", Verb::Scroll, Arguments::Scrolling},
     Grammar{"rotate", Verb::Rotate, Arguments::Orientation},
@@ -293,6 +296,16 @@ ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& argu
                 command.occurrence = *n;
             }
             break;
+        case Arguments::TextAndPosition: {
+            const auto n = arguments.size() == 2 && !arguments[1].quoted
+                               ? wholeNumberFromOne(arguments[1].text)
+                               : std::nullopt;
+            if (arguments.size() != 2 || !arguments[0].quoted || !n)
+                return failure(name + " takes one text in double quotes and a position from 1");
+            command.text = arguments[0].text;
+            command.position = *n;
+            break;
+        }
         case Arguments::Connection:
             if (arguments.size() != 1 || arguments[0].quoted ||
                 (arguments[0].text != "connect" && arguments[0].text != "disconnect"))

@@ -25,6 +25,10 @@ inline constexpr std::string_view kCommandHelp =
     "swipe-delete \"ROW\"         swipe the row and confirm its delete button\n"
     "accessory \"ROW\" [N]        tap the accessory button at the end of the Nth row with that\n"
     "                           text (its info button, or the button shown in its place)\n"
+    "edit-control \"ROW\" [N]     while the table is being edited: tap the insert or delete\n"
+    "                           control of the Nth row with that text, confirmed\n"
+    "move \"ROW\" POSITION        while the table is being edited: drag the row's reorder\n"
+    "                           control to that position (from 1) of its section\n"
     "back                       the navigation bar's back button\n"
     "scroll up|down             scroll the table on the screen by a page (without a table,\n"
     "                           read the web page on, or back, by a screen of lines)\n"
@@ -68,6 +72,8 @@ struct Command {
         Clear,
         SwipeDelete,
         Accessory,
+        EditControl,
+        Move,
         Back,
         Scroll,
         Rotate,
@@ -104,6 +110,7 @@ struct Command {
         0;  // drag: how far sideways; slide: where the thumb goes; turn: the count-down, in seconds
     std::string word;    // call, headphones, lock-screen: what happens (begin, unplug, next...)
     std::string stored;  // defaults-write: the text stored under `text`
+    std::size_t position = 1;  // move: where the row goes in its section, from 1
 };
 
 struct ParsedLine {

@@ -207,6 +207,24 @@ CommandOutcome swipeDelete(const Command& command) {
     return {};
 }
 
+// The edit controls of a row of a table being edited.
+CommandOutcome editRow(const Command& command) {
+    const auto screen = describeScreen();
+    const auto found =
+        candidates(screen, command.text, [](const auto& e) { return bool(e.editControl); });
+    if (found.size() < command.occurrence)
+        return failure(notShown(screen, command.text, "is no row being edited"));
+    const auto& element = *found[command.occurrence - 1];
+    if (auto refused = refusal(element); !refused.empty()) return failure(std::move(refused));
+    if (command.verb == Verb::Move) {
+        if (!element.moveTo(command.position - 1))
+            return failure(quoteText(command.text) + " cannot be moved there");
+    } else if (!element.editControl()) {
+        return failure(quoteText(command.text) + " has no insert or delete control");
+    }
+    return {};
+}
+
 CommandOutcome back() {
     const auto screen = describeScreen();
     const auto it = std::find_if(screen.elements.rbegin(), screen.elements.rend(),
@@ -312,13 +330,13 @@ CommandOutcome touchElement(const Command& command,
 
 CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
-    const bool touches = command.verb == Verb::Tap || command.verb == Verb::Hold ||
-                         command.verb == Verb::Type || command.verb == Verb::Clear ||
-                         command.verb == Verb::SwipeDelete || command.verb == Verb::Accessory ||
-                         command.verb == Verb::Back || command.verb == Verb::Scroll ||
-                         command.verb == Verb::Go || command.verb == Verb::Slide ||
-                         command.verb == Verb::Drag ||
-                         command.verb == Verb::Turn || command.verb == Verb::Pull;
+    const bool touches =
+        command.verb == Verb::Tap || command.verb == Verb::Hold || command.verb == Verb::Type ||
+        command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
+        command.verb == Verb::Accessory || command.verb == Verb::EditControl ||
+        command.verb == Verb::Move || command.verb == Verb::Back || command.verb == Verb::Scroll ||
+        command.verb == Verb::Go || command.verb == Verb::Slide || command.verb == Verb::Drag ||
+        command.verb == Verb::Turn || command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -338,6 +356,9 @@ CommandOutcome runCommand(const Command& command) {
             return scroll(command);
         case Verb::SwipeDelete:
             return swipeDelete(command);
+        case Verb::EditControl:
+        case Verb::Move:
+            return editRow(command);
         case Verb::Back:
             return back();
         case Verb::Rotate:

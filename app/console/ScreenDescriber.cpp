@@ -615,6 +615,17 @@ class Walker {
             return t && t->simulateSwipeToDeleteRowAtIndexPath(indexPath) &&
                    t->simulateDeleteConfirmationTap();
         };
+        if (table.editing()) {
+            row.editControl = [tableOf, indexPath] {
+                const auto t = tableOf();
+                return t && t->simulateCommitEditingStyleForRowAtIndexPath(indexPath);
+            };
+            row.moveTo = [tableOf, indexPath](std::size_t to) {
+                const auto t = tableOf();
+                return t && to < t->numberOfRowsInSection(indexPath.section) &&
+                       t->simulateMoveRowAtIndexPathToIndexPath(indexPath, {indexPath.section, to});
+            };
+        }
 
         for (const auto& subview : ordered(*cell->contentView()))
             if (std::find(described.begin(), described.end(), subview.get()) == described.end())

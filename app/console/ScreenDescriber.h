@@ -97,6 +97,8 @@ struct ScreenElement {
     std::function<bool()> tap;         // answers whether the tap was taken; none: takes no taps
     std::function<bool(double)> hold;  // a finger held for that many seconds
     std::function<bool()> swipeDelete;
+    std::function<bool()> editControl;             // a row's insert or delete control, editing
+    std::function<bool(std::size_t)> moveTo;       // a row's reorder control, to a row (from 0)
     std::function<bool()> accessory;               // a row's accessory button (or accessory view)
     std::function<void(std::string_view)> type;    // while focused
     std::function<void()> pressReturn;             // the return key, while focused

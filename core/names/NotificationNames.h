@@ -19,6 +19,8 @@ inline constexpr const char* kCloseMovieNotification = "CloseMovie";
 inline constexpr const char* kFileAddedNotification = "FileAdded";
 // Object: [folder path, old name, new name]; both names equal when only the contents changed.
 inline constexpr const char* kFileModifiedNotification = "FileModified_String";
+// A playlist was edited or saved from the now-playing list; the playlist editor reads it again.
+inline constexpr const char* kMPMediaDeletedNotification = "kMPMediaDeletedKey";
 // Object: [parent folder path, old name, new name] of a folder given a new name; the play queue
 // follows.
 inline constexpr const char* kAudioFolderEditedNotification = "AudioFolderEdited";

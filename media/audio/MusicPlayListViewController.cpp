@@ -1,70 +1,281 @@
 #include "media/audio/MusicPlayListViewController.h"
 
 #include "core/filestore/FileItem.h"
+#include "core/names/NotificationNames.h"
+#include "core/util/ControllerAdditions.h"
+#include "core/util/UtilitiesManager.h"
+#include "core/views/TableScreen.h"
+#include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/MusicPlayListTablelViewCell.h"
+#include "media/playlists/PlayListItem.h"
+#include "media/playlists/PlaylistFile.h"
+#include "media/playlists/PlaylistRegistry.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Path.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/TableView.h"
 
 namespace corvanella {
 
+namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 
 MusicPlayListViewController::MusicPlayListViewController()
-    : ViewController("MusicPlayListViewController") {
-    setTitle(ui::localizedString("Now Playing"));
-}
+    : ViewController("MusicPlayListViewController") {}
 
 MusicPlayListViewController::~MusicPlayListViewController() {
-    if (tableView_) {
-        tableView_->setDataSource(nullptr);
-        tableView_->setDelegate(nullptr);
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (playListPickerViewController_) {
+        if (playListPickerViewController_->delegate() == this)
+            playListPickerViewController_->setDelegate(nullptr);
+        const auto& create = playListPickerViewController_->createPlayListViewController();
+        if (create->delegate() == this) create->setDelegate(nullptr);
+    }
+    if (mainTableView_) {
+        mainTableView_->setDataSource(nullptr);
+        mainTableView_->setDelegate(nullptr);
     }
 }
 
-void MusicPlayListViewController::viewDidLoad() {
-    ViewController::viewDidLoad();
-    tableView_ = std::make_shared<ui::TableView>(view()->bounds());
-    tableView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
-                                    ui::kViewAutoresizingFlexibleHeight);
-    tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
-    view()->addSubview(tableView_);
-    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withSystemItem(
-        ui::BarButtonSystemItem::Done, [this](ui::BarButtonItem&) {
-            if (player_) player_->musicPlayListViewControllerDoneButtonTapped(*this);
-        }));
+void MusicPlayListViewController::setAudioPlayerViewController(AudioPlayerViewController* player) {
+    audioPlayer_ = player;
+    delegate_ = player;
 }
 
-void MusicPlayListViewController::reloadData() {
-    if (tableView_) tableView_->reloadData();
+std::shared_ptr<PlayListPickerViewController>
+MusicPlayListViewController::playListPickerViewController() {
+    if (!playListPickerViewController_)
+        playListPickerViewController_ = std::make_shared<PlayListPickerViewController>();
+    return playListPickerViewController_;
 }
+
+void MusicPlayListViewController::loadView() {
+    mainTableView_ = loadTableScreenView(*this, this, this);
+}
+
+void MusicPlayListViewController::viewDidLoad() {
+    setTitle(ui::localizedString("Playlist"));
+    doneBarButton_ =
+        ui::BarButtonItem::withTitle(ui::localizedString("Done"), ui::BarButtonItemStyle::Done,
+                                     [this](ui::BarButtonItem&) { doneBarButtonTapped(); });
+    editBarButton_ =
+        ui::BarButtonItem::withTitle(ui::localizedString("Edit"), ui::BarButtonItemStyle::Bordered,
+                                     [this](ui::BarButtonItem&) { editBarButtonTapped(); });
+    navigationItem()->setLeftBarButtonItem(editBarButton_);
+    navigationItem()->setRightBarButtonItem(doneBarButton_);
+}
+
+void MusicPlayListViewController::viewDidAppear(bool) {
+    reload();
+}
+
+void MusicPlayListViewController::reload() {
+    if (mainTableView_) mainTableView_->reloadData();
+}
+
+void MusicPlayListViewController::newPlayListLoaded() {
+    canSaveFlag_ = false;
+    reload();
+}
+
+void MusicPlayListViewController::playlistEdited() {
+    fnd::NotificationCenter::defaultCenter().postNotificationName(kMPMediaDeletedNotification);
+}
+
+// ---- Rows ------------------------------------------------------------------------------------
 
 std::size_t MusicPlayListViewController::tableViewNumberOfRowsInSection(ui::TableView&,
                                                                         std::size_t) {
-    return filesListArray_ ? filesListArray_->size() : 0;
+    return queueCount();
 }
 
 std::shared_ptr<ui::TableViewCell> MusicPlayListViewController::tableViewCellForRowAtIndexPath(
-    ui::TableView&, const ui::IndexPath& indexPath) {
-    auto cell = MusicPlayListTablelViewCell::make();
+    ui::TableView& table, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<MusicPlayListTablelViewCell>(
+        table.dequeueReusableCellWithIdentifier(MusicPlayListTablelViewCell::kReuseIdentifier));
+    if (!cell) cell = MusicPlayListTablelViewCell::make();
+    if (indexPath.row >= queueCount()) return cell;
     const auto& item = (*filesListArray_)[indexPath.row];
-    cell->numberLabel()->setText(std::to_string(indexPath.row + 1));
-    cell->nameLabel()->setText(item->name());
-    cell->textLabel()->setText(item->name());
+    const bool modern = UtilitiesManager::sharedInstance().isIOS_7();
+    const ui::Color text = modern ? ui::Color::blackColor() : ui::Color::whiteColor();
+    cell->numberLabel()->setText(fnd::formatString("%ld:", {std::int64_t(indexPath.row) + 1}));
+    cell->numberLabel()->setTextColor(text);
+    cell->nameLabel()->setText(fnd::stringByDeletingPathExtension(item->name()));
+    cell->nameLabel()->setTextColor(item->isCorruptFlag() ? ui::Color::redColor() : text);
     const bool playing = long(indexPath.row) == playingItemIndex_;
+    cell->numberLabel()->setHidden(playing);
     cell->playingImageView()->setHidden(!playing);
-    if (playing) cell->setAccessoryType(ui::TableViewCellAccessoryType::Checkmark);
     return cell;
 }
 
-void MusicPlayListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&,
+void MusicPlayListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
                                                                    const ui::IndexPath& indexPath) {
-    if (!filesListArray_ || indexPath.row >= filesListArray_->size() || !player_) return;
-    player_->musicPlayListViewControllerDidSelectFileItem(*this, (*filesListArray_)[indexPath.row]);
+    table.deselectRowAtIndexPathAnimated(indexPath, true);
+    if (indexPath.row >= queueCount() || !delegate_) return;
+    delegate_->musicPlayListViewControllerDidSelectFileItem(*this,
+                                                            (*filesListArray_)[indexPath.row]);
+}
+
+// ---- Edit mode -------------------------------------------------------------------------------
+
+void MusicPlayListViewController::editBarButtonTapped() {
+    editFlag_ = !editFlag_;
+    if (editFlag_) {
+        if (playlistFileItem_) {
+            doneBarButton_->setTitle(ui::localizedString("Save"));
+            doneBarButton_->setEnabled(canSaveFlag_);
+        } else {
+            doneBarButton_->setTitle(fnd::formatString(
+                "%@ %@", {ui::localizedString("Save"), ui::localizedString("Playlist")}));
+            doneBarButton_->setEnabled(queueCount() > 0);
+        }
+        editBarButton_->setTitle(ui::localizedString("Done"));
+        mainTableView_->setEditingAnimated(true, true);
+        return;
+    }
+    doneBarButton_->setTitle(ui::localizedString("Done"));
+    doneBarButton_->setEnabled(true);
+    editBarButton_->setTitle(ui::localizedString("Edit"));
+    mainTableView_->setEditingAnimated(false, true);
+    fnd::RunLoop::main().performAfterDelay(this, "reload", kReloadAfterEditingDelay,
+                                           [this] { reload(); });
+    if (canSaveFlag_) savePlaylist();
+}
+
+void MusicPlayListViewController::doneBarButtonTapped() {
+    if (!editFlag_) {
+        if (delegate_) delegate_->musicPlayListViewControllerDoneButtonTapped(*this);
+        return;
+    }
+    if (playlistFileItem_) {
+        savePlaylist();
+        doneBarButton_->setEnabled(false);
+        return;
+    }
+    showPickerForFolderQueue();
+}
+
+bool MusicPlayListViewController::tableViewCanEditRowAtIndexPath(ui::TableView& table,
+                                                                 const ui::IndexPath&) {
+    // Only the edit mode's controls; no swipe to delete.
+    return table.editing() && editFlag_;
+}
+
+ui::TableViewCellEditingStyle MusicPlayListViewController::tableViewEditingStyleForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& indexPath) {
+    if (!playlistFileItem_) return ui::TableViewCellEditingStyle::Insert;
+    return long(indexPath.row) == playingItemIndex_ ? ui::TableViewCellEditingStyle::None
+                                                    : ui::TableViewCellEditingStyle::Delete;
+}
+
+void MusicPlayListViewController::tableViewMoveRowAtIndexPathToIndexPath(ui::TableView&,
+                                                                         const ui::IndexPath& from,
+                                                                         const ui::IndexPath& to) {
+    if (from.row == to.row || from.row >= queueCount() || to.row >= queueCount()) return;
+    auto& queue = *filesListArray_;
+    const bool playingKnown =
+        playingItemIndex_ >= 0 && std::size_t(playingItemIndex_) < queue.size();
+    const auto playing = playingKnown ? queue[std::size_t(playingItemIndex_)] : nullptr;
+    auto moved = queue[from.row];
+    queue.erase(queue.begin() + std::ptrdiff_t(from.row));
+    queue.insert(queue.begin() + std::ptrdiff_t(to.row), std::move(moved));
+    if (playingKnown) {
+        playingItemIndex_ = long(std::find(queue.begin(), queue.end(), playing) - queue.begin());
+        tellPlayerThePlayingIndex();
+    }
+    markEdited();
+}
+
+void MusicPlayListViewController::tableViewCommitEditingStyleForRowAtIndexPath(
+    ui::TableView& table, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
+    if (indexPath.row >= queueCount()) return;
+    if (style == ui::TableViewCellEditingStyle::Insert) {
+        selectedItemIndex_ = long(indexPath.row);
+        auto picker = playListPickerViewController();
+        picker->view();
+        picker->setMode(PlayListPickerViewController::kAudioMode);
+        picker->setHideCancelButton(true);
+        picker->setIsTabBarVisible(true);
+        picker->setDelegate(this);
+        picker->reload();
+        pushOnList(picker);
+        return;
+    }
+    if (style != ui::TableViewCellEditingStyle::Delete || !playlistFileItem_ ||
+        long(indexPath.row) == playingItemIndex_)
+        return;
+    auto& queue = *filesListArray_;
+    queue.erase(queue.begin() + std::ptrdiff_t(indexPath.row));
+    table.deleteRowsAtIndexPathsWithRowAnimation({indexPath}, ui::TableViewRowAnimation::Fade);
+    if (long(indexPath.row) < playingItemIndex_) --playingItemIndex_;
+    tellPlayerThePlayingIndex();
+    markEdited();
+    playlistEdited();
+}
+
+void MusicPlayListViewController::tellPlayerThePlayingIndex() {
+    if (!audioPlayer_) return;
+    audioPlayer_->setCurPlayingFileItemIndex(std::int32_t(playingItemIndex_));
+    audioPlayer_->loadMusic();
+}
+
+void MusicPlayListViewController::markEdited() {
+    if (!editFlag_ || !playlistFileItem_) return;
+    canSaveFlag_ = true;
+    doneBarButton_->setEnabled(true);
+}
+
+void MusicPlayListViewController::savePlaylist() {
+    if (!playlistFileItem_ || !filesListArray_) return;
+    PlaylistFile::writeAllEntries(*playlistFileItem_, *filesListArray_);
+    canSaveFlag_ = false;
+    playlistEdited();
+}
+
+void MusicPlayListViewController::pushOnList(std::shared_ptr<ui::ViewController> screen) {
+    if (auto* navigation = navigationController())
+        _pushViewControllerAnimated(*navigation, std::move(screen), true);
+}
+
+// ---- Into playlists --------------------------------------------------------------------------
+
+void MusicPlayListViewController::showPickerForFolderQueue() {
+    auto picker = playListPickerViewController();
+    picker->view();
+    picker->setMode(PlayListPickerViewController::kAudioMode);
+    picker->setHideCancelButton(true);
+    picker->setIsTabBarVisible(true);
+    const auto& create = picker->createPlayListViewController();
+    create->setDelegate(this);
+    create->view();
+    create->setMode(CreatePlayListViewController::kAudioPlaylistMode);
+    create->reload();
+    pushOnList(create);
+}
+
+void MusicPlayListViewController::playListPickerViewControllerPlaylistSelected(
+    PlayListPickerViewController& picker, const std::shared_ptr<PlayListItem>& playlist) {
+    if (auto* navigation = picker.navigationController())
+        navigation->popViewControllerAnimated(true);
+    if (!playlist || selectedItemIndex_ < 0 || std::size_t(selectedItemIndex_) >= queueCount())
+        return;
+    PlaylistFile::appendEntries(*PlaylistFile::fileItemForPlaylist(*playlist),
+                                {(*filesListArray_)[std::size_t(selectedItemIndex_)]});
+}
+
+void MusicPlayListViewController::createPlayListViewControllerNewPlayListCreated(
+    CreatePlayListViewController&, const std::shared_ptr<PlayListItem>& playlist) {
+    if (!playlist || !filesListArray_) return;
+    PlaylistRegistry::appendToRegistry(*playlist);
+    PlaylistFile::appendEntries(*PlaylistFile::fileItemForPlaylist(*playlist), *filesListArray_,
+                                true);
 }
 
 }  // namespace corvanella

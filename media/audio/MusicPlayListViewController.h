@@ -1,21 +1,26 @@
 #pragma once
-// Stands for the now-playing list until it lands: the rows of the player's queue, the song
-// being played marked, a tapped row handed to the player, and Done to go back. Editing the
-// queue and saving it into a playlist come with the list itself. It shows the very array the
-// player holds. Main thread only.
+// The now-playing list: the player's queue, numbered, the song playing marked. A tapped row
+// plays that song. In edit mode rows move (the playing song keeps playing at its new place);
+// a playlist queue loses rows and is saved back into its playlist file; a folder queue adds
+// one song to a playlist chosen in the picker, or is saved whole as a new playlist. It edits
+// the very array the player holds. Main thread only.
 
 #include <memory>
 #include <vector>
 
+#include "media/playlists/PlayListPickerViewController.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/ViewController.h"
 
 namespace platform::ui {
+class BarButtonItem;
+class ImageView;
 class TableView;
-}
+}  // namespace platform::ui
 
 namespace corvanella {
 
+class AudioPlayerViewController;
 class FileItem;
 class MusicPlayListViewController;
 
@@ -29,16 +34,23 @@ class MusicPlayListViewControllerDelegate {
 
 class MusicPlayListViewController : public platform::ui::ViewController,
                                     public platform::ui::TableViewDataSource,
-                                    public platform::ui::TableViewDelegate {
+                                    public platform::ui::TableViewDelegate,
+                                    public PlayListPickerViewControllerDelegate,
+                                    public CreatePlayListViewControllerDelegate {
   public:
     using FileItems = std::vector<std::shared_ptr<FileItem>>;
+    static constexpr double kReloadAfterEditingDelay = 0.5;
 
     MusicPlayListViewController();
     ~MusicPlayListViewController() override;
 
-    // The player, not owned.
-    void setAudioPlayerViewController(MusicPlayListViewControllerDelegate* player) {
-        player_ = player;
+    // The player, not owned; it is also the delegate.
+    AudioPlayerViewController* audioPlayerViewController() const { return audioPlayer_; }
+    void setAudioPlayerViewController(AudioPlayerViewController* player);
+    // The picker is made on first use when none was handed over.
+    std::shared_ptr<PlayListPickerViewController> playListPickerViewController();
+    void setPlayListPickerViewController(std::shared_ptr<PlayListPickerViewController> picker) {
+        playListPickerViewController_ = std::move(picker);
     }
     const std::shared_ptr<FileItem>& playlistFileItem() const { return playlistFileItem_; }
     void setPlaylistFileItem(std::shared_ptr<FileItem> item) {
@@ -49,27 +61,76 @@ class MusicPlayListViewController : public platform::ui::ViewController,
     void setPlayingItemIndex(long index) { playingItemIndex_ = index; }
     const std::shared_ptr<FileItems>& filesListArray() const { return filesListArray_; }
     void setFilesListArray(std::shared_ptr<FileItems> array) { filesListArray_ = std::move(array); }
-    void reloadData();
-    // Another playlist became the queue.
-    void newPlayListLoaded() { reloadData(); }
+    MusicPlayListViewControllerDelegate* delegate() const { return delegate_; }
+    bool editFlag() const { return editFlag_; }
+    bool canSaveFlag() const { return canSaveFlag_; }
+    const std::shared_ptr<platform::ui::TableView>& mainTableView() const { return mainTableView_; }
+    const std::shared_ptr<platform::ui::BarButtonItem>& doneBarButton() const {
+        return doneBarButton_;
+    }
+    const std::shared_ptr<platform::ui::BarButtonItem>& editBarButton() const {
+        return editBarButton_;
+    }
 
+    void reload();
+    void reloadData() { reload(); }
+    // Another playlist became the queue.
+    void newPlayListLoaded();
+    void playlistEdited();
+    void editBarButtonTapped();
+    void doneBarButtonTapped();
+
+    void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView&, std::size_t) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
         platform::ui::TableView&, const platform::ui::IndexPath&) override;
-    bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&,
-                                        const platform::ui::IndexPath&) override {
-        return false;
+    bool tableViewCanEditRowAtIndexPath(platform::ui::TableView& table,
+                                        const platform::ui::IndexPath& indexPath) override;
+    bool tableViewCanMoveRowAtIndexPath(platform::ui::TableView& table,
+                                        const platform::ui::IndexPath& indexPath) override {
+        return tableViewCanEditRowAtIndexPath(table, indexPath);
     }
+    platform::ui::TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(
+        platform::ui::TableView&, const platform::ui::IndexPath&) override;
+    void tableViewCommitEditingStyleForRowAtIndexPath(
+        platform::ui::TableView& table, platform::ui::TableViewCellEditingStyle style,
+        const platform::ui::IndexPath& indexPath) override;
+    void tableViewMoveRowAtIndexPathToIndexPath(platform::ui::TableView&,
+                                                const platform::ui::IndexPath& from,
+                                                const platform::ui::IndexPath& to) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&,
                                           const platform::ui::IndexPath&) override;
 
+    void playListPickerViewControllerPlaylistSelected(
+        PlayListPickerViewController& picker,
+        const std::shared_ptr<PlayListItem>& playlist) override;
+    void createPlayListViewControllerNewPlayListCreated(
+        CreatePlayListViewController& screen,
+        const std::shared_ptr<PlayListItem>& playlist) override;
+
   private:
-    MusicPlayListViewControllerDelegate* player_ = nullptr;
-    std::shared_ptr<FileItem> playlistFileItem_;
-    long playingItemIndex_ = -1;
+    std::size_t queueCount() const { return filesListArray_ ? filesListArray_->size() : 0; }
+    void tellPlayerThePlayingIndex();
+    void markEdited();
+    void savePlaylist();
+    void showPickerForFolderQueue();
+    void pushOnList(std::shared_ptr<platform::ui::ViewController> screen);
+
+    AudioPlayerViewController* audioPlayer_ = nullptr;
+    std::shared_ptr<PlayListPickerViewController> playListPickerViewController_;
+    std::shared_ptr<platform::ui::TableView> mainTableView_;
+    std::shared_ptr<platform::ui::BarButtonItem> doneBarButton_;
+    std::shared_ptr<platform::ui::BarButtonItem> editBarButton_;
     std::shared_ptr<FileItems> filesListArray_;
-    std::shared_ptr<platform::ui::TableView> tableView_;
+    long playingItemIndex_ = -1;
+    long selectedItemIndex_ = -1;
+    std::shared_ptr<FileItem> playlistFileItem_;
+    bool editFlag_ = false;
+    bool canSaveFlag_ = false;
+    MusicPlayListViewControllerDelegate* delegate_ = nullptr;
 };
 
 }  // namespace corvanella

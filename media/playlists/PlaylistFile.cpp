@@ -19,10 +19,19 @@ namespace {
 namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 
+constexpr std::int32_t kAudioPlaylistFileType = 31;
+constexpr std::int32_t kVideoPlaylistFileType = 32;
+
 fnd::Value::Array entriesOf(const PlaylistFile::FileItems& items) {
     fnd::Value::Array entries;
     entries.reserve(items.size());
-    for (const auto& item : items) entries.emplace_back(item->getFilePath());
+    for (const auto& item : items) {
+        std::string path = item->getFilePath();
+        if (PlaylistFile::isDocumentsRelativePath(path))
+            entries.emplace_back(std::move(path));
+        else
+            fnd::logLine("Playlist entry refused, it lies outside Documents: " + path);
+    }
     return entries;
 }
 
@@ -48,6 +57,15 @@ std::shared_ptr<FileItem> PlaylistFile::fileItemForEntry(std::string_view entry)
     item->setType(FileManager::getFileTypeForExtension(fnd::pathExtension(name)));
     item->setFolderPath(fnd::stringByDeletingLastPathComponent(entry));
     if (!isDocumentsRelativePath(entry)) item->setIsCorruptFlag(true);
+    return item;
+}
+
+std::shared_ptr<FileItem> PlaylistFile::fileItemForPlaylist(const PlayListItem& playlist) {
+    auto item = std::make_shared<FileItem>();
+    item->setName(playlist.name());
+    item->setFolderPath(playlist.folderPath().value_or(""));
+    item->setType(playlist.type() == PlayListItem::kAudio ? kAudioPlaylistFileType
+                                                          : kVideoPlaylistFileType);
     return item;
 }
 

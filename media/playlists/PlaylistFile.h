@@ -6,7 +6,8 @@
 // open. Every reader and writer of these files goes through here.
 //
 // Entries come from outside. One that would lead out of Documents (an absolute path, a ".."
-// component, a NUL) keeps its row but comes back marked corrupt, and the players never open it.
+// component, a NUL) keeps its row but comes back marked corrupt, and the players never open it;
+// a write never puts one into a file. Every write replaces the file atomically.
 //
 // Main thread, except that any thread may read.
 
@@ -31,6 +32,8 @@ class PlaylistFile {
     // The record of one entry: its last component as name, the type of that name's extension,
     // the rest as folder.
     static std::shared_ptr<FileItem> fileItemForEntry(std::string_view entry);
+    // The file record of a playlist a picker hands over (type 31 or 32 by its kind).
+    static std::shared_ptr<FileItem> fileItemForPlaylist(const PlayListItem& playlist);
 
     // The entries of the playlist file at `absolutePath`; nullopt when it cannot be read as an
     // array (missing or damaged), which callers take as an empty playlist.

@@ -30,6 +30,7 @@ TEST(CommandParser, ReadsEveryCommand) {
         {"swipe-delete \"a.mp3\"", Verb::SwipeDelete, "a.mp3"},
         {"accessory \"a.mp3\"", Verb::Accessory, "a.mp3"},
         {"accessory \"a.mp3\" 2", Verb::Accessory, "a.mp3", 2},
+        {"edit-control \"one\" 2", Verb::EditControl, "one", 2},
         {"display connect", Verb::Display, "", 1, false, 0, true},
         {"display disconnect", Verb::Display},
         {"back", Verb::Back},
@@ -101,6 +102,14 @@ TEST(CommandParser, BlankLinesAndCommentsHoldNothing) {
     }
 }
 
+TEST(CommandParser, AMoveTakesTheRowAndWhereItGoes) {
+    const auto parsed = parseCommandLine("move \"two\" 3");
+    ASSERT_TRUE(parsed.command) << parsed.error;
+    EXPECT_EQ(parsed.command->verb, Verb::Move);
+    EXPECT_EQ(parsed.command->text, "two");
+    EXPECT_EQ(parsed.command->position, 3u);
+}
+
 TEST(CommandParser, RefusesMalformedLinesWithOneLine) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"dance", "unknown command \"dance\""},
@@ -126,6 +135,10 @@ TEST(CommandParser, RefusesMalformedLinesWithOneLine) {
         {"rotate sideways", "rotate takes portrait or landscape"},
         {"rotate \"portrait\"", "rotate takes portrait or landscape"},
         {"accessory a.mp3", "accessory takes one text in double quotes and an optional number"},
+        {"move \"a\"", "move takes one text in double quotes and a position from 1"},
+        {"move \"a\" 0", "move takes one text in double quotes and a position from 1"},
+        {"move \"a\" \"2\"", "move takes one text in double quotes and a position from 1"},
+        {"move a 2", "move takes one text in double quotes and a position from 1"},
         {"display", "display takes connect or disconnect"},
         {"display \"connect\"", "display takes connect or disconnect"},
         {"display on", "display takes connect or disconnect"},

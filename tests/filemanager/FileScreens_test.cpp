@@ -8,14 +8,22 @@
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FilesTableViewCell.h"
 #include "filemanager/TVOutViewController.h"
+#include "media/playlists/PlayListItem.h"
+#include "media/playlists/PlayListPickerViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/SharingActivityIndicator.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/SegmentedControl.h"
+#include "platform/uikit/TableView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "tests/filemanager/FilesFixture.h"
@@ -202,11 +210,12 @@ TEST_F(FileInfo, EachTypeGroupOffersItsActions) {
     EXPECT_EQ(actions(*open("photo.gif")),
               (std::vector<std::string>{"Email", "Add to Photos", openIn, upload}));
     navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(actions(*open("song.mp3")), (std::vector<std::string>{"Email", openIn, upload}));
+    EXPECT_EQ(actions(*open("song.mp3")),
+              (std::vector<std::string>{"Email", "Add to Playlist", openIn, upload}));
     navigation->popViewControllerAnimated(false);
     EXPECT_EQ(actions(*open("clip.mov")),
-              (std::vector<std::string>{"Email", "Open with TV-Out", "Add Video to Photos", openIn,
-                                        upload}));
+              (std::vector<std::string>{"Email", "Add to Playlist", "Open with TV-Out",
+                                        "Add Video to Photos", openIn, upload}));
     navigation->popViewControllerAnimated(false);
     const auto folderInfo = open("Folder");
     EXPECT_EQ(folderInfo->fileDetailOptionsArray().at(0), std::vector<std::string>{"Folder"});
@@ -224,9 +233,10 @@ TEST_F(FileInfo, RemoteOption2ShortensEveryTypeGroupsList) {
     const std::string openIn = "Open with / AirDrop";
     EXPECT_EQ(actions(*open("photo.gif")), (std::vector<std::string>{"Add to Photos", openIn}));
     navigation->popViewControllerAnimated(false);
-    EXPECT_TRUE(actions(*open("song.mp3")).empty());  // its one entry is not offered yet
+    EXPECT_EQ(actions(*open("song.mp3")), std::vector<std::string>{"Add to Playlist"});
     navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(actions(*open("clip.mov")), std::vector<std::string>{"Open with TV-Out"});
+    EXPECT_EQ(actions(*open("clip.mov")),
+              (std::vector<std::string>{"Add to Playlist", "Open with TV-Out"}));
     navigation->popViewControllerAnimated(false);
     EXPECT_EQ(actions(*open("notes.txt")), std::vector<std::string>{openIn});
 }
@@ -423,6 +433,136 @@ TEST_F(NameEditor, FoldersAndArchivesHaveOneField) {
     editor->nameTextField()->setText("photos");
     editor->textFieldShouldReturn(*editor->nameTextField());
     EXPECT_EQ(delegate->texts, (std::vector<std::string>{"|", "photos|zip"}));
+}
+
+}  // namespace
+}  // namespace corvanella
+
+namespace corvanella {
+namespace {
+
+// ---- Add to playlist -------------------------------------------------------------------------
+
+class AddToPlaylist : public FileInfo {
+  protected:
+    AddToPlaylist() {
+        fnd::NotificationCenter::defaultCenter().addObserver(
+            this, "FileModified_String",
+            [this](const fnd::Notification& n) { modified.push_back(n.object); });
+    }
+    ~AddToPlaylist() override { fnd::NotificationCenter::defaultCenter().removeObserver(this); }
+
+    // The picker presented (inside its navigation controller) by `presenter`, once its rescan
+    // has listed the playlists.
+    std::shared_ptr<PlayListPickerViewController> pickerOf(ui::ViewController& presenter) {
+        const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
+            presenter.presentedViewController());
+        if (!navigation) return nullptr;
+        auto picker = std::dynamic_pointer_cast<PlayListPickerViewController>(
+            navigation->topViewController());
+        // Until the rescan's worker has handed over its last step.
+        EXPECT_TRUE(time.runUntil(
+            [&] {
+                return picker && !picker->shownPlaylists().empty() &&
+                       !picker->activityIndicatorView()->isAnimating();
+            },
+            60));
+        return picker;
+    }
+    std::vector<std::string> entries(const std::string& path) const {
+        std::vector<std::string> paths;
+        for (const auto& v : fnd::readArrayFromFile((home.documents() / path).string())
+                                 .value_or(fnd::Value::Array{}))
+            paths.push_back(v.stringValue());
+        return paths;
+    }
+    void choosePlaylist(PlayListPickerViewController& picker, const std::string& name) {
+        const auto& shown = picker.shownPlaylists();
+        const auto at = std::find_if(shown.begin(), shown.end(),
+                                     [&](const auto& p) { return p->name() == name; });
+        ASSERT_NE(at, shown.end()) << name;
+        ASSERT_TRUE(picker.mainTableView()->simulateTapOnRowAtIndexPath(
+            {0, std::size_t(at - shown.begin())}));
+    }
+
+    std::vector<fnd::Value> modified;
+};
+
+TEST_F(AddToPlaylist, TheInfoScreenAppendsAVideoToTheChosenVideoPlaylist) {
+    file("clip.mov", "movie");
+    playlist("Films/best.vplst", {"old.mp4"});
+    playlist("mix.aplst", {});
+    show();
+    const auto info = open("clip.mov");
+    choose(*info, "Add to Playlist");
+    const auto picker = pickerOf(*info);
+    ASSERT_NE(picker, nullptr);
+    // Video playlists only, found by the picker's rescan.
+    EXPECT_EQ(picker->mode(), PlayListPickerViewController::kVideoMode);
+    EXPECT_TRUE(picker->playlistSegment()->hidden());
+    ASSERT_EQ(picker->shownPlaylists().size(), 1u);
+    choosePlaylist(*picker, "best.vplst");
+    time.runFor(0.5);
+    EXPECT_EQ(entries("Films/best.vplst"), (std::vector<std::string>{"old.mp4", "clip.mov"}));
+    EXPECT_EQ(info->presentedViewController(), nullptr);
+    ASSERT_EQ(modified.size(), 1u);
+    EXPECT_EQ(modified[0], (fnd::Value::Array{"Films", "best.vplst", "best.vplst"}));
+}
+
+TEST_F(AddToPlaylist, ASongAddedToThePlaylistBeingPlayedJoinsThePlayersQueue) {
+    song("a.mp3");
+    song("b.mp3");
+    playlist("mix.aplst", {"a.mp3"});
+    show();
+    auto mix = std::make_shared<FileItem>();
+    mix->setName("mix.aplst");
+    mix->setFolderPath("");
+    mix->setType(31);
+    mix->setSize(1);
+    ASSERT_TRUE(player->loadPlaylist(mix));
+    const auto info = open("b.mp3");
+    choose(*info, "Add to Playlist");
+    const auto picker = pickerOf(*info);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->mode(), PlayListPickerViewController::kAudioMode);
+    choosePlaylist(*picker, "mix.aplst");
+    EXPECT_EQ(entries("mix.aplst"), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    ASSERT_EQ(player->mediaFileItemsArray().size(), 2u);
+    EXPECT_EQ(player->mediaFileItemsArray()[1]->name(), "b.mp3");
+}
+
+TEST_F(AddToPlaylist, TheSelectionGoesToAnAudioPlaylistWhenItHoldsASong) {
+    file("a.mp3");
+    file("v.mp4");
+    file("notes.txt");
+    playlist("mix.aplst", {});
+    playlist("films.vplst", {});
+    show();
+    auto& jobs = FileUtilsManager::sharedInstance();
+    jobs.setParentFilesViewController(files);
+    std::vector<FileRecord> selection;
+    for (const auto& record : *files->itemsArray()) {
+        setSelected(record, nameOf(record) != "notes.txt");
+        selection.push_back(record);
+    }
+    jobs.setItemsArray(selection);
+    jobs.addToplaylist();
+    const auto picker = pickerOf(*files);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->mode(), PlayListPickerViewController::kAudioMode);
+    choosePlaylist(*picker, "mix.aplst");
+    time.runFor(0.5);
+    // The video is passed over; the picker is gone.
+    EXPECT_EQ(entries("mix.aplst"), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(entries("films.vplst"), std::vector<std::string>{});
+    EXPECT_EQ(files->presentedViewController(), nullptr);
+
+    for (const auto& record : selection) setSelected(record, nameOf(record) == "notes.txt");
+    jobs.setItemsArray(selection);
+    jobs.addToplaylist();
+    EXPECT_EQ(alertMessages(),
+              std::vector<std::string>{"Info: Please first select some audio or video file(s)."});
+    EXPECT_EQ(files->presentedViewController(), nullptr);
 }
 
 }  // namespace

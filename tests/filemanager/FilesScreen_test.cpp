@@ -6,10 +6,10 @@
 
 #include "core/names/NotificationNames.h"
 #include "core/names/SettingsKeys.h"
+#include "core/views/FolderPickerViewController.h"
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FilesTableViewCell.h"
-#include "filemanager/FolderPickerViewController.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Label.h"
@@ -403,6 +403,24 @@ TEST_F(FilesScreen, TheAddMenuOffersItsFixedEntriesAndThoseOfTheSelection) {
     expected.insert(expected.end(),
                     {"Add/Change Album Art", "Add to Zip", "Add to Photos", "Cancel"});
     EXPECT_EQ(sheetButtons(), expected);
+}
+
+TEST_F(FilesScreen, TheAddMenuOffersAddToPlaylistOnlyWithASongOrVideoSelected) {
+    file("a.txt");
+    file("b.mov");
+    show();
+    files->editBarButtonTapped();
+    select({"a.txt"});
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    const auto withText = sheetButtons();
+    EXPECT_EQ(std::count(withText.begin(), withText.end(), "Add to Playlist"), 0);
+    visibleSheet()->dismissWithClickedButtonIndexAnimated(-1, false);
+    select({"b.mov"});
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    EXPECT_EQ(sheetButtons(),
+              (std::vector<std::string>{"New Folder", "New Sound Recording",
+                                        "Create Music Playlist", "Create Video Playlist",
+                                        "Add to Zip", "Add to Playlist", "Cancel"}));
 }
 
 TEST_F(FilesScreen, ANewFolderIsCreatedAndListed) {

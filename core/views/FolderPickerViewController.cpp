@@ -1,4 +1,4 @@
-#include "filemanager/FolderPickerViewController.h"
+#include "core/views/FolderPickerViewController.h"
 
 #include "core/filestore/FileManager.h"
 #include "core/filestore/FolderItem.h"
