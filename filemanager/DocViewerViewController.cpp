@@ -14,11 +14,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
+#include "platform/services/PrintInteractionController.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Slider.h"
-#include "platform/webkit/PrintInteractionController.h"
 #include "platform/webkit/WebErrors.h"
 
 namespace corvanella {
@@ -26,6 +26,7 @@ namespace corvanella {
 namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 namespace web = platform::web;
+namespace services = platform::services;
 
 namespace {
 
@@ -110,7 +111,7 @@ void DocViewerViewController::viewDidLoad() {
                                        ui::kViewAutoresizingFlexibleHeight);
     view()->addSubview(scrollSlider_);
     resizeScrollSlider();
-    if (web::PrintInteractionController::isPrintingAvailable()) {
+    if (services::PrintInteractionController::isPrintingAvailable()) {
         actionBarButton_ = ui::BarButtonItem::withSystemItem(
             ui::BarButtonSystemItem::Action,
             [this](ui::BarButtonItem&) { actionBarButtonTapped(); });
@@ -219,12 +220,23 @@ void DocViewerViewController::actionSheetDidDismissWithButtonIndex(ui::ActionShe
 void DocViewerViewController::printDocument() {
     const std::string jobName =
         docViewerWebView_->stringByEvaluatingJavaScriptFromString("document.title");
-    web::PrintInteractionController::printWebView(
-        *docViewerWebView_, jobName, [](bool completed, const std::optional<fnd::Error>& error) {
-            if (!completed && error)
-                fnd::logLine(fnd::formatString("Print failed - domain: %@ error code %ld",
-                                               {error->domain, error->code}));
-        });
+    auto& controller = services::PrintInteractionController::sharedPrintController();
+    controller.setDelegate(nullptr);
+    services::PrintInfo info;
+    info.jobName = jobName;
+    controller.setPrintInfo(std::move(info));
+    std::weak_ptr<web::WebView> weak = docViewerWebView_;
+    controller.setPrintFormatter([weak]() -> std::optional<fnd::Value::Data> {
+        const auto view = weak.lock();
+        if (!view) return std::nullopt;
+        return view->printToPDF();
+    });
+    controller.presentAnimated(true, [](services::PrintInteractionController&, bool completed,
+                                        const fnd::Error* error) {
+        if (!completed && error)
+            fnd::logLine(fnd::formatString("Print failed - domain: %@ error code %ld",
+                                           {error->domain, error->code}));
+    });
 }
 
 }  // namespace corvanella

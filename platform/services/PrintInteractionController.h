@@ -1,8 +1,10 @@
 #pragma once
 // Stands in for the platform's shared print controller. This machine has no printer: a job
-// presented here is "printed" by taking the formatter's PDF and keeping it, with the job's
-// settings, in the sharing kit's record (service "Print"), where the console and tests read it.
-// A formatter that gives no PDF ends the job uncompleted with an error. Main thread only.
+// presented here is "printed" by taking the formatter's PDF and writing it into the folder
+// "Printed" under the home, named after the job (one safe component, a free name: nothing is
+// replaced), and keeping it, with the job's settings, in the sharing kit's record (service
+// "Print"), where the console and tests read it. A formatter that gives no PDF, or a file that
+// cannot be written, ends the job uncompleted with an error. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -45,6 +47,8 @@ class PrintInteractionController {
     using Formatter = std::function<std::optional<fnd::Value::Data>()>;
 
     static PrintInteractionController& sharedPrintController();
+    static bool isPrintingAvailable() { return true; }
+    static std::string printedFolderPath();
 
     void setDelegate(PrintInteractionControllerDelegate* delegate) { delegate_ = delegate; }
     void setPrintInfo(PrintInfo info) { printInfo_ = std::move(info); }

@@ -17,7 +17,7 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
-#include "platform/webkit/PrintInteractionController.h"
+#include "platform/services/PrintInteractionController.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "platform/webkit/WebErrors.h"
 #include "tests/support/TempHome.h"
@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace web = platform::web;
+namespace services = platform::services;
 
 class DocViewer : public ::testing::Test {
   protected:
@@ -123,7 +124,7 @@ TEST_F(DocViewer, PrintingWritesThePagesPDFUnderAFreeSafeName) {
         ASSERT_EQ(sheet->numberOfButtons(), 2);  // Print and Cancel
         ASSERT_TRUE(sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Print")));
     }
-    const fs::path printed = web::PrintInteractionController::printedFolderPath();
+    const fs::path printed = services::PrintInteractionController::printedFolderPath();
     EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes.pdf"), "%PDF");
     EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes (1).pdf"), "%PDF");
     EXPECT_FALSE(fs::exists(home.path() / "Minutes.pdf"));
