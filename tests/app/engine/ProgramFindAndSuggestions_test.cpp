@@ -24,16 +24,6 @@ class ProgramFindAndSuggestionsTest : public ProgramTest {
             "//complete/search",
             HttpReply::bytes(R"(["apple",["apple pie","<i>apple</i> tree"]])", "application/json"));
     }
-    // The screens the program printed, the first one first.
-    static std::vector<std::string> screens(const std::string& out) {
-        std::vector<std::string> found;
-        for (std::size_t at = out.find("screen "); at != std::string::npos;) {
-            const auto next = out.find("\nscreen ", at);
-            found.push_back(out.substr(at, next == std::string::npos ? next : next + 1 - at));
-            at = next == std::string::npos ? next : next + 1;
-        }
-        return found;
-    }
 
     HttpTestServer server;
     HttpTestServer service;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "browser/BrowserViewController.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/SegmentedControl.h"
@@ -32,14 +30,6 @@ class FindInPageOnTheEngine : public test::BrowserScreenTest {
         server.route("/next",
                      HttpReply::bytes("<title>Next</title><p>apple once more</p>", "text/html"));
         show();
-    }
-    bool waitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            time.runUntil(done, 0.05);
-        }
-        return true;
     }
     bool open(const std::string& path, const std::string& title) {
         browser->viewStringMode1(server.url(path));
