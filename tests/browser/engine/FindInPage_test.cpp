@@ -42,12 +42,20 @@ class FindInPageOnTheEngine : public test::BrowserScreenTest {
     std::string evaluate(const std::string& script) {
         return front().stringByEvaluatingJavaScriptFromString(script);
     }
-    // Which mark is highlighted, counted from 0 in document order; -1 for none.
+    // Which match the engine paints as the current one, counted from 0 in document order; -1
+    // for none.
     int highlighted() {
         const auto answer = evaluate(
-            "Array.prototype.indexOf.call(document.querySelectorAll('.velmantic-find'),"
-            "document.querySelector('.velmantic-find-current'))");
+            "(function(){var c=CSS.highlights.get('velmantic-find-current');"
+            "var all=CSS.highlights.get('velmantic-find');if(!c||!all)return '-1';"
+            "var current=c.values().next().value;"
+            "return String(Array.from(all.values()).indexOf(current));})()");
         return answer.empty() ? -2 : std::stoi(answer);
+    }
+    std::string paintedMatches() {
+        return evaluate(
+            "String(CSS.highlights.has('velmantic-find') ? "
+            "CSS.highlights.get('velmantic-find').size : 0)");
     }
     // Types into the search field and chooses the list's Find row.
     void findFromTheSearchBar(const std::string& text) {
@@ -82,12 +90,13 @@ TEST_F(FindInPageOnTheEngine, MatchesAreCountedOutsideScriptsAndSteppedWithWrapA
         EXPECT_EQ(web().searchItemCurrentIndex(), expected);
         EXPECT_EQ(highlighted(), expected);
     }
-    EXPECT_EQ(evaluate("document.querySelector('.velmantic-find-current').textContent"), "Apple");
+    EXPECT_EQ(evaluate("String(Velmantic_CurrentMark)"), "Apple");
+    EXPECT_EQ(paintedMatches(), "3");
     web().countAllOccurencesOfString("apple");
     web().highlightPreviousOccurenceOfString();
     EXPECT_EQ(web().searchItemCurrentIndex(), 2);
     EXPECT_EQ(highlighted(), 2);
-    EXPECT_EQ(evaluate("document.querySelector('.velmantic-find-current').textContent"), "APPLE");
+    EXPECT_EQ(evaluate("String(Velmantic_CurrentMark)"), "APPLE");
     // A reset leaves the index: the next step with no count goes to match 0.
     web().resetSearchOccurencesCount();
     EXPECT_EQ(web().totalOccurancesOfSearchString(), 0);
@@ -130,10 +139,11 @@ TEST_F(FindInPageOnTheEngine, ASearchTextIsOnlyMatchedNeverRun) {
         web().highlightNextOccurenceOfString();
         EXPECT_EQ(evaluate("typeof window.ran"), "undefined") << c.text;
     }
-    // Removing the highlights gives the page back as it was.
-    web().removeAllHighlights();
+    // The page's document is never changed; removing the highlights leaves none painted.
     EXPECT_EQ(evaluate("document.body.innerHTML"), before);
-    EXPECT_EQ(evaluate("document.querySelectorAll('.velmantic-find').length"), "0");
+    web().removeAllHighlights();
+    EXPECT_EQ(paintedMatches(), "0");
+    EXPECT_EQ(highlighted(), -1);
 }
 
 TEST_F(FindInPageOnTheEngine, ANewPageIsSearchedAfterANavigation) {
@@ -171,7 +181,7 @@ TEST_F(FindInPageOnTheEngine, TheFindToolbarShowsAndStepsTheMatchesAndDoneClears
     browser->searchDoneButtonTapped();
     EXPECT_FALSE(browser->viewStringFlag());
     EXPECT_EQ(browser->bottomToolBar()->items(), ownItems);
-    EXPECT_EQ(evaluate("document.querySelectorAll('.velmantic-find').length"), "0");
+    EXPECT_EQ(paintedMatches(), "0");
     // Done again changes nothing.
     browser->searchDoneButtonTapped();
     EXPECT_EQ(browser->bottomToolBar()->items(), ownItems);
