@@ -97,8 +97,10 @@ bool openHaystack(Screen& screen) {
 
 // The engine's own count of a word in the page's text, without marks.
 int bareCount(BrowserWebView& page, const std::string& word) {
-    return std::stoi(page.stringByEvaluatingJavaScriptFromString(
-        "String((document.body.textContent.match(/" + word + "/gi) || []).length)"));
+    // No answer (the page past the engine's bound on a script) reads as -1.
+    const auto answer = page.stringByEvaluatingJavaScriptFromString(
+        "String((document.body.textContent.match(/" + word + "/gi) || []).length)");
+    return answer.empty() ? -1 : std::stoi(answer);
 }
 
 void BM_FindInFiveMiBPage(benchmark::State& state) {
