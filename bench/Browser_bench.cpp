@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/BenchMeasures.h"
+#include "bench/BrowserBenchScreen.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWebView.h"
 #include "core/filestore/FileItem.h"
@@ -165,10 +166,6 @@ double groupCpuSeconds(pid_t group) {
 
 // ---- The program's side ------------------------------------------------------------------------
 
-bool runUntil(const std::function<bool()>& done, double seconds = 120) {
-    return RunLoop::main().runUntil(done, seconds);
-}
-
 // One page view, as a tab has it, that notes when its page ended loading.
 struct Page : corvanella::BrowserWebViewDelegate {
     std::shared_ptr<BrowserWebView> view = BrowserWebView::make({{0, 0}, {320, 480}});
@@ -218,35 +215,6 @@ double dumpDomOnce(const std::string& url) {
     fs::remove_all(profile);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
-
-// The browser screen in the application's tab bar, in the key window.
-struct Screen {
-    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
-    std::shared_ptr<ui::TabBarController> tabs = std::make_shared<ui::TabBarController>();
-    std::shared_ptr<ui::NavigationController> rootNavigation =
-        std::make_shared<ui::NavigationController>(tabs);
-    std::shared_ptr<BrowserViewController> browser = std::make_shared<BrowserViewController>();
-
-    Screen() {
-        browser->setTabBarItem(std::make_shared<ui::TabBarItem>("Browser", "", 0));
-        tabs->setViewControllers({browser});
-        browser->setRootNavigationController(rootNavigation);
-        browser->awakeFromNib();
-        window->setRootViewController(rootNavigation);
-        window->makeKeyAndVisible();
-        runUntil([] { return false; }, 0.6);
-    }
-    ~Screen() {
-        for (const auto& sheet : ui::ActionSheet::shownSheets())
-            sheet->dismissWithClickedButtonIndexAnimated(-1, false);
-        window->setRootViewController(nullptr);
-    }
-    bool allLoaded() const {
-        for (const auto& page : browser->webViewsArray())
-            if (page->loading() || page->urlString().empty()) return false;
-        return true;
-    }
-};
 
 void clearDocuments() {
     for (const auto& entry : fs::directory_iterator(root / "Documents")) fs::remove_all(entry);

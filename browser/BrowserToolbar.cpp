@@ -287,10 +287,13 @@ void BrowserViewController::popoverControllerDidDismissPopover(ui::PopoverContro
     if (bookmarksPopoverController_.get() == &popover) bookmarksPopoverController_.reset();
     if (backForwardListPopoverController_.get() == &popover)
         backForwardListPopoverController_.reset();
+    // A finger outside the suggestion list closes the bar it belongs to.
+    if (suggestionPopoverController_.get() == &popover) hideKeyBoard();
 }
 
 void BrowserViewController::dismissPopoversForBackground() {
     if (downloadsPopoverController_) downloadsPopoverController_->dismissPopoverAnimated(false);
+    if (suggestionPopoverController_) suggestionPopoverController_->dismissPopoverAnimated(false);
     for (auto* popover : {&bookmarksPopoverController_, &backForwardListPopoverController_})
         if (const auto shown = std::move(*popover)) shown->dismissPopoverAnimated(false);
 }

@@ -11,6 +11,7 @@
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -57,10 +58,16 @@ BrowserViewController::~BrowserViewController() {
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
     RunLoop::main().cancelPreviousPerformRequests(this);
     if (actionSheet_) actionSheet_->setDelegate(nullptr);
+    if (SearchKeyWordManager::sharedManager().delegate() == this)
+        SearchKeyWordManager::sharedManager().setDelegate(nullptr);
+    if (searchHistoryItemThread_) searchHistoryItemThread_->cancel();
+    if (searchTapView_) searchTapView_->setDelegate(nullptr);
+    if (suggestionPopoverController_) suggestionPopoverController_->setDelegate(nullptr);
     for (const auto& page : webViewsArray_) page->releaseSafely();
 }
 
 void BrowserViewController::awakeFromNib() {
+    SearchKeyWordManager::sharedManager().setDelegate(this);
     auto& center = fnd::NotificationCenter::defaultCenter();
     center.addObserver(this, kSearchSongInfoNotification,
                        [this](const fnd::Notification& n) { searchSongInfo(n); });
@@ -187,6 +194,7 @@ void BrowserViewController::viewDidLoad() {
     }
     browserTabsController_->setDelegate(this);
     setBackForwardEnabled(false, false);
+    loadSuggestionList();
 
     updateUserAgentNotification();
     appJustStartedFlag_ = true;
@@ -395,6 +403,7 @@ void BrowserViewController::browserTabControllerTabSelectedAtIndex(BrowserTabsCo
     makeFrontWebView(&page);
     page.setVisible(true);
     takeBackForwardStates(page);
+    searchDoneButtonTapped();
 }
 
 void BrowserViewController::browserTabControllerTabClosedAtIndex(BrowserTabsController&,

@@ -11,25 +11,36 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "browser/BackForwardListViewController.h"
 #include "browser/BrowserNavigationItem.h"
 #include "browser/BrowserTabsController.h"
 #include "browser/BrowserWebView.h"
+#include "browser/SearchKeyWordManager.h"
 #include "browser/store/BookMarkScreensDelegate.h"
+#include "browser/store/HistoryItems.h"
 #include "core/hooks/MainTabBar.h"
+#include "core/views/VLCRTapView.h"
 #include "downloads/AddDViewController.h"
 #include "platform/services/PrintInteractionController.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/PopoverController.h"
+#include "platform/uikit/SearchDisplayController.h"
+#include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/ViewController.h"
 
 namespace platform::fnd {
 struct Notification;
 }
+namespace platform::fnd {
+class Thread;
+}
 namespace platform::ui {
 class Application;
+class Label;
+class SegmentedControl;
 class BarButtonItem;
 class Button;
 class GestureRecognizer;
@@ -53,7 +64,12 @@ class BrowserViewController : public platform::ui::ViewController,
                               public BookMarkScreensDelegate,
                               public BackForwardListViewControllerDelegate,
                               public platform::ui::PopoverControllerDelegate,
-                              public platform::services::PrintInteractionControllerDelegate {
+                              public platform::services::PrintInteractionControllerDelegate,
+                              public platform::ui::TableViewDataSource,
+                              public platform::ui::TableViewDelegate,
+                              public platform::ui::SearchDisplayDelegate,
+                              public VLCRTapViewDelegate,
+                              public SearchKeyWordManagerDelegate {
   public:
     // The two download entries of the file sheets: with the server's name, with a typed name.
     static constexpr const char* kDownloadEntry = "Download";
@@ -212,13 +228,13 @@ class BrowserViewController : public platform::ui::ViewController,
 
     // --- The address and search bar's reports ---
     void stopLoadingForBrowserNavigationItem(BrowserNavigationItem& bar) override;
-    void browserNavigationItemAddressBarStateChanged(BrowserNavigationItem&, bool) override {}
-    void browserNavigationItemSearchBarStateChanged(BrowserNavigationItem&, bool) override {}
+    void browserNavigationItemAddressBarStateChanged(BrowserNavigationItem& bar,
+                                                     bool active) override;
+    void browserNavigationItemSearchBarStateChanged(BrowserNavigationItem& bar,
+                                                    bool active) override;
     bool browserNavigationItemTextFieldShouldChangeCharactersInRangeReplacementString(
-        BrowserNavigationItem&, VLCRTextField&, platform::ui::TextRange,
-        const std::string&) override {
-        return true;
-    }
+        BrowserNavigationItem& bar, VLCRTextField& field, platform::ui::TextRange range,
+        const std::string& replacement) override;
     void browserNavigationItemGotoUrl(BrowserNavigationItem& bar, const std::string& text) override;
     void browserNavigationItemSearchString(BrowserNavigationItem& bar,
                                            const std::string& text) override;
@@ -248,6 +264,70 @@ class BrowserViewController : public platform::ui::ViewController,
         return true;
     }
     void popoverControllerDidDismissPopover(platform::ui::PopoverController& popover) override;
+
+    // --- The suggestion list under the bars ---
+    // A row: a suggestion while the search bar is active, a history match while the address bar
+    // is.
+    using KeyWordRow = std::variant<std::string, HistoryItem>;
+    const std::vector<KeyWordRow>& keyWordsArray() const { return keyWordsArray_; }
+    void searchForKeyWord();
+    void searchForHistoryItem();
+    // The phone's list: the results table of this search display.
+    platform::ui::SearchDisplayController* searchDisplayController() const {
+        return searchDisplayController_.get();
+    }
+    // The tablet's list, in a popover under the bar, with a tap view over the page.
+    const std::shared_ptr<platform::ui::TableView>& searchTableView() const {
+        return searchTableView_;
+    }
+    const std::shared_ptr<platform::ui::PopoverController>& suggestionPopoverController() const {
+        return suggestionPopoverController_;
+    }
+    const std::shared_ptr<VLCRTapView>& searchTapView() const { return searchTapView_; }
+    void addSearchTapViewWithAnimation(bool animated);
+    void removeSearchTapViewWithAnimation(bool animated);
+
+    void searchKeyWordRepliedWithArrayForKeyword(const std::vector<std::string>& array,
+                                                 const std::string& keyword) override;
+    void searchKeyWordRepliedFailedWithErrorWithTag(const platform::fnd::Error&,
+                                                    const std::optional<std::string>&) override {}
+    bool searchDisplayControllerShouldReloadTableForSearchString(
+        platform::ui::SearchDisplayController& controller, const std::string& text) override;
+    void searchDisplayControllerWillEndSearch(
+        platform::ui::SearchDisplayController& controller) override;
+
+    std::size_t numberOfSectionsInTableView(platform::ui::TableView& table) override;
+    std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView& table,
+                                               std::size_t section) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(
+        platform::ui::TableView& table, const platform::ui::IndexPath& indexPath) override;
+    std::optional<std::string> tableViewTitleForHeaderInSection(platform::ui::TableView& table,
+                                                                std::size_t section) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& table, const platform::ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,
+                                          const platform::ui::IndexPath& indexPath) override;
+    bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&,
+                                        const platform::ui::IndexPath&) override {
+        return false;
+    }
+
+    void vlcrTapViewSingleTapped(VLCRTapView& view) override;
+
+    // --- Find in page ---
+    bool viewStringFlag() const { return viewStringFlag_; }
+    // Find the search bar's text in the front page (the list's "Find" row).
+    void findSearchTextInPage();
+    void searchControlsSegmentedControlValueChanged(platform::ui::SegmentedControl& sender);
+    void searchDoneButtonTapped();
+    const std::shared_ptr<platform::ui::Toolbar>& serachStringOnWebToolBar() const {
+        return serachStringOnWebToolBar_;
+    }
+    const std::shared_ptr<platform::ui::Label>& searchLabel() const { return searchLabel_; }
+    const std::shared_ptr<platform::ui::SegmentedControl>& searchControlsSegmentedControl() const {
+        return searchControlsSegmentedControl_;
+    }
+    void browserWebViewDidStartLoad(BrowserWebView& page) override;
 
   private:
     bool isTablet() const;
@@ -302,6 +382,18 @@ class BrowserViewController : public platform::ui::ViewController,
     void linkMenuSecondChoice(const LinkMenu& menu, const std::string& which);
     void shareItem(ShareItem item);
     void printPage(BrowserWebView& page);
+    // The suggestion list.
+    void loadSuggestionList();
+    void browserNavigationItemBarStateChanged(bool active, bool searchBar);
+    platform::ui::TableView* activeSuggestionTable() const;
+    void reloadSuggestionTable();
+    void startHistorySearch(const std::string& text);
+    void showSuggestionPopoverIfRows(std::size_t rows);
+    void removeSearchTapViewAnimationCompleted();
+    // Find in page.
+    void loadFindToolbar();
+    void setSearchResultText(int index);
+    void exchangeToolbarItems();
 
     std::weak_ptr<platform::ui::NavigationController> rootNavigationController_;
     std::shared_ptr<BrowserNavigationItem> navigationBarItem_;
@@ -329,6 +421,18 @@ class BrowserViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::PopoverController> downloadsPopoverController_;
     // Pages whose pop-up question is on screen (compared only, never followed).
     std::vector<const BrowserWebView*> popupAskingPages_;
+    std::vector<KeyWordRow> keyWordsArray_;
+    std::shared_ptr<platform::fnd::Thread> searchHistoryItemThread_;
+    bool isEndingSearchFlag_ = false;
+    std::shared_ptr<platform::ui::SearchBar> searchDisplayBar_;
+    std::unique_ptr<platform::ui::SearchDisplayController> searchDisplayController_;
+    std::shared_ptr<platform::ui::TableView> searchTableView_;
+    std::shared_ptr<platform::ui::PopoverController> suggestionPopoverController_;
+    std::shared_ptr<VLCRTapView> searchTapView_;
+    bool viewStringFlag_ = false;
+    std::shared_ptr<platform::ui::Toolbar> serachStringOnWebToolBar_;
+    std::shared_ptr<platform::ui::Label> searchLabel_;
+    std::shared_ptr<platform::ui::SegmentedControl> searchControlsSegmentedControl_;
     bool appJustStartedFlag_ = false;
     bool isViewVisibleFlag_ = false;
     double statusBarHeight_ = 0;

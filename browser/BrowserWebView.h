@@ -126,6 +126,25 @@ class BrowserWebView : public platform::ui::View,
     bool goToWebViewBackForwardItem(const platform::web::BackForwardItem& item);
     void longPressRecognized(platform::ui::Point pointInWebView);
 
+    // Find in page, passed through to the web view.
+    int countAllOccurencesOfString(const std::string& text) {
+        return webview_->countAllOccurencesOfString(text);
+    }
+    int getTotalOccurancesOfSearchString() const {
+        return webview_->totalOccurancesOfSearchString();
+    }
+    // The index of the match highlighted now, from 0.
+    int highlightNextOccurenceOfString() {
+        webview_->highlightNextOccurenceOfString();
+        return webview_->searchItemCurrentIndex();
+    }
+    int highlightPreviousOccurenceOfString() {
+        webview_->highlightPreviousOccurenceOfString();
+        return webview_->searchItemCurrentIndex();
+    }
+    void removeAllHighlights() { webview_->removeAllHighlights(); }
+    void resetSearchOccurencesCount() { webview_->resetSearchOccurencesCount(); }
+
     void releaseWebDataForMemoryWarning();
     void releaseSafely();
 

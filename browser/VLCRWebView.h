@@ -3,7 +3,8 @@
 // response that is neither text nor an image (nor a flash movie) is handed up as a file; a
 // pop-up window or a "_blank" target becomes a question for the browser instead of a load;
 // an HTTP login challenge gets a login alert; progress, titles, load starts and scrolling go
-// to the custom delegate, the tab's page view. Main thread only.
+// to the custom delegate, the tab's page view. It finds text in the page with the application's
+// find script. Main thread only.
 
 #include <optional>
 #include <string>
@@ -51,6 +52,19 @@ class VLCRWebView : public platform::web::WebView {
 
     void setUp() override;
 
+    // --- Find in page, done by the page's find script ---
+    // Counts and marks `text`; nothing is highlighted yet.
+    int countAllOccurencesOfString(const std::string& text);
+    // One match on (wrapping around at either end), highlighted and scrolled into view.
+    void highlightNextOccurenceOfString();
+    void highlightPreviousOccurenceOfString();
+    void removeAllHighlights();
+    // The index is left where it was.
+    void resetSearchOccurencesCount() { totalOccurancesOfSearchString_ = 0; }
+    int totalOccurancesOfSearchString() const { return totalOccurancesOfSearchString_; }
+    // From 0; -1 right after a count.
+    int searchItemCurrentIndex() const { return searchItemCurrentIndex_; }
+
   protected:
     bool decidePolicyForMIMEType(const std::optional<std::string>& mimeType,
                                  const platform::fnd::URLRequest& request,
@@ -71,6 +85,10 @@ class VLCRWebView : public platform::web::WebView {
     VLCRWebViewCustomDelegate* customDelegate_ = nullptr;
     bool is_redirect_ = false;
     bool observingProgress_ = true;
+    int totalOccurancesOfSearchString_ = 0;
+    int searchItemCurrentIndex_ = -1;
+
+    void highlightCurrentOccurence();
 };
 
 }  // namespace corvanella

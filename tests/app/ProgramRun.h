@@ -82,6 +82,16 @@ class ProgramTest : public ::testing::Test {
                    (home / "Library/Preferences/com.corvanella.app.plist").string())
             .value_or(platform::fnd::Value());
     }
+    // The screens the program printed, the first one first.
+    static std::vector<std::string> screens(const std::string& out) {
+        std::vector<std::string> found;
+        for (std::size_t at = out.find("screen "); at != std::string::npos;) {
+            const auto next = out.find("\nscreen ", at);
+            found.push_back(out.substr(at, next == std::string::npos ? next : next + 1 - at));
+            at = next == std::string::npos ? next : next + 1;
+        }
+        return found;
+    }
     // The last screen the program printed.
     static std::string lastScreen(const std::string& out) {
         const auto at = out.rfind("screen ");

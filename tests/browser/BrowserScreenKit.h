@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +65,17 @@ class BrowserScreenTest : public ::testing::Test {
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         time.runFor(0.6);
+    }
+
+    // On the real engine: virtual time moves on only while the engine has nothing to say; a
+    // minute and a half of real time only stops a hang.
+    bool waitFor(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            time.runUntil(done, 0.05);
+        }
+        return true;
     }
 
     BrowserWebView& pageView(std::size_t index) { return *browser->webViewsArray().at(index); }

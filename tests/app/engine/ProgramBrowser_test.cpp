@@ -56,16 +56,6 @@ class ProgramBrowserTest : public ProgramTest {
         return finished;
     }
     std::string engineProfiles() const { return (home / "Library/Caches/WebEngine-").string(); }
-    // The screens the program printed, the first one first.
-    static std::vector<std::string> screens(const std::string& out) {
-        std::vector<std::string> found;
-        for (std::size_t at = out.find("screen "); at != std::string::npos;) {
-            const auto next = out.find("\nscreen ", at);
-            found.push_back(out.substr(at, next == std::string::npos ? next : next + 1 - at));
-            at = next == std::string::npos ? next : next + 1;
-        }
-        return found;
-    }
 
     HttpTestServer server;
     std::string report = std::string(64 * 1024, '\0');

@@ -35,15 +35,6 @@ class BrowserOnTheEngine : public test::BrowserScreenTest {
     ~BrowserOnTheEngine() override {
         platform::fnd::CookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
     }
-    // Virtual time moves on only while the engine has nothing to say.
-    bool waitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            time.runUntil(done, 0.05);
-        }
-        return true;
-    }
 
     // The front page shows `title` and has ended its load.
     std::function<bool()> loaded(const std::string& title) {
