@@ -148,9 +148,10 @@ TEST_F(MP3UtilsManagerTest, RewriteKeepsTheAudioAndReadsBackInTagLibAndFFprobe) 
         EXPECT_FALSE(std::filesystem::exists(path + ".mp3.temp"));
         ASSERT_FALSE(progress.reports.empty());
         EXPECT_EQ(progress.reports.back(), 1.0);
-        if (!id3v1Only)
+        if (!id3v1Only) {
             for (std::size_t i = 0; i + 1 < progress.reports.size(); ++i)
                 EXPECT_LT(progress.reports[i], 1.0);
+        }
 
         TagLib::MPEG::File file(path.c_str(), false);
         ASSERT_TRUE(file.isValid());
@@ -188,7 +189,9 @@ TEST_F(MP3UtilsManagerTest, RewriteKeepsTheAudioAndReadsBackInTagLibAndFFprobe) 
         const auto read = tags.getId3TagDataForPath(path, true);
         ASSERT_TRUE(read.dictionary);
         for (const auto& [key, value] : fullDictionary())
-            if (key != "albumTitle") EXPECT_EQ(read.dictionary->at(key), value) << key;
+            if (key != "albumTitle") {
+                EXPECT_EQ(read.dictionary->at(key), value) << key;
+            }
         EXPECT_FALSE(read.dictionary->count("albumtitle"));
         EXPECT_TRUE(read.dictionary->count("duration"));
         ASSERT_TRUE(read.artwork);
