@@ -84,8 +84,8 @@ TEST_F(Listing, AnEmptyInboxIsLeftOutAtTheRootOnly) {
     EXPECT_EQ(sorted(list(), 0), (std::vector<std::string>{"Inbox", "Sub"}));
 }
 
-// A job writes under these names until its file is whole: no listing, search or archive shows
-// them. A download's own file is shown.
+// A job writes under these names until its file is whole: no listing, search, archive or media
+// list shows them. A download's own file is shown.
 TEST_F(Listing, TheHiddenTemporariesOfJobsAreNeverListed) {
     const auto temporary = [&](const std::string& name) {
         const int fd = ::open(file(name, "half").c_str(), O_RDONLY | O_CLOEXEC);
@@ -96,6 +96,15 @@ TEST_F(Listing, TheHiddenTemporariesOfJobsAreNeverListed) {
     for (const char* name : {".partial-0a1b2c3d4e5f", ".upload-AbC123", ".tmp-write-Q1w2E3"}) {
         temporary(name);
         temporary(std::string("Pack/") + name);
+    }
+    // A job's temporary folder: what it holds is not the person's either.
+    file("Pack/.partial-5a6b7c8d9e0f/half.mp3", "half");
+    {
+        const int fd = ::open((home.documents() / "Pack/.partial-5a6b7c8d9e0f").c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        platform::fnd::markAsJobTemporary(fd);
+        ::close(fd);
     }
     file(".profile");
     file("a.zip.download");
