@@ -401,7 +401,8 @@ TEST_F(FilesScreen, TheAddMenuOffersItsFixedEntriesAndThoseOfTheSelection) {
     ASSERT_TRUE(files->addToButton()->simulateTap());
     expected = fixed;
     expected.insert(expected.end(),
-                    {"Add/Change Album Art", "Add to Zip", "Add to Photos", "Cancel"});
+                    {"Add/Change Album Art", "Add to Zip", "Add to Photos", "Add to Playlist",
+                     "Cancel"});
     EXPECT_EQ(sheetButtons(), expected);
 }
 
@@ -420,6 +421,7 @@ TEST_F(FilesScreen, TheAddMenuOffersAddToPlaylistOnlyWithASongOrVideoSelected) {
     EXPECT_EQ(sheetButtons(),
               (std::vector<std::string>{"New Folder", "New Sound Recording",
                                         "Create Music Playlist", "Create Video Playlist",
+                                        "Import from Photos Library", "Import from Music Library",
                                         "Add to Zip", "Add to Playlist", "Cancel"}));
 }
 
