@@ -14,10 +14,10 @@
 #include "core/updates/MakerSite.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/PrintInteractionController.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
-#include "platform/services/PrintInteractionController.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "platform/webkit/WebErrors.h"
 #include "tests/support/TempHome.h"
@@ -121,7 +121,7 @@ TEST_F(DocViewer, PrintingWritesThePagesPDFUnderAFreeSafeName) {
         ASSERT_TRUE(viewer->actionBarButton()->simulateTap());
         const auto sheet = viewer->commonActionSheet();
         ASSERT_NE(sheet, nullptr);
-        ASSERT_EQ(sheet->numberOfButtons(), 2);  // Print and Cancel
+        ASSERT_EQ(sheet->numberOfButtons(), 3);  // Print, Search In Document and Cancel
         ASSERT_TRUE(sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Print")));
     }
     const fs::path printed = services::PrintInteractionController::printedFolderPath();
