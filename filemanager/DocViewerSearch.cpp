@@ -46,6 +46,8 @@ void DocViewerViewController::loadSearchBars() {
          ui::BarButtonItem::withSystemItem(
              ui::BarButtonSystemItem::Done,
              [this](ui::BarButtonItem&) { searchTextDoneBarButtonTapped(); })});
+    // The field takes the keyboard only inside the window.
+    searchTextToolBar_->addSubview(searchTextField_);
 
     searchLabel_ = std::make_shared<ui::Label>(ui::Rect{{0, 0}, {140, 30}});
     searchControlsSegmentedControl_ =
@@ -125,8 +127,6 @@ void DocViewerViewController::resetSearchTextFieldBooleans() {
 }
 
 bool DocViewerViewController::textFieldShouldEndEditing(ui::TextField&) {
-    // The keyboard goes, and the bar with it.
-    searchTextToolBar_->removeFromSuperview();
     if (!searchTextFieldCanResignFlag_) {
         searchTextFieldCanResignFlag_ = true;
         fnd::RunLoop::main().performAfterDelay(
@@ -134,6 +134,11 @@ bool DocViewerViewController::textFieldShouldEndEditing(ui::TextField&) {
             [this] { searchTextField_->becomeFirstResponder(); });
     }
     return true;
+}
+
+// The keyboard goes, and the bar with it.
+void DocViewerViewController::textFieldDidEndEditing(ui::TextField&) {
+    searchTextToolBar_->removeFromSuperview();
 }
 
 bool DocViewerViewController::textFieldShouldReturn(ui::TextField&) {
@@ -149,7 +154,6 @@ void DocViewerViewController::searchTextDoneBarButtonTapped() {
 void DocViewerViewController::searchTextBarButtonTapped() {
     searchTextFieldCanResignFlag_ = true;
     searchTextField_->resignFirstResponder();
-    searchTextToolBar_->removeFromSuperview();
     showControls(true);
     showAtBottomOfPage(searchControlsToolBar_);
     resizeScrollSlider();

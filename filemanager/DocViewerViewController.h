@@ -105,6 +105,7 @@ class DocViewerViewController : public platform::ui::ViewController,
                                               long buttonIndex) override;
     void textFieldDidBeginEditing(platform::ui::TextField& field) override;
     bool textFieldShouldEndEditing(platform::ui::TextField& field) override;
+    void textFieldDidEndEditing(platform::ui::TextField& field) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
     bool gestureRecognizerShouldBegin(platform::ui::GestureRecognizer& recognizer) override;
 
