@@ -35,7 +35,8 @@ void DocViewerViewController::loadSearchBars() {
     const double width = view()->bounds().width();
     searchTextField_ = std::make_shared<ui::TextField>(ui::Rect{{0, 0}, {kSearchFieldWidth, 31}});
     searchTextField_->setBorderStyle(ui::TextBorderStyle::RoundedRect);
-    searchTextField_->setPlaceholder("Search");
+    // Named apart from the bar's Search button.
+    searchTextField_->setAccessibilityLabel("Search text");
     searchTextField_->setReturnKeyType(ui::ReturnKeyType::Search);
     searchTextField_->setDelegate(this);
     searchTextToolBar_ = std::make_shared<ui::Toolbar>(ui::Rect{{0, 0}, {width, kSearchBarHeight}});

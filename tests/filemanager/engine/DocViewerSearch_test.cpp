@@ -19,6 +19,7 @@
 #include "platform/uikit/TouchSimulation.h"
 #include "platform/uikit/Window.h"
 #include "platform/webkit/WebEngine.h"
+#include "tests/support/FindHighlights.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -91,20 +92,8 @@ class DocViewerSearchOnTheEngine : public ::testing::Test {
     void step(long segment) {
         ASSERT_TRUE(viewer->searchControlsSegmentedControl()->simulateTapOnSegment(segment));
     }
-    // Which match the engine paints as the current one, from 0 in document order; -1 for none.
-    int highlighted() {
-        const auto answer = evaluate(
-            "(function(){var c=CSS.highlights.get('velmantic-find-current');"
-            "var all=CSS.highlights.get('velmantic-find');if(!c||!all)return '-1';"
-            "var current=c.values().next().value;"
-            "return String(Array.from(all.values()).indexOf(current));})()");
-        return answer.empty() ? -2 : std::stoi(answer);
-    }
-    std::string paintedMatches() {
-        return evaluate(
-            "String(CSS.highlights.has('velmantic-find') ? "
-            "CSS.highlights.get('velmantic-find').size : 0)");
-    }
+    int highlighted() { return test::highlightedMatch(*viewer->docViewerWebView()); }
+    std::string paintedMatches() { return test::paintedMatches(*viewer->docViewerWebView()); }
 
     test::TempHome home;
     test::VirtualTime time;
