@@ -73,8 +73,9 @@ class DocViewerSearchOnTheEngine : public ::testing::Test {
         if (!viewer->actionBarButton()->simulateTap()) return nullptr;
         return viewer->commonActionSheet();
     }
-    // The action sheet's entry, then the text typed and searched with the return key.
-    void search(const std::string& text) {
+    // The action sheet's entry, then the text typed and searched with the return key or the
+    // bar's Search button.
+    void search(const std::string& text, bool withTheButton = false) {
         const auto sheet = actionSheet();
         ASSERT_NE(sheet, nullptr);
         const long entry = sheet->indexOfButtonWithTitle("Search In Document");
@@ -84,7 +85,12 @@ class DocViewerSearchOnTheEngine : public ::testing::Test {
         ASSERT_TRUE(field->isFirstResponder());
         ASSERT_TRUE(viewer->searchTextToolBar()->superview());
         ASSERT_TRUE(field->simulateTyping(text));
-        ASSERT_TRUE(field->simulateReturnKey());
+        if (withTheButton) {
+            ASSERT_TRUE(viewer->searchTextToolBar()->items().at(1)->simulateTap());
+        } else {
+            ASSERT_TRUE(field->simulateReturnKey());
+        }
+        EXPECT_FALSE(field->isFirstResponder());
         EXPECT_FALSE(viewer->searchTextToolBar()->superview());
         ASSERT_FALSE(viewer->searchControlsToolBar()->hidden());
     }
@@ -131,7 +137,7 @@ TEST_F(DocViewerSearchOnTheEngine, ThreeMatchesAreSteppedWithWrapAroundUntilDone
 
 TEST_F(DocViewerSearchOnTheEngine, NoMatchDisablesTheStepsAndATapOrALoadEndsTheSearch) {
     ASSERT_TRUE(open("empty.html", "<title>Minutes</title><p>Nothing to see.</p>"));
-    search("budget");
+    search("budget", true);
     EXPECT_EQ(label(), "No matches found");
     EXPECT_FALSE(viewer->searchControlsSegmentedControl()->enabled());
 
