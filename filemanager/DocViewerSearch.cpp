@@ -130,9 +130,12 @@ void DocViewerViewController::resetSearchTextFieldBooleans() {
 bool DocViewerViewController::textFieldShouldEndEditing(ui::TextField&) {
     if (!searchTextFieldCanResignFlag_) {
         searchTextFieldCanResignFlag_ = true;
-        fnd::RunLoop::main().performAfterDelay(
-            this, "becomeFirstResponder", kKeyboardRetakeDelay,
-            [this] { searchTextField_->becomeFirstResponder(); });
+        fnd::RunLoop::main().performAfterDelay(this, "becomeFirstResponder", kKeyboardRetakeDelay,
+                                               [this] {
+                                                   // The field comes back with its bar.
+                                                   showAtBottomOfPage(searchTextToolBar_);
+                                                   searchTextField_->becomeFirstResponder();
+                                               });
     }
     return true;
 }
