@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/util/PageFind.h"
 #include "platform/webkit/WebView.h"
 
 namespace corvanella {
@@ -53,17 +54,15 @@ class VLCRWebView : public platform::web::WebView {
     void setUp() override;
 
     // --- Find in page, done by the page's find script ---
-    // Counts and marks `text`; nothing is highlighted yet.
-    int countAllOccurencesOfString(const std::string& text);
-    // One match on (wrapping around at either end), highlighted and scrolled into view.
-    void highlightNextOccurenceOfString();
-    void highlightPreviousOccurenceOfString();
-    void removeAllHighlights();
-    // The index is left where it was.
-    void resetSearchOccurencesCount() { totalOccurancesOfSearchString_ = 0; }
-    int totalOccurancesOfSearchString() const { return totalOccurancesOfSearchString_; }
-    // From 0; -1 right after a count.
-    int searchItemCurrentIndex() const { return searchItemCurrentIndex_; }
+    int countAllOccurencesOfString(const std::string& text) {
+        return find_.countAllOccurencesOfString(text);
+    }
+    void highlightNextOccurenceOfString() { find_.highlightNextOccurenceOfString(); }
+    void highlightPreviousOccurenceOfString() { find_.highlightPreviousOccurenceOfString(); }
+    void removeAllHighlights() { find_.removeAllHighlights(); }
+    void resetSearchOccurencesCount() { find_.resetSearchOccurencesCount(); }
+    int totalOccurancesOfSearchString() const { return find_.totalOccurancesOfSearchString(); }
+    int searchItemCurrentIndex() const { return find_.searchItemCurrentIndex(); }
 
   protected:
     bool decidePolicyForMIMEType(const std::optional<std::string>& mimeType,
@@ -85,10 +84,7 @@ class VLCRWebView : public platform::web::WebView {
     VLCRWebViewCustomDelegate* customDelegate_ = nullptr;
     bool is_redirect_ = false;
     bool observingProgress_ = true;
-    int totalOccurancesOfSearchString_ = 0;
-    int searchItemCurrentIndex_ = -1;
-
-    void highlightCurrentOccurence();
+    PageFind find_{*this};
 };
 
 }  // namespace corvanella

@@ -7,6 +7,7 @@
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/updates/MakerSite.h"
+#include "core/util/PageFind.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -19,6 +20,7 @@
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Slider.h"
+#include "platform/uikit/Toolbar.h"
 #include "platform/webkit/WebErrors.h"
 
 namespace corvanella {
@@ -31,10 +33,12 @@ namespace services = platform::services;
 namespace {
 
 constexpr std::int32_t kRingtoneType = 34;
+constexpr std::int32_t kPDFType = 11;
 constexpr double kSliderInset = 30;
 constexpr double kSliderWidth = 23;
 constexpr double kControlsAnimation = 0.5;
 constexpr const char* kPrint = "Print";
+constexpr const char* kSearchInDocument = "Search In Document";
 
 // What the engine shows itself; anything else is refused, as the platform's view refuses it.
 bool engineShowsMIMEType(const std::optional<std::string>& mimeType) {
@@ -90,6 +94,7 @@ DocViewerViewController::~DocViewerViewController() {
         docViewerWebView_->stopLoading();
     }
     if (commonActionSheet_) commonActionSheet_->setDelegate(nullptr);
+    if (searchTextField_) searchTextField_->setDelegate(nullptr);
 }
 
 void DocViewerViewController::viewDidLoad() {
@@ -103,6 +108,7 @@ void DocViewerViewController::viewDidLoad() {
     webView->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
                                  ui::kViewAutoresizingFlexibleHeight);
     docViewerWebView_ = webView;
+    find_ = std::make_unique<PageFind>(*webView);
     view()->addSubview(docViewerWebView_);
     scrollSlider_ = std::make_shared<ui::Slider>(ui::Rect{{0, 0}, {kSliderWidth, bounds.height()}});
     scrollSlider_->addTargetActionForControlEvents(
@@ -110,7 +116,9 @@ void DocViewerViewController::viewDidLoad() {
     scrollSlider_->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin |
                                        ui::kViewAutoresizingFlexibleHeight);
     view()->addSubview(scrollSlider_);
+    loadSearchBars();
     resizeScrollSlider();
+    addTapRecognizers();
     if (services::PrintInteractionController::isPrintingAvailable()) {
         actionBarButton_ = ui::BarButtonItem::withSystemItem(
             ui::BarButtonSystemItem::Action,
@@ -126,6 +134,8 @@ void DocViewerViewController::viewWillAppear(bool animated) {
 
 void DocViewerViewController::viewWillDisappear(bool animated) {
     if (commonActionSheet_) commonActionSheet_->dismissWithClickedButtonIndexAnimated(-1, true);
+    if (searchTextToolBar_->superview()) searchTextDoneBarButtonTapped();
+    if (!searchControlsToolBar_->hidden()) searchControllsDoneBarButtonTapped(false);
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
     ViewController::viewWillDisappear(animated);
 }
@@ -144,6 +154,8 @@ void DocViewerViewController::_reload() {
         return;
     }
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    searchTextDoneBarButtonTapped();
+    searchControllsDoneBarButtonTapped(false);
     if (!fileItem_) return;
     if (const auto path = tutorialPagePath(*fileItem_);
         path && SettingsManager::logevent(RemoteOptions::kTutorialPages)) {
@@ -174,16 +186,20 @@ void DocViewerViewController::webViewDidFailLoadWithError(web::WebView& view,
 
 void DocViewerViewController::showControls(bool show) {
     areToolsVisibleFlag_ = show;
-    ui::View::animateWithDuration(kControlsAnimation,
-                                  [this, show] { scrollSlider_->setAlpha(show ? 1.0 : 0.0); });
+    ui::View::animateWithDuration(kControlsAnimation, [this, show] {
+        scrollSlider_->setAlpha(show ? 1.0 : 0.0);
+        if (!searchControlsToolBar_->hidden()) searchControlsToolBar_->setAlpha(show ? 1.0 : 0.0);
+    });
 }
 
 void DocViewerViewController::resizeScrollSlider() {
     const ui::Rect bounds = view()->bounds();
     const bool tablet = UtilitiesManager::sharedInstance().is_iPad();
     const double top = tablet ? 10 : 70;
-    scrollSlider_->setFrame({{bounds.width() - kSliderInset, top},
-                             {kSliderWidth, bounds.height() - (tablet ? 20 : 80)}});
+    double height = bounds.height() - (tablet ? 20 : 80);
+    if (!tablet && !searchControlsToolBar_->hidden())
+        height -= searchControlsToolBar_->frame().height();
+    scrollSlider_->setFrame({{bounds.width() - kSliderInset, top}, {kSliderWidth, height}});
 }
 
 void DocViewerViewController::scrollSliderValueChanged() {
@@ -204,6 +220,8 @@ void DocViewerViewController::actionBarButtonTapped() {
     if (commonActionSheet_) commonActionSheet_->dismissWithClickedButtonIndexAnimated(-1, false);
     commonActionSheet_ = std::make_shared<ui::ActionSheet>("", this);
     commonActionSheet_->addButtonWithTitle(kPrint);
+    if (!fileItem_ || fileItem_->type() != kPDFType)
+        commonActionSheet_->addButtonWithTitle(kSearchInDocument);
     commonActionSheet_->setCancelButtonIndex(
         commonActionSheet_->addButtonWithTitle(ui::localizedString("Cancel")));
     commonActionSheet_->showInView(view());
@@ -214,7 +232,11 @@ void DocViewerViewController::actionSheetDidDismissWithButtonIndex(ui::ActionShe
     if (buttonIndex < 0) return;
     const std::string title = sheet.buttonTitleAtIndex(buttonIndex);
     commonActionSheet_.reset();
-    if (title == kPrint) printDocument();
+    if (title == kPrint) {
+        printDocument();
+    } else if (title == kSearchInDocument && !searchTextField_->isFirstResponder()) {
+        showTextSearchToolBar();
+    }
 }
 
 void DocViewerViewController::printDocument() {
@@ -231,12 +253,12 @@ void DocViewerViewController::printDocument() {
         if (!view) return std::nullopt;
         return view->printToPDF();
     });
-    controller.presentAnimated(true, [](services::PrintInteractionController&, bool completed,
-                                        const fnd::Error* error) {
-        if (!completed && error)
-            fnd::logLine(fnd::formatString("Print failed - domain: %@ error code %ld",
-                                           {error->domain, error->code}));
-    });
+    controller.presentAnimated(
+        true, [](services::PrintInteractionController&, bool completed, const fnd::Error* error) {
+            if (!completed && error)
+                fnd::logLine(fnd::formatString("Print failed - domain: %@ error code %ld",
+                                               {error->domain, error->code}));
+        });
 }
 
 }  // namespace corvanella

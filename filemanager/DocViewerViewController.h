@@ -2,30 +2,42 @@
 // Shows a file that has no viewer or player of its own (documents, text, web pages) in the
 // embedded web view, pushed on the Files tab: a vertical page slider at the right edge that
 // follows and moves the page, controls that show after a load, and an action sheet that prints
-// the page (to PDF, through the engine). A file the engine cannot show gets a page that says so.
+// the page (to PDF, through the engine) or searches text in it: the search text bar takes the
+// text, the search controls bar shows which match of how many is highlighted and steps through
+// them, until Done, a single tap, the next load or leaving the screen. A file the engine cannot
+// show gets a page that says so.
 // Ringtone and subtitle files show their tutorial page of the maker's site instead, when the
-// remote option asks for it. Main thread only; the retries are delayed calls on the main run
-// loop, cancelled when a new load starts or the screen goes.
+// remote option asks for it. Main thread only; the retries, the single-tap step and the text
+// field's resets are delayed calls on the main run loop, cancelled when a new load starts or the
+// screen goes.
 
 #include <memory>
 
 #include "platform/uikit/ActionSheet.h"
+#include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/webkit/WebView.h"
 
 namespace platform::ui {
 class BarButtonItem;
+class Label;
+class SegmentedControl;
 class Slider;
+class Toolbar;
 class TabBarController;
 }  // namespace platform::ui
 
 namespace corvanella {
 
 class FileItem;
+class PageFind;
 
 class DocViewerViewController : public platform::ui::ViewController,
                                 public platform::web::WebViewDelegate,
-                                public platform::ui::ActionSheetDelegate {
+                                public platform::ui::ActionSheetDelegate,
+                                public platform::ui::TextFieldDelegate,
+                                public platform::ui::GestureRecognizerDelegate {
   public:
     // The load is retried this often, 0.1 s apart, while the web view is still busy.
     static constexpr int kReloadTries = 10;
@@ -47,6 +59,18 @@ class DocViewerViewController : public platform::ui::ViewController,
     void actionBarButtonTapped();
     void scrollSliderValueChanged();
 
+    // --- Text search ---
+    void showTextSearchToolBar();
+    // Searches the field's text (also the keyboard's return key).
+    void searchTextBarButtonTapped();
+    // Ends text entry.
+    void searchTextDoneBarButtonTapped();
+    // Ends the search; with `animated` (a finger on Done) the bar fades out.
+    void searchControllsDoneBarButtonTapped(bool animated);
+    void searchControlsSegmentedControlValueChanged();
+    void highlightNextOccurenceOfString();
+    void highlightPreviousOccurenceOfString();
+
     const std::shared_ptr<platform::web::WebView>& docViewerWebView() const {
         return docViewerWebView_;
     }
@@ -58,6 +82,19 @@ class DocViewerViewController : public platform::ui::ViewController,
         return commonActionSheet_;
     }
     bool areToolsVisible() const { return areToolsVisibleFlag_; }
+    const std::shared_ptr<platform::ui::Toolbar>& searchTextToolBar() const {
+        return searchTextToolBar_;
+    }
+    const std::shared_ptr<platform::ui::TextField>& searchTextField() const {
+        return searchTextField_;
+    }
+    const std::shared_ptr<platform::ui::Toolbar>& searchControlsToolBar() const {
+        return searchControlsToolBar_;
+    }
+    const std::shared_ptr<platform::ui::Label>& searchLabel() const { return searchLabel_; }
+    const std::shared_ptr<platform::ui::SegmentedControl>& searchControlsSegmentedControl() const {
+        return searchControlsSegmentedControl_;
+    }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -66,11 +103,23 @@ class DocViewerViewController : public platform::ui::ViewController,
                                      const platform::web::WebError& error) override;
     void actionSheetDidDismissWithButtonIndex(platform::ui::ActionSheet& sheet,
                                               long buttonIndex) override;
+    void textFieldDidBeginEditing(platform::ui::TextField& field) override;
+    bool textFieldShouldEndEditing(platform::ui::TextField& field) override;
+    void textFieldDidEndEditing(platform::ui::TextField& field) override;
+    bool textFieldShouldReturn(platform::ui::TextField& field) override;
+    bool gestureRecognizerShouldBegin(platform::ui::GestureRecognizer& recognizer) override;
 
   private:
     void _reload();
     // The page moved: the slider follows.
     void scrollOffsetChanged();
+    void loadSearchBars();
+    void addTapRecognizers();
+    void _singleTapRecognized();
+    void resetSearchTextFieldBooleans();
+    // Lays `bar` over the bottom of the web view and shows it.
+    void showAtBottomOfPage(const std::shared_ptr<platform::ui::Toolbar>& bar);
+    void setSearchResultText();
 
     std::weak_ptr<platform::ui::TabBarController> tabBarController_;
     std::shared_ptr<FileItem> fileItem_;
@@ -78,8 +127,17 @@ class DocViewerViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::Slider> scrollSlider_;
     std::shared_ptr<platform::ui::BarButtonItem> actionBarButton_;
     std::shared_ptr<platform::ui::ActionSheet> commonActionSheet_;
+    std::shared_ptr<platform::ui::Toolbar> searchTextToolBar_;
+    std::shared_ptr<platform::ui::TextField> searchTextField_;
+    std::shared_ptr<platform::ui::Toolbar> searchControlsToolBar_;
+    std::shared_ptr<platform::ui::Label> searchLabel_;
+    std::shared_ptr<platform::ui::SegmentedControl> searchControlsSegmentedControl_;
+    // Declared after the web view it searches, so that it goes first.
+    std::unique_ptr<PageFind> find_;
     int reloadTriesCount_ = 0;
     bool areToolsVisibleFlag_ = false;
+    bool searchTextFieldCanBecomeResponderFlag_ = false;
+    bool searchTextFieldCanResignFlag_ = true;
 };
 
 }  // namespace corvanella

@@ -14,10 +14,13 @@
 #include "core/updates/MakerSite.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/PrintInteractionController.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
-#include "platform/services/PrintInteractionController.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/Toolbar.h"
+#include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "platform/webkit/WebErrors.h"
 #include "tests/support/TempHome.h"
@@ -121,13 +124,39 @@ TEST_F(DocViewer, PrintingWritesThePagesPDFUnderAFreeSafeName) {
         ASSERT_TRUE(viewer->actionBarButton()->simulateTap());
         const auto sheet = viewer->commonActionSheet();
         ASSERT_NE(sheet, nullptr);
-        ASSERT_EQ(sheet->numberOfButtons(), 2);  // Print and Cancel
+        ASSERT_EQ(sheet->numberOfButtons(), 3);  // Print, Search In Document and Cancel
         ASSERT_TRUE(sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Print")));
     }
     const fs::path printed = services::PrintInteractionController::printedFolderPath();
     EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes.pdf"), "%PDF");
     EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes (1).pdf"), "%PDF");
     EXPECT_FALSE(fs::exists(home.path() / "Minutes.pdf"));
+}
+
+TEST_F(DocViewer, TheSearchFieldHoldsTheKeyboardBrieflyAndDoneTakesItAway) {
+    const auto viewer = open("notes.txt");
+    const auto window = std::make_shared<platform::ui::Window>();
+    window->setRootViewController(viewer);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(viewer->actionBarButton()->simulateTap());
+    const auto sheet = viewer->commonActionSheet();
+    ASSERT_TRUE(sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Search In Document")));
+    const auto& field = viewer->searchTextField();
+    ASSERT_TRUE(field->isFirstResponder());
+    // Taken away right after it came (as the closing sheet does), the keyboard comes back.
+    field->resignFirstResponder();
+    EXPECT_FALSE(viewer->searchTextToolBar()->superview());
+    time.runFor(0.15);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(viewer->searchTextToolBar()->superview());
+    // Later, Done takes it away and the bar goes with it; no search is shown.
+    time.runFor(0.6);
+    ASSERT_TRUE(viewer->searchTextToolBar()->items().back()->simulateTap());
+    time.runFor(0.2);
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(viewer->searchTextToolBar()->superview());
+    EXPECT_TRUE(viewer->searchControlsToolBar()->hidden());
+    window->setRootViewController(nullptr);
 }
 
 TEST_F(DocViewer, RingtonesAndSubtitlesShowTheirTutorialOnlyWhenTheRemoteOptionSaysSo) {

@@ -10,6 +10,7 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/Toolbar.h"
 #include "tests/browser/BrowserScreenKit.h"
+#include "tests/support/FindHighlights.h"
 #include "tests/support/HttpTestServer.h"
 
 namespace corvanella {
@@ -42,21 +43,8 @@ class FindInPageOnTheEngine : public test::BrowserScreenTest {
     std::string evaluate(const std::string& script) {
         return front().stringByEvaluatingJavaScriptFromString(script);
     }
-    // Which match the engine paints as the current one, counted from 0 in document order; -1
-    // for none.
-    int highlighted() {
-        const auto answer = evaluate(
-            "(function(){var c=CSS.highlights.get('velmantic-find-current');"
-            "var all=CSS.highlights.get('velmantic-find');if(!c||!all)return '-1';"
-            "var current=c.values().next().value;"
-            "return String(Array.from(all.values()).indexOf(current));})()");
-        return answer.empty() ? -2 : std::stoi(answer);
-    }
-    std::string paintedMatches() {
-        return evaluate(
-            "String(CSS.highlights.has('velmantic-find') ? "
-            "CSS.highlights.get('velmantic-find').size : 0)");
-    }
+    int highlighted() { return test::highlightedMatch(web()); }
+    std::string paintedMatches() { return test::paintedMatches(web()); }
     // Types into the search field and chooses the list's Find row.
     void findFromTheSearchBar(const std::string& text) {
         // A finger comes after the bar has settled back into the page.

@@ -1,20 +1,18 @@
-// Find in page: the application's find script is evaluated into the page before every count (a
-// new page has none), then called by name. The searched text reaches the page only as the
-// content of a string literal.
+#include "core/util/PageFind.h"
 
 #include <charconv>
 #include <climits>
 
-#include "browser/VLCRWebView.h"
 #include "core/util/ScriptLiteral.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileHandle.h"
+#include "platform/webkit/WebView.h"
 
 namespace corvanella {
 
 namespace {
 
-// The resource's name and type, as the document viewer knows them too.
+// The application resource that holds the script.
 constexpr const char* kFindScriptName = "toolbar";
 constexpr const char* kFindScriptType = "jpg";
 
@@ -40,39 +38,40 @@ int wholeNumber(const std::string& text) {
 
 }  // namespace
 
-int VLCRWebView::countAllOccurencesOfString(const std::string& text) {
+int PageFind::countAllOccurencesOfString(const std::string& text) {
     searchItemCurrentIndex_ = -1;
-    stringByEvaluatingJavaScriptFromString(findScript());
-    stringByEvaluatingJavaScriptFromString("Velmantic_CountAllOccurencesOfStringForElement('" +
-                                           scriptStringLiteralContent(text) + "')");
+    page_.stringByEvaluatingJavaScriptFromString(findScript());
+    page_.stringByEvaluatingJavaScriptFromString(
+        "Velmantic_CountAllOccurencesOfStringForElement('" + scriptStringLiteralContent(text) +
+        "')");
     totalOccurancesOfSearchString_ =
-        wholeNumber(stringByEvaluatingJavaScriptFromString("Velmantic_SearchResultCount"));
+        wholeNumber(page_.stringByEvaluatingJavaScriptFromString("Velmantic_SearchResultCount"));
     return totalOccurancesOfSearchString_;
 }
 
-void VLCRWebView::highlightNextOccurenceOfString() {
+void PageFind::highlightNextOccurenceOfString() {
     const int count = totalOccurancesOfSearchString_;
     searchItemCurrentIndex_ = searchItemCurrentIndex_ < count - 1 ? searchItemCurrentIndex_ + 1 : 0;
     highlightCurrentOccurence();
 }
 
-void VLCRWebView::highlightPreviousOccurenceOfString() {
+void PageFind::highlightPreviousOccurenceOfString() {
     if (searchItemCurrentIndex_ < 1) searchItemCurrentIndex_ = totalOccurancesOfSearchString_;
     --searchItemCurrentIndex_;
     highlightCurrentOccurence();
 }
 
-void VLCRWebView::highlightCurrentOccurence() {
-    const auto size = frame().size;
-    stringByEvaluatingJavaScriptFromString(
+void PageFind::highlightCurrentOccurence() {
+    const auto size = page_.frame().size;
+    page_.stringByEvaluatingJavaScriptFromString(
         "Velmantic_HighlightOccurenceOfStringForElementAtIndex(" +
         std::to_string(searchItemCurrentIndex_) + "," +
         std::to_string(static_cast<long long>(size.width)) + "," +
         std::to_string(static_cast<long long>(size.height)) + ")");
 }
 
-void VLCRWebView::removeAllHighlights() {
-    stringByEvaluatingJavaScriptFromString("Velmantic_RemoveAllHighlights()");
+void PageFind::removeAllHighlights() {
+    page_.stringByEvaluatingJavaScriptFromString("Velmantic_RemoveAllHighlights()");
 }
 
 }  // namespace corvanella
