@@ -6,6 +6,7 @@
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -16,6 +17,14 @@
 namespace platform::web {
 
 namespace {
+
+// A video element that starts playing calls this binding with its movie's address.
+constexpr const char* kMovieBinding = "__corvanellaMoviePlaying";
+constexpr const char* kMovieWatchScript = R"(addEventListener('playing', function(event) {
+  var video = event.target;
+  var report = window.__corvanellaMoviePlaying;
+  if (video instanceof HTMLVideoElement && video.currentSrc && report) report(video.currentSrc);
+}, true);)";
 
 // Collects what a person would want to know of the element under a finger: the nearest link
 // and image around it and their texts.
@@ -235,6 +244,9 @@ void ChromiumPage::answersAgain() {
 
 void ChromiumPage::attach() {
     command("Page.enable");
+    command("Runtime.enable");
+    command("Runtime.addBinding", {{"name", kMovieBinding}});
+    command("Page.addScriptToEvaluateOnNewDocument", {{"source", kMovieWatchScript}});
     command("Inspector.enable");
     command("Network.enable");
     command("DOM.enable");
@@ -319,6 +331,18 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         return;
     }
     if (method == "Network.loadingFailed") return loadingFailed(params);
+    if (method == "Runtime.bindingCalled" && params.value("name", "") == kMovieBinding)
+        return movieStartedPlaying(params.value("payload", ""));
+}
+
+// The address comes from the page's script: only a web address goes on.
+void ChromiumPage::movieStartedPlaying(const std::string& address) {
+    const auto url = fnd::URL::fromString(address);
+    if (!url || url->host().empty()) return;
+    const std::string scheme = fnd::lowercaseString(url->scheme());
+    if (scheme != "http" && scheme != "https") return;
+    fnd::NotificationCenter::defaultCenter().postNotificationName(
+        kWebPageMovieStartedPlayingNotification, fnd::Value(url->absoluteString()));
 }
 
 void ChromiumPage::targetInfoChanged(const Json& info) {
