@@ -119,14 +119,8 @@ void MusicPlayListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView
 void MusicPlayListViewController::editBarButtonTapped() {
     editFlag_ = !editFlag_;
     if (editFlag_) {
-        if (playlistFileItem_) {
-            doneBarButton_->setTitle(ui::localizedString("Save"));
-            doneBarButton_->setEnabled(canSaveFlag_);
-        } else {
-            doneBarButton_->setTitle(fnd::formatString(
-                "%@ %@", {ui::localizedString("Save"), ui::localizedString("Playlist")}));
-            doneBarButton_->setEnabled(queueCount() > 0);
-        }
+        QueueIntoPlaylists::showSaveButton(*doneBarButton_, playlistFileItem_ != nullptr,
+                                           canSaveFlag_, queueCount());
         editBarButton_->setTitle(ui::localizedString("Done"));
         mainTableView_->setEditingAnimated(true, true);
         return;

@@ -5,6 +5,9 @@
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistFile.h"
 #include "media/playlists/PlaylistRegistry.h"
+#include "platform/foundation/Strings.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 
 namespace corvanella {
@@ -54,6 +57,18 @@ void QueueIntoPlaylists::pushNewPlaylistScreen(ui::NavigationController* navigat
                         : CreatePlayListViewController::kAudioPlaylistMode);
     screen->reload();
     if (navigation) _pushViewControllerAnimated(*navigation, screen, true);
+}
+
+void QueueIntoPlaylists::showSaveButton(ui::BarButtonItem& button, bool playlistQueue, bool canSave,
+                                        std::size_t queueCount) {
+    if (playlistQueue) {
+        button.setTitle(ui::localizedString("Save"));
+        button.setEnabled(canSave);
+        return;
+    }
+    button.setTitle(platform::fnd::formatString(
+        "%@ %@", {ui::localizedString("Save"), ui::localizedString("Playlist")}));
+    button.setEnabled(queueCount > 0);
 }
 
 void QueueIntoPlaylists::addEntryToChosenPlaylist(PlayListPickerViewController& picker,

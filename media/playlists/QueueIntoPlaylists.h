@@ -5,14 +5,16 @@
 // picker and the new-playlist screen as their delegate and hands the answers back here. Main
 // thread only.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "media/playlists/PlayListPickerViewController.h"
 
 namespace platform::ui {
+class BarButtonItem;
 class NavigationController;
-}
+}  // namespace platform::ui
 
 namespace corvanella {
 
@@ -38,6 +40,11 @@ class QueueIntoPlaylists {
     void pushPickerForOneEntry(platform::ui::NavigationController* navigation);
     // Pushes the new-playlist screen on `navigation` to name the playlist the queue goes to.
     void pushNewPlaylistScreen(platform::ui::NavigationController* navigation);
+
+    // The panel's Done button in edit mode: "Save" for a playlist queue, enabled while there
+    // are changes to save; "Save Playlist" for a folder queue, enabled unless it is empty.
+    static void showSaveButton(platform::ui::BarButtonItem& button, bool playlistQueue,
+                               bool canSave, std::size_t queueCount);
 
     // The picker's answer: it is popped and `entry` appended to the chosen playlist (an
     // unreadable playlist is left alone).

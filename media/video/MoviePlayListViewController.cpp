@@ -82,14 +82,9 @@ void MoviePlayListViewController::doneButtonTapped() {
 void MoviePlayListViewController::editButtonTapped() {
     if (!editFlag_) {
         editFlag_ = true;
-        if (playlistFileItem_) {
-            doneBarButton_->setTitle(ui::localizedString("Save"));
-            doneBarButton_->setEnabled(canSaveFlag_);
-        } else {
-            doneBarButton_->setTitle(fnd::formatString(
-                "%@ %@", {ui::localizedString("Save"), ui::localizedString("Playlist")}));
-            doneBarButton_->setEnabled(filesListArray_ && !filesListArray_->empty());
-        }
+        QueueIntoPlaylists::showSaveButton(*doneBarButton_, playlistFileItem_ != nullptr,
+                                           canSaveFlag_,
+                                           filesListArray_ ? filesListArray_->size() : 0);
         editBarButton_->setTitle(ui::localizedString("Done"));
         if (mainTableView_) mainTableView_->setEditingAnimated(true, true);
         return;
