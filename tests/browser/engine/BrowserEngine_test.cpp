@@ -128,7 +128,14 @@ TEST_F(BrowserOnTheEngine, AMovieAPagePlaysIsOfferedAndItsProbeDownloadsIt) {
     server.route("/media/clip.mp4", HttpReply::bytes(bytes, "video/mp4"));
     EXPECT_FALSE(browser->dmButton()->enabled());
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(waitFor([] { return ui::ActionSheet::visibleSheet() != nullptr; })) << state();
+    ASSERT_TRUE(waitFor([] { return ui::ActionSheet::visibleSheet() != nullptr; }))
+        << state() << "; the report, paused, ready state, time, error: "
+        << front().stringByEvaluatingJavaScriptFromString(
+               "typeof window.__corvanellaMoviePlaying + ' ' + "
+               "document.querySelector('video').paused + ' ' + "
+               "document.querySelector('video').readyState + ' ' + "
+               "document.querySelector('video').currentTime + ' ' + "
+               "document.querySelector('video').error");
     const auto address = server.url("/media/clip.mp4");
     EXPECT_EQ(browser->caughtMovieAddress(), address);
     const auto sheet = ui::ActionSheet::visibleSheet();
