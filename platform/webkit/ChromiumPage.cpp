@@ -20,11 +20,21 @@ namespace {
 
 // A video element that starts playing calls this binding with its movie's address.
 constexpr const char* kMovieBinding = "__corvanellaMoviePlaying";
-constexpr const char* kMovieWatchScript = R"(addEventListener('playing', function(event) {
-  var video = event.target;
-  var report = window.__corvanellaMoviePlaying;
-  if (video instanceof HTMLVideoElement && video.currentSrc && report) report(video.currentSrc);
-}, true);)";
+// The binding can reach a new document after its first script ran: a report waits for it a while.
+// Installed in every new document and again in each loaded one, once per document.
+constexpr const char* kMovieWatchScript = R"((function() {
+  if (window.__corvanellaMovieWatch) return;
+  window.__corvanellaMovieWatch = true;
+  function report(address, tries) {
+    var binding = window.__corvanellaMoviePlaying;
+    if (binding) binding(address);
+    else if (tries > 0) setTimeout(function() { report(address, tries - 1); }, 100);
+  }
+  addEventListener('playing', function(event) {
+    var video = event.target;
+    if (video instanceof HTMLVideoElement && video.currentSrc) report(video.currentSrc, 100);
+  }, true);
+})();)";
 
 // Collects what a person would want to know of the element under a finger: the nearest link
 // and image around it and their texts.
@@ -314,6 +324,7 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         return client_->pageProgressChanged(0.5);
     }
     if (method == "Page.loadEventFired") {
+        command("Runtime.evaluate", {{"expression", kMovieWatchScript}});
         // The title is told again: a busy page may have answered nothing when it changed.
         answering_ = true;
         client_->pageTitleChanged(title_);
