@@ -77,6 +77,7 @@ void BrowserViewController::awakeFromNib() {
                        [this](const fnd::Notification&) { updateUserAgentNotification(); });
     center.addObserver(this, kDisableAppStoreAlertNotification,
                        [this](const fnd::Notification&) { disableAppstoreAlertNotification(); });
+    testMethod6();
 }
 
 bool BrowserViewController::isTablet() const {
@@ -124,6 +125,7 @@ void BrowserViewController::applicationDidEnterBackground(ui::Application&) {
 void BrowserViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     setHidesBottomBarWhenPushed(true);
+    loadMovieDownloadButton();
     const auto& utilities = UtilitiesManager::sharedInstance();
     statusBarHeight_ = utilities.isIOS_7() ? 20 : 0;
     const double width = view()->bounds().width();
@@ -287,6 +289,7 @@ void BrowserViewController::viewDidAppear(bool animated) {
 void BrowserViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     isViewVisibleFlag_ = false;
+    if (dmButton_) dmButton_->removeFromSuperview();
     for (auto* popover : {&bookmarksPopoverController_, &backForwardListPopoverController_})
         if (const auto shown = std::move(*popover)) shown->dismissPopoverAnimated(false);
 }

@@ -24,6 +24,7 @@
 #include "core/hooks/MainTabBar.h"
 #include "core/views/VLCRTapView.h"
 #include "downloads/AddDViewController.h"
+#include "downloads/URLCacheConnection.h"
 #include "platform/services/PrintInteractionController.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/PopoverController.h"
@@ -60,6 +61,7 @@ class BrowserViewController : public platform::ui::ViewController,
                               public BrowserWebViewDelegate,
                               public BrowserNavigationItemDelegate,
                               public AddDViewControllerDelegate,
+                              public URLCacheConnectionDelegate,
                               public platform::ui::ActionSheetDelegate,
                               public BookMarkScreensDelegate,
                               public BackForwardListViewControllerDelegate,
@@ -74,6 +76,8 @@ class BrowserViewController : public platform::ui::ViewController,
     // The two download entries of the file sheets: with the server's name, with a typed name.
     static constexpr const char* kDownloadEntry = "Download";
     static constexpr const char* kDownloadAsEntry = "Download As";
+    // The download button of a movie a page plays.
+    static constexpr const char* kMovieDownloadButtonTitle = "Download Movie";
     // The query parameter that the program's own store links carry.
     static constexpr const char* kStoreLinkMarker = "&ct=corvanella";
 
@@ -161,6 +165,28 @@ class BrowserViewController : public platform::ui::ViewController,
     void actionSheetActionForButtonTitleHtmlElementDict(const std::string& title,
                                                         const platform::fnd::Value& element);
     void saveCurrentPage();
+
+    // --- Movies a page plays ---
+    // Starts observing the movies the platform's player takes over from pages.
+    void testMethod6();
+    // The player's report of a movie it took over.
+    void testMethod5(const platform::fnd::Notification& notification);
+    // Takes a caught movie's address: the download button is offered and a prompt comes up.
+    void testMethod3(const std::optional<std::string>& address);
+    // Decides on the prompt for the caught movie.
+    void testMethod();
+    // The prompt for the caught movie.
+    void testMethod2();
+    // The movie download button: a probe transfer for the caught movie.
+    void dmButtonTapped();
+    const std::shared_ptr<platform::ui::Button>& dmButton() const { return dmButton_; }
+    const std::optional<std::string>& caughtMovieAddress() const { return caughtMovieAddress_; }
+    // The probe's first response becomes a queued download.
+    bool URLCacheConnectionConnectionDidReceiveResponse(
+        URLCacheConnection& transfer, platform::fnd::URLConnection& connection,
+        const platform::fnd::URLResponse& response) override;
+    void connectionDidFailWithDownloadItem(URLCacheConnection* transfer,
+                                           const std::shared_ptr<DownloadItem>& item) override;
 
     // --- Page actions and link menus ---
     // A long press on the page: the link menu for the element under it.
@@ -363,6 +389,8 @@ class BrowserViewController : public platform::ui::ViewController,
     void storeLinkAlert(BrowserWebView& page, const std::string& url);
     void popupAlert(BrowserWebView& page, const std::string& absolute);
     void openOutsideAfterDelay(const std::string& url);
+    void loadMovieDownloadButton();
+    void layMovieDownloadButton();
 
     // Page actions and link menus.
     struct LinkMenu {
@@ -419,6 +447,12 @@ class BrowserViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::PopoverController> bookmarksPopoverController_;
     std::shared_ptr<platform::ui::PopoverController> backForwardListPopoverController_;
     std::shared_ptr<platform::ui::PopoverController> downloadsPopoverController_;
+    // The movie the platform's player took over last, its download button, whether a prompt for
+    // it is due, and the probe until its first response.
+    std::shared_ptr<platform::ui::Button> dmButton_;
+    std::optional<std::string> caughtMovieAddress_;
+    bool movieDialogPending_ = false;
+    std::shared_ptr<URLCacheConnection> movieProbe_;
     // Pages whose pop-up question is on screen (compared only, never followed).
     std::vector<const BrowserWebView*> popupAskingPages_;
     std::vector<KeyWordRow> keyWordsArray_;

@@ -2,14 +2,12 @@
 
 #include "core/filestore/FileItem.h"
 #include "core/names/NotificationNames.h"
-#include "core/util/ControllerAdditions.h"
 #include "core/util/UtilitiesManager.h"
 #include "core/views/TableScreen.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/MusicPlayListTablelViewCell.h"
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistFile.h"
-#include "media/playlists/PlaylistRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
@@ -28,16 +26,11 @@ namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 
 MusicPlayListViewController::MusicPlayListViewController()
-    : ViewController("MusicPlayListViewController") {}
+    : ViewController("MusicPlayListViewController"),
+      intoPlaylists_(PlayListItem::kAudio, this, this) {}
 
 MusicPlayListViewController::~MusicPlayListViewController() {
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
-    if (playListPickerViewController_) {
-        if (playListPickerViewController_->delegate() == this)
-            playListPickerViewController_->setDelegate(nullptr);
-        const auto& create = playListPickerViewController_->createPlayListViewController();
-        if (create->delegate() == this) create->setDelegate(nullptr);
-    }
     if (mainTableView_) {
         mainTableView_->setDataSource(nullptr);
         mainTableView_->setDelegate(nullptr);
@@ -51,9 +44,7 @@ void MusicPlayListViewController::setAudioPlayerViewController(AudioPlayerViewCo
 
 std::shared_ptr<PlayListPickerViewController>
 MusicPlayListViewController::playListPickerViewController() {
-    if (!playListPickerViewController_)
-        playListPickerViewController_ = std::make_shared<PlayListPickerViewController>();
-    return playListPickerViewController_;
+    return intoPlaylists_.picker();
 }
 
 void MusicPlayListViewController::loadView() {
@@ -128,14 +119,8 @@ void MusicPlayListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView
 void MusicPlayListViewController::editBarButtonTapped() {
     editFlag_ = !editFlag_;
     if (editFlag_) {
-        if (playlistFileItem_) {
-            doneBarButton_->setTitle(ui::localizedString("Save"));
-            doneBarButton_->setEnabled(canSaveFlag_);
-        } else {
-            doneBarButton_->setTitle(fnd::formatString(
-                "%@ %@", {ui::localizedString("Save"), ui::localizedString("Playlist")}));
-            doneBarButton_->setEnabled(queueCount() > 0);
-        }
+        QueueIntoPlaylists::showSaveButton(*doneBarButton_, playlistFileItem_ != nullptr,
+                                           canSaveFlag_, queueCount());
         editBarButton_->setTitle(ui::localizedString("Done"));
         mainTableView_->setEditingAnimated(true, true);
         return;
@@ -159,7 +144,7 @@ void MusicPlayListViewController::doneBarButtonTapped() {
         doneBarButton_->setEnabled(false);
         return;
     }
-    showPickerForFolderQueue();
+    intoPlaylists_.pushNewPlaylistScreen(navigationController());
 }
 
 bool MusicPlayListViewController::tableViewCanEditRowAtIndexPath(ui::TableView& table,
@@ -198,14 +183,7 @@ void MusicPlayListViewController::tableViewCommitEditingStyleForRowAtIndexPath(
     if (indexPath.row >= queueCount()) return;
     if (style == ui::TableViewCellEditingStyle::Insert) {
         selectedItemIndex_ = long(indexPath.row);
-        auto picker = playListPickerViewController();
-        picker->view();
-        picker->setMode(PlayListPickerViewController::kAudioMode);
-        picker->setHideCancelButton(true);
-        picker->setIsTabBarVisible(true);
-        picker->setDelegate(this);
-        picker->reload();
-        pushOnList(picker);
+        intoPlaylists_.pushPickerForOneEntry(navigationController());
         return;
     }
     if (style != ui::TableViewCellEditingStyle::Delete || !playlistFileItem_ ||
@@ -239,43 +217,18 @@ void MusicPlayListViewController::savePlaylist() {
     playlistEdited();
 }
 
-void MusicPlayListViewController::pushOnList(std::shared_ptr<ui::ViewController> screen) {
-    if (auto* navigation = navigationController())
-        _pushViewControllerAnimated(*navigation, std::move(screen), true);
-}
-
 // ---- Into playlists --------------------------------------------------------------------------
-
-void MusicPlayListViewController::showPickerForFolderQueue() {
-    auto picker = playListPickerViewController();
-    picker->view();
-    picker->setMode(PlayListPickerViewController::kAudioMode);
-    picker->setHideCancelButton(true);
-    picker->setIsTabBarVisible(true);
-    const auto& create = picker->createPlayListViewController();
-    create->setDelegate(this);
-    create->view();
-    create->setMode(CreatePlayListViewController::kAudioPlaylistMode);
-    create->reload();
-    pushOnList(create);
-}
 
 void MusicPlayListViewController::playListPickerViewControllerPlaylistSelected(
     PlayListPickerViewController& picker, const std::shared_ptr<PlayListItem>& playlist) {
-    if (auto* navigation = picker.navigationController())
-        navigation->popViewControllerAnimated(true);
-    if (!playlist || selectedItemIndex_ < 0 || std::size_t(selectedItemIndex_) >= queueCount())
-        return;
-    PlaylistFile::appendEntries(*PlaylistFile::fileItemForPlaylist(*playlist),
-                                {(*filesListArray_)[std::size_t(selectedItemIndex_)]});
+    const bool known = selectedItemIndex_ >= 0 && std::size_t(selectedItemIndex_) < queueCount();
+    QueueIntoPlaylists::addEntryToChosenPlaylist(
+        picker, playlist, known ? (*filesListArray_)[std::size_t(selectedItemIndex_)] : nullptr);
 }
 
 void MusicPlayListViewController::createPlayListViewControllerNewPlayListCreated(
     CreatePlayListViewController&, const std::shared_ptr<PlayListItem>& playlist) {
-    if (!playlist || !filesListArray_) return;
-    PlaylistRegistry::appendToRegistry(*playlist);
-    PlaylistFile::appendEntries(*PlaylistFile::fileItemForPlaylist(*playlist), *filesListArray_,
-                                true);
+    if (filesListArray_) QueueIntoPlaylists::addQueueToNewPlaylist(playlist, *filesListArray_);
 }
 
 }  // namespace corvanella

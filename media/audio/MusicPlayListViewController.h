@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "media/playlists/PlayListPickerViewController.h"
+#include "media/playlists/QueueIntoPlaylists.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/ViewController.h"
 
@@ -50,7 +50,7 @@ class MusicPlayListViewController : public platform::ui::ViewController,
     // The picker is made on first use when none was handed over.
     std::shared_ptr<PlayListPickerViewController> playListPickerViewController();
     void setPlayListPickerViewController(std::shared_ptr<PlayListPickerViewController> picker) {
-        playListPickerViewController_ = std::move(picker);
+        intoPlaylists_.setPicker(std::move(picker));
     }
     const std::shared_ptr<FileItem>& playlistFileItem() const { return playlistFileItem_; }
     void setPlaylistFileItem(std::shared_ptr<FileItem> item) {
@@ -116,11 +116,9 @@ class MusicPlayListViewController : public platform::ui::ViewController,
     void tellPlayerThePlayingIndex();
     void markEdited();
     void savePlaylist();
-    void showPickerForFolderQueue();
-    void pushOnList(std::shared_ptr<platform::ui::ViewController> screen);
 
     AudioPlayerViewController* audioPlayer_ = nullptr;
-    std::shared_ptr<PlayListPickerViewController> playListPickerViewController_;
+    QueueIntoPlaylists intoPlaylists_;
     std::shared_ptr<platform::ui::TableView> mainTableView_;
     std::shared_ptr<platform::ui::BarButtonItem> doneBarButton_;
     std::shared_ptr<platform::ui::BarButtonItem> editBarButton_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/filestore/FileItem.h"
+#include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistFile.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,7 +26,8 @@ constexpr double kReloadAfterEditingDelay = 0.5;
 }  // namespace
 
 MoviePlayListViewController::MoviePlayListViewController()
-    : ViewController("MoviePlayListViewController") {
+    : ViewController("MoviePlayListViewController"),
+      intoPlaylists_(PlayListItem::kVideo, this, this) {
     setTitle(ui::localizedString("Playlist"));
 }
 
@@ -69,7 +71,10 @@ void MoviePlayListViewController::doneButtonTapped() {
         if (delegate_) delegate_->moviePlayListViewControllerDoneButtonTapped(*this);
         return;
     }
-    if (!playlistFileItem_) return;
+    if (!playlistFileItem_) {
+        intoPlaylists_.pushNewPlaylistScreen(navigationController());
+        return;
+    }
     savePlaylist();
     doneBarButton_->setEnabled(false);
 }
@@ -77,8 +82,9 @@ void MoviePlayListViewController::doneButtonTapped() {
 void MoviePlayListViewController::editButtonTapped() {
     if (!editFlag_) {
         editFlag_ = true;
-        doneBarButton_->setTitle(ui::localizedString("Save"));
-        doneBarButton_->setEnabled(playlistFileItem_ && canSaveFlag_);
+        QueueIntoPlaylists::showSaveButton(*doneBarButton_, playlistFileItem_ != nullptr,
+                                           canSaveFlag_,
+                                           filesListArray_ ? filesListArray_->size() : 0);
         editBarButton_->setTitle(ui::localizedString("Done"));
         if (mainTableView_) mainTableView_->setEditingAnimated(true, true);
         return;
@@ -110,15 +116,19 @@ void MoviePlayListViewController::changed() {
 
 ui::TableViewCellEditingStyle MoviePlayListViewController::tableViewEditingStyleForRowAtIndexPath(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    // Adding a movie of a folder queue to a playlist goes through the playlist picker, which
-    // this panel does not offer; such rows only move.
-    if (!playlistFileItem_ || int(indexPath.row) == playingItemIndex_)
-        return ui::TableViewCellEditingStyle::None;
+    if (!playlistFileItem_) return ui::TableViewCellEditingStyle::Insert;
+    if (int(indexPath.row) == playingItemIndex_) return ui::TableViewCellEditingStyle::None;
     return ui::TableViewCellEditingStyle::Delete;
 }
 
 void MoviePlayListViewController::tableViewCommitEditingStyleForRowAtIndexPath(
     ui::TableView& table, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) {
+    if (style == ui::TableViewCellEditingStyle::Insert && filesListArray_ &&
+        indexPath.row < filesListArray_->size()) {
+        selectedItemIndex_ = int(indexPath.row);
+        intoPlaylists_.pushPickerForOneEntry(navigationController());
+        return;
+    }
     if (style != ui::TableViewCellEditingStyle::Delete || !filesListArray_ || !playlistFileItem_ ||
         indexPath.row >= filesListArray_->size() || int(indexPath.row) == playingItemIndex_)
         return;
@@ -171,6 +181,21 @@ void MoviePlayListViewController::tableViewDidSelectRowAtIndexPath(ui::TableView
     if (!filesListArray_ || indexPath.row >= filesListArray_->size() || !delegate_) return;
     delegate_->moviePlayListViewControllerDidSelectFileItem(*this,
                                                             (*filesListArray_)[indexPath.row]);
+}
+
+void MoviePlayListViewController::playListPickerViewControllerPlaylistSelected(
+    PlayListPickerViewController& picker, const std::shared_ptr<PlayListItem>& playlist) {
+    const bool known = filesListArray_ && selectedItemIndex_ >= 0 &&
+                       std::size_t(selectedItemIndex_) < filesListArray_->size();
+    QueueIntoPlaylists::addEntryToChosenPlaylist(
+        picker, playlist, known ? (*filesListArray_)[std::size_t(selectedItemIndex_)] : nullptr);
+}
+
+// The new playlist stays apart: the queue remains a folder queue.
+void MoviePlayListViewController::createPlayListViewControllerNewPlayListCreated(
+    CreatePlayListViewController&, const std::shared_ptr<PlayListItem>& playlist) {
+    if (filesListArray_) QueueIntoPlaylists::addQueueToNewPlaylist(playlist, *filesListArray_);
+    if (editFlag_) editButtonTapped();
 }
 
 }  // namespace corvanella

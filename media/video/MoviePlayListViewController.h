@@ -3,11 +3,13 @@
 // player holds), the movie playing marked, unplayable movies in red. A tapped row goes back to
 // the player to be played; Done flips the panel away. In edit mode rows move, and a queue that
 // came from a playlist file loses rows and is saved back into that file (atomically, by the
-// playlist file's own writer). Main thread only.
+// playlist file's own writer); a folder queue adds one movie to a video playlist chosen in the
+// picker, or is saved whole as a new video playlist. Main thread only.
 
 #include <memory>
 #include <vector>
 
+#include "media/playlists/QueueIntoPlaylists.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/ViewController.h"
 
@@ -32,7 +34,9 @@ class MoviePlayListViewControllerDelegate {
 
 class MoviePlayListViewController : public platform::ui::ViewController,
                                     public platform::ui::TableViewDataSource,
-                                    public platform::ui::TableViewDelegate {
+                                    public platform::ui::TableViewDelegate,
+                                    public PlayListPickerViewControllerDelegate,
+                                    public CreatePlayListViewControllerDelegate {
   public:
     using FileItems = std::vector<std::shared_ptr<FileItem>>;
 
@@ -42,6 +46,13 @@ class MoviePlayListViewController : public platform::ui::ViewController,
     // The player, not owned.
     MoviePlayListViewControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(MoviePlayListViewControllerDelegate* delegate) { delegate_ = delegate; }
+    // The picker is made on first use when the player lent none.
+    std::shared_ptr<PlayListPickerViewController> playListPickerViewController() {
+        return intoPlaylists_.picker();
+    }
+    void setPlayListPickerViewController(std::shared_ptr<PlayListPickerViewController> picker) {
+        intoPlaylists_.setPicker(std::move(picker));
+    }
     const std::shared_ptr<FileItem>& playlistFileItem() const { return playlistFileItem_; }
     void setPlaylistFileItem(std::shared_ptr<FileItem> item) {
         playlistFileItem_ = std::move(item);
@@ -82,6 +93,13 @@ class MoviePlayListViewController : public platform::ui::ViewController,
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&,
                                           const platform::ui::IndexPath&) override;
 
+    void playListPickerViewControllerPlaylistSelected(
+        PlayListPickerViewController& picker,
+        const std::shared_ptr<PlayListItem>& playlist) override;
+    void createPlayListViewControllerNewPlayListCreated(
+        CreatePlayListViewController& screen,
+        const std::shared_ptr<PlayListItem>& playlist) override;
+
   private:
     void savePlaylist();
     void changed();
@@ -91,6 +109,8 @@ class MoviePlayListViewController : public platform::ui::ViewController,
     std::shared_ptr<FileItems> filesListArray_;
     std::shared_ptr<FileItem> playlistFileItem_;
     int playingItemIndex_ = 0;
+    int selectedItemIndex_ = -1;
+    QueueIntoPlaylists intoPlaylists_;
     bool editFlag_ = false;
     bool canSaveFlag_ = false;
     MoviePlayListViewControllerDelegate* delegate_ = nullptr;

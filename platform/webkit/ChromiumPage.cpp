@@ -6,6 +6,7 @@
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -16,6 +17,24 @@
 namespace platform::web {
 
 namespace {
+
+// A video element that starts playing calls this binding with its movie's address.
+constexpr const char* kMovieBinding = "__corvanellaMoviePlaying";
+// The binding can reach a new document after its first script ran: a report waits for it a while.
+// Installed in every new document and again in each loaded one, once per document.
+constexpr const char* kMovieWatchScript = R"((function() {
+  if (window.__corvanellaMovieWatch) return;
+  window.__corvanellaMovieWatch = true;
+  function report(address, tries) {
+    var binding = window.__corvanellaMoviePlaying;
+    if (binding) binding(address);
+    else if (tries > 0) setTimeout(function() { report(address, tries - 1); }, 100);
+  }
+  addEventListener('playing', function(event) {
+    var video = event.target;
+    if (video instanceof HTMLVideoElement && video.currentSrc) report(video.currentSrc, 100);
+  }, true);
+})();)";
 
 // Collects what a person would want to know of the element under a finger: the nearest link
 // and image around it and their texts.
@@ -235,6 +254,9 @@ void ChromiumPage::answersAgain() {
 
 void ChromiumPage::attach() {
     command("Page.enable");
+    command("Runtime.enable");
+    command("Runtime.addBinding", {{"name", kMovieBinding}});
+    command("Page.addScriptToEvaluateOnNewDocument", {{"source", kMovieWatchScript}});
     command("Inspector.enable");
     command("Network.enable");
     command("DOM.enable");
@@ -302,6 +324,7 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         return client_->pageProgressChanged(0.5);
     }
     if (method == "Page.loadEventFired") {
+        command("Runtime.evaluate", {{"expression", kMovieWatchScript}});
         // The title is told again: a busy page may have answered nothing when it changed.
         answering_ = true;
         client_->pageTitleChanged(title_);
@@ -319,6 +342,18 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         return;
     }
     if (method == "Network.loadingFailed") return loadingFailed(params);
+    if (method == "Runtime.bindingCalled" && params.value("name", "") == kMovieBinding)
+        return movieStartedPlaying(params.value("payload", ""));
+}
+
+// The address comes from the page's script: only a web address goes on.
+void ChromiumPage::movieStartedPlaying(const std::string& address) {
+    const auto url = fnd::URL::fromString(address);
+    if (!url || url->host().empty()) return;
+    const std::string scheme = fnd::lowercaseString(url->scheme());
+    if (scheme != "http" && scheme != "https") return;
+    fnd::NotificationCenter::defaultCenter().postNotificationName(
+        kWebPageMovieStartedPlayingNotification, fnd::Value(url->absoluteString()));
 }
 
 void ChromiumPage::targetInfoChanged(const Json& info) {

@@ -81,6 +81,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     void probe();
     void answersAgain();
     void loadingFailed(const Json& params);
+    void movieStartedPlaying(const std::string& address);
     void reportStart(const std::string& frameId);
     void copyCookiesToSharedStorage(const std::string& url, std::function<void()> then);
 

@@ -105,6 +105,10 @@ struct PageReading {
     bool more = false;
 };
 
+// Posted on the main thread when a video element of a page starts playing a movie that has an
+// address of its own (http or https); the object is that address.
+inline constexpr const char* kWebPageMovieStartedPlayingNotification = "WebPageMovieStartedPlaying";
+
 // A run of text longer than this is read as several lines, cut between words where it can be.
 inline constexpr std::size_t kPageLineLength = 200;
 

@@ -9,9 +9,13 @@
 #include "browser/BrowserViewController.h"
 #include "core/filestore/FileItem.h"
 #include "core/names/SettingsKeys.h"
+#include "core/util/UtilitiesManager.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
+#include "platform/media/WebPageMovies.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/webkit/Base64.h"
 #include "tests/browser/BrowserScreenKit.h"
@@ -355,6 +359,66 @@ TEST_F(StoreLinks, TheAlertsChoicesAllowOrSilenceStoreLinks) {
     EXPECT_EQ(openedOutside().size(), before + 1);
     // Other hosts load, with no word about them.
     EXPECT_EQ(engineOf(pageView(0)).navigate("http://corvanella.example.org/"), true);
+}
+
+// The platform's player reports a movie it took over from a page.
+void movieTakenOver(const std::string& address) {
+    fnd::NotificationCenter::defaultCenter().postNotificationName(
+        platform::media::kAVPlayerItemBecameCurrentNotification,
+        fnd::Value(fnd::Value::Dictionary{
+            {platform::media::kPlayerItemAssetURLKey, fnd::Value(address)}}));
+}
+
+TEST_F(FileCatching, AMovieTakenOverIsPromptedForAtOnceAndItsButtonOffered) {
+    const std::string address = "http://video.test/films/a-long-name-for-a-movie/clip.mp4";
+    movieTakenOver(address);
+    EXPECT_EQ(browser->caughtMovieAddress(), address);
+    EXPECT_TRUE(browser->dmButton()->enabled());
+    EXPECT_EQ(browser->dmButton()->window(), front().window());
+    time.runFor(0.1);
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(sheet()->title(), "http://video.test/fi...for-a-movie/clip.mp4");
+    EXPECT_EQ(sheetButtons(), (Strings{"Copy", "Download", "Download As", "Cancel"}));
+    tapSheet("Copy");
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), address);
+}
+
+TEST_F(FileCatching, MoviesWithoutAnAddressOrOnARestrictedSiteAreNotTaken) {
+    movieTakenOver("");
+    EXPECT_EQ(browser->caughtMovieAddress(), std::nullopt);
+    const auto restricted = UtilitiesManager::sharedInstance().pathsArray().front();
+    movieTakenOver("http://" + restricted + "clip.mp4");
+    EXPECT_EQ(browser->caughtMovieAddress(), std::nullopt);
+    EXPECT_FALSE(browser->dmButton()->enabled());
+    time.runFor(0.1);
+    EXPECT_FALSE(sheet());
+}
+
+TEST_F(FileCatching, AMovieTakenOverWhileTheBrowserIsHiddenOnlyOffersItsButton) {
+    browser->viewDidDisappear(false);
+    movieTakenOver("http://video.test/clip.mp4");
+    time.runFor(0.1);
+    EXPECT_FALSE(sheet());
+    EXPECT_TRUE(browser->dmButton()->enabled());
+    EXPECT_EQ(browser->dmButton()->superview(), nullptr);
+}
+
+TEST_F(FileCatching, TheMovieButtonsProbeQueuesTheMovieOnceAndTheNextMovieStartsOver) {
+    const std::string movie(70'000, 'm');
+    server.route("/media/clip.mp4", HttpReply::bytes(movie, "video/mp4"));
+    movieTakenOver(server.url("/media/clip.mp4"));
+    browser->dmButtonTapped();
+    EXPECT_FALSE(browser->dmButton()->enabled());
+    ASSERT_TRUE(waitFor([] { return downloads().size() == 1; }));
+    EXPECT_TRUE(browser->dmButton()->selected());
+    EXPECT_TRUE(browser->dmButton()->enabled());
+    EXPECT_EQ(downloads()[0]->fileItem()->folderPath(), "");
+    browser->dmButtonTapped();  // already downloading
+    ASSERT_TRUE(allDownloadsEnded());
+    EXPECT_EQ(downloads().size(), 1u);
+    EXPECT_EQ(documentsFile("clip.mp4"), movie);
+    movieTakenOver(server.url("/media/other.mp4"));
+    EXPECT_FALSE(browser->dmButton()->selected());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ProcessTable.h"
+#include "tests/support/media/VideoFiles.h"
 
 namespace corvanella::test {
 namespace {
@@ -236,6 +237,34 @@ TEST_F(ProgramBrowserTest, AnEngineProfileLeftByAKilledRunGoesAtTheNextStart) {
     ASSERT_EQ(finished.exitStatus, 0) << finished.err;
     EXPECT_FALSE(std::filesystem::exists(left));
     EXPECT_TRUE(std::filesystem::exists(inUse));
+}
+
+TEST_F(ProgramBrowserTest, AMovieAPagePlaysIsCaughtAndDownloaded) {
+    VideoFileShape shape;
+    shape.seconds = 2;
+    shape.codec = VideoCodec::H264;
+    const auto made = scratch.path() / "clip.mp4";
+    ASSERT_TRUE(writeVideoFile(made.string(), shape));
+    const std::string movie = TempHome::readFile(made);
+    server.route("/movie", HttpReply::bytes("<title>Movie</title><video src='/media/clip.mp4' "
+                                            "autoplay muted></video>",
+                                            "text/html"));
+    server.route("/media/clip.mp4", HttpReply::bytes(movie, "video/mp4"));
+    // The movie starts playing after the page loaded: its prompt comes up within the wait.
+    const auto finished = watched("go \"" + server.url("/movie") +
+                                  "\"\n"
+                                  "wait 10\n"
+                                  "tap \"Cancel\"\n"
+                                  "tap \"Download\"\n"
+                                  "wait 3\n"
+                                  "tap \"Downloads\"\n"
+                                  "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
+    // Offered twice: by a prompt, and by the button laid over the page.
+    EXPECT_THAT(finished.out, HasSubstr("sheet \"" + server.url("/media/clip.mp4") + "\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("button \"Download\"\n"));
+    EXPECT_THAT(screens(finished.out).back(), HasSubstr("row \"clip.mp4\""));
+    EXPECT_EQ(TempHome::readFile(home / "Documents/clip.mp4"), movie);
 }
 
 }  // namespace

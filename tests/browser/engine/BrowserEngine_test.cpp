@@ -13,11 +13,13 @@
 #include "core/settings/SettingsManager.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/CookieStorage.h"
+#include "platform/uikit/Button.h"
 #include "platform/webkit/ChromiumEngine.h"
 #include "platform/webkit/ChromiumPage.h"
 #include "tests/browser/BrowserScreenKit.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ProcessTable.h"
+#include "tests/support/media/VideoFiles.h"
 
 namespace corvanella {
 namespace {
@@ -102,6 +104,55 @@ TEST_F(BrowserOnTheEngine, AFileLinkReachesTheDownloadEngineWithThePagesCookieAn
     ASSERT_TRUE(fetched);
     EXPECT_NE(fetched->header("Cookie").value_or("").find("sid=abc"), std::string::npos);
     EXPECT_EQ(fetched->header("User-Agent"), SettingsManager::getUserAgent(0));
+}
+
+TEST_F(BrowserOnTheEngine, AMovieAPagePlaysIsOfferedAndItsProbeDownloadsIt) {
+    const auto movie = home.path() / "clip.mp4";
+    test::VideoFileShape shape;
+    shape.seconds = 2;
+    shape.codec = test::VideoCodec::H264;
+    ASSERT_TRUE(test::writeVideoFile(movie.string(), shape));
+    const std::string bytes = test::TempHome::readFile(movie);
+    server.route("/", HttpReply::bytes("<title>Movie</title><video src='/media/clip.mp4' "
+                                       "autoplay muted></video>",
+                                       "text/html"));
+    server.route("/media/clip.mp4", HttpReply::bytes(bytes, "video/mp4"));
+    EXPECT_FALSE(browser->dmButton()->enabled());
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(waitFor([] { return ui::ActionSheet::visibleSheet() != nullptr; }))
+        << state() << "; the report, paused, ready state, time, error: "
+        << front().stringByEvaluatingJavaScriptFromString(
+               "typeof window.__corvanellaMoviePlaying + ' ' + "
+               "document.querySelector('video').paused + ' ' + "
+               "document.querySelector('video').readyState + ' ' + "
+               "document.querySelector('video').currentTime + ' ' + "
+               "document.querySelector('video').error");
+    const auto address = server.url("/media/clip.mp4");
+    EXPECT_EQ(browser->caughtMovieAddress(), address);
+    const auto sheet = ui::ActionSheet::visibleSheet();
+    EXPECT_EQ(sheet->title(), address.size() > 43 ? address.substr(0, 20) + "..." +
+                                                        address.substr(address.size() - 20)
+                                                  : address);
+    EXPECT_GE(sheet->indexOfButtonWithTitle("Download"), 0);
+    EXPECT_LT(sheet->indexOfButtonWithTitle("Open"), 0);
+    sheet->simulateButtonTap(sheet->cancelButtonIndex());
+
+    ASSERT_TRUE(browser->dmButton()->enabled());
+    // The tap disables the button until the probe's first response.
+    browser->dmButton()->simulateTap();
+    EXPECT_FALSE(browser->dmButton()->enabled());
+    const auto& items = DownloadsManager::sharedManager().downloadItemsArray();
+    ASSERT_TRUE(waitFor([&] { return items.size() == 1; }));
+    EXPECT_TRUE(browser->dmButton()->selected());
+    EXPECT_TRUE(browser->dmButton()->enabled());
+    const auto item = items[0];
+    EXPECT_EQ(item->urlString(), address);
+    ASSERT_TRUE(waitFor([&] { return item->downloadStatus() == DownloadStatus::Completed; }));
+    EXPECT_EQ(test::TempHome::readFile(home.documents() / "clip.mp4"), bytes);
+    // A selected button starts no second download.
+    browser->dmButton()->simulateTap();
+    time.runFor(0.5);
+    EXPECT_EQ(items.size(), 1u);
 }
 
 TEST_F(BrowserOnTheEngine, AnOpenedPdfEndsItsLoadAndTheTabLoadsOn) {

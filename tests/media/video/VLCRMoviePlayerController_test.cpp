@@ -14,17 +14,25 @@
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "core/names/SettingsKeys.h"
+#include "media/playlists/CreatePlayListViewController.h"
+#include "media/playlists/PlayListItem.h"
+#include "media/playlists/PlayListPickerViewController.h"
 #include "media/playlists/PlaylistFile.h"
+#include "media/playlists/PlaylistRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/MoviePlayerController.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableView.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/Window.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/MediaTestHome.h"
 #include "tests/support/media/VideoFiles.h"
@@ -103,6 +111,23 @@ class VLCRMoviePlayerControllerTest : public ::testing::Test {
     }
     double playing() const {
         return player->moviePlayer() ? player->moviePlayer()->currentPlaybackTime() : -1;
+    }
+    std::vector<std::string> entriesOf(const std::string& playlist) const {
+        std::vector<std::string> paths;
+        for (const auto& entry :
+             fnd::readArrayFromFile(home.document(playlist)).value_or(fnd::Value::Array{}))
+            paths.push_back(entry.stringValue());
+        return paths;
+    }
+    // Waits for the picker's rescan to end, so that its registries cannot overwrite a newer
+    // entry.
+    bool rescanEnded(const std::shared_ptr<PlayListPickerViewController>& picker) {
+        return time.runUntil(
+            [&] {
+                return fs::exists(home.settings() / "vdb.plist") &&
+                       !picker->activityIndicatorView()->isAnimating();
+            },
+            60);
     }
     std::vector<std::string> postedNotifications() {
         std::lock_guard lock(postedMutex);
@@ -277,6 +302,110 @@ TEST_F(VLCRMoviePlayerControllerTest, EditingAPlaylistQueueReordersRemovesAndSav
     // The movie playing goes on.
     EXPECT_EQ(player->curPlayingFileItem(), b);
     EXPECT_EQ(closes.finished + closes.failed, 0);
+}
+
+TEST_F(VLCRMoviePlayerControllerTest, AFolderQueueIsSavedAsANewVideoPlaylistAndStaysAFolderQueue) {
+    auto a = movie("a.mp4", 20);
+    auto b = movie("Films/b.mp4", 20);
+    play({a, b}, 0);
+    time.runFor(0.5);
+    player->palylistButtonTapped();
+    auto& panel = *player->moviePlayListViewController();
+    panel.editButtonTapped();
+    EXPECT_EQ(panel.doneBarButton()->title(), "Save Playlist");
+    EXPECT_TRUE(panel.doneBarButton()->enabled());
+    platform::ui::TableView dummy;
+    for (std::size_t row : {0u, 1u})
+        EXPECT_EQ(panel.tableViewEditingStyleForRowAtIndexPath(dummy, {0, row}),
+                  platform::ui::TableViewCellEditingStyle::Insert);
+    // Reordering a folder queue changes the play order and writes nothing.
+    panel.tableViewMoveRowAtIndexPathToIndexPath(dummy, {0, 1}, {0, 0});
+    EXPECT_EQ(*player->mediaFileItemsArray(), (FileItems{b, a}));
+    EXPECT_FALSE(panel.canSaveFlag());
+    auto* panelNavigation = panel.navigationController();
+    ASSERT_NE(panelNavigation, nullptr);
+    // On screen, so that the name field can take the keyboard.
+    const auto window = std::make_shared<platform::ui::Window>();
+    window->setRootViewController(std::static_pointer_cast<platform::ui::ViewController>(
+        panelNavigation->shared_from_this()));
+    window->makeKeyAndVisible();
+    panel.doneButtonTapped();
+    time.runFor(0.5);
+    ASSERT_TRUE(rescanEnded(panel.playListPickerViewController()));
+    // Already listed: the new playlist is listed again all the same.
+    ASSERT_FALSE(fnd::writePropertyListToFile(home.settings() / "vdb.plist",
+                                              fnd::Value::Array{fnd::Value("Trip.vplst")}));
+    const auto screen = std::dynamic_pointer_cast<CreatePlayListViewController>(
+        panelNavigation->topViewController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->mode(), CreatePlayListViewController::kVideoPlaylistMode);
+    screen->nameTextField()->setText("Trip");
+    screen->textFieldShouldReturn(*screen->nameTextField());
+    time.runFor(0.5);
+    EXPECT_EQ(entriesOf("Trip.vplst"), (std::vector<std::string>{"Films/b.mp4", "a.mp4"}));
+    const auto video = PlaylistRegistry::readRegistry(PlayListItem::kVideo);
+    ASSERT_EQ(video.size(), 2u);
+    EXPECT_EQ(video[1]->getFilePath(), "Trip.vplst");
+    EXPECT_FALSE(panel.editFlag());
+    EXPECT_EQ(panel.playlistFileItem(), nullptr);
+    EXPECT_EQ(player->playlistFileItem(), nullptr);
+    EXPECT_EQ(closes.finished + closes.failed, 0);
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(VLCRMoviePlayerControllerTest, AnEmptyFolderQueueCannotBeSaved) {
+    const auto panel = std::make_shared<MoviePlayListViewController>();
+    panel->view();
+    panel->setFilesListArray(std::make_shared<FileItems>());
+    panel->editButtonTapped();
+    EXPECT_EQ(panel->doneBarButton()->title(), "Save Playlist");
+    EXPECT_FALSE(panel->doneBarButton()->enabled());
+}
+
+TEST_F(VLCRMoviePlayerControllerTest, APlusButtonAddsThatMovieToTheVideoPlaylistPicked) {
+    auto a = movie("a.mp4", 20);
+    auto b = movie("Films/b.mp4", 20);
+    ASSERT_FALSE(
+        fnd::writePropertyListToFile(home.document("Best.vplst"), fnd::Value::Array{"a.mp4"}));
+    // A playlist the picker lists but that cannot be read is left alone.
+    std::ofstream(home.document("Broken.vplst"), std::ios::binary) << "not a list";
+    ASSERT_FALSE(fnd::writePropertyListToFile(home.document("Songs.aplst"), fnd::Value::Array{}));
+    play({a, b}, 0);
+    time.runFor(0.5);
+    player->palylistButtonTapped();
+    auto& panel = *player->moviePlayListViewController();
+    auto* panelNavigation = panel.navigationController();
+    ASSERT_NE(panelNavigation, nullptr);
+    panel.editButtonTapped();
+    const auto picker = panel.playListPickerViewController();
+    const auto choose = [&](std::size_t movieRow, const std::string& playlist) {
+        platform::ui::TableView dummy;
+        panel.tableViewCommitEditingStyleForRowAtIndexPath(
+            dummy, platform::ui::TableViewCellEditingStyle::Insert, {0, movieRow});
+        EXPECT_EQ(panelNavigation->topViewController(), picker);
+        EXPECT_EQ(picker->mode(), PlayListPickerViewController::kVideoMode);
+        EXPECT_TRUE(picker->hideCancelButton());
+        ASSERT_TRUE(time.runUntil(
+            [&] {
+                return picker->shownPlaylists().size() == 2 &&
+                       !picker->activityIndicatorView()->isAnimating();
+            },
+            60));
+        const auto& shown = picker->shownPlaylists();
+        const auto row = std::find_if(shown.begin(), shown.end(),
+                                      [&](const auto& p) { return p->name() == playlist; });
+        ASSERT_NE(row, shown.end());
+        ASSERT_TRUE(picker->mainTableView()->simulateTapOnRowAtIndexPath(
+            {0, std::size_t(row - shown.begin())}));
+        time.runFor(0.5);
+        EXPECT_EQ(panelNavigation->topViewController().get(), &panel);
+    };
+    choose(1, "Best.vplst");
+    EXPECT_EQ(entriesOf("Best.vplst"), (std::vector<std::string>{"a.mp4", "Films/b.mp4"}));
+    choose(0, "Broken.vplst");
+    std::ifstream broken(home.document("Broken.vplst"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(broken), {}), "not a list");
+    EXPECT_EQ(*player->mediaFileItemsArray(), (FileItems{a, b}));
 }
 
 TEST_F(VLCRMoviePlayerControllerTest, ASwipeScrubsFasterTheFurtherTheFingerGoes) {
