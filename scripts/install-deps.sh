@@ -15,6 +15,8 @@ packages=(
   curl openssl
   # makes the password-protected PDF files the Files tests open
   qpdf
+  # ffprobe reads back the tags, clips and movies the media tests write
+  ffmpeg
   # WebDAV and browser clients that the file-server tests drive
   litmus cadaver chromium
   # reads and writes the bookmark and history files beside the program in the store tests
