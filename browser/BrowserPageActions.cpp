@@ -9,6 +9,7 @@
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/AlertAdditions.h"
+#include "core/util/PagePrinting.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"
@@ -370,18 +371,8 @@ void BrowserViewController::printPage(BrowserWebView& page) {
     info.jobName = page.stringByEvaluatingJavaScriptFromString(kTitleScript);
     controller.setPrintInfo(std::move(info));
     controller.setShowsPageRange(true);
-    std::weak_ptr<ui::Responder> weak = page.weak_from_this();
-    controller.setPrintFormatter([weak]() -> std::optional<fnd::Value::Data> {
-        const auto held = std::static_pointer_cast<BrowserWebView>(weak.lock());
-        if (!held) return std::nullopt;
-        return held->webview()->printToPDF();
-    });
-    const auto ended = [](services::PrintInteractionController&, bool completed,
-                          const fnd::Error* error) {
-        if (!completed && error)
-            fnd::logLine(fnd::formatString("Print failed - domain: %@ error code %ld",
-                                           {error->domain, static_cast<long long>(error->code)}));
-    };
+    controller.setPrintFormatter(webPagePDF(page.webview()));
+    const auto ended = logPrintFailure();
     if (isTablet() && actionButton_) {
         controller.presentFromRectInViewAnimated(actionButton_->frame(), view(), true, ended);
     } else {

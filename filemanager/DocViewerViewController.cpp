@@ -6,6 +6,7 @@
 #include "core/filestore/FileItem.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
+#include "core/util/PagePrinting.h"
 #include "core/updates/MakerSite.h"
 #include "core/util/PageFind.h"
 #include "core/util/UtilitiesManager.h"
@@ -247,18 +248,8 @@ void DocViewerViewController::printDocument() {
     services::PrintInfo info;
     info.jobName = jobName;
     controller.setPrintInfo(std::move(info));
-    std::weak_ptr<web::WebView> weak = docViewerWebView_;
-    controller.setPrintFormatter([weak]() -> std::optional<fnd::Value::Data> {
-        const auto view = weak.lock();
-        if (!view) return std::nullopt;
-        return view->printToPDF();
-    });
-    controller.presentAnimated(
-        true, [](services::PrintInteractionController&, bool completed, const fnd::Error* error) {
-            if (!completed && error)
-                fnd::logLine(fnd::formatString("Print failed - domain: %@ error code %ld",
-                                               {error->domain, error->code}));
-        });
+    controller.setPrintFormatter(webPagePDF(docViewerWebView_));
+    controller.presentAnimated(true, logPrintFailure());
 }
 
 }  // namespace corvanella
