@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -39,7 +40,14 @@ namespace {
 constexpr unsigned kConnectionMemoryLimit = 32 * 1024;
 constexpr std::size_t kStreamPieceSize = 32 * 1024;
 constexpr std::uint64_t kFileReadIntoReply = 64 * 1024;
-constexpr std::size_t kFilePieceSize = 64 * 1024;
+// A larger file is read and sent in pieces: large ones make a large download cost little more
+// than its copying, and each piece is one send, after which the event loop turns to its other
+// connections. A piece is held for as long as its reply runs, so only so many replies get large
+// ones at once: clients that hold many downloads open cannot make the server hold gigabytes.
+constexpr std::size_t kLargeFilePieceSize = 2 * 1024 * 1024;
+constexpr std::size_t kSmallFilePieceSize = 64 * 1024;
+constexpr int kLargePieceReplies = 32;
+std::atomic<int> largePieceReplies{0};
 constexpr std::size_t kBurstConnections = 64;
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 // How long a body may go without a piece once its sender has hung up before the connection is
@@ -212,7 +220,15 @@ MHD_Response* replyReadFrom(int fd, std::uint64_t offset, std::size_t count) {
 struct FileBody {
     int fd;
     std::uint64_t offset;
+    bool largePieces;
 };
+
+bool takeLargePieces() {
+    int taken = largePieceReplies.load();
+    while (taken < kLargePieceReplies)
+        if (largePieceReplies.compare_exchange_weak(taken, taken + 1)) return true;
+    return false;
+}
 
 ssize_t readFileBody(void* context, std::uint64_t position, char* buffer, std::size_t size) {
     const auto* body = static_cast<const FileBody*>(context);
@@ -227,6 +243,7 @@ ssize_t readFileBody(void* context, std::uint64_t position, char* buffer, std::s
 void freeFileBody(void* context) {
     const auto* body = static_cast<const FileBody*>(context);
     ::close(body->fd);
+    if (body->largePieces) --largePieceReplies;
     delete body;
 }
 
@@ -275,9 +292,12 @@ MHD_Result sendReply(MHD_Connection* mhd, HTTPConnection& connection,
             if (count <= kFileReadIntoReply)
                 reply = replyReadFrom(file.fileDescriptor(), offset, std::size_t(count));
             if (!reply) {
-                auto* body = new FileBody{fileResponse->file().releaseDescriptor(), offset};
-                reply = MHD_create_response_from_callback(count, kFilePieceSize, &readFileBody,
-                                                          body, &freeFileBody);
+                auto* body = new FileBody{fileResponse->file().releaseDescriptor(), offset,
+                                          count > kSmallFilePieceSize && takeLargePieces()};
+                const auto piece = std::size_t(std::min<std::uint64_t>(
+                    count, body->largePieces ? kLargeFilePieceSize : kSmallFilePieceSize));
+                reply = MHD_create_response_from_callback(count, piece, &readFileBody, body,
+                                                          &freeFileBody);
                 if (!reply) {
                     freeFileBody(body);
                     return MHD_NO;

@@ -1,6 +1,7 @@
 #include "platform/net/HTTPServer.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -58,17 +60,25 @@ class ClientFrom {
         while ((got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) continue;
         return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
     }
+    // The first bytes to arrive, waiting at most `seconds` for them.
+    std::string receiveSome(double seconds) {
+        pollfd watched{fd_, POLLIN, 0};
+        char buffer[4096];
+        if (::poll(&watched, 1, int(seconds * 1000)) != 1) return {};
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        return got > 0 ? std::string(buffer, std::size_t(got)) : std::string();
+    }
     // What arrives within `seconds`, and whether the server closed meanwhile.
     std::pair<std::string, bool> receive(double seconds) {
         timeval wait{long(seconds), long((seconds - long(seconds)) * 1e6)};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         std::string answer;
-        char buffer[4096];
+        char buffer[65536];
         for (;;) {
             const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
             if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-                return {answer, true};
-            if (got < 0) return {answer, false};
+                return {std::move(answer), true};
+            if (got < 0) return {std::move(answer), false};
             answer.append(buffer, size_t(got));
         }
     }
@@ -77,6 +87,24 @@ class ClientFrom {
     int fd_;
     bool connected_ = false;
 };
+
+// Bytes that tell their place: anything not from the file, or from elsewhere in it, shows.
+std::string patternedBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    return bytes;
+}
+
+// The head and the body of a whole answer.
+std::pair<std::string_view, std::string_view> headAndBody(std::string_view answer) {
+    const std::size_t end = answer.find("\r\n\r\n");
+    if (end == std::string_view::npos) return {answer, {}};
+    return {answer.substr(0, end), answer.substr(end + 4)};
+}
 
 // Where a reply that takes long waits until the test lets it go.
 class Gate {
@@ -274,14 +302,40 @@ TEST_F(HTTPServerTest, RequestsWhoseFramingCannotBeTrustedAreRefused) {
     }
 }
 
-TEST_F(HTTPServerTest, AFileCutShortWhileItIsSentEndsAtItsRealEnd) {
-    // Bytes that tell their place: anything not from the file shows.
-    std::string original(16 * 1024 * 1024, '\0');
-    std::uint32_t state = 12345;
-    for (char& byte : original) {
-        state = state * 1103515245u + 12345u;
-        byte = char(state >> 24);
+TEST_F(HTTPServerTest, LargeFilesComeWholeAndInRangesWhileManyAreSentAtOnce) {
+    // Several pieces with an odd end; more answers at once than get the largest pieces, none
+    // read until all are asked for.
+    const std::string original = patternedBytes(8 * 1024 * 1024 + 3);
+    home_.writeFile("Documents/f.bin", original);
+    constexpr std::size_t kFirst = 2 * 1024 * 1024 - 5;
+    constexpr std::size_t kLast = 8 * 1024 * 1024 - 2;
+    std::vector<std::unique_ptr<ClientFrom>> clients;
+    for (int i = 0; i < 36; ++i) {
+        clients.push_back(std::make_unique<ClientFrom>("127.0.0.1", server_.listeningPort()));
+        const std::string range =
+            i % 2 ? "Range: bytes=" + std::to_string(kFirst) + "-" + std::to_string(kLast) + "\r\n"
+                  : "";
+        ASSERT_TRUE(clients.back()->send("GET /file HTTP/1.1\r\nHost: a\r\n" + range +
+                                         "Connection: close\r\n\r\n"));
     }
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto [answer, closed] = clients[i]->receive(60);
+        EXPECT_TRUE(closed);
+        const auto [head, body] = headAndBody(answer);
+        if (i % 2) {
+            EXPECT_TRUE(head.starts_with("HTTP/1.1 206")) << head;
+            EXPECT_TRUE(body == std::string_view(original).substr(kFirst, kLast - kFirst + 1))
+                << body.size();
+        } else {
+            EXPECT_TRUE(head.starts_with("HTTP/1.1 200")) << head;
+            EXPECT_TRUE(body == original) << body.size();
+        }
+    }
+}
+
+TEST_F(HTTPServerTest, AFileCutShortWhileItIsSentEndsAtItsRealEnd) {
+    const std::string original = patternedBytes(16 * 1024 * 1024);
     const auto path = home_.writeFile("Documents/f.bin", original);
     RawConnection client(server_.listeningPort());
     ASSERT_TRUE(client.send("GET /file HTTP/1.1\r\nHost: a\r\n\r\n"));
@@ -295,13 +349,12 @@ TEST_F(HTTPServerTest, AFileCutShortWhileItIsSentEndsAtItsRealEnd) {
         }
     });
     ASSERT_TRUE(cut);
-    const std::size_t headEnd = answer.find("\r\n\r\n");
-    ASSERT_NE(headEnd, std::string::npos);
-    EXPECT_NE(answer.substr(0, headEnd).find("Content-Length: 16777216"), std::string::npos);
-    const std::string body = answer.substr(headEnd + 4);
+    const auto [head, body] = headAndBody(answer);
+    EXPECT_NE(head.find("Content-Length: 16777216"), std::string::npos);
     // The connection was closed short of the announced length, with nothing made up.
     EXPECT_LT(body.size(), original.size());
-    EXPECT_TRUE(body == original.substr(0, body.size())) << body.size() << " bytes";
+    EXPECT_TRUE(body == std::string_view(original).substr(0, body.size()))
+        << body.size() << " bytes";
     // The server goes on serving.
     EXPECT_EQ(httpRequest(base_ + "/echo").body, "GET /echo 0 ");
 }
@@ -374,6 +427,22 @@ TEST_F(OneLoopServerTest, AReplyThatTakesLongHoldsUpNoOtherConnection) {
     EXPECT_EQ(httpRequest(base_ + "/echo").body, "GET /echo 0 ");
     release();
     EXPECT_EQ(slow.body, "SLOW /echo 0 ");
+}
+
+TEST_F(OneLoopServerTest, AFileBeingSentHoldsUpNoOtherConnection) {
+    // Far more than the socket buffers and a piece hold: its reply is underway until read.
+    const std::string original = patternedBytes(32 * 1024 * 1024);
+    home_.writeFile("Documents/f.bin", original);
+    ClientFrom download("127.0.0.1", server_.listeningPort());
+    ASSERT_TRUE(download.send("GET /file HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+    std::string answer = download.receiveSome(60);
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    // The server's only event loop serves another client while the download waits on its reader.
+    EXPECT_EQ(httpRequest(base_ + "/echo").body, "GET /echo 0 ");
+    const auto [rest, closed] = download.receive(60);
+    answer += rest;
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(headAndBody(answer).second == original) << answer.size();
 }
 
 TEST_F(LimitedServerTest, ABodyThatComesTooSlowlyIsLetGo) {
