@@ -2,12 +2,14 @@
 // terminal (or a script) to the console.
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/SharingStart.h"
 #include "app/console/ApplicationHome.h"
 #include "app/console/Console.h"
+#include "app/console/LeapingClock.h"
 #include "app/console/ProgramOptions.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/RunLoop.h"
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     platform::web::ChromiumEngine::removeLeftoverProfiles();
     platform::ui::Device::currentDevice().setUserInterfaceIdiom(options.device);
     platform::fnd::RunLoop::main().makeCurrentThreadMain();
+    if (options.settleAtOnce)
+        platform::fnd::RunLoop::main().setClock(std::make_shared<console::LeapingClock>());
     // As the platform starts an application: the main interface file makes the delegate, the
     // window and the screens, then the application launches.
     corvanella::installShellHooks();

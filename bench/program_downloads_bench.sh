@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole program downloading as a person does it, beside curl: the program driven from its
-# console with the Files tab shown, each address added through the Add dialog; one 1 GiB file,
+# console with the Files tab shown, each address added through the Add dialog (the console
+# leaping over the dialog's animations rather than waiting them out); one 1 GiB file,
 # then ten 100 MiB files at once (Settings letting all run at once) beside ten curls at once,
 # from nginx on loopback, alternating
 # rounds, with the home on tmpfs (/dev/shm) and then on disk (a folder under build/ of this

@@ -4,10 +4,13 @@
 The program is started on a home of its own and driven from its console: for several files at
 once, Settings lets every download run at once (the program's own default runs three), as a
 person would choose it; the Files tab is shown, then on the Downloads tab each address goes
-through the Add dialog (Add, Address, the address typed, Done). The time runs from the first
-Done until every file stands complete under its final name; of it, "adding" runs until the
-console answered the last Done (each command waits for the screen's animations and delays, so
-ten additions take seconds of their own). The program's CPU time over the same span comes from /proc, its peak
+through the Add dialog (Add, Address, the address typed, Done). The console settles at once
+(--settle-at-once): it leaps the program's clock over the dialog's animations and the short
+delayed steps after each command instead of sleeping through them (waiting them out took 0.7 s
+an address, so on loopback each download ended before the next was added and ten never ran
+together); the screens and the taps are the same. The time runs from the first Done until
+every file stands complete under its final name; of it, "adding" runs until the console
+answered the last Done. The program's CPU time over the same span comes from /proc, its peak
 resident memory from VmHWM. curl fetches the same addresses (one, or one process each at
 once), timed from start to exit. The two alternate, a run of each per round, and every file
 of both is checked against the served one (size and SHA-256) before it is removed.
@@ -60,7 +63,7 @@ class Program:
     def __init__(self, binary, home):
         self.home = home
         self.process = subprocess.Popen(
-            [binary, "--home", home], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            [binary, "--home", home, "--settle-at-once"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL, bufsize=0)
         self.output = bytearray()
         self.changed = threading.Condition()

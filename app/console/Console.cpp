@@ -8,6 +8,7 @@
 
 #include "app/console/CommandParser.h"
 #include "app/console/CommandRunner.h"
+#include "app/console/LeapingClock.h"
 #include "app/console/MediaCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
@@ -61,13 +62,17 @@ void Console::printScreen() {
 
 void Console::settle() {
     auto& loop = platform::fnd::RunLoop::main();
+    auto* const leaping = dynamic_cast<LeapingClock*>(&loop.clock());
     const double limit = loop.now() + kSettleLimit;
     for (;;) {
         loop.runPending();
         const double now = loop.now();
         const auto next = loop.nextOneShotFireTime();
         if (!next || *next > now + kSettleBound || *next > limit) return;
-        loop.runFor(std::max(*next - now, 0.0));
+        if (leaping)
+            leaping->leapTo(*next);
+        else
+            loop.runFor(std::max(*next - now, 0.0));
     }
 }
 

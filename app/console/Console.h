@@ -10,7 +10,8 @@
 // read: what the command set going runs (posted work, and animations and delayed steps due
 // within kSettleBound, for at most kSettleLimit in all), so a script needs no `wait` for a
 // screen to come up, a pop to end or a field to take the keyboard; `go` and taps on buttons
-// while a web page shows also wait for the page load they set going (BrowserCommands.h).
+// while a web page shows also wait for the page load they set going (BrowserCommands.h). On a
+// LeapingClock the console moves time on to each of those steps instead of waiting for it.
 // `wait N` lets time pass and prints the screen whenever it changed, at most once a second.
 //
 // runConsole is the program's loop. It prints the screen once at the start; a reader thread

@@ -30,6 +30,10 @@ ParsedOptions parseProgramOptions(std::span<const std::string_view> arguments) {
             options.keepGoing = true;
             continue;
         }
+        if (option == "--settle-at-once") {
+            options.settleAtOnce = true;
+            continue;
+        }
         if (option != "--home" && option != "--device" && option != "--script" &&
             option != "--sharing" && option != "--port")
             return failure("unknown option " + std::string(option));

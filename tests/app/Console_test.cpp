@@ -3,9 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/console/CommandParser.h"
+#include "app/console/LeapingClock.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/app/TestScreens.h"
 
 namespace corvanella::test {
@@ -74,6 +79,25 @@ TEST_F(ConsoleTest, TheEndOfTheInputTerminatesTheApplication) {
 TEST_F(ConsoleTest, AnEmptyInputShowsTheFirstScreenAndEnds) {
     EXPECT_EQ(screensIn(runScript("")), 1u);
     EXPECT_THAT(log, ElementsAre("launched", "terminate"));
+}
+
+// On a leaping clock the console moves time on to what it settles on instead of waiting for it;
+// a step due later than it settles on is left to its time.
+TEST(LeapingConsole, SettlingLeapsOverTheStepsDueSoonOnly) {
+    VirtualTime time;  // this thread is the main one; the loop is reset at the end
+    auto& loop = platform::fnd::RunLoop::main();
+    const auto clock = std::make_shared<console::LeapingClock>();
+    loop.setClock(clock);
+    const int target = 0;
+    std::vector<std::string> ran;
+    loop.performAfterDelay(&target, "soon", 0.5, [&] { ran.push_back("soon"); });
+    loop.performAfterDelay(&target, "sooner", 0.2, [&] { ran.push_back("sooner"); });
+    loop.performAfterDelay(&target, "later", 60, [&] { ran.push_back("later"); });
+    console::Console::settle();
+    EXPECT_THAT(ran, ElementsAre("sooner", "soon"));
+    EXPECT_GT(clock->leapt(), 0);
+    EXPECT_LT(clock->leapt(), 0.5 + 1e-9);
+    loop.cancelPreviousPerformRequests(&target);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ TEST(ProgramOptions, NoArgumentsMeanAPhoneOnStandardInputWithTheEnvironmentsHome
     EXPECT_EQ(parsed.options->device, UserInterfaceIdiom::Phone);
     EXPECT_FALSE(parsed.options->version);
     EXPECT_FALSE(parsed.options->help);
+    EXPECT_FALSE(parsed.options->settleAtOnce);
 }
 
 TEST(ProgramOptions, ReadsEveryOption) {
@@ -33,6 +34,7 @@ TEST(ProgramOptions, ReadsEveryOption) {
     EXPECT_EQ(parsed.options->script, "s.txt");
     EXPECT_TRUE(parsed.options->help);
     EXPECT_TRUE(parse({"--version"}).options->version);
+    EXPECT_TRUE(parse({"--settle-at-once"}).options->settleAtOnce);
     EXPECT_FALSE(parsed.options->sharing);
     EXPECT_FALSE(parsed.options->keepGoing);
     EXPECT_TRUE(parse({"--script", "s.txt", "--keep-going"}).options->keepGoing);

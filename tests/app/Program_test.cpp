@@ -90,6 +90,21 @@ TEST_F(ProgramTest, TwoDownloadsTypedOneAfterTheOtherBothArrive) {
     EXPECT_THAT(finished.out, HasSubstr("label \"Completed\"\n"));
 }
 
+// Settling at once leaps over the animations of the dialog, its folder list and the settings'
+// value list, and prints the same screens as waiting them out.
+TEST_F(ProgramTest, SettlingAtOnceShowsTheSameScreensAsWaiting) {
+    const std::string script =
+        "tap \"Files\"\ntap \"Downloads\"\ntap \"Add\"\ntap \"Address\"\n"
+        "type \"example.org/a.bin\"\ntap \"Files\"\nback\ntap \"Cancel\"\ntap \"Settings\"\n"
+        "tap \"Simultaneous Downloads\"\ntap \"Unlimited\"\nquit\n";
+    const auto waited = start(script);
+    home = scratch.path() / "leaping";
+    const auto leapt = start(script, {"--settle-at-once"});
+    EXPECT_EQ(screens(waited.out).size(), 12u);
+    EXPECT_THAT(waited.out, HasSubstr("title \"Folders\""));
+    EXPECT_EQ(leapt.out, waited.out);
+}
+
 // A person who keeps a passcode, then gives it up and sets a home page of their own.
 TEST_F(ProgramTest, APasscodeIsSetUnlockedAndTurnedOffAndTheHomePageIsRetyped) {
     start(
