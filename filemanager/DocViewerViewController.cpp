@@ -6,9 +6,9 @@
 #include "core/filestore/FileItem.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
-#include "core/util/PagePrinting.h"
 #include "core/updates/MakerSite.h"
 #include "core/util/PageFind.h"
+#include "core/util/PagePrinting.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -38,6 +38,8 @@ constexpr std::int32_t kPDFType = 11;
 constexpr double kSliderInset = 30;
 constexpr double kSliderWidth = 23;
 constexpr double kControlsAnimation = 0.5;
+// The turned screen has its new size by then.
+constexpr double kRotationLayoutDelay = 0.1;
 constexpr const char* kPrint = "Print";
 constexpr const char* kSearchInDocument = "Search In Document";
 
@@ -225,7 +227,12 @@ void DocViewerViewController::actionBarButtonTapped() {
         commonActionSheet_->addButtonWithTitle(kSearchInDocument);
     commonActionSheet_->setCancelButtonIndex(
         commonActionSheet_->addButtonWithTitle(ui::localizedString("Cancel")));
-    commonActionSheet_->showInView(view());
+    if (UtilitiesManager::sharedInstance().is_iPad() && actionBarButton_) {
+        commonActionSheet_->showFromBarButtonItemAnimated(actionBarButton_, true);
+    } else {
+        const auto superview = view()->superview();
+        commonActionSheet_->showInView(superview ? superview : view());
+    }
 }
 
 void DocViewerViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
@@ -244,12 +251,38 @@ void DocViewerViewController::printDocument() {
     const std::string jobName =
         docViewerWebView_->stringByEvaluatingJavaScriptFromString("document.title");
     auto& controller = services::PrintInteractionController::sharedPrintController();
+    // The viewer has nothing to do when the options close, and the shared controller outlives it.
     controller.setDelegate(nullptr);
     services::PrintInfo info;
+    info.duplex = services::PrintInfoDuplex::LongEdge;
+    info.outputType = services::PrintInfoOutputType::General;
     info.jobName = jobName;
     controller.setPrintInfo(std::move(info));
+    controller.setShowsPageRange(true);
     controller.setPrintFormatter(webPagePDF(docViewerWebView_));
-    controller.presentAnimated(true, logPrintFailure());
+    if (UtilitiesManager::sharedInstance().is_iPad() && actionBarButton_) {
+        controller.presentFromBarButtonItemAnimated(actionBarButton_, true, logPrintFailure());
+    } else {
+        controller.presentAnimated(true, logPrintFailure());
+    }
+}
+
+// --- Rotation ---
+
+void DocViewerViewController::willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation,
+                                                                       double) {
+    auto& loop = fnd::RunLoop::main();
+    loop.cancelPreviousPerformRequests(this, "shouldAutorotateToInterfaceOrientationAfterDelay");
+    loop.performAfterDelay(this, "shouldAutorotateToInterfaceOrientationAfterDelay",
+                           kRotationLayoutDelay,
+                           [this] { shouldAutorotateToInterfaceOrientationAfterDelay(); });
+}
+
+void DocViewerViewController::shouldAutorotateToInterfaceOrientationAfterDelay() {
+    if (!isViewLoaded()) return;
+    resizeScrollSlider();
+    scrollOffsetChanged();
+    if (!searchControlsToolBar_->hidden()) placeAtBottomOfPage(*searchControlsToolBar_);
 }
 
 }  // namespace corvanella
