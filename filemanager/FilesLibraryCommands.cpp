@@ -33,15 +33,15 @@ void FilesViewController::closePicker() {
 void FilesViewController::openPhotoLibraryPicker() {
     auto assets = svc::PhotoLibrary::assets();
     std::vector<std::string> names;
-    for (const auto& asset : assets) names.push_back(asset.fileName);
+    for (const auto& asset : assets) names.push_back(asset.fileName.value_or(asset.url));
     presentViewControllerAnimatedCompletion(
         std::make_shared<svc::ItemsPickerController>(
             ui::localizedString("Photos"), std::move(names), kMostPhotosPicked,
             [this, assets](svc::ItemsPickerController&, const std::vector<std::size_t>& picked) {
                 std::vector<PhotoPickerEntry> entries;
                 for (const std::size_t index : picked)
-                    entries.push_back(
-                        {assets[index].fileName, std::make_shared<svc::PhotoAsset>(assets[index])});
+                    if (auto entry = photoPickerEntryForAsset(assets[index]))
+                        entries.push_back(std::move(*entry));
                 closePicker();
                 if (!entries.empty())
                     jobsWithListing().importPhotosFromPhotosLibrary(std::move(entries));
