@@ -10,6 +10,7 @@
 #include "platform/services/MusicLibrary.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/PopoverController.h"
 
 namespace corvanella {
 
@@ -77,8 +78,24 @@ void FilesViewController::openAlbumArtPicker() {
                       ui::localizedString("Please first select some Mp3 file(s)."));
         return;
     }
-    presentViewControllerAnimatedCompletion(std::make_shared<svc::ImagePickerController>(this),
-                                            true);
+    auto picker = std::make_shared<svc::ImagePickerController>(this);
+    if (!isTablet()) {
+        presentViewControllerAnimatedCompletion(std::move(picker), true);
+        return;
+    }
+    if (imagePickerPopoverController_) imagePickerPopoverController_->dismissPopoverAnimated(false);
+    imagePickerPopoverController_ = std::make_shared<ui::PopoverController>(std::move(picker));
+    imagePickerPopoverController_->presentPopoverFromBarButtonItemPermittedArrowDirectionsAnimated(
+        addToButton_, ui::kPopoverArrowDirectionDown, true);
+}
+
+void FilesViewController::closeAlbumArtPicker() {
+    if (!isTablet()) {
+        closePicker();
+        return;
+    }
+    if (imagePickerPopoverController_) imagePickerPopoverController_->dismissPopoverAnimated(true);
+    imagePickerPopoverController_.reset();
 }
 
 void FilesViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
@@ -87,11 +104,11 @@ void FilesViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
     auto& jobs = jobsWithListing();
     fnd::RunLoop::main().performAfterDelay(this, "addAlbumArtToFiles", kAlbumArtDelay,
                                            [&jobs, image] { jobs.addAlbumArtToFiles(image); });
-    closePicker();
+    closeAlbumArtPicker();
 }
 
 void FilesViewController::imagePickerControllerDidCancel(svc::ImagePickerController&) {
-    closePicker();
+    closeAlbumArtPicker();
 }
 
 }  // namespace corvanella
