@@ -17,8 +17,11 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/PrintInteractionController.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/NavigationBar.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Slider.h"
 #include "platform/uikit/Toolbar.h"
@@ -133,12 +136,32 @@ void DocViewerViewController::viewDidLoad() {
 void DocViewerViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     scrollSlider_->setValue(0);
+    const auto* navigation = navigationController();
+    shownNavigationBar_ = navigation ? navigation->navigationBar() : nullptr;
+    const auto bar = navigationBar();
+    if (!bar) return;
+    // On a phone the page reaches under the bar.
+    const bool tablet = UtilitiesManager::sharedInstance().is_iPad();
+    bar->setTranslucent(!tablet);
+    if (!tablet)
+        bar->setBarStyle(UtilitiesManager::sharedInstance().isIOS_7()
+                             ? ui::BarStyle::Default
+                             : ui::BarStyle::BlackTranslucent);
+}
+
+std::shared_ptr<ui::NavigationBar> DocViewerViewController::navigationBar() const {
+    return shownNavigationBar_.lock();
 }
 
 void DocViewerViewController::viewWillDisappear(bool animated) {
     if (commonActionSheet_) commonActionSheet_->dismissWithClickedButtonIndexAnimated(-1, true);
     if (searchTextToolBar_->superview()) searchTextDoneBarButtonTapped();
     if (!searchControlsToolBar_->hidden()) searchControllsDoneBarButtonTapped(false);
+    auto& application = ui::Application::sharedApplication();
+    if (!UtilitiesManager::sharedInstance().is_iPad())
+        application.setStatusBarHiddenWithAnimation(false, ui::StatusBarAnimation::Fade);
+    application.setStatusBarStyleAnimated(ui::StatusBarStyle::Default, animated);
+    if (const auto bar = navigationBar()) bar->setBarStyle(ui::BarStyle::Default);
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
     ViewController::viewWillDisappear(animated);
 }
@@ -189,7 +212,11 @@ void DocViewerViewController::webViewDidFailLoadWithError(web::WebView& view,
 
 void DocViewerViewController::showControls(bool show) {
     areToolsVisibleFlag_ = show;
-    ui::View::animateWithDuration(kControlsAnimation, [this, show] {
+    // On a phone the navigation bar is one of the controls, below the status bar.
+    const auto bar = UtilitiesManager::sharedInstance().is_iPad() ? nullptr : navigationBar();
+    if (bar) bar->setFrame({{bar->frame().origin.x, ui::kStatusBarHeight}, bar->frame().size});
+    ui::View::animateWithDuration(kControlsAnimation, [this, bar, show] {
+        if (bar) bar->setAlpha(show ? 1.0 : 0.0);
         scrollSlider_->setAlpha(show ? 1.0 : 0.0);
         if (!searchControlsToolBar_->hidden()) searchControlsToolBar_->setAlpha(show ? 1.0 : 0.0);
     });

@@ -24,6 +24,7 @@
 namespace platform::ui {
 class BarButtonItem;
 class Label;
+class NavigationBar;
 class SegmentedControl;
 class Slider;
 class Toolbar;
@@ -122,6 +123,8 @@ class DocViewerViewController : public platform::ui::ViewController,
 
   private:
     void _reload();
+    // The bar of the navigation controller that showed the viewer last, none before.
+    std::shared_ptr<platform::ui::NavigationBar> navigationBar() const;
     // The page moved: the slider follows.
     void scrollOffsetChanged();
     void loadSearchBars();
@@ -145,6 +148,8 @@ class DocViewerViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::Toolbar> searchControlsToolBar_;
     std::shared_ptr<platform::ui::Label> searchLabel_;
     std::shared_ptr<platform::ui::SegmentedControl> searchControlsSegmentedControl_;
+    // Kept from the appearance: a popped viewer is out of its stack before it disappears.
+    std::weak_ptr<platform::ui::NavigationBar> shownNavigationBar_;
     // Declared after the web view it searches, so that it goes first.
     std::unique_ptr<PageFind> find_;
     int reloadTriesCount_ = 0;

@@ -18,9 +18,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/PrintInteractionController.h"
 #include "platform/services/ShareServices.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationBar.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
 #include "platform/uikit/TextField.h"
@@ -40,10 +43,10 @@ namespace web = platform::web;
 namespace services = platform::services;
 namespace ui = platform::ui;
 
-// Shows the viewer in a key window, as on screen, and takes it away again.
+// Shows a screen in a key window, and takes it away again.
 struct OnScreen {
-    explicit OnScreen(std::shared_ptr<DocViewerViewController> viewer) {
-        window->setRootViewController(std::move(viewer));
+    explicit OnScreen(std::shared_ptr<ui::ViewController> root) {
+        window->setRootViewController(std::move(root));
         window->makeKeyAndVisible();
     }
     ~OnScreen() {
@@ -181,6 +184,36 @@ TEST_F(DocViewer, OnAPhoneTheSheetShowsOverTheScreenAndThePrintOptionsOnTheirOwn
     EXPECT_EQ(lastPrint().fields.at("presentedFrom").stringValue(), "screen");
 }
 
+// The viewer pushed on a navigation stack, as the Files tab shows it.
+struct Pushed {
+    explicit Pushed(std::shared_ptr<DocViewerViewController> viewer) {
+        navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
+        navigation->navigationBar()->setTranslucent(false);
+        navigation->pushViewControllerAnimated(std::move(viewer), false);
+    }
+    const std::shared_ptr<ui::NavigationController> navigation =
+        std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    const OnScreen screen{navigation};
+};
+
+TEST_F(DocViewer, OnAPhoneTheBarIsOneOfTheControlsAndLeavingRestoresTheBars) {
+    const Pushed pushed(open("notes.txt"));
+    const auto& bar = *pushed.navigation->navigationBar();
+    EXPECT_TRUE(bar.translucent());
+    EXPECT_EQ(bar.barStyle(), ui::BarStyle::Default);
+    EXPECT_EQ(bar.alpha(), 1.0);
+    EXPECT_EQ(bar.frame().origin.y, 20);
+
+    auto& application = ui::Application::sharedApplication();
+    application.setStatusBarHiddenWithAnimation(true, ui::StatusBarAnimation::None);
+    application.setStatusBarStyleAnimated(ui::StatusBarStyle::LightContent, false);
+    pushed.navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
+    pushed.navigation->popViewControllerAnimated(false);
+    EXPECT_FALSE(application.statusBarHidden());
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_EQ(bar.barStyle(), ui::BarStyle::Default);
+}
+
 TEST_F(DocViewer, TurningTheScreenLaysTheSliderAndTheSearchBarOutAgainAMomentLater) {
     const auto viewer = open("long.txt");
     const OnScreen screen(viewer);
@@ -271,6 +304,12 @@ TEST_F(DocViewerOnATablet, TheSheetAndThePrintOptionsComeFromTheActionButton) {
     EXPECT_EQ(lastPrint().fields.at("presentedFrom").stringValue(), "barButtonItem");
     // The slider keeps to the tablet's margins.
     EXPECT_EQ(viewer->scrollSlider()->frame(), (ui::Rect{{768 - 30, 10}, {23, 1024 - 20}}));
+}
+
+TEST_F(DocViewerOnATablet, TheNavigationBarIsOpaque) {
+    const Pushed pushed(open("notes.txt"));
+    const auto& bar = *pushed.navigation->navigationBar();
+    EXPECT_FALSE(bar.translucent());
 }
 
 }  // namespace
