@@ -96,11 +96,14 @@ void DocViewerViewController::_singleTapRecognized() {
     if (!searchControlsToolBar_->hidden()) searchControllsDoneBarButtonTapped(false);
 }
 
-void DocViewerViewController::showAtBottomOfPage(const std::shared_ptr<ui::Toolbar>& bar) {
+void DocViewerViewController::placeAtBottomOfPage(ui::Toolbar& bar) {
     const ui::Rect page = docViewerWebView_->frame();
-    const double height = bar->frame().height();
-    bar->setFrame(
-        {{page.origin.x, page.origin.y + page.height() - height}, {page.width(), height}});
+    const double height = bar.frame().height();
+    bar.setFrame({{page.origin.x, page.origin.y + page.height() - height}, {page.width(), height}});
+}
+
+void DocViewerViewController::showAtBottomOfPage(const std::shared_ptr<ui::Toolbar>& bar) {
+    placeAtBottomOfPage(*bar);
     if (!bar->superview()) view()->addSubview(bar);
     view()->bringSubviewToFront(bar.get());
     bar->setHidden(false);

@@ -6,9 +6,9 @@
 #include "core/filestore/FileItem.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
-#include "core/util/PagePrinting.h"
 #include "core/updates/MakerSite.h"
 #include "core/util/PageFind.h"
+#include "core/util/PagePrinting.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -17,8 +17,11 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/PrintInteractionController.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/NavigationBar.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Slider.h"
 #include "platform/uikit/Toolbar.h"
@@ -38,6 +41,8 @@ constexpr std::int32_t kPDFType = 11;
 constexpr double kSliderInset = 30;
 constexpr double kSliderWidth = 23;
 constexpr double kControlsAnimation = 0.5;
+// The turned screen has its new size by then.
+constexpr double kRotationLayoutDelay = 0.1;
 constexpr const char* kPrint = "Print";
 constexpr const char* kSearchInDocument = "Search In Document";
 
@@ -131,12 +136,32 @@ void DocViewerViewController::viewDidLoad() {
 void DocViewerViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     scrollSlider_->setValue(0);
+    const auto* navigation = navigationController();
+    shownNavigationBar_ = navigation ? navigation->navigationBar() : nullptr;
+    const auto bar = navigationBar();
+    if (!bar) return;
+    // On a phone the page reaches under the bar.
+    const bool tablet = UtilitiesManager::sharedInstance().is_iPad();
+    bar->setTranslucent(!tablet);
+    if (!tablet)
+        bar->setBarStyle(UtilitiesManager::sharedInstance().isIOS_7()
+                             ? ui::BarStyle::Default
+                             : ui::BarStyle::BlackTranslucent);
+}
+
+std::shared_ptr<ui::NavigationBar> DocViewerViewController::navigationBar() const {
+    return shownNavigationBar_.lock();
 }
 
 void DocViewerViewController::viewWillDisappear(bool animated) {
     if (commonActionSheet_) commonActionSheet_->dismissWithClickedButtonIndexAnimated(-1, true);
     if (searchTextToolBar_->superview()) searchTextDoneBarButtonTapped();
     if (!searchControlsToolBar_->hidden()) searchControllsDoneBarButtonTapped(false);
+    auto& application = ui::Application::sharedApplication();
+    if (!UtilitiesManager::sharedInstance().is_iPad())
+        application.setStatusBarHiddenWithAnimation(false, ui::StatusBarAnimation::Fade);
+    application.setStatusBarStyleAnimated(ui::StatusBarStyle::Default, animated);
+    if (const auto bar = navigationBar()) bar->setBarStyle(ui::BarStyle::Default);
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
     ViewController::viewWillDisappear(animated);
 }
@@ -187,7 +212,11 @@ void DocViewerViewController::webViewDidFailLoadWithError(web::WebView& view,
 
 void DocViewerViewController::showControls(bool show) {
     areToolsVisibleFlag_ = show;
-    ui::View::animateWithDuration(kControlsAnimation, [this, show] {
+    // On a phone the navigation bar is one of the controls, below the status bar.
+    const auto bar = UtilitiesManager::sharedInstance().is_iPad() ? nullptr : navigationBar();
+    if (bar) bar->setFrame({{bar->frame().origin.x, ui::kStatusBarHeight}, bar->frame().size});
+    ui::View::animateWithDuration(kControlsAnimation, [this, bar, show] {
+        if (bar) bar->setAlpha(show ? 1.0 : 0.0);
         scrollSlider_->setAlpha(show ? 1.0 : 0.0);
         if (!searchControlsToolBar_->hidden()) searchControlsToolBar_->setAlpha(show ? 1.0 : 0.0);
     });
@@ -225,7 +254,12 @@ void DocViewerViewController::actionBarButtonTapped() {
         commonActionSheet_->addButtonWithTitle(kSearchInDocument);
     commonActionSheet_->setCancelButtonIndex(
         commonActionSheet_->addButtonWithTitle(ui::localizedString("Cancel")));
-    commonActionSheet_->showInView(view());
+    if (UtilitiesManager::sharedInstance().is_iPad() && actionBarButton_) {
+        commonActionSheet_->showFromBarButtonItemAnimated(actionBarButton_, true);
+    } else {
+        const auto superview = view()->superview();
+        commonActionSheet_->showInView(superview ? superview : view());
+    }
 }
 
 void DocViewerViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet,
@@ -244,12 +278,38 @@ void DocViewerViewController::printDocument() {
     const std::string jobName =
         docViewerWebView_->stringByEvaluatingJavaScriptFromString("document.title");
     auto& controller = services::PrintInteractionController::sharedPrintController();
+    // The viewer has nothing to do when the options close, and the shared controller outlives it.
     controller.setDelegate(nullptr);
     services::PrintInfo info;
+    info.duplex = services::PrintInfoDuplex::LongEdge;
+    info.outputType = services::PrintInfoOutputType::General;
     info.jobName = jobName;
     controller.setPrintInfo(std::move(info));
+    controller.setShowsPageRange(true);
     controller.setPrintFormatter(webPagePDF(docViewerWebView_));
-    controller.presentAnimated(true, logPrintFailure());
+    if (UtilitiesManager::sharedInstance().is_iPad() && actionBarButton_) {
+        controller.presentFromBarButtonItemAnimated(actionBarButton_, true, logPrintFailure());
+    } else {
+        controller.presentAnimated(true, logPrintFailure());
+    }
+}
+
+// --- Rotation ---
+
+void DocViewerViewController::willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation,
+                                                                       double) {
+    auto& loop = fnd::RunLoop::main();
+    loop.cancelPreviousPerformRequests(this, "shouldAutorotateToInterfaceOrientationAfterDelay");
+    loop.performAfterDelay(this, "shouldAutorotateToInterfaceOrientationAfterDelay",
+                           kRotationLayoutDelay,
+                           [this] { shouldAutorotateToInterfaceOrientationAfterDelay(); });
+}
+
+void DocViewerViewController::shouldAutorotateToInterfaceOrientationAfterDelay() {
+    if (!isViewLoaded()) return;
+    resizeScrollSlider();
+    scrollOffsetChanged();
+    if (!searchControlsToolBar_->hidden()) placeAtBottomOfPage(*searchControlsToolBar_);
 }
 
 }  // namespace corvanella

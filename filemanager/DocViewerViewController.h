@@ -7,9 +7,11 @@
 // them, until Done, a single tap, the next load or leaving the screen. A file the engine cannot
 // show gets a page that says so.
 // Ringtone and subtitle files show their tutorial page of the maker's site instead, when the
-// remote option asks for it. Main thread only; the retries, the single-tap step and the text
-// field's resets are delayed calls on the main run loop, cancelled when a new load starts or the
-// screen goes.
+// remote option asks for it. It turns to every orientation and lays its slider and search bar
+// out again a moment after a rotation. On a tablet the action sheet and the print options come
+// from the action button. Main thread only; the retries, the single-tap step, the rotation's
+// follow-up and the text field's resets are delayed calls on the main run loop, cancelled when a
+// new load starts or the screen goes.
 
 #include <memory>
 
@@ -22,6 +24,7 @@
 namespace platform::ui {
 class BarButtonItem;
 class Label;
+class NavigationBar;
 class SegmentedControl;
 class Slider;
 class Toolbar;
@@ -109,16 +112,29 @@ class DocViewerViewController : public platform::ui::ViewController,
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
     bool gestureRecognizerShouldBegin(platform::ui::GestureRecognizer& recognizer) override;
 
+    platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override {
+        return platform::ui::kInterfaceOrientationMaskAll;
+    }
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override {
+        return true;
+    }
+    void willRotateToInterfaceOrientationDuration(platform::ui::InterfaceOrientation orientation,
+                                                  double duration) override;
+
   private:
     void _reload();
+    // The bar of the navigation controller that showed the viewer last, none before.
+    std::shared_ptr<platform::ui::NavigationBar> navigationBar() const;
     // The page moved: the slider follows.
     void scrollOffsetChanged();
     void loadSearchBars();
     void addTapRecognizers();
     void _singleTapRecognized();
+    void shouldAutorotateToInterfaceOrientationAfterDelay();
     void resetSearchTextFieldBooleans();
     // Lays `bar` over the bottom of the web view and shows it.
     void showAtBottomOfPage(const std::shared_ptr<platform::ui::Toolbar>& bar);
+    void placeAtBottomOfPage(platform::ui::Toolbar& bar);
     void setSearchResultText();
 
     std::weak_ptr<platform::ui::TabBarController> tabBarController_;
@@ -132,6 +148,8 @@ class DocViewerViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::Toolbar> searchControlsToolBar_;
     std::shared_ptr<platform::ui::Label> searchLabel_;
     std::shared_ptr<platform::ui::SegmentedControl> searchControlsSegmentedControl_;
+    // Kept from the appearance: a popped viewer is out of its stack before it disappears.
+    std::weak_ptr<platform::ui::NavigationBar> shownNavigationBar_;
     // Declared after the web view it searches, so that it goes first.
     std::unique_ptr<PageFind> find_;
     int reloadTriesCount_ = 0;

@@ -24,6 +24,7 @@
 
 #include "core/filestore/FileManager.h"
 #include "core/hooks/CloudAccounts.h"
+#include "filemanager/PhotoPickerEntry.h"
 #include "media/playlists/PlayListPickerViewController.h"
 #include "media/tags/MP3UtilsManager.h"
 #include "platform/foundation/Thread.h"
@@ -48,13 +49,6 @@ class CloudUploadState;
 class FileJob;
 class GlobalMusicPlayer;
 class ProgressIOSAlertView;
-
-// One photo the photo picker handed over: its file name (none when it could not be named) and
-// the library item.
-struct PhotoPickerEntry {
-    std::optional<std::string> referenceName;
-    std::shared_ptr<platform::services::PhotoAsset> asset;
-};
 
 // The Files screen as the jobs see it; FilesViewController's own accessors answer it. Main
 // thread.

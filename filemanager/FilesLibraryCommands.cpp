@@ -10,6 +10,7 @@
 #include "platform/services/MusicLibrary.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/PopoverController.h"
 
 namespace corvanella {
 
@@ -33,15 +34,15 @@ void FilesViewController::closePicker() {
 void FilesViewController::openPhotoLibraryPicker() {
     auto assets = svc::PhotoLibrary::assets();
     std::vector<std::string> names;
-    for (const auto& asset : assets) names.push_back(asset.fileName);
+    for (const auto& asset : assets) names.push_back(asset.fileName.value_or(asset.url));
     presentViewControllerAnimatedCompletion(
         std::make_shared<svc::ItemsPickerController>(
             ui::localizedString("Photos"), std::move(names), kMostPhotosPicked,
             [this, assets](svc::ItemsPickerController&, const std::vector<std::size_t>& picked) {
                 std::vector<PhotoPickerEntry> entries;
                 for (const std::size_t index : picked)
-                    entries.push_back(
-                        {assets[index].fileName, std::make_shared<svc::PhotoAsset>(assets[index])});
+                    if (auto entry = photoPickerEntryForAsset(assets[index]))
+                        entries.push_back(std::move(*entry));
                 closePicker();
                 if (!entries.empty())
                     jobsWithListing().importPhotosFromPhotosLibrary(std::move(entries));
@@ -77,8 +78,24 @@ void FilesViewController::openAlbumArtPicker() {
                       ui::localizedString("Please first select some Mp3 file(s)."));
         return;
     }
-    presentViewControllerAnimatedCompletion(std::make_shared<svc::ImagePickerController>(this),
-                                            true);
+    auto picker = std::make_shared<svc::ImagePickerController>(this);
+    if (!isTablet()) {
+        presentViewControllerAnimatedCompletion(std::move(picker), true);
+        return;
+    }
+    if (imagePickerPopoverController_) imagePickerPopoverController_->dismissPopoverAnimated(false);
+    imagePickerPopoverController_ = std::make_shared<ui::PopoverController>(std::move(picker));
+    imagePickerPopoverController_->presentPopoverFromBarButtonItemPermittedArrowDirectionsAnimated(
+        addToButton_, ui::kPopoverArrowDirectionDown, true);
+}
+
+void FilesViewController::closeAlbumArtPicker() {
+    if (!isTablet()) {
+        closePicker();
+        return;
+    }
+    if (imagePickerPopoverController_) imagePickerPopoverController_->dismissPopoverAnimated(true);
+    imagePickerPopoverController_.reset();
 }
 
 void FilesViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
@@ -87,11 +104,11 @@ void FilesViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
     auto& jobs = jobsWithListing();
     fnd::RunLoop::main().performAfterDelay(this, "addAlbumArtToFiles", kAlbumArtDelay,
                                            [&jobs, image] { jobs.addAlbumArtToFiles(image); });
-    closePicker();
+    closeAlbumArtPicker();
 }
 
 void FilesViewController::imagePickerControllerDidCancel(svc::ImagePickerController&) {
-    closePicker();
+    closeAlbumArtPicker();
 }
 
 }  // namespace corvanella

@@ -22,6 +22,7 @@
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/PopoverController.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TableView.h"
@@ -63,6 +64,14 @@ FilesViewController::~FilesViewController() {
         searchDisplayController_->setDelegate(nullptr);
         searchDisplayController_->setSearchResultsDataSource(nullptr);
         searchDisplayController_->setSearchResultsDelegate(nullptr);
+    }
+    if (imagePickerPopoverController_) {
+        // The picker in the popover answers to this screen.
+        if (const auto picker =
+                std::dynamic_pointer_cast<platform::services::ImagePickerController>(
+                    imagePickerPopoverController_->contentViewController()))
+            picker->setDelegate(nullptr);
+        imagePickerPopoverController_->dismissPopoverAnimated(false);
     }
 }
 

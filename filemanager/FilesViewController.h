@@ -30,7 +30,6 @@
 #include "filemanager/FileRecords.h"
 #include "filemanager/FileUtilsManager.h"
 #include "filemanager/FilesPhotoBrowser.h"
-#include "core/views/FolderPickerViewController.h"
 #include "media/PlaylistItemsViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/VoiceRecordingOverlay.h"
@@ -53,6 +52,7 @@ class BarButtonItem;
 class Image;
 class Label;
 class NavigationController;
+class PopoverController;
 class TabBarController;
 class TableView;
 class Toolbar;
@@ -372,6 +372,8 @@ class FilesViewController : public platform::ui::ViewController,
     void openMusicLibraryPicker();
     void openAlbumArtPicker();
     void closePicker();
+    // On a tablet the album-art picker is in a popover; elsewhere it is modal like the others.
+    void closeAlbumArtPicker();
 
     // Job commands.
     void openFolderPicker(bool move);
@@ -419,6 +421,7 @@ class FilesViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::ActionSheet> addActionSheet_;
     std::shared_ptr<platform::ui::ActionSheet> moveActionSheet_;
     std::shared_ptr<platform::ui::ActionSheet> deleteActionSheet_;
+    std::shared_ptr<platform::ui::PopoverController> imagePickerPopoverController_;
     // Shared with the jobs that act on the listing.
     std::shared_ptr<FileRecords> itemsArray_ = std::make_shared<FileRecords>();
     std::vector<std::shared_ptr<FileItem>> audioItemsArray_;

@@ -1,7 +1,8 @@
 #pragma once
 // Small additions to the platform's own types that every screen and service uses: array access
 // that answers nothing outside the bounds, dictionaries with lower-cased keys, percent-unescaping,
-// version comparison, and posting a notification on the main thread.
+// version comparison, posting a notification on the main thread, and the file name of a photo
+// library item's URL.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
+
+namespace platform::fnd {
+class URL;
+}
 
 namespace corvanella {
 
@@ -42,5 +47,9 @@ bool isNewerVersionThan(std::string_view version, std::string_view other);
 // Delivers the notification on the main thread and returns once it was delivered (at once on
 // the main thread). A worker must not call it while the main thread waits for that worker.
 void postNotificationOnMainThreadName(std::string name, platform::fnd::Value object = {});
+
+// "ID.EXT" of a photo library item's URL ("assets-library://...?id=ID&ext=EXT"); none for
+// another scheme, a URL without a query, or one that lacks either variable.
+std::optional<std::string> toExternalFilename(const platform::fnd::URL& url);
 
 }  // namespace corvanella

@@ -30,12 +30,14 @@ struct SavedPhoto {
     std::shared_ptr<ui::Image> image;  // an image's picture; none for a video
 };
 
-// One item of the library as the picker hands it over.
+// One item of the library as the picker hands it over. The album's items have everything; an
+// item of another library may lack a type, a representation or its representation's name.
 struct PhotoAsset {
-    std::string url;       // "assets-library://asset/asset.EXT?id=ID&ext=EXT"
-    std::string fileName;  // the default representation's file name
-    std::string path;      // where its bytes are read
-    std::string type;      // "ALAssetTypePhoto" or "ALAssetTypeVideo"
+    std::string url;  // "assets-library://asset/asset.EXT?id=ID&ext=EXT"
+    // The default representation's file name, none when the representation does not tell it.
+    std::optional<std::string> fileName;
+    std::string path;  // where the default representation's bytes are read; "" without one
+    std::string type;  // "ALAssetTypePhoto" or "ALAssetTypeVideo"; "" when unknown
 };
 
 class PhotoLibrary {

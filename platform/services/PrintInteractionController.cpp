@@ -49,16 +49,21 @@ PrintInteractionController& PrintInteractionController::sharedPrintController() 
 }
 
 void PrintInteractionController::presentAnimated(bool, Completion completion) {
-    print(std::move(completion));
+    print(std::move(completion), "screen");
 }
 
 void PrintInteractionController::presentFromRectInViewAnimated(const ui::Rect&,
                                                                const std::shared_ptr<ui::View>&,
                                                                bool, Completion completion) {
-    print(std::move(completion));
+    print(std::move(completion), "rect");
 }
 
-void PrintInteractionController::print(Completion completion) {
+void PrintInteractionController::presentFromBarButtonItemAnimated(
+    const std::shared_ptr<ui::BarButtonItem>&, bool, Completion completion) {
+    print(std::move(completion), "barButtonItem");
+}
+
+void PrintInteractionController::print(Completion completion, const char* presentedFrom) {
     auto pdf = formatter_ ? formatter_() : std::nullopt;
     if (delegate_) delegate_->printInteractionControllerDidDismissPrinterOptions(*this);
     if (!pdf || pdf->empty()) {
@@ -80,6 +85,7 @@ void PrintInteractionController::print(Completion completion) {
           {"duplex", static_cast<std::int64_t>(printInfo_.duplex)},
           {"outputType", static_cast<std::int64_t>(printInfo_.outputType)},
           {"showsPageRange", showsPageRange_},
+          {"presentedFrom", std::string(presentedFrom)},
           {"pdf", std::move(*pdf)}}});
     if (completion) completion(*this, true, nullptr);
 }

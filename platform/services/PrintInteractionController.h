@@ -2,8 +2,9 @@
 // Stands in for the platform's shared print controller. This machine has no printer: a job
 // presented here is "printed" by taking the formatter's PDF and writing it into the folder
 // "Printed" under the home, named after the job (one safe component, a free name: nothing is
-// replaced), and keeping it, with the job's settings, in the sharing kit's record (service
-// "Print"), where the console and tests read it. A formatter that gives no PDF, or a file that
+// replaced), and keeping it, with the job's settings and where its options were shown from
+// ("screen", "rect" or "barButtonItem"), in the sharing kit's record (service "Print"), where
+// the console and tests read it. A formatter that gives no PDF, or a file that
 // cannot be written, ends the job uncompleted with an error. Main thread only.
 
 #include <functional>
@@ -16,8 +17,9 @@
 #include "platform/uikit/Geometry.h"
 
 namespace platform::ui {
+class BarButtonItem;
 class View;
-}
+}  // namespace platform::ui
 
 namespace platform::services {
 
@@ -60,10 +62,12 @@ class PrintInteractionController {
     void presentAnimated(bool animated, Completion completion);
     void presentFromRectInViewAnimated(const ui::Rect& rect, const std::shared_ptr<ui::View>& view,
                                        bool animated, Completion completion);
+    void presentFromBarButtonItemAnimated(const std::shared_ptr<ui::BarButtonItem>& item,
+                                          bool animated, Completion completion);
 
   private:
     PrintInteractionController() = default;
-    void print(Completion completion);
+    void print(Completion completion, const char* presentedFrom);
 
     PrintInteractionControllerDelegate* delegate_ = nullptr;
     PrintInfo printInfo_;

@@ -127,9 +127,18 @@ void PhotoBrowser::viewWillAppear(bool) {
     showCurrent();
 }
 
+void PhotoBrowser::didRotateFromInterfaceOrientation(InterfaceOrientation) {
+    if (showingGrid_) layoutGrid();
+}
+
 void PhotoBrowser::showGrid() {
     willShowGridOrActions();
     showingGrid_ = true;
+    layoutGrid();
+}
+
+// One row holds as many thumbnails as the width takes.
+void PhotoBrowser::layoutGrid() {
     for (const auto& subview : std::vector(view()->subviews()))
         if (subview != toolbar_) subview->removeFromSuperview();
     const std::size_t photos = count();

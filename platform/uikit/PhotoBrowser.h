@@ -3,8 +3,8 @@
 // delegate answers, with a toolbar (grid button, arrows to the previous and next photo, action
 // button), a grid of thumbnails, and a share sheet of the
 // application's own activities behind the action button. Headless, it keeps the photo shown
-// (its title reads "2 of 5") and its display settings. A subclass adds to it through the hooks
-// below. Main thread only.
+// (its title reads "2 of 5") and its display settings; a turned screen gets its grid laid out
+// again for the new width. A subclass adds to it through the hooks below. Main thread only.
 
 #include <cstddef>
 #include <memory>
@@ -86,6 +86,7 @@ class PhotoBrowser : public ViewController, public ActionSheetDelegate {
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(InterfaceOrientation from) override;
 
     const std::shared_ptr<Toolbar>& toolbar() const { return toolbar_; }
     const std::shared_ptr<BarButtonItem>& gridButton() const { return gridButton_; }
@@ -116,6 +117,7 @@ class PhotoBrowser : public ViewController, public ActionSheetDelegate {
     std::size_t count();
     void showCurrent();
     void showGrid();
+    void layoutGrid();
     void showActions();
 
     PhotoBrowserDelegate* delegate_;

@@ -1,6 +1,8 @@
 // The document viewer on an engine the test plays: the file's own address is loaded, a type the
 // engine cannot show gets the page that says so, the load waits a little for a busy view, the
 // page slider and the page move together, and printing writes the page's PDF under a free name.
+// The sheet and the print options come from the action button on a tablet, and the slider and
+// the search bar follow the screen when it turns.
 #include "filemanager/DocViewerViewController.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,13 @@
 #include "platform/foundation/Path.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/PrintInteractionController.h"
+#include "platform/services/ShareServices.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationBar.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
 #include "platform/uikit/TextField.h"
@@ -23,6 +31,7 @@
 #include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "platform/webkit/WebErrors.h"
+#include "tests/support/TabletDevice.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -32,6 +41,24 @@ namespace {
 namespace fs = std::filesystem;
 namespace web = platform::web;
 namespace services = platform::services;
+namespace ui = platform::ui;
+
+// Shows a screen in a key window, and takes it away again.
+struct OnScreen {
+    explicit OnScreen(std::shared_ptr<ui::ViewController> root) {
+        window->setRootViewController(std::move(root));
+        window->makeKeyAndVisible();
+    }
+    ~OnScreen() {
+        ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::Portrait);
+        window->setRootViewController(nullptr);
+    }
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+};
+
+const services::ShareRecord& lastPrint() {
+    return services::ShareServices::shared().records().back();
+}
 
 class DocViewer : public ::testing::Test {
   protected:
@@ -49,6 +76,16 @@ class DocViewer : public ::testing::Test {
         return viewer;
     }
     web::ScriptedPage& page() { return *engine->lastPage(); }
+
+    // Prints the page through the action sheet; answers where the sheet was shown from.
+    std::optional<ui::ActionSheet::Origin> printThroughTheSheet(DocViewerViewController& viewer) {
+        page().pdf = std::vector<std::uint8_t>{'%', 'P', 'D', 'F'};
+        if (!viewer.actionBarButton()->simulateTap()) return std::nullopt;
+        const auto sheet = viewer.commonActionSheet();
+        const auto origin = sheet->origin();
+        EXPECT_TRUE(sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Print")));
+        return origin;
+    }
 
     test::TempHome home;
     test::VirtualTime time;
@@ -131,6 +168,80 @@ TEST_F(DocViewer, PrintingWritesThePagesPDFUnderAFreeSafeName) {
     EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes.pdf"), "%PDF");
     EXPECT_EQ(test::TempHome::readFile(printed / "_.._Minutes (1).pdf"), "%PDF");
     EXPECT_FALSE(fs::exists(home.path() / "Minutes.pdf"));
+    const auto& fields = lastPrint().fields;
+    EXPECT_EQ(fields.at("duplex").integerValue(), int(services::PrintInfoDuplex::LongEdge));
+    EXPECT_EQ(fields.at("outputType").integerValue(), int(services::PrintInfoOutputType::General));
+    EXPECT_TRUE(fields.at("showsPageRange").boolValue());
+}
+
+TEST_F(DocViewer, OnAPhoneTheSheetShowsOverTheScreenAndThePrintOptionsOnTheirOwn) {
+    const auto viewer = open("page.html");
+    const OnScreen screen(viewer);
+    const auto origin = printThroughTheSheet(*viewer);
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->kind, ui::ActionSheet::Origin::Kind::View);
+    EXPECT_EQ(origin->view.lock(), screen.window);  // the viewer's superview
+    EXPECT_EQ(lastPrint().fields.at("presentedFrom").stringValue(), "screen");
+}
+
+// The viewer pushed on a navigation stack, as the Files tab shows it.
+struct Pushed {
+    explicit Pushed(std::shared_ptr<DocViewerViewController> viewer) {
+        navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
+        navigation->navigationBar()->setTranslucent(false);
+        navigation->pushViewControllerAnimated(std::move(viewer), false);
+    }
+    const std::shared_ptr<ui::NavigationController> navigation =
+        std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    const OnScreen screen{navigation};
+};
+
+TEST_F(DocViewer, OnAPhoneTheBarIsOneOfTheControlsAndLeavingRestoresTheBars) {
+    const Pushed pushed(open("notes.txt"));
+    const auto& bar = *pushed.navigation->navigationBar();
+    EXPECT_TRUE(bar.translucent());
+    EXPECT_EQ(bar.barStyle(), ui::BarStyle::Default);
+    EXPECT_EQ(bar.alpha(), 1.0);
+    EXPECT_EQ(bar.frame().origin.y, 20);
+
+    auto& application = ui::Application::sharedApplication();
+    application.setStatusBarHiddenWithAnimation(true, ui::StatusBarAnimation::None);
+    application.setStatusBarStyleAnimated(ui::StatusBarStyle::LightContent, false);
+    pushed.navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
+    pushed.navigation->popViewControllerAnimated(false);
+    EXPECT_FALSE(application.statusBarHidden());
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_EQ(bar.barStyle(), ui::BarStyle::Default);
+}
+
+TEST_F(DocViewer, TurningTheScreenLaysTheSliderAndTheSearchBarOutAgainAMomentLater) {
+    const auto viewer = open("long.txt");
+    const OnScreen screen(viewer);
+    const auto& scroll = viewer->docViewerWebView()->scrollView();
+    scroll->setContentSize({320, 5000});
+    scroll->setContentOffset({0, 1200});
+    viewer->searchTextField()->setText("absent");
+    viewer->searchTextBarButtonTapped();
+    ASSERT_FALSE(viewer->searchControlsToolBar()->hidden());
+    const auto& bar = *viewer->searchControlsToolBar();
+    const auto& slider = *viewer->scrollSlider();
+
+    ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::LandscapeLeft);
+    ASSERT_EQ(viewer->view()->bounds().size, (ui::Size{568, 320}));
+    EXPECT_EQ(bar.frame(), (ui::Rect{{0, 568 - 44}, {320, 44}})) << "not before it settled";
+    time.runFor(0.15);
+    EXPECT_EQ(slider.frame(), (ui::Rect{{568 - 30, 70}, {23, 320 - 80 - 44}}));
+    EXPECT_EQ(slider.maximumValue(), 5000 - 320);
+    EXPECT_EQ(slider.value(), 1200);
+    EXPECT_EQ(bar.frame(), (ui::Rect{{0, 320 - 44}, {568, 44}}));
+    EXPECT_EQ(viewer->searchLabel()->text(), "No matches found");
+
+    // Back upright, with the search ended: the slider takes the whole height again.
+    viewer->searchControllsDoneBarButtonTapped(false);
+    ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::Portrait);
+    time.runFor(0.15);
+    EXPECT_EQ(slider.frame(), (ui::Rect{{320 - 30, 70}, {23, 568 - 80}}));
+    EXPECT_EQ(slider.maximumValue(), 5000 - 568);
 }
 
 TEST_F(DocViewer, TheSearchFieldHoldsTheKeyboardBrieflyAndDoneTakesItAway) {
@@ -179,6 +290,26 @@ TEST_F(DocViewer, RingtonesAndSubtitlesShowTheirTutorialOnlyWhenTheRemoteOptionS
     }
     settings.setWiFiMode(0);
     settings.setOtherPromotionsMode(0);
+}
+
+class DocViewerOnATablet : private test::TabletDevice, public DocViewer {};
+
+TEST_F(DocViewerOnATablet, TheSheetAndThePrintOptionsComeFromTheActionButton) {
+    const auto viewer = open("page.html");
+    const OnScreen screen(viewer);
+    const auto origin = printThroughTheSheet(*viewer);
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->kind, ui::ActionSheet::Origin::Kind::BarButtonItem);
+    EXPECT_EQ(origin->barButtonItem.lock(), viewer->actionBarButton());
+    EXPECT_EQ(lastPrint().fields.at("presentedFrom").stringValue(), "barButtonItem");
+    // The slider keeps to the tablet's margins.
+    EXPECT_EQ(viewer->scrollSlider()->frame(), (ui::Rect{{768 - 30, 10}, {23, 1024 - 20}}));
+}
+
+TEST_F(DocViewerOnATablet, TheNavigationBarIsOpaque) {
+    const Pushed pushed(open("notes.txt"));
+    const auto& bar = *pushed.navigation->navigationBar();
+    EXPECT_FALSE(bar.translucent());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/services/PDFDocument.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoBrowser.h"
@@ -212,6 +213,25 @@ TEST_F(PhotoBrowserOfFiles, ASlideshowStepsToTheLastPhotoAndStopsThere) {
     EXPECT_FALSE(browser->isSlideshowRunning());
     time.runFor(10);
     EXPECT_EQ(browser->currentIndex(), 0u);
+}
+
+TEST_F(PhotoBrowserOfFiles, TheGridTakesTheWidthOfATurnedScreen) {
+    photos({"1.png", "2.png", "3.png", "4.png", "5.png", "6.png"});
+    show();
+    const auto browser = open("1.png");
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->gridButton()->simulateTap());
+    const auto fifthThumb = [&] {
+        for (const auto& view : browser->view()->subviews())
+            if (view->accessibilityLabel() == "5.png") return view->frame().origin;
+        return ui::Point{-1, -1};
+    };
+    EXPECT_EQ(fifthThumb(), (ui::Point{0, 80}));  // four to a row
+    auto& device = ui::Device::currentDevice();
+    device.simulateOrientationChange(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(fifthThumb(), (ui::Point{320, 0}));  // seven to a row
+    device.simulateOrientationChange(ui::DeviceOrientation::Portrait);
+    EXPECT_EQ(fifthThumb(), (ui::Point{0, 80}));
 }
 
 TEST_F(PhotoBrowserOfFiles, DeleteRemovesTheFileOrKeepsThePhotoAndSaysWhy) {

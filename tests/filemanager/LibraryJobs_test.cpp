@@ -182,6 +182,43 @@ TEST_F(LibraryJobs, PhotoImportCopiesUnderFreeSafeNamesAndNeverReplaces) {
     EXPECT_TRUE(alertTexts().empty());
 }
 
+// Items of another library: the picker names one whose representation gives no name after
+// its URL, and leaves out one without a type or without a representation.
+TEST_F(LibraryJobs, APickedItemWithoutAFileNameIsNamedByItsURL) {
+    savePhoto(test::smallPNG());
+    time.runFor(0.1);
+    const auto album = svc::PhotoLibrary::assets();
+    ASSERT_EQ(album.size(), 1u);
+    auto unnamed = album[0];
+    unnamed.fileName.reset();
+    unnamed.url = "assets-library://asset/asset.PNG?id=5F2A-01&ext=PNG";
+    auto nameless = unnamed;
+    nameless.url = "assets-library://asset/asset.PNG?id=5F2A-02";
+    auto untyped = album[0];
+    untyped.type.clear();
+    auto unrepresented = album[0];
+    unrepresented.path.clear();
+
+    EXPECT_FALSE(photoPickerEntryForAsset(untyped));
+    EXPECT_FALSE(photoPickerEntryForAsset(unrepresented));
+    const auto own = photoPickerEntryForAsset(album[0]);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->referenceName, "IMG_0001.PNG");
+    const auto byURL = photoPickerEntryForAsset(unnamed);
+    ASSERT_TRUE(byURL);
+    EXPECT_EQ(byURL->referenceName, "5F2A-01.PNG");
+    const auto none = photoPickerEntryForAsset(nameless);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->referenceName, std::nullopt);
+
+    manager().importPhotosFromPhotosLibrary({*byURL, *none});
+    ASSERT_TRUE(waitForJobs());
+    EXPECT_EQ(tree(documents()),
+              (std::vector<std::string>{" Imported Photos/", " Imported Photos/5F2A-01.PNG"}));
+    EXPECT_EQ(fileText(documents() / " Imported Photos/5F2A-01.PNG"), fileText(album[0].path));
+    EXPECT_TRUE(alertTexts().empty());
+}
+
 TEST_F(LibraryJobs, AlbumArtIsScaledToFitAndAPictureTooLargeToDecodeIsRefused) {
     auto shape = test::audioShape(test::AudioFileKind::Mp3Cbr, 1);
     shape.title = "Kept title";

@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/URL.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/Worker.h"
 
@@ -90,6 +91,26 @@ TEST(FoundationAdditions, AWorkerPostsOnTheMainThreadAndWaitsForTheDelivery) {
     postNotificationOnMainThreadName("RefreshFilesViewController", "Music");
     EXPECT_EQ(deliveries, 2);
     fnd::NotificationCenter::defaultCenter().removeObserver(&owner);
+}
+
+TEST(FoundationAdditions, APhotoLibraryItemIsNamedByItsIdAndExtension) {
+    const struct {
+        const char* url;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"assets-library://asset/asset.JPG?id=ABC&ext=JPG", "ABC.JPG"},
+        {"assets-library://asset/asset.MOV?ext=MOV&id=F00-1", "F00-1.MOV"},
+        {"assets-library://asset/asset.JPG?id=ABC", std::nullopt},
+        {"assets-library://asset/asset.JPG?ext=JPG", std::nullopt},
+        {"assets-library://asset/asset.JPG", std::nullopt},
+        {"file:///photos/a.jpg?id=ABC&ext=JPG", std::nullopt},
+        {"http://h/asset.JPG?id=ABC&ext=JPG", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto url = platform::fnd::URL::fromString(c.url);
+        ASSERT_TRUE(url) << c.url;
+        EXPECT_EQ(toExternalFilename(*url), c.name) << c.url;
+    }
 }
 
 }  // namespace
