@@ -1,7 +1,8 @@
 // The browser screen's actions on the page shown and on the element under a finger: the
 // page-action sheet behind the action button, the menu a long press on a link or an image opens
-// (and the second menu that asks whether the link or its image is meant), and the one dispatch
-// by button title that every choice of these menus and of the file sheets ends in.
+// (and the second menu that asks whether the link or its image is meant), the "Share" of the
+// text-selection menu, and the one dispatch by button title that every choice of these menus and
+// of the file sheets ends in.
 
 #include "browser/BrowserViewController.h"
 #include "browser/ShortenedText.h"
@@ -20,6 +21,7 @@
 #include "platform/services/PrintInteractionController.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/MenuController.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TabBarItem.h"
@@ -41,6 +43,8 @@ constexpr long kBrowserTabTag = 0;
 constexpr double kSecondMenuDelay = 0.1;
 constexpr const char* kJavaScriptScheme = "javascript:";
 constexpr const char* kTitleScript = "document.title";
+constexpr const char* kSelectionScript = "window.getSelection().toString()";
+constexpr const char* kShareMenuItemAction = "shareMenuItemTapped:";
 
 fnd::UserDefaults& defaults() {
     return fnd::UserDefaults::standardUserDefaults();
@@ -300,6 +304,38 @@ std::string BrowserViewController::getAlternateTextForCurrentTag(bool) {
 
 void BrowserViewController::shareItem(ShareItem item) {
     showActionSheet(ShareActionSheet::actionSheetForItem(std::move(item)));
+}
+
+// --- The text-selection menu ---
+
+void BrowserViewController::installShareMenuItem() {
+    ui::MenuController::sharedMenuController().setMenuItems(
+        {{ui::localizedString("Share"), kShareMenuItemAction}});
+}
+
+std::string BrowserViewController::frontSelection() {
+    return frontWebView_ ? frontWebView_->stringByEvaluatingJavaScriptFromString(kSelectionScript)
+                         : std::string();
+}
+
+bool BrowserViewController::respondsToAction(const std::string& action) const {
+    return action == kShareMenuItemAction || ViewController::respondsToAction(action);
+}
+
+bool BrowserViewController::canPerformActionWithSender(const std::string& action,
+                                                       fnd::Object* sender) {
+    if (action == kShareMenuItemAction && frontSelection().empty()) return false;
+    return ViewController::canPerformActionWithSender(action, sender);
+}
+
+void BrowserViewController::performActionWithSender(const std::string& action,
+                                                    fnd::Object* sender) {
+    if (action == kShareMenuItemAction) return shareMenuItemTapped();
+    ViewController::performActionWithSender(action, sender);
+}
+
+void BrowserViewController::shareMenuItemTapped() {
+    shareItem(ShareItem::itemWithText(frontSelection()));
 }
 
 // --- The dispatch ---

@@ -19,6 +19,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/MenuController.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBar.h"
 #include "platform/uikit/TabBarController.h"
@@ -284,6 +285,12 @@ void BrowserViewController::viewWillAppear(bool animated) {
 void BrowserViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     isViewVisibleFlag_ = true;
+    installShareMenuItem();
+}
+
+void BrowserViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    ui::MenuController::sharedMenuController().setMenuItems({});
 }
 
 void BrowserViewController::viewDidDisappear(bool animated) {

@@ -201,11 +201,20 @@ class BrowserViewController : public platform::ui::ViewController,
     platform::ui::Point point1() const { return point1_; }
     void printInteractionControllerDidDismissPrinterOptions(
         platform::services::PrintInteractionController&) override {}
+    // The text-selection menu's "Share": offered while the front page has a selection, it shares
+    // the selected text.
+    bool canBecomeFirstResponder() const override { return true; }
+    bool respondsToAction(const std::string& action) const override;
+    bool canPerformActionWithSender(const std::string& action,
+                                    platform::fnd::Object* sender) override;
+    void performActionWithSender(const std::string& action, platform::fnd::Object* sender) override;
+    void shareMenuItemTapped();
 
     // --- View life ---
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
 
@@ -409,6 +418,8 @@ class BrowserViewController : public platform::ui::ViewController,
     void showLinkOrImageSelectionSheetForActions(const LinkMenu& menu);
     void linkMenuSecondChoice(const LinkMenu& menu, const std::string& which);
     void shareItem(ShareItem item);
+    void installShareMenuItem();
+    std::string frontSelection();
     void printPage(BrowserWebView& page);
     // The suggestion list.
     void loadSuggestionList();

@@ -140,6 +140,7 @@ constexpr std::array kGrammar{
     Grammar{"screen", Verb::Screen, Arguments::None},
     Grammar{"tap", Verb::Tap, Arguments::TextAndOccurrence},
     Grammar{"hold", Verb::Hold, Arguments::TextAndOccurrence},
+    Grammar{"select", Verb::Select, Arguments::TextAndOccurrence},
     Grammar{"type", Verb::Type, Arguments::Text},
     Grammar{"clear", Verb::Clear, Arguments::None},
     Grammar{"swipe-delete", Verb::SwipeDelete, Arguments::Text},

@@ -19,6 +19,8 @@ inline constexpr std::string_view kCommandHelp =
     "                           lies off the table's page is scrolled to first\n"
     "hold \"TEXT\" [N]            hold a finger on the Nth thing shown with that text for 1.5 s\n"
     "                           (a long press)\n"
+    "select \"TEXT\" [N]          select the Nth line of a web page's text with that text, as a\n"
+    "                           finger would; the page's edit menu shows over it\n"
     "type \"TEXT\"                type into the field that has the keyboard; \\n is the return\n"
     "                           key, \\b the delete key\n"
     "clear                      empty the field that has the keyboard\n"
@@ -68,6 +70,7 @@ struct Command {
         Screen,
         Tap,
         Hold,
+        Select,
         Type,
         Clear,
         SwipeDelete,
@@ -97,12 +100,12 @@ struct Command {
     enum class Scrolling { Up, Down, ToText };
 
     Verb verb = Verb::Screen;
-    std::string
-        text;  // tap, hold, type, swipe-delete, accessory, open-url, scroll to, go, slide, turn
+    std::string text;  // tap, hold, select, type, swipe-delete, accessory, open-url, scroll to, go,
+                       // slide, turn
     std::size_t occurrence =
-        1;                   // tap, hold, accessory: which of several with the same text, from 1
-    bool landscape = false;  // rotate
-    bool connect = false;    // display
+        1;  // tap, hold, select, accessory: which of several with the same text, from 1
+    bool landscape = false;                 // rotate
+    bool connect = false;                   // display
     Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)
     double seconds = 0;  // wait; slide: how long the finger moves; lock-screen: how long a seek
                          // button is held, where the position bar goes

@@ -183,6 +183,18 @@ CommandOutcome hold(const Command& command) {
         "cannot be held");
 }
 
+CommandOutcome select(const Command& command) {
+    return touchElement(
+        command, [](const ScreenElement& e) { return bool(e.select); },
+        [](const ScreenElement& element) -> CommandOutcome {
+            if (!element.select())
+                return failure(quoteText(element.name.value_or(element.kind)) +
+                               " is no longer on the page");
+            return {};
+        },
+        "is no text of a page");
+}
+
 // One external display at a time, as a TV-out cable gives.
 CommandOutcome display(const Command& command) {
     const auto screens = ui::Screen::screens();
@@ -330,13 +342,14 @@ CommandOutcome touchElement(const Command& command,
 
 CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
-    const bool touches =
-        command.verb == Verb::Tap || command.verb == Verb::Hold || command.verb == Verb::Type ||
-        command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
-        command.verb == Verb::Accessory || command.verb == Verb::EditControl ||
-        command.verb == Verb::Move || command.verb == Verb::Back || command.verb == Verb::Scroll ||
-        command.verb == Verb::Go || command.verb == Verb::Slide || command.verb == Verb::Drag ||
-        command.verb == Verb::Turn || command.verb == Verb::Pull;
+    const bool touches = command.verb == Verb::Tap || command.verb == Verb::Hold ||
+                         command.verb == Verb::Select || command.verb == Verb::Type ||
+                         command.verb == Verb::Clear || command.verb == Verb::SwipeDelete ||
+                         command.verb == Verb::Accessory || command.verb == Verb::EditControl ||
+                         command.verb == Verb::Move || command.verb == Verb::Back ||
+                         command.verb == Verb::Scroll || command.verb == Verb::Go ||
+                         command.verb == Verb::Slide || command.verb == Verb::Drag ||
+                         command.verb == Verb::Turn || command.verb == Verb::Pull;
     if (touches && inBackground())
         return failure("the application is in the background: its screen takes no touches");
     switch (command.verb) {
@@ -348,6 +361,8 @@ CommandOutcome runCommand(const Command& command) {
             return touch(command, &ScreenElement::accessory, "has no accessory button");
         case Verb::Hold:
             return hold(command);
+        case Verb::Select:
+            return select(command);
         case Verb::Type:
             return type(command);
         case Verb::Clear:

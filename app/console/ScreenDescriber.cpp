@@ -18,6 +18,7 @@
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/MenuController.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ProgressView.h"
@@ -147,6 +148,22 @@ class Walker {
             const auto* owner = subview->viewController();
             if (!owner || owner == top.get()) view(*subview, 0);
         }
+    }
+
+    // The edit menu over a selection in a view of the window: the items it offers.
+    void editMenu(ui::Window& window) {
+        auto& menu = ui::MenuController::sharedMenuController();
+        const auto target = menu.targetView().lock();
+        if (!target || target->window() != &window) return;
+        for (auto* v = target.get(); v; v = v->superview().get())
+            if (!visible(*v)) return;
+        const auto items = menu.shownItems();
+        if (items.empty()) return;
+        add("menu", std::nullopt, 0);
+        for (const auto& item : items)
+            add("menu-item", item.title, 1).tap = [title = item.title] {
+                return ui::MenuController::sharedMenuController().simulateItemTap(title);
+            };
     }
 
     // A modal dialog in a window of its own over the screen (the file jobs' progress): its
@@ -426,7 +443,10 @@ class Walker {
                 " " + std::to_string(first) + (first == 1 ? " line above" : " lines above");
         for (const auto& element : reading.lines) {
             if (element.kind == web::PageElement::Kind::Text) {
-                add("text", element.text, depth + 1);
+                add("text", element.text, depth + 1).select = [weak = weakOf(page), element] {
+                    const auto p = weak.lock();
+                    return p && p->simulateTextSelection(element);
+                };
                 continue;
             }
             const bool link = element.kind == web::PageElement::Kind::Link;
@@ -837,7 +857,10 @@ Screen describeScreen() {
     screen.header = header();
     Walker walker(screen);
     const auto window = ui::Application::sharedApplication().keyWindow();
-    if (window && !window->hidden()) walker.window(*window);
+    if (window && !window->hidden()) {
+        walker.window(*window);
+        walker.editMenu(*window);
+    }
     const auto dialogs = ui::CustomAlertView::shownDialogs();
     const auto sheet = ui::ActionSheet::visibleSheet();
     const auto alert = ui::AlertView::visibleAlert();

@@ -49,6 +49,8 @@
 //     more lines below                    the console reads it; `scroll` reads on (a page at
 //                                         another address is read from its top)
 //   bar-button "Trash"                  a toolbar's buttons
+//   menu                                the edit menu over a selection (`select` a page's text
+//     menu-item "Share"                     line), the items it offers
 //   dialog                              a modal dialog over the screen (a job's progress),
 //     label "Copying"                       then its content and its buttons, indented
 //     button "Cancel"
@@ -96,6 +98,7 @@ struct ScreenElement {
     bool focused = false;
     std::function<bool()> tap;         // answers whether the tap was taken; none: takes no taps
     std::function<bool(double)> hold;  // a finger held for that many seconds
+    std::function<bool()> select;      // a page's text line: a finger selects its text
     std::function<bool()> swipeDelete;
     std::function<bool()> editControl;             // a row's insert or delete control, editing
     std::function<bool(std::size_t)> moveTo;       // a row's reorder control, to a row (from 0)

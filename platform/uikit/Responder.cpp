@@ -48,4 +48,14 @@ void Responder::remoteControlReceivedWithEvent(const std::shared_ptr<Event>& eve
     if (auto* next = nextResponder()) next->remoteControlReceivedWithEvent(event);
 }
 
+bool Responder::canPerformActionWithSender(const std::string& action, fnd::Object*) {
+    return respondsToAction(action);
+}
+
+Responder* Responder::targetForActionWithSender(const std::string& action, fnd::Object* sender) {
+    for (Responder* responder = this; responder; responder = responder->nextResponder())
+        if (responder->canPerformActionWithSender(action, sender)) return responder;
+    return nullptr;
+}
+
 }  // namespace platform::ui

@@ -6,6 +6,7 @@
 // the object. Main thread only.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -36,6 +37,15 @@ class Responder : public fnd::Object, public std::enable_shared_from_this<Respon
     virtual void touchesCancelledWithEvent(const Touches& touches,
                                            const std::shared_ptr<Event>& event);
     virtual void remoteControlReceivedWithEvent(const std::shared_ptr<Event>& event);
+
+    // Actions sent along the chain by name ("copy:", a menu item's action). A responder answers
+    // for the actions it has (respondsToAction) unless it overrides canPerformActionWithSender.
+    virtual bool respondsToAction(const std::string&) const { return false; }
+    virtual bool canPerformActionWithSender(const std::string& action, fnd::Object* sender);
+    virtual void performActionWithSender(const std::string&, fnd::Object*) {}
+    // The first responder from this one along the chain that can perform the action; none when
+    // none can.
+    Responder* targetForActionWithSender(const std::string& action, fnd::Object* sender);
 
     // Called by Nib::load once the interface file's factory has built and connected the object.
     virtual void awakeFromNib() {}

@@ -60,7 +60,9 @@ constexpr const char* kDescribeElement = R"(function() {
 // by the text it is tapped by; `list()` gives them all in document order; `read(first, limit)`
 // walks the document in reading order into lines of visible text, links and buttons, and stops
 // once it has the lines asked for. A link's or button's index is its place in `list()`, which
-// the walk counts the same way, so a tap finds the element that was read.
+// the walk counts the same way, so a tap finds the element that was read; a text line's index
+// is its place among the lines. With `ranges`, each text line read also carries the document
+// range it was read from.
 constexpr const char* kPageKit = R"(function() {
   var selector = 'a[href],button,input,[role=button],[role=link]';
   function squeeze(s) { return String(s || '').replace(/\s+/g, ' ').trim(); }
@@ -98,27 +100,70 @@ constexpr const char* kPageKit = R"(function() {
     }
     return found;
   }
-  function read(first, limit, lineLength) {
-    var lines = [], count = 0, index = 0, text = '', inside = 0, more = false;
-    function add(line) {
+  // The squeezed text of `raw` and, with `ranges`, the index in `raw` of each of its characters.
+  function squeezeMapped(raw) {
+    if (!ranges) return {text: squeeze(raw)};
+    var t = '', at = [], gap = false;
+    for (var i = 0; i < raw.length; i++) {
+      if (/\s/.test(raw[i])) { gap = t.length > 0; continue; }
+      if (gap) { t += ' '; at.push(i - 1); gap = false; }
+      t += raw[i];
+      at.push(i);
+    }
+    return {text: t, at: at};
+  }
+  var ranges = false;
+  function read(first, limit, lineLength, withRanges) {
+    ranges = !!withRanges;
+    var lines = [], count = 0, index = 0, text = '', pieces = [], inside = 0, more = false;
+    function add(line, range) {
       if (count++ < first) return;
-      if (lines.length < limit) lines.push(line); else more = true;
+      if (lines.length < limit) {
+        if (ranges) line.push(range ? range() : null);
+        lines.push(line);
+      } else {
+        more = true;
+      }
+    }
+    // The range over the characters `begin` to `end` (excluded) of the text read from the text
+    // nodes `from` ([node, where its text starts]).
+    function rangeOf(from, begin, end) {
+      function place(i, atEnd) {
+        for (var p = from.length - 1; p > 0; p--)
+          if (from[p][1] < i || (!atEnd && from[p][1] === i)) break;
+        return [from[p][0], i - from[p][1]];
+      }
+      var r = document.createRange(), start = place(begin, false), stop = place(end, true);
+      r.setStart(start[0], start[1]);
+      r.setEnd(stop[0], stop[1]);
+      return r;
     }
     function flush() {
-      var t = squeeze(text);
+      var from = pieces, squeezed = squeezeMapped(text), t = squeezed.text, base = 0;
       text = '';
+      pieces = [];
+      function lineAt(begin, length) {
+        return function() {
+          return rangeOf(from, squeezed.at[begin], squeezed.at[begin + length - 1] + 1);
+        };
+      }
       while (t.length > lineLength && !more) {
         var cut = t.lastIndexOf(' ', lineLength);
         if (cut <= 0) cut = lineLength;
-        add(['text', t.slice(0, cut), '', 0]);
-        t = t.slice(cut).trim();
+        add(['text', t.slice(0, cut), '', count], lineAt(base, cut));
+        var rest = t.slice(cut);
+        t = rest.trim();
+        base += cut + (rest.length - t.length);
       }
-      if (t && !more) add(['text', t, '', 0]);
+      if (t && !more) add(['text', t, '', count], lineAt(base, t.length));
     }
     function walk(parent, hidden) {
       for (var n = parent.firstChild; n && !more; n = n.nextSibling) {
         if (n.nodeType === 3) {
-          if (!hidden && !inside) text += n.data;
+          if (!hidden && !inside) {
+            pieces.push([n, text.length]);
+            text += n.data;
+          }
           continue;
         }
         if (n.nodeType !== 1 || /^(SCRIPT|STYLE|NOSCRIPT|TEMPLATE|HEAD|TITLE)$/.test(n.tagName))
@@ -854,6 +899,31 @@ std::optional<std::pair<double, double>> ChromiumPage::pageElementPoint(
     if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
         return std::nullopt;
     return std::pair(point[0].get<double>(), point[1].get<double>());
+}
+
+std::optional<PageBox> ChromiumPage::selectPageText(const PageElement& line) {
+    // The line must still be the one read; its range becomes the page's only selection.
+    if (line.kind != PageElement::Kind::Text) return std::nullopt;
+    const Json expected = {line.index, line.text};
+    const std::string script = std::string("(function(want) { var line = (") + kPageKit +
+                               ")().read(want[0], 1, " + std::to_string(kPageLineLength) +
+                               R"js(, true)[0][0];
+  if (!line || line[0] !== 'text' || line[1] !== want[1] || !line[4]) return '';
+  var range = line[4], start = range.startContainer.parentElement;
+  if (start) start.scrollIntoView({block: 'center', inline: 'nearest'});
+  var selection = getSelection();
+  selection.removeAllRanges();
+  selection.addRange(range);
+  var box = range.getBoundingClientRect();
+  return JSON.stringify([box.left, box.top, box.width, box.height]);
+}))js" + "(" + expected.dump() +
+                               ")";
+    const Json box = Json::parse(evaluateScript(script), nullptr, false);
+    if (!box.is_array() || box.size() != 4 ||
+        !std::all_of(box.begin(), box.end(), [](const Json& v) { return v.is_number(); }))
+        return std::nullopt;
+    return PageBox{box[0].get<double>(), box[1].get<double>(), box[2].get<double>(),
+                   box[3].get<double>()};
 }
 
 void ChromiumPage::setUserAgent(const std::string& userAgent) {

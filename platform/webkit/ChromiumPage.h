@@ -45,6 +45,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     PageReading readPage(std::size_t first, std::size_t limit) override;
     bool tapPageElement(const PageElement& element) override;
     std::optional<std::pair<double, double>> pageElementPoint(const PageElement& element) override;
+    std::optional<PageBox> selectPageText(const PageElement& line) override;
     void setUserAgent(const std::string& userAgent) override;
     void setLoadsLocalFiles(bool loads) override { loadsLocalFiles_ = loads; }
     void close() override;

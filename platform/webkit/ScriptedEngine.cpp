@@ -31,8 +31,10 @@ std::optional<bool> ScriptedPage::respond(const std::string& address,
 
 PageReading ScriptedPage::readPage(std::size_t first, std::size_t limit) {
     std::size_t index = 0;
-    for (auto& element : elements)
-        if (element.kind != PageElement::Kind::Text) element.index = index++;
+    for (std::size_t line = 0; line < elements.size(); ++line) {
+        auto& element = elements[line];
+        element.index = element.kind == PageElement::Kind::Text ? line : index++;
+    }
     PageReading reading;
     for (std::size_t i = first; i < elements.size() && reading.lines.size() < limit; ++i)
         reading.lines.push_back(elements[i]);
@@ -60,6 +62,15 @@ std::optional<std::pair<double, double>> ScriptedPage::pageElementPoint(
     const PageElement& element) {
     if (!isListed(element)) return std::nullopt;
     return std::pair(0.0, 0.0);
+}
+
+std::optional<PageBox> ScriptedPage::selectPageText(const PageElement& line) {
+    const bool listed = line.kind == PageElement::Kind::Text && line.index < elements.size() &&
+                        elements[line.index].kind == line.kind &&
+                        elements[line.index].text == line.text;
+    if (!listed) return std::nullopt;
+    selections.push_back(line);
+    return PageBox{0, 0, 100, 20};
 }
 
 void ScriptedPage::startFrame(const std::string& frameId) {

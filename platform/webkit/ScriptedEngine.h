@@ -26,6 +26,7 @@ class ScriptedPage : public WebPage {
     std::vector<std::string> scripts;                            // evaluated, in order
     std::vector<int> historyJumps;                               // entry ids
     std::vector<PageElement> taps;                               // links and buttons tapped
+    std::vector<PageElement> selections;                         // text lines selected
     int stopCount = 0;
     int reloadCount = 0;
     std::string userAgent;
@@ -92,6 +93,9 @@ class ScriptedPage : public WebPage {
     bool tapPageElement(const PageElement& element) override;
     // The top left corner of the view when the element is still listed as it was.
     std::optional<std::pair<double, double>> pageElementPoint(const PageElement& element) override;
+    // Recorded, with a box at the top left corner of the view, when the line is still listed
+    // as it was; what the selection holds is the test's script answer.
+    std::optional<PageBox> selectPageText(const PageElement& line) override;
     void setUserAgent(const std::string& agent) override { userAgent = agent; }
     void setLoadsLocalFiles(bool loads) override { loadsLocalFiles = loads; }
     void close() override {

@@ -95,14 +95,24 @@ struct PageElement {
     enum class Kind { Link, Button, Text };
     Kind kind = Kind::Link;
     std::string text;
-    std::string url;        // a link's address
-    std::size_t index = 0;  // a link's or button's place among the page's links and buttons
+    std::string url;  // a link's address
+    // A link's or button's place among the page's links and buttons; a text line's place among
+    // the page's lines.
+    std::size_t index = 0;
 };
 
 // A stretch of a page in reading order: its lines from a given one on, and whether more follow.
 struct PageReading {
     std::vector<PageElement> lines;
     bool more = false;
+};
+
+// A rectangle of the page's view.
+struct PageBox {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
 };
 
 // Posted on the main thread when a video element of a page starts playing a movie that has an
@@ -181,6 +191,10 @@ class WebPage {
     // none when the page no longer shows it.
     virtual std::optional<std::pair<double, double>> pageElementPoint(
         const PageElement& element) = 0;
+    // A person's selection over the text of one of its text lines, scrolled into view first:
+    // the page's selection becomes that text. Answers where it lies in the view; none when the
+    // page no longer shows that line.
+    virtual std::optional<PageBox> selectPageText(const PageElement& line) = 0;
 
     // Sent with every later request of the page.
     virtual void setUserAgent(const std::string& userAgent) = 0;

@@ -4,6 +4,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/MenuController.h"
+#include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/TextField.h"
 #include "platform/webkit/WebErrors.h"
 
@@ -163,6 +165,32 @@ std::optional<ui::Point> WebView::pointOfPageElement(const PageElement& element)
     return ui::Point{point->first, point->second};
 }
 
+bool WebView::simulateTextSelection(const PageElement& line) {
+    const auto box = page_ ? page_->selectPageText(line) : std::nullopt;
+    if (!box) return false;
+    becomeFirstResponder();
+    auto& menu = ui::MenuController::sharedMenuController();
+    menu.setTargetRectInView({{box->x, box->y}, {box->width, box->height}},
+                             std::static_pointer_cast<View>(shared_from_this()));
+    menu.setMenuVisibleAnimated(true, true);
+    return true;
+}
+
+std::string WebView::selectedText() {
+    return stringByEvaluatingJavaScriptFromString("window.getSelection().toString()");
+}
+
+bool WebView::canPerformActionWithSender(const std::string& action, fnd::Object* sender) {
+    if (action == ui::kCopyAction) return !selectedText().empty();
+    return View::canPerformActionWithSender(action, sender);
+}
+
+void WebView::performActionWithSender(const std::string& action, fnd::Object*) {
+    if (action != ui::kCopyAction) return;
+    if (std::string text = selectedText(); !text.empty())
+        ui::Pasteboard::generalPasteboard().setString(std::move(text));
+}
+
 void WebView::setUserAgent(const std::string& userAgent) {
     userAgent_ = userAgent;
     if (page_ && !userAgent.empty()) page_->setUserAgent(userAgent);
@@ -252,6 +280,9 @@ void WebView::pageJavaScriptDialog(const JavaScriptDialog& dialog,
 }
 
 void WebView::pageFrameStartedLoading(const std::string& frameId, bool isMainFrame) {
+    // The selection goes with the document, and the edit menu over it.
+    auto& menu = ui::MenuController::sharedMenuController();
+    if (isMainFrame && menu.targetView().lock().get() == this) menu.setMenuVisible(false);
     didStartProvisionalLoadForFrame(frameId, isMainFrame);
 }
 

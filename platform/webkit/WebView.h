@@ -98,6 +98,15 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     bool simulateTapOnPageElement(const PageElement& element);
     // Where a finger would land on one of them, in this view; none when no longer shown.
     std::optional<ui::Point> pointOfPageElement(const PageElement& element);
+    // A finger selects the text of one of the page's text lines (held, then the selection's
+    // handles dragged over it): the view takes the first responder and the edit menu shows
+    // over the selection. False when the page no longer shows the line.
+    bool simulateTextSelection(const PageElement& line);
+
+    // The edit menu's "Copy": the page's selected text goes to the general pasteboard.
+    bool canBecomeFirstResponder() const override { return true; }
+    bool canPerformActionWithSender(const std::string& action, fnd::Object* sender) override;
+    void performActionWithSender(const std::string& action, fnd::Object* sender) override;
     // Without one, the page presents the identity registered in the user defaults under
     // "UserAgent" when it is made.
     void setUserAgent(const std::string& userAgent);
@@ -162,6 +171,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     void pageProgressChanged(double estimate) override;
 
     void updateDocumentSize();
+    std::string selectedText();
     void failWithoutEngine(const std::string& url);
 
     WebViewDelegate* delegate_ = nullptr;

@@ -24,6 +24,7 @@ TEST(CommandParser, ReadsEveryCommand) {
         {"  tap\t\"Two words\"   3 ", Verb::Tap, "Two words", 3},
         {"tap \"\"", Verb::Tap, ""},
         {"hold \"Back\" 2", Verb::Hold, "Back", 2},
+        {"select \"Some text\" 2", Verb::Select, "Some text", 2},
         {"type \"a \\\"b\\\" \\\\ c\\n\\td\"", Verb::Type, "a \"b\" \\ c\n\td"},
         {"type \"\\x1b\\x7F\"", Verb::Type, "\x1b\x7f"},
         {"type \"grüße\"", Verb::Type, "grüße"},

@@ -1,6 +1,7 @@
 // The page-action sheet and the link menus on the browser screen, with the scripted engine: the
 // entries each offers, the second menu that tells a link from its image, and what each choice
-// does (home page, share, print, copy, new tab, save through the download engine).
+// does (home page, share, print, copy, new tab, save through the download engine), and the
+// "Share" of the text-selection menu.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "core/util/UtilitiesManager.h"
 #include "platform/services/ShareServices.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/MenuController.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "tests/browser/BrowserScreenKit.h"
 #include "transfer/share/ShareActionSheet.h"
@@ -186,6 +188,46 @@ TEST_F(PageActions, NoMenuWhileTheAddressBarIsEditedOrAnotherTabIsShown) {
     browser->navigationBarItem()->makeAddressBarActive(false);
     tabs->setSelectedIndex(1);
     holdOn({{web::kWebElementLinkURLKey, link}});
+    EXPECT_FALSE(sheet());
+}
+
+TEST_F(PageActions, TheSelectionMenuSharesTheSelectedTextOnlyWhileThereIsOne) {
+    auto& menu = ui::MenuController::sharedMenuController();
+    const auto titles = [&menu] {
+        Strings shown;
+        for (const auto& item : menu.shownItems()) shown.push_back(item.title);
+        return shown;
+    };
+    std::string selection;
+    engineOf(front()).scriptAnswer = [&selection](const std::string& script) {
+        return script == "window.getSelection().toString()" ? selection : "";
+    };
+    engineOf(front()).elements = {{web::PageElement::Kind::Text, "Some <b>words</b>", ""}};
+    const auto line = front().webview()->readPage(0, 1).lines.at(0);
+    ASSERT_TRUE(front().webview()->simulateTextSelection(line));
+    EXPECT_EQ(engineOf(front()).selections.size(), 1u);
+    EXPECT_TRUE(menu.menuVisible());
+    // The page answers with no selection: neither Copy nor Share.
+    EXPECT_TRUE(titles().empty());
+    selection = "Some <b>words</b>";
+    EXPECT_EQ(titles(), (Strings{"Copy", "Share"}));
+    ASSERT_TRUE(menu.simulateItemTap("Share"));
+    const auto share = std::dynamic_pointer_cast<ShareActionSheet>(sheet());
+    ASSERT_TRUE(share);
+    EXPECT_EQ(share->item().shareType(), ShareItem::kShareTypeText);
+    EXPECT_EQ(share->item().text(), "Some <b>words</b>");
+    share->dismissWithClickedButtonIndexAnimated(-1, false);
+
+    // Another tab of the application: the screen's item goes, and comes back with the screen.
+    ASSERT_TRUE(front().webview()->simulateTextSelection(line));
+    tabs->setSelectedIndex(1);
+    EXPECT_TRUE(menu.menuItems().empty());
+    tabs->setSelectedIndex(0);
+    EXPECT_EQ(titles(), (Strings{"Copy", "Share"}));
+    // A new page ends the selection and its menu.
+    finishLoad(front(), link);
+    EXPECT_FALSE(menu.menuVisible());
+    EXPECT_FALSE(menu.simulateItemTap("Share"));
     EXPECT_FALSE(sheet());
 }
 

@@ -1,5 +1,6 @@
 // The browser screen on a tablet: its layout, tabs opened behind, back and forward at each
-// appearance, sheets in the root view and the dialog the screen itself dismisses.
+// appearance, sheets in the root view and the dialog the screen itself dismisses, and where the
+// link menus and the page-action sheet sit.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include "downloads/DownloadItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/TouchSimulation.h"
+#include "platform/webkit/WebView.h"
 #include "tests/browser/BrowserScreenKit.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -103,6 +106,47 @@ TEST_F(TabletBrowser, SheetsShowInTheRootViewAndTheScreenDismissesTheDialog) {
     ASSERT_TRUE(
         time.runUntil([&] { return item->downloadStatus() == DownloadStatus::Completed; }, 30));
     EXPECT_EQ(test::TempHome::readFile(home.documents() / "f.zip"), "zip");
+}
+
+TEST_F(TabletBrowser, LinkMenusSitAtTheFingerAndThePageActionsAtTheirButton) {
+    browser->viewStringMode1("http://site.test/");
+    finishLoad(front(), "http://site.test/");
+    engineOf(front()).element = fnd::Value(
+        fnd::Value::Dictionary{{platform::web::kWebElementLinkURLKey, "http://site.test/a.zip"},
+                               {platform::web::kWebElementImageURLKey, "http://site.test/a.png"}});
+    ui::simulateLongPress(*front().webview(), {120, 80}, 1.0);
+    const auto expectAtTheFinger = [&](const std::shared_ptr<ui::ActionSheet>& sheet) {
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->origin()->kind, ui::ActionSheet::Origin::Kind::Rect);
+        EXPECT_EQ(sheet->origin()->view.lock().get(), &front());
+        EXPECT_EQ(sheet->origin()->rect, (ui::Rect{browser->point1(), {1, 30}}));
+    };
+    expectAtTheFinger(ui::ActionSheet::visibleSheet());
+    EXPECT_EQ(browser->point1(), (ui::Point{120, 80}));
+    // The second menu, the link or its image, sits where the first one did.
+    ui::ActionSheet::visibleSheet()->simulateButtonTap(
+        ui::ActionSheet::visibleSheet()->indexOfButtonWithTitle("Copy"));
+    time.runFor(0.1);
+    expectAtTheFinger(ui::ActionSheet::visibleSheet());
+    EXPECT_EQ(ui::ActionSheet::visibleSheet()->buttonTitleAtIndex(0), "Link");
+    ui::ActionSheet::visibleSheet()->dismissWithClickedButtonIndexAnimated(-1, false);
+
+    // The page actions hang from the action button, below the status bar, in the screen's view.
+    std::shared_ptr<ui::View> actions;
+    for (const auto& view : browser->navigationBarItem()->subviews())
+        if (view->accessibilityLabel() == "Actions") actions = view;
+    ASSERT_TRUE(actions);
+    browser->navigationBarItem()->makeAddressBarActive(true);
+    static_cast<ui::Button&>(*actions).sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    EXPECT_FALSE(browser->navigationBarItem()->isAddressBarActiveFlag());
+    const auto sheet = ui::ActionSheet::visibleSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->origin()->kind, ui::ActionSheet::Origin::Kind::Rect);
+    EXPECT_EQ(sheet->origin()->view.lock(), browser->view());
+    auto expected = actions->frame();
+    expected.origin.y += browser->statusBarHeight();
+    EXPECT_EQ(sheet->origin()->rect, expected);
+    EXPECT_EQ(browser->statusBarHeight(), 20);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The whole program with its real web engine, run from its console as a person would: a link
 // that opens a new window becomes a tab after the question, a linked image is saved through the
-// download engine and shows in Files, and a host of the shipped example block list is refused.
+// download engine and shows in Files, and a host of the shipped example block list is refused;
+// text selected on a page is shared from its menu.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,6 +81,22 @@ TEST_F(ProgramPopupsTest, APopupBecomesATabALinkedImageIsSavedAndABlockedHostIsR
     EXPECT_THAT(out, HasSubstr("Block Ads on Websites"));
     EXPECT_THAT(out, Not(HasSubstr("address \"http://ads.example/banner\" loading")));
     EXPECT_THAT(lastScreen(out), HasSubstr("row \"picture.png\""));
+}
+
+TEST_F(ProgramPopupsTest, SelectedTextIsSharedFromItsMenu) {
+    server.route("/text",
+                 HttpReply::bytes("<title>Text</title><p>Words worth sharing</p>", "text/html"));
+    const auto finished = run("go \"" + server.url("/text") +
+                              "\"\n"
+                              "select \"Words worth sharing\"\n"
+                              "tap \"Share\"\n"
+                              "tap \"Cancel\"\n"
+                              "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
+    const auto& out = finished.out;
+    EXPECT_THAT(out, HasSubstr("menu\n  menu-item \"Copy\"\n  menu-item \"Share\"\n"));
+    EXPECT_THAT(out, HasSubstr("sheet \"Share\""));
+    EXPECT_THAT(lastScreen(out), Not(HasSubstr("menu")));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Pop-ups, the block list and the link menu on the real engine against pages on 127.0.0.1: a
 // page that opens windows in a loop as it loads, or in a loop on one click, opens one; a
 // "_blank" link a person taps becomes a tab; a frame of a blocked host is never fetched; a long
-// press on a linked image copies the image the page shows, and the page prints to PDF.
+// press on a linked image copies the image the page shows, and the page prints to PDF; text a
+// person selects is what the selection menu copies and shares.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -12,9 +13,11 @@
 #include "core/names/SettingsKeys.h"
 #include "platform/services/ShareServices.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/MenuController.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "tests/browser/BrowserScreenKit.h"
 #include "tests/support/HttpTestServer.h"
+#include "transfer/share/ShareActionSheet.h"
 
 namespace corvanella {
 namespace {
@@ -173,6 +176,67 @@ TEST_F(PopupsOnTheEngine, ALongPressOnALinkedImageCopiesTheImageAndThePagePrints
     const auto* pdf = records[0].fields.at("pdf").data();
     ASSERT_TRUE(pdf);
     EXPECT_EQ(std::string(pdf->begin(), pdf->begin() + 5), "%PDF-");
+}
+
+TEST_F(PopupsOnTheEngine, SelectedTextIsWhatTheSelectionMenuCopiesAndShares) {
+    std::string paragraph;
+    for (int i = 0; paragraph.size() < 600; ++i) paragraph += "word" + std::to_string(i) + "  ";
+    server.route("/",
+                 HttpReply::bytes("<title>Words</title><p>First \n  line with <b>bold</b> "
+                                  "words</p><p>" +
+                                      paragraph + "</p><p style='margin-top:3000px'>Far away</p>",
+                                  "text/html"));
+    server.route("/next", HttpReply::bytes("<title>Next</title><p>Other</p>", "text/html"));
+    browser->viewStringMode1(server.url("/"));
+    ASSERT_TRUE(loaded(0, "Words")) << state(0);
+    auto& web = *front().webview();
+    const auto lines = web.readPage(0, 10).lines;
+    ASSERT_EQ(lines.size(), 5u);
+    const auto selected = [this] {
+        return front().stringByEvaluatingJavaScriptFromString("window.getSelection().toString()");
+    };
+    auto& menu = ui::MenuController::sharedMenuController();
+    const auto offered = [&menu] {
+        std::vector<std::string> titles;
+        for (const auto& item : menu.shownItems()) titles.push_back(item.title);
+        return titles;
+    };
+    EXPECT_TRUE(offered().empty());
+
+    // A line of several text nodes, and the second line of a long paragraph: exactly their text.
+    for (const std::size_t line : {0, 2}) {
+        ASSERT_TRUE(web.simulateTextSelection(lines[line])) << lines[line].text;
+        EXPECT_EQ(selected(), lines[line].text);
+    }
+    // Far down the page: scrolled into view, the menu over it.
+    ASSERT_TRUE(web.simulateTextSelection(lines[4]));
+    EXPECT_EQ(selected(), "Far away");
+    EXPECT_EQ(menu.targetView().lock().get(), &web);
+    const auto box = menu.targetRect();
+    EXPECT_GT(box.width(), 0);
+    EXPECT_GE(box.origin.y, 0);
+    EXPECT_LT(box.origin.y, web.bounds().height());
+    EXPECT_EQ(offered(), (std::vector<std::string>{"Copy", "Share"}));
+    ASSERT_TRUE(menu.simulateItemTap("Copy"));
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "Far away");
+
+    ASSERT_TRUE(web.simulateTextSelection(lines[0]));
+    ASSERT_TRUE(menu.simulateItemTap("Share"));
+    const auto share = std::dynamic_pointer_cast<ShareActionSheet>(ui::ActionSheet::visibleSheet());
+    ASSERT_TRUE(share);
+    EXPECT_EQ(share->item().text(), "First line with bold words");
+    share->dismissWithClickedButtonIndexAnimated(-1, false);
+
+    // Without a selection there is nothing to copy or share.
+    ASSERT_TRUE(web.simulateTextSelection(lines[0]));
+    front().stringByEvaluatingJavaScriptFromString("getSelection().removeAllRanges()");
+    EXPECT_TRUE(offered().empty());
+
+    // A line of a page no longer shown cannot be selected.
+    browser->viewStringMode1(server.url("/next"));
+    ASSERT_TRUE(loaded(0, "Next")) << state(0);
+    EXPECT_FALSE(menu.menuVisible());
+    EXPECT_FALSE(web.simulateTextSelection(lines[0]));
 }
 
 }  // namespace

@@ -3,20 +3,69 @@
 #include <gtest/gtest.h>
 
 #include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/Window.h"
 
 namespace platform::ui {
 namespace {
 
-TEST(MenuController, AnItemTapClosesTheMenuAndRunsTheItem) {
+// A view that copies and, while it holds something, shares.
+class Holder : public View {
+  public:
+    bool canBecomeFirstResponder() const override { return true; }
+    bool respondsToAction(const std::string& action) const override {
+        return action == kCopyAction || action == "share:";
+    }
+    bool canPerformActionWithSender(const std::string& action, fnd::Object* sender) override {
+        if (action == "share:" && !holding) return false;
+        return View::canPerformActionWithSender(action, sender);
+    }
+    void performActionWithSender(const std::string& action, fnd::Object*) override {
+        performed.push_back(action);
+    }
+    bool holding = false;
+    std::vector<std::string> performed;
+};
+
+std::vector<std::string> titles(const std::vector<MenuItem>& items) {
+    std::vector<std::string> shown;
+    for (const auto& item : items) shown.push_back(item.title);
+    return shown;
+}
+
+TEST(MenuController, ItOffersWhatTheChainCanPerformAndATapSendsItThere) {
     auto& menu = MenuController::sharedMenuController();
-    int copies = 0;
-    menu.setMenuItems({{"Copy Link", [&] { ++copies; }}, {"Open", nullptr}});
-    EXPECT_FALSE(menu.simulateItemTap("Copy Link")) << "not shown";
+    const auto window = std::make_shared<Window>();
+    const auto outer = std::make_shared<Holder>();
+    const auto inner = std::make_shared<View>();
+    window->addSubview(outer);
+    outer->addSubview(inner);
+    menu.setMenuItems({{"Share", "share:"}, {"Open", "open:"}});
+    menu.setTargetRectInView({{1, 2}, {3, 4}}, inner);
+    EXPECT_TRUE(titles(menu.shownItems()).empty()) << "not shown";
+    EXPECT_FALSE(menu.simulateItemTap("Copy"));
+
     menu.setMenuVisibleAnimated(true, true);
-    EXPECT_FALSE(menu.simulateItemTap("Paste"));
-    EXPECT_TRUE(menu.simulateItemTap("Copy Link"));
-    EXPECT_EQ(copies, 1);
+    // Asked from the view up, as long as its window has no first responder.
+    EXPECT_EQ(titles(menu.shownItems()), (std::vector<std::string>{"Copy"}));
+    outer->holding = true;
+    EXPECT_EQ(titles(menu.shownItems()), (std::vector<std::string>{"Copy", "Share"}));
+    EXPECT_FALSE(menu.simulateItemTap("Open"));
+    EXPECT_TRUE(menu.simulateItemTap("Share"));
+    EXPECT_EQ(outer->performed, std::vector<std::string>{"share:"});
     EXPECT_FALSE(menu.menuVisible());
+
+    // From the first responder of the window on: a field beside the holder reaches nothing.
+    struct Focusable : View {
+        bool canBecomeFirstResponder() const override { return true; }
+    };
+    const auto field = std::make_shared<Focusable>();
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    menu.setMenuVisible(true);
+    EXPECT_TRUE(menu.shownItems().empty());
+    field->removeFromSuperview();
+    menu.setMenuItems({});
+    menu.setMenuVisible(false);
 }
 
 TEST(Pasteboard, CopyingTextDropsTheImageAndTheOtherWayRound) {
