@@ -8,6 +8,7 @@
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
 #include "media/playlists/PlaylistFile.h"
+#include "media/playlists/SongLists.h"
 #include "media/playlists/SongsTableViewCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
@@ -36,13 +37,12 @@ namespace {
 constexpr std::int32_t kAudioPlaylistType = 31;
 constexpr double kRowHeight = 45;
 constexpr double kButtonFade = 0.25;
-constexpr double kSearchBarHeight = 44;
 constexpr const char* kClearPlaylist = "Clear Playlist";
 constexpr const char* kDeletePlaylist = "Delete Playlist";
 
 std::shared_ptr<ui::Button> headerButton(const std::string& title, double x) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom,
-                                               ui::Rect{{x, kSearchBarHeight + 4}, {70, 31}});
+                                               ui::Rect{{x, kSongSearchBarHeight + 4}, {70, 31}});
     button->setTitleForState(ui::localizedString(title), ui::kControlStateNormal);
     const auto& utilities = UtilitiesManager::sharedInstance();
     button->setBackgroundImageForState(utilities.tableHeaderButtonNormalImage(),
@@ -77,7 +77,7 @@ void PlaylistItemsViewController::loadView() {
     mainTableView_ = loadTableScreenView(*this, this, this);
     mainTableView_->setRowHeight(kRowHeight);
     playlistOptionsTableHeaderView_ =
-        std::make_shared<ui::View>(ui::Rect{{0, 0}, {320, kSearchBarHeight + 39}});
+        std::make_shared<ui::View>(ui::Rect{{0, 0}, {320, kSongSearchBarHeight + 39}});
     auto searchBar = makeSongSearchBar();
     playlistOptionsTableHeaderView_->addSubview(searchBar);
     search_ = std::make_unique<ui::SearchDisplayController>(searchBar, this);
@@ -173,6 +173,14 @@ void PlaylistItemsViewController::viewWillAppear(bool) {
     restoreScrollPosition();
 }
 
+void PlaylistItemsViewController::viewDidAppear(bool) {
+    mainTableView_->flashScrollIndicators();
+}
+
+ui::InterfaceOrientationMask PlaylistItemsViewController::supportedInterfaceOrientations() const {
+    return ui::kInterfaceOrientationMaskAll;
+}
+
 void PlaylistItemsViewController::viewWillDisappear(bool) {
     const auto visible = mainTableView_->indexPathsForVisibleRows();
     fnd::UserDefaults::standardUserDefaults().setIntegerForKey(
@@ -202,6 +210,11 @@ bool PlaylistItemsViewController::isSearchTable(const ui::TableView& table) cons
 
 long PlaylistItemsViewController::entryIndexOfRow(std::size_t row) const {
     return hasShuffleButton_ ? long(row) - 1 : long(row);
+}
+
+std::size_t PlaylistItemsViewController::numberOfSectionsInTableView(ui::TableView&) {
+    if (mainTableView_) fixContentHeightOnNextTurn(*mainTableView_);
+    return 1;
 }
 
 std::size_t PlaylistItemsViewController::tableViewNumberOfRowsInSection(ui::TableView& table,

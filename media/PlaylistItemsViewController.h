@@ -94,8 +94,14 @@ class PlaylistItemsViewController : public platform::ui::ViewController,
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override {
+        return true;
+    }
 
+    std::size_t numberOfSectionsInTableView(platform::ui::TableView&) override;
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView& table,
                                                std::size_t) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(

@@ -89,6 +89,11 @@ class FolderPickerViewController : public platform::ui::ViewController,
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override;
     void willRotateToInterfaceOrientationDuration(platform::ui::InterfaceOrientation,
                                                   double) override;
+    // Shown where the platform's rotation calls do not reach (over a flipped panel), the picker
+    // follows the device's orientation changes itself between these two.
+    void addRotationListener();
+    void removeRotationListener();
+    bool listensForRotation() const { return listensForRotation_; }
 
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView&, std::size_t) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
@@ -116,6 +121,7 @@ class FolderPickerViewController : public platform::ui::ViewController,
     std::shared_ptr<FolderItem> selectedFolderItem_;
     int selectedFolderIndex_ = -1;
     std::weak_ptr<FolderPickerViewControllerDelegate> delegate_;
+    bool listensForRotation_ = false;
 };
 
 }  // namespace corvanella

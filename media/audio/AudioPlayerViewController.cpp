@@ -339,8 +339,7 @@ bool AudioPlayerViewController::shouldAutorotateToInterfaceOrientation(
         [self] { self->shouldAutorotateToInterfaceOrientationAfterDelay(); });
     if (viewIsVisible_) {
         if (isShowingPlayListFlag_)
-            _shouldAutorotateToInterfaceOrientation(*musicPlayListNavigationController_,
-                                                    orientation);
+            _shouldAutorotateToInterfaceOrientation(*musicPlayListViewController_, orientation);
         if (isShowinSongInfoFlag_)
             _shouldAutorotateToInterfaceOrientation(*songInfoViewController_, orientation);
     }
@@ -350,6 +349,11 @@ bool AudioPlayerViewController::shouldAutorotateToInterfaceOrientation(
         navigationItemTitleView_->setFrame(title);
     }
     return true;
+}
+
+void AudioPlayerViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation) {
+    _shouldAutorotateToInterfaceOrientation(
+        *this, ui::Application::sharedApplication().statusBarOrientation());
 }
 
 void AudioPlayerViewController::shouldAutorotateToInterfaceOrientationAfterDelay() {
@@ -484,22 +488,26 @@ void AudioPlayerViewController::vlLyricsViewDoubleTapped(VLLyricsView& lyrics) {
 
 // --- Flipped sub-screens ---
 
-void AudioPlayerViewController::flipIn(const std::shared_ptr<ui::View>& subScreen) {
+std::shared_ptr<ui::View> AudioPlayerViewController::flipHost() {
     auto* navigation = navigationController();
-    const auto host = navigation ? navigation->view() : view();
-    host->addSubview(subScreen);
+    return navigation ? navigation->view() : view();
+}
+
+void AudioPlayerViewController::flipIn(const std::shared_ptr<ui::View>& subScreen) {
+    const auto host = flipHost();
     if (const auto tabs = tabBarController_.lock())
         tabs->view()->setBackgroundColor(ui::Color::blackColor());
-    ui::View::animateWithDuration(
-        kFlipDuration, [] {}, [this](bool) { flipAnimationCompleted(); });
+    ui::View::transitionWithView(
+        *host, kFlipDuration, ui::kViewAnimationOptionTransitionFlipFromRight,
+        [&] { host->addSubview(subScreen); }, [this](bool) { flipAnimationCompleted(); });
 }
 
 void AudioPlayerViewController::flipOut(const std::shared_ptr<ui::View>& subScreen) {
     if (const auto tabs = tabBarController_.lock())
         tabs->view()->setBackgroundColor(ui::Color::blackColor());
-    ui::View::animateWithDuration(
-        kFlipDuration, [] {}, [this](bool) { flipAnimationCompleted(); });
-    subScreen->removeFromSuperview();
+    ui::View::transitionWithView(
+        *flipHost(), kFlipDuration, ui::kViewAnimationOptionTransitionFlipFromLeft,
+        [&] { subScreen->removeFromSuperview(); }, [this](bool) { flipAnimationCompleted(); });
 }
 
 void AudioPlayerViewController::flipAnimationCompleted() {
@@ -534,18 +542,30 @@ void AudioPlayerViewController::songInfoDoneButtonTapped() {
     refreshAllInfoLabels();
 }
 
+// The list's navigation is not a child of the player: it is told itself that it shows, so that
+// the list and what it pushes hear of it.
 void AudioPlayerViewController::playListButtonTapped() {
-    musicPlayListViewController_->setAudioPlayerViewController(this);
-    musicPlayListViewController_->setPlaylistFileItem(playlistFileItem_);
+    auto& list = *musicPlayListViewController_;
+    list.setAudioPlayerViewController(this);
+    list.setPlaylistFileItem(playlistFileItem_);
     updatePlayList();
     isShowingPlayListFlag_ = true;
-    flipIn(musicPlayListNavigationController_->view());
+    auto& navigation = *musicPlayListNavigationController_;
+    navigation.beginAppearanceTransition(true, true);
+    _shouldAutorotateToInterfaceOrientation(
+        list, ui::Application::sharedApplication().statusBarOrientation());
+    list.shouldAutorotateToInterfaceOrientationAfterDelay();
+    flipIn(navigation.view());
+    navigation.endAppearanceTransition();
 }
 
 void AudioPlayerViewController::musicPlayListViewControllerDoneButtonTapped(
     MusicPlayListViewController&) {
     if (!isShowingPlayListFlag_) return;
-    flipOut(musicPlayListNavigationController_->view());
+    auto& navigation = *musicPlayListNavigationController_;
+    navigation.beginAppearanceTransition(false, true);
+    flipOut(navigation.view());
+    navigation.endAppearanceTransition();
     isShowingPlayListFlag_ = false;
 }
 

@@ -206,6 +206,9 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     bool shouldAutorotateToInterfaceOrientation(
         platform::ui::InterfaceOrientation orientation) const override;
     void shouldAutorotateToInterfaceOrientationAfterDelay();
+    // On screen the platform's rotation reaches the player here; it is asked as above, with
+    // the status bar's new orientation.
+    void didRotateFromInterfaceOrientation(platform::ui::InterfaceOrientation) override;
 
     void infoButtonTapped();
     void songInfoDoneButtonTapped();
@@ -340,6 +343,8 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     // Screen.
     void refreshSongInformation();
     void setBarsAlpha(double alpha, bool withLyrics);
+    // The view the sub-screens flip over: the navigation's, or the player's own outside one.
+    std::shared_ptr<platform::ui::View> flipHost();
     void flipIn(const std::shared_ptr<platform::ui::View>& subScreen);
     void flipOut(const std::shared_ptr<platform::ui::View>& subScreen);
     void showTimerButtonState();

@@ -1,5 +1,7 @@
 #include "media/audio/MusicPlayListViewController.h"
 
+#include <algorithm>
+
 #include "core/filestore/FileItem.h"
 #include "core/names/NotificationNames.h"
 #include "core/util/UtilitiesManager.h"
@@ -12,12 +14,14 @@
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TableView.h"
 
 namespace corvanella {
@@ -31,6 +35,8 @@ MusicPlayListViewController::MusicPlayListViewController()
 
 MusicPlayListViewController::~MusicPlayListViewController() {
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (auto* navigation = navigationController(); navigation && navigation->delegate() == this)
+        navigation->setDelegate(nullptr);
     if (mainTableView_) {
         mainTableView_->setDataSource(nullptr);
         mainTableView_->setDelegate(nullptr);
@@ -49,10 +55,16 @@ MusicPlayListViewController::playListPickerViewController() {
 
 void MusicPlayListViewController::loadView() {
     mainTableView_ = loadTableScreenView(*this, this, this);
+    backgroundImageView_ = std::make_shared<ui::ImageView>(view()->bounds());
+    backgroundImageView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                              ui::kViewAutoresizingFlexibleHeight);
+    view()->insertSubviewAtIndex(backgroundImageView_, 0);
 }
 
 void MusicPlayListViewController::viewDidLoad() {
+    if (auto* navigation = navigationController()) navigation->setDelegate(this);
     setTitle(ui::localizedString("Playlist"));
+    backgroundImageView_->setHidden(UtilitiesManager::sharedInstance().isIOS_7());
     doneBarButton_ =
         ui::BarButtonItem::withTitle(ui::localizedString("Done"), ui::BarButtonItemStyle::Done,
                                      [this](ui::BarButtonItem&) { doneBarButtonTapped(); });
@@ -69,6 +81,40 @@ void MusicPlayListViewController::viewDidAppear(bool) {
 
 void MusicPlayListViewController::reload() {
     if (mainTableView_) mainTableView_->reloadData();
+}
+
+// ---- Orientation -----------------------------------------------------------------------------
+
+bool MusicPlayListViewController::shouldAutorotateToInterfaceOrientation(
+    ui::InterfaceOrientation orientation) const {
+    if (UtilitiesManager::sharedInstance().isIOS_5() &&
+        orientation != ui::Application::sharedApplication().statusBarOrientation())
+        return false;
+    currentOrientation_ = orientation;
+    auto* self = const_cast<MusicPlayListViewController*>(this);
+    self->reload();
+    fnd::RunLoop::main().performAfterDelay(
+        self, "shouldAutorotateToInterfaceOrientationAfterDelay", kLayoutDelay,
+        [self] { self->shouldAutorotateToInterfaceOrientationAfterDelay(); });
+    return true;
+}
+
+// The screen's sides are taken as they stand in portrait, whichever way the screen reports them.
+void MusicPlayListViewController::shouldAutorotateToInterfaceOrientationAfterDelay() {
+    auto* navigation = navigationController();
+    if (!isViewLoaded() || !navigation || UtilitiesManager::sharedInstance().is_iPad()) return;
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    const double shortSide = std::min(screen.width(), screen.height());
+    const double longSide = std::max(screen.width(), screen.height());
+    const bool landscape = ui::isLandscape(currentOrientation_);
+    navigation->view()->setFrame({{0, kStatusBarHeight},
+                                  {landscape ? longSide : shortSide,
+                                   (landscape ? shortSide : longSide) - kStatusBarHeight}});
+}
+
+void MusicPlayListViewController::navigationControllerWillShowViewControllerAnimated(
+    ui::NavigationController&, ui::ViewController& shown, bool) {
+    intoPlaylists_.navigationWillShow(shown);
 }
 
 void MusicPlayListViewController::newPlayListLoaded() {

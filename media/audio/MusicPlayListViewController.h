@@ -3,12 +3,15 @@
 // plays that song. In edit mode rows move (the playing song keeps playing at its new place);
 // a playlist queue loses rows and is saved back into its playlist file; a folder queue adds
 // one song to a playlist chosen in the picker, or is saved whole as a new playlist. It edits
-// the very array the player holds. Main thread only.
+// the very array the player holds. It lies over the player in a navigation of its own, out of
+// the platform's rotation calls: the player passes rotations on, and on a phone the list sizes
+// that navigation's view to the screen. Main thread only.
 
 #include <memory>
 #include <vector>
 
 #include "media/playlists/QueueIntoPlaylists.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/ViewController.h"
 
@@ -35,11 +38,14 @@ class MusicPlayListViewControllerDelegate {
 class MusicPlayListViewController : public platform::ui::ViewController,
                                     public platform::ui::TableViewDataSource,
                                     public platform::ui::TableViewDelegate,
+                                    public platform::ui::NavigationControllerDelegate,
                                     public PlayListPickerViewControllerDelegate,
                                     public CreatePlayListViewControllerDelegate {
   public:
     using FileItems = std::vector<std::shared_ptr<FileItem>>;
     static constexpr double kReloadAfterEditingDelay = 0.5;
+    static constexpr double kLayoutDelay = 0.1;
+    static constexpr double kStatusBarHeight = 20;
 
     MusicPlayListViewController();
     ~MusicPlayListViewController() override;
@@ -71,6 +77,10 @@ class MusicPlayListViewController : public platform::ui::ViewController,
     const std::shared_ptr<platform::ui::BarButtonItem>& editBarButton() const {
         return editBarButton_;
     }
+    const std::shared_ptr<platform::ui::ImageView>& backgroundImageView() const {
+        return backgroundImageView_;
+    }
+    platform::ui::InterfaceOrientation currentOrientation() const { return currentOrientation_; }
 
     void reload();
     void reloadData() { reload(); }
@@ -83,6 +93,17 @@ class MusicPlayListViewController : public platform::ui::ViewController,
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+
+    // Only the status bar's orientation is taken; it is kept, the table reloads and the layout
+    // follows kLayoutDelay later.
+    bool shouldAutorotateToInterfaceOrientation(
+        platform::ui::InterfaceOrientation orientation) const override;
+    // On a phone: the navigation's view fills the screen below the status bar.
+    void shouldAutorotateToInterfaceOrientationAfterDelay();
+
+    void navigationControllerWillShowViewControllerAnimated(platform::ui::NavigationController&,
+                                                            platform::ui::ViewController& shown,
+                                                            bool) override;
 
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView&, std::size_t) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
@@ -122,9 +143,12 @@ class MusicPlayListViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::TableView> mainTableView_;
     std::shared_ptr<platform::ui::BarButtonItem> doneBarButton_;
     std::shared_ptr<platform::ui::BarButtonItem> editBarButton_;
+    std::shared_ptr<platform::ui::ImageView> backgroundImageView_;
     std::shared_ptr<FileItems> filesListArray_;
     long playingItemIndex_ = -1;
     long selectedItemIndex_ = -1;
+    mutable platform::ui::InterfaceOrientation currentOrientation_ =
+        platform::ui::InterfaceOrientation::Portrait;
     std::shared_ptr<FileItem> playlistFileItem_;
     bool editFlag_ = false;
     bool canSaveFlag_ = false;

@@ -69,6 +69,10 @@ void CreatePlayListViewController::viewDidAppear(bool) {
         nameTextField_->becomeFirstResponder();
 }
 
+ui::InterfaceOrientationMask CreatePlayListViewController::supportedInterfaceOrientations() const {
+    return ui::kInterfaceOrientationMaskAll;
+}
+
 void CreatePlayListViewController::viewWillDisappear(bool) {
     if (UtilitiesManager::sharedInstance().is_iPad() && nameTextField_)
         nameTextField_->resignFirstResponder();

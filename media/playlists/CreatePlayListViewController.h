@@ -57,6 +57,10 @@ class CreatePlayListViewController : public platform::ui::ViewController,
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override {
+        return true;
+    }
 
     std::size_t numberOfSectionsInTableView(platform::ui::TableView&) override { return 2; }
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView&, std::size_t) override {

@@ -9,6 +9,7 @@
 #include "core/filestore/FileManager.h"
 #include "core/util/UtilitiesManager.h"
 #include "core/views/TableScreen.h"
+#include "media/playlists/SongLists.h"
 #include "media/playlists/SongsTableViewCell.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr std::int32_t kAudioPlaylistType = 31;
 constexpr double kRowHeight = 45;
 constexpr double kAddAllReloadDelay = 0.3;
-constexpr std::size_t kFooterThreshold = 20;
 constexpr const char* kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 std::vector<UChar32> codePointsOf(std::string_view text) {
@@ -84,24 +84,6 @@ std::string titleOf(const std::string& path) {
 }
 
 }  // namespace
-
-std::shared_ptr<ui::SearchBar> makeSongSearchBar() {
-    auto bar = std::make_shared<ui::SearchBar>(ui::Rect{{0, 0}, {320, 44}});
-    bar->setPlaceholder(ui::localizedString("Search"));
-    return bar;
-}
-
-void setLabelForTotalItems(ui::TableView& table, ui::View& footer, ui::Label& label,
-                           std::size_t count) {
-    if (count < kFooterThreshold) {
-        label.setHidden(true);
-        table.setTableFooterView(nullptr);
-        return;
-    }
-    label.setHidden(false);
-    label.setText(fnd::formatString(ui::localizedString("%ld Songs"), {std::int64_t(count)}));
-    table.setTableFooterView(std::static_pointer_cast<ui::View>(footer.shared_from_this()));
-}
 
 std::optional<std::size_t> MediaPickerViewController::bucketForTitle(std::string_view title) {
     const auto points = codePointsOf(title);
@@ -195,11 +177,20 @@ void MediaPickerViewController::viewWillAppear(bool) {
     UtilitiesManager::hideSearchBarForTableView2(*mainTableView_);
 }
 
+void MediaPickerViewController::viewDidAppear(bool) {
+    mainTableView_->flashScrollIndicators();
+}
+
+ui::InterfaceOrientationMask MediaPickerViewController::supportedInterfaceOrientations() const {
+    return ui::kInterfaceOrientationMaskAll;
+}
+
 bool MediaPickerViewController::isSearchTable(const ui::TableView& table) const {
     return search_ && search_->searchResultsTableView().get() == &table;
 }
 
 std::size_t MediaPickerViewController::numberOfSectionsInTableView(ui::TableView& table) {
+    if (mainTableView_) fixContentHeightOnNextTurn(*mainTableView_);
     if (isSearchTable(table)) return 1;
     if (candidateCount_ == 0) return 0;
     return kBucketCount + (hasAddAllMediaButton_ ? 1 : 0);

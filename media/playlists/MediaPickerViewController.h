@@ -75,6 +75,11 @@ class MediaPickerViewController : public platform::ui::ViewController,
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override {
+        return true;
+    }
 
     std::size_t numberOfSectionsInTableView(platform::ui::TableView& table) override;
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView& table,
@@ -117,11 +122,5 @@ class MediaPickerViewController : public platform::ui::ViewController,
     bool hasAddAllMediaButton_ = false;
     MediaPickerViewControllerDelegate* delegate_ = nullptr;
 };
-
-// The "%ld Songs" footer shown from 20 entries on, shared with the playlist editor.
-void setLabelForTotalItems(platform::ui::TableView& table, platform::ui::View& footer,
-                           platform::ui::Label& label, std::size_t count);
-// The search bar every list of songs keeps above its table.
-std::shared_ptr<platform::ui::SearchBar> makeSongSearchBar();
 
 }  // namespace corvanella

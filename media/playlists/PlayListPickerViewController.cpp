@@ -101,6 +101,10 @@ void PlayListPickerViewController::viewDidAppear(bool) {
     reload();
 }
 
+ui::InterfaceOrientationMask PlayListPickerViewController::supportedInterfaceOrientations() const {
+    return ui::kInterfaceOrientationMaskAll;
+}
+
 void PlayListPickerViewController::viewWillDisappear(bool) {
     workThread_.cancel();
 }

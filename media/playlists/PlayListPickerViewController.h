@@ -79,6 +79,10 @@ class PlayListPickerViewController : public platform::ui::ViewController,
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override;
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override {
+        return true;
+    }
 
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView&, std::size_t) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(

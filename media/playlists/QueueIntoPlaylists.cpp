@@ -59,6 +59,15 @@ void QueueIntoPlaylists::pushNewPlaylistScreen(ui::NavigationController* navigat
     if (navigation) _pushViewControllerAnimated(*navigation, screen, true);
 }
 
+void QueueIntoPlaylists::navigationWillShow(const ui::ViewController& shown) const {
+    if (!picker_) return;
+    const auto& screen = picker_->createPlayListViewController();
+    if (&shown == screen.get())
+        screen->folderPickerViewController()->removeRotationListener();
+    else if (&shown == screen->folderPickerViewController().get())
+        screen->folderPickerViewController()->addRotationListener();
+}
+
 void QueueIntoPlaylists::showSaveButton(ui::BarButtonItem& button, bool playlistQueue, bool canSave,
                                         std::size_t queueCount) {
     if (playlistQueue) {

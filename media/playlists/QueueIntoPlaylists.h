@@ -14,6 +14,7 @@
 namespace platform::ui {
 class BarButtonItem;
 class NavigationController;
+class ViewController;
 }  // namespace platform::ui
 
 namespace corvanella {
@@ -40,6 +41,11 @@ class QueueIntoPlaylists {
     void pushPickerForOneEntry(platform::ui::NavigationController* navigation);
     // Pushes the new-playlist screen on `navigation` to name the playlist the queue goes to.
     void pushNewPlaylistScreen(platform::ui::NavigationController* navigation);
+
+    // The panel's navigation is about to show `shown`. Inside a flipped panel the platform's
+    // rotation calls miss the new-playlist screen's folder picker: it listens for the device's
+    // rotations while it is shown, and stops when its screen shows again.
+    void navigationWillShow(const platform::ui::ViewController& shown) const;
 
     // The panel's Done button in edit mode: "Save" for a playlist queue, enabled while there
     // are changes to save; "Save Playlist" for a folder queue, enabled unless it is empty.

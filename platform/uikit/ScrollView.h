@@ -45,6 +45,11 @@ class ScrollView : public View {
     ScrollViewDelegate* delegate() const { return delegate_; }
     void setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }
 
+    // The indicators show for a moment, telling that there is more to scroll; counted, since
+    // nothing is drawn.
+    void flashScrollIndicators() { ++scrollIndicatorFlashes_; }
+    int scrollIndicatorFlashes() const { return scrollIndicatorFlashes_; }
+
     // The largest offset a drag reaches on each axis.
     Point maximumContentOffset() const;
     // A finger drags the content to `offset` (kept inside the content) and lifts without
@@ -63,6 +68,7 @@ class ScrollView : public View {
     bool pagingEnabled_ = false;
     bool bounces_ = true;
     ScrollViewDelegate* delegate_ = nullptr;
+    int scrollIndicatorFlashes_ = 0;
 };
 
 }  // namespace platform::ui

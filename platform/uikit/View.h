@@ -59,6 +59,10 @@ constexpr AnimationOptions kViewAnimationOptionBeginFromCurrentState = 1u << 2;
 constexpr AnimationOptions kViewAnimationOptionCurveEaseInOut = 0;
 constexpr AnimationOptions kViewAnimationOptionCurveEaseOut = 2u << 16;
 constexpr AnimationOptions kViewAnimationOptionCurveLinear = 3u << 16;
+constexpr AnimationOptions kViewAnimationOptionTransitionNone = 0;
+constexpr AnimationOptions kViewAnimationOptionTransitionFlipFromLeft = 1u << 20;
+constexpr AnimationOptions kViewAnimationOptionTransitionFlipFromRight = 2u << 20;
+constexpr AnimationOptions kViewAnimationOptionTransitionMask = 7u << 20;
 
 class View : public Responder {
   public:
@@ -157,6 +161,14 @@ class View : public Responder {
     static void animateWithDuration(double duration, double delay, AnimationOptions options,
                                     const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = {});
+    // A transition of `view`'s content (a flip) while `animations` change it; the view keeps
+    // the transition's kind, so that what was shown can be told.
+    static void transitionWithView(View& view, double duration, AnimationOptions options,
+                                   const std::function<void()>& animations,
+                                   std::function<void(bool finished)> completion = {});
+    // The transition kind (kViewAnimationOptionTransition...) of the last transition of this
+    // view; none before the first.
+    AnimationOptions lastTransition() const { return lastTransition_; }
 
     // The controller whose root view this is (set by the controller).
     ViewController* viewController() const { return viewController_; }
@@ -195,6 +207,7 @@ class View : public Responder {
     bool needsLayout_ = false;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     ViewController* viewController_ = nullptr;
+    AnimationOptions lastTransition_ = kViewAnimationOptionTransitionNone;
 };
 
 }  // namespace platform::ui

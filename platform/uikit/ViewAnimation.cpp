@@ -23,4 +23,11 @@ void View::animateWithDuration(double duration, const std::function<void()>& ani
                         std::move(completion));
 }
 
+void View::transitionWithView(View& view, double duration, AnimationOptions options,
+                              const std::function<void()>& animations,
+                              std::function<void(bool)> completion) {
+    view.lastTransition_ = options & kViewAnimationOptionTransitionMask;
+    animateWithDuration(duration, 0, options, animations, std::move(completion));
+}
+
 }  // namespace platform::ui

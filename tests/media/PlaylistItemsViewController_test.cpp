@@ -238,6 +238,41 @@ TEST_F(Editor, DeleteHandsThePlaylistToTheFilesScreenAndClearEmptiesItAtOnce) {
     EXPECT_TRUE(onDisk("mix.aplst").empty());
 }
 
+// However few the entries, the content reaches the table's height plus the search bar's, so
+// that the search bar can be scrolled away; each count of the table's sections raises it on
+// the loop's next turn.
+TEST_F(Editor, TheContentStaysHighEnoughToScrollTheSearchBarAway) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 30; ++i) many.push_back("song" + std::to_string(i) + ".mp3");
+    const auto editor = open("many.aplst", many);
+    auto& table = *editor->mainTableView();
+    const double least = table.frame().height() + 44;
+    time.runFor(0);
+    const double natural = 83 + 31 * 45 + 44;  // header, shuffle row and entries, footer
+    ASSERT_GT(natural, least);
+    EXPECT_EQ(table.contentSize().height, natural);
+
+    press(*editor->clearButton());
+    chooseInSheet("Clear Playlist");
+    EXPECT_LT(table.contentSize().height, least);
+    time.runFor(0);
+    EXPECT_EQ(table.contentSize().height, least);
+
+    const auto few = open("few.aplst", {"a.mp3", "b.mp3"});
+    time.runFor(0);
+    EXPECT_EQ(few->mainTableView()->contentSize().height,
+              few->mainTableView()->frame().height() + 44);
+}
+
+TEST_F(Editor, ItFlashesItsScrollIndicatorsEachTimeItHasBeenShown) {
+    const auto editor = open("mix.aplst", {"a.mp3", "b.mp3"});
+    EXPECT_EQ(editor->mainTableView()->scrollIndicatorFlashes(), 1);
+    navigation->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    EXPECT_EQ(editor->mainTableView()->scrollIndicatorFlashes(), 1);
+    navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(editor->mainTableView()->scrollIndicatorFlashes(), 2);
+}
+
 TEST_F(Editor, EntriesOutsideDocumentsAreNeverWrittenBack) {
     const auto editor = open("mix.aplst", {"a.mp3", "../../etc/passwd", "/etc/hosts", "b.mp3"});
     ASSERT_EQ(editor->itemsArray().size(), 4u);

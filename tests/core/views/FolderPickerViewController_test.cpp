@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/filestore/FolderItem.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
@@ -135,6 +137,33 @@ TEST_F(Picker, APickerShownAgainListsTheFoldersAnew) {
     folders({"Later"});
     show();
     EXPECT_EQ(picker->folderItemsArray().size(), 3u);
+}
+
+// Where the platform's rotation calls do not reach it, the picker hears the device itself,
+// between adding and removing its listener, and reloads its rows for the new width.
+TEST_F(Picker, ARotationListenerReloadsTheRowsAfterEachDeviceRotation) {
+    picker->view();  // laid over another screen, out of the controllers the platform rotates
+    auto& loop = platform::fnd::RunLoop::main();
+    const auto rotate = [](ui::DeviceOrientation orientation) {
+        ui::Device::currentDevice().simulateOrientationChange(orientation);
+    };
+    picker->addRotationListener();
+    picker->addRotationListener();  // once, however often added
+    EXPECT_TRUE(picker->listensForRotation());
+    rotate(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_TRUE(loop.hasPendingPerformRequest(picker.get(), "reloadTable"));
+    time.runFor(0.1);
+    EXPECT_FALSE(loop.hasPendingPerformRequest(picker.get(), "reloadTable"));
+    picker->removeRotationListener();
+    EXPECT_FALSE(picker->listensForRotation());
+    rotate(ui::DeviceOrientation::Portrait);
+    EXPECT_FALSE(loop.hasPendingPerformRequest(picker.get(), "reloadTable"));
+    // A picker that goes away stops listening.
+    picker->addRotationListener();
+    picker.reset();
+    rotate(ui::DeviceOrientation::LandscapeLeft);
+    time.runFor(0.2);
+    rotate(ui::DeviceOrientation::Portrait);
 }
 
 }  // namespace

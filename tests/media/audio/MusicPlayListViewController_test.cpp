@@ -2,12 +2,15 @@
 // a song plays, saved into playlists. Songs are small WAVs in a fresh Documents folder.
 #include "media/audio/MusicPlayListViewController.h"
 
+#include "core/views/FolderPickerViewController.h"
 #include "media/audio/MusicPlayListTablelViewCell.h"
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistRegistry.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableView.h"
@@ -27,7 +30,34 @@ class NowPlayingList : public PlayerFixture {
         fnd::NotificationCenter::defaultCenter().addObserver(
             this, "kMPMediaDeletedKey", [this](const fnd::Notification&) { ++edits; });
     }
-    ~NowPlayingList() override { fnd::NotificationCenter::defaultCenter().removeObserver(this); }
+    ~NowPlayingList() override {
+        fnd::NotificationCenter::defaultCenter().removeObserver(this);
+        if (filesNavigation) {
+            rotate(ui::DeviceOrientation::Portrait);
+            window->setRootViewController(nullptr);
+        }
+    }
+
+    // The player on screen as the Files screen pushes it, so that the platform rotates it.
+    void onScreen() {
+        filesNavigation = std::make_shared<ui::NavigationController>(player);
+        window->setRootViewController(filesNavigation);
+        window->makeKeyAndVisible();
+    }
+    static void rotate(ui::DeviceOrientation orientation) {
+        ui::Device::currentDevice().simulateOrientationChange(orientation);
+    }
+    // The rescan the player's playlist picker starts when it loads, to its end, so that its
+    // registries cannot overwrite what the test writes.
+    void rescanEnded(MusicPlayListViewController& list) {
+        const auto picker = list.playListPickerViewController();
+        EXPECT_TRUE(time.runUntil(
+            [&] {
+                return std::filesystem::exists(home.settings() / "vdb.plist") &&
+                       !picker->activityIndicatorView()->isAnimating();
+            },
+            60));
+    }
 
     MusicPlayListViewController& show() {
         player->playListButtonTapped();
@@ -61,6 +91,8 @@ class NowPlayingList : public PlayerFixture {
     }
 
     int edits = 0;
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    std::shared_ptr<ui::NavigationController> filesNavigation;
 };
 
 TEST_F(NowPlayingList, RowsAreNumberedAndThePlayingSongMarked) {
@@ -151,15 +183,7 @@ TEST_F(NowPlayingList, AFolderQueueOffersInsertControlsAndSavesAsANewPlaylist) {
     window->makeKeyAndVisible();
     list.doneBarButton()->simulateTap();
     time.runFor(0.5);
-    // The picker loaded on the way rescans; its worker ends first, so that its
-    // registries cannot overwrite the new playlist's entry.
-    const auto picker = list.playListPickerViewController();
-    EXPECT_TRUE(time.runUntil(
-        [&] {
-            return std::filesystem::exists(home.settings() / "vdb.plist") &&
-                   !picker->activityIndicatorView()->isAnimating();
-        },
-        60));
+    rescanEnded(list);
     const auto screen =
         std::dynamic_pointer_cast<CreatePlayListViewController>(navigation->topViewController());
     ASSERT_NE(screen, nullptr);
@@ -197,6 +221,72 @@ TEST_F(NowPlayingList, AnInsertControlAddsThatSongToThePlaylistPicked) {
     time.runFor(0.5);
     EXPECT_EQ(onDisk("Mix.aplst"), std::vector<std::string>{"y.wav"});
     EXPECT_EQ(list.navigationController()->topViewController().get(), &list);
+}
+
+// On a phone the list's navigation fills the screen below the status bar, in the orientation
+// the status bar has; it flips in from the right over the player and out to the left.
+TEST_F(NowPlayingList, ItFlipsOverThePlayerAndFillsTheScreenInEachOrientation) {
+    onScreen();
+    startFolderQueue("", songs("", {"a.wav", "b.wav"}), 0);
+    ASSERT_TRUE(playing());
+    auto& list = show();
+    const auto listView = list.navigationController()->view();
+    const auto host = filesNavigation->view();
+    EXPECT_EQ(listView->superview(), host);
+    EXPECT_EQ(host->lastTransition(), ui::kViewAnimationOptionTransitionFlipFromRight);
+    EXPECT_EQ(listView->frame(), (ui::Rect{{0, 20}, {320, 548}}));
+
+    rotate(ui::DeviceOrientation::LandscapeLeft);
+    time.runFor(0.1);
+    EXPECT_EQ(list.currentOrientation(), ui::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(listView->frame(), (ui::Rect{{0, 20}, {568, 300}}));
+    EXPECT_EQ(listView->superview(), host);
+    // An orientation the status bar does not have is refused.
+    EXPECT_FALSE(list.shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::Portrait));
+    time.runFor(0.1);
+    EXPECT_EQ(list.currentOrientation(), ui::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(listView->frame(), (ui::Rect{{0, 20}, {568, 300}}));
+
+    rotate(ui::DeviceOrientation::Portrait);
+    time.runFor(0.1);
+    EXPECT_EQ(list.currentOrientation(), ui::InterfaceOrientation::Portrait);
+    EXPECT_EQ(listView->frame(), (ui::Rect{{0, 20}, {320, 548}}));
+
+    list.doneBarButton()->simulateTap();
+    EXPECT_EQ(listView->superview(), nullptr);
+    EXPECT_EQ(host->lastTransition(), ui::kViewAnimationOptionTransitionFlipFromLeft);
+    EXPECT_FALSE(player->isShowingPlayListFlag());
+    time.runFor(1);
+}
+
+// Inside the flipped list the platform's rotations miss the new-playlist screen's folder
+// picker: it listens for the device itself while it shows.
+TEST_F(NowPlayingList, TheFolderPickerOfANewPlaylistListensForRotationsWhileItShows) {
+    onScreen();
+    startFolderQueue("", songs("", {"x.wav"}), 0);
+    ASSERT_TRUE(playing());
+    auto& list = show();
+    list.editBarButtonTapped();
+    list.doneBarButton()->simulateTap();  // Save Playlist
+    time.runFor(0.5);
+    rescanEnded(list);
+    auto* navigation = list.navigationController();
+    const auto screen =
+        std::dynamic_pointer_cast<CreatePlayListViewController>(navigation->topViewController());
+    ASSERT_NE(screen, nullptr);
+    const auto folders = screen->folderPickerViewController();
+    EXPECT_FALSE(folders->listensForRotation());
+    ASSERT_TRUE(screen->mainTableView()->simulateTapOnRowAtIndexPath({1, 0}));
+    time.runFor(0.5);
+    ASSERT_EQ(navigation->topViewController(), folders);
+    EXPECT_TRUE(folders->listensForRotation());
+    rotate(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_TRUE(fnd::RunLoop::main().hasPendingPerformRequest(folders.get(), "reloadTable"));
+    time.runFor(0.1);
+    ASSERT_TRUE(navigation->simulateBackButtonTap());
+    time.runFor(0.5);
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_FALSE(folders->listensForRotation());
 }
 
 }  // namespace

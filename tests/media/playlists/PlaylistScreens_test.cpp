@@ -219,6 +219,23 @@ TEST_F(MediaPicker, TheCountFooterShowsFromTwentySongsOn) {
     EXPECT_NE(picker->mainTableView()->tableFooterView(), nullptr);
 }
 
+TEST_F(MediaPicker, ItLeavesRoomToScrollTheSearchBarAwayAndFlashesWhenShown) {
+    song("a.wav");
+    song("b.wav");
+    const auto picker = show("road.aplst");
+    auto& table = *picker->mainTableView();
+    EXPECT_EQ(table.scrollIndicatorFlashes(), 1);
+    const double least = table.frame().height() + 44;
+    EXPECT_LT(table.contentSize().height, least);
+    time.runFor(0);
+    EXPECT_EQ(table.contentSize().height, least);
+    // Each reload counts the sections again and is raised again after it.
+    table.reloadData();
+    EXPECT_LT(table.contentSize().height, least);
+    time.runFor(0);
+    EXPECT_EQ(table.contentSize().height, least);
+}
+
 // ---- Playlist picker and new-playlist screen --------------------------------------------------
 
 struct Chooser : PlayListPickerViewControllerDelegate {

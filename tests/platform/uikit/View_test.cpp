@@ -170,6 +170,27 @@ TEST(View, AnimationsSetFinalValuesAtOnceAndCompleteAfterDurationAndDelay) {
     EXPECT_EQ(completed, (std::vector<double>{0, 0.3, 0.75}));
 }
 
+TEST(View, ATransitionChangesTheViewAtOnceAndKeepsItsKind) {
+    VirtualTime time;
+    auto host = makeView({{0, 0}, {10, 10}});
+    auto panel = makeView({{0, 0}, {10, 10}}, 7);
+    EXPECT_EQ(host->lastTransition(), kViewAnimationOptionTransitionNone);
+    bool completed = false;
+    View::transitionWithView(
+        *host, 1.0, kViewAnimationOptionTransitionFlipFromRight | kViewAnimationOptionCurveLinear,
+        [&] { host->addSubview(panel); }, [&](bool) { completed = true; });
+    EXPECT_EQ(tags(*host), std::vector<long>{7});
+    EXPECT_EQ(host->lastTransition(), kViewAnimationOptionTransitionFlipFromRight);
+    time.runFor(0.9);
+    EXPECT_FALSE(completed);
+    time.runFor(0.1);
+    EXPECT_TRUE(completed);
+    View::transitionWithView(*host, 1.0, kViewAnimationOptionTransitionFlipFromLeft,
+                             [&] { panel->removeFromSuperview(); });
+    EXPECT_TRUE(host->subviews().empty());
+    EXPECT_EQ(host->lastTransition(), kViewAnimationOptionTransitionFlipFromLeft);
+}
+
 TEST(View, RemovingAViewResignsTheFirstResponderInside) {
     class Focusable : public View {
       public:
