@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -15,6 +16,21 @@ void View::animateWithDuration(double duration, double delay, AnimationOptions,
     fnd::RunLoop::main().performBlockAfterDelay(
         std::max(0.0, duration) + std::max(0.0, delay),
         [completion = std::move(completion)] { completion(true); });
+}
+
+void View::transitionWithView(const std::shared_ptr<View>& view, double duration,
+                              AnimationOptions options, const std::function<void()>& animations,
+                              std::function<void(bool)> completion) {
+    const unsigned turn = ++view->transitionCount_;
+    view->runningTransition_ = options & kViewAnimationOptionTransitionMask;
+    if (animations) animations();
+    fnd::RunLoop::main().performBlockAfterDelay(
+        std::max(0.0, duration),
+        [weak = std::weak_ptr<View>(view), turn, completion = std::move(completion)] {
+            if (const auto ended = weak.lock(); ended && ended->transitionCount_ == turn)
+                ended->runningTransition_ = kViewAnimationOptionTransitionNone;
+            if (completion) completion(true);
+        });
 }
 
 void View::animateWithDuration(double duration, const std::function<void()>& animations,
