@@ -4,7 +4,9 @@
 #include "core/filestore/FolderItem.h"
 #include "core/views/TableScreen.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr const char* kRootRowName = "Files";
 constexpr double kIndentPerLevel = 20;
 constexpr double kTextIndentPerLevel = 30;
+constexpr double kRotationReloadDelay = 0.1;
 
 }  // namespace
 
@@ -39,6 +42,7 @@ FolderPickerTablelViewCell::FolderPickerTablelViewCell(PrivateTag)
 FolderPickerViewController::FolderPickerViewController() : ui::ViewController(kNibName) {}
 
 FolderPickerViewController::~FolderPickerViewController() {
+    removeRotationListener();
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
     if (mainTableView_) {
         mainTableView_->setDataSource(nullptr);
@@ -113,7 +117,19 @@ bool FolderPickerViewController::shouldAutorotateToInterfaceOrientation(
 
 void FolderPickerViewController::willRotateToInterfaceOrientationDuration(ui::InterfaceOrientation,
                                                                           double) {
-    reloadTableAfterDelay(0.1);
+    reloadTableAfterDelay(kRotationReloadDelay);
+}
+
+void FolderPickerViewController::addRotationListener() {
+    removeRotationListener();
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        this, ui::kDeviceOrientationDidChangeNotification,
+        [this](const fnd::Notification&) { reloadTableAfterDelay(kRotationReloadDelay); });
+}
+
+void FolderPickerViewController::removeRotationListener() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(
+        this, ui::kDeviceOrientationDidChangeNotification);
 }
 
 // ---- Rows ------------------------------------------------------------------------------------

@@ -89,6 +89,10 @@ class FolderPickerViewController : public platform::ui::ViewController,
     bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation) const override;
     void willRotateToInterfaceOrientationDuration(platform::ui::InterfaceOrientation,
                                                   double) override;
+    // A picker shown where the platform does not turn it (inside a player's own panel) hears
+    // the device turn while it listens.
+    void addRotationListener();
+    void removeRotationListener();
 
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView&, std::size_t) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
