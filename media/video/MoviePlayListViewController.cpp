@@ -8,6 +8,7 @@
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistFile.h"
 #include "media/video/MoviePlayListTablelViewCell.h"
+#include "media/video/OrientedScreenFrame.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -18,7 +19,6 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationItem.h"
-#include "platform/uikit/Screen.h"
 #include "platform/uikit/TableView.h"
 
 namespace corvanella {
@@ -235,13 +235,7 @@ bool MoviePlayListViewController::shouldAutorotateToInterfaceOrientation(
 void MoviePlayListViewController::shouldAutorotateToInterfaceOrientationAfterDelay() {
     auto* navigation = navigationController();
     if (!isViewLoaded() || !navigation) return;
-    const ui::Rect screen = ui::Screen::mainScreen().bounds();
-    const double shortSide = std::min(screen.width(), screen.height());
-    const double longSide = std::max(screen.width(), screen.height());
-    navigation->view()->setFrame({{0, 0},
-                                  ui::isLandscape(currentOrientation_)
-                                      ? ui::Size{longSide, shortSide}
-                                      : ui::Size{shortSide, longSide}});
+    navigation->view()->setFrame(orientedScreenFrame(ui::isLandscape(currentOrientation_)));
 }
 
 void MoviePlayListViewController::navigationControllerWillShowViewControllerAnimated(

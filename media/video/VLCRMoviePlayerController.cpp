@@ -4,12 +4,12 @@
 
 #include "media/video/VLCRMoviePlayerController.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "core/filestore/FileItem.h"
 #include "core/names/SettingsKeys.h"
 #include "core/util/ControllerAdditions.h"
+#include "media/video/OrientedScreenFrame.h"
 #include "media/video/VLSRTParser.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
@@ -900,11 +900,7 @@ void VLCRMoviePlayerController::layOutFor(bool landscape) {
         view()->addSubview(panel);
     else
         panel->setAlpha(1);
-    const ui::Rect screen = ui::Screen::mainScreen().bounds();
-    const double shortSide = std::min(screen.width(), screen.height());
-    const double longSide = std::max(screen.width(), screen.height());
-    view()->setFrame(
-        {{0, 0}, landscape ? ui::Size{longSide, shortSide} : ui::Size{shortSide, longSide}});
+    view()->setFrame(orientedScreenFrame(landscape));
     const ui::Rect frame = view()->frame();
     mediaPlayerOverLayView_->setFrame(frame);
     if (moviePlayer_) moviePlayer_->view()->setFrame(frame);

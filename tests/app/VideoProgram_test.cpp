@@ -53,6 +53,7 @@ TEST_F(VideoProgramTest, AMovieFromTheFilesTabPlaysWithSubtitlesAndItsSnapshotIs
         "tap \"Done\"\n"
         "wait 0.5\n"
         "tap \"Parent Folder\"\n"
+        "wait 1\n"  // the folder's listing is read on a worker while a spinner shows
         "tap \"Movie Snapshots\"\n"
         "tap \"Clip\"\n");
     const auto& out = finished.out;
