@@ -48,7 +48,8 @@ void BrowserViewController::testMethod6() {
 void BrowserViewController::loadMovieDownloadButton() {
     dmButton_ = std::make_shared<ui::Button>(
         ui::ButtonType::Custom, isTablet() ? ui::Rect{5, 5, 40, 40} : ui::Rect{20, 8, 40, 40});
-    dmButton_->setTitleForState(ui::localizedString(kDownloadEntry), ui::kControlStateNormal);
+    dmButton_->setTitleForState(ui::localizedString(kMovieDownloadButtonTitle),
+                                ui::kControlStateNormal);
     dmButton_->setEnabled(false);
     const std::weak_ptr<BrowserViewController> weak = self();
     dmButton_->addTargetActionForControlEvents(

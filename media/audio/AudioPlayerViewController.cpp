@@ -498,7 +498,7 @@ void AudioPlayerViewController::flipIn(const std::shared_ptr<ui::View>& subScree
     if (const auto tabs = tabBarController_.lock())
         tabs->view()->setBackgroundColor(ui::Color::blackColor());
     ui::View::transitionWithView(
-        *host, kFlipDuration, ui::kViewAnimationOptionTransitionFlipFromRight,
+        host, kFlipDuration, ui::kViewAnimationOptionTransitionFlipFromRight,
         [&] { host->addSubview(subScreen); }, [this](bool) { flipAnimationCompleted(); });
 }
 
@@ -506,7 +506,7 @@ void AudioPlayerViewController::flipOut(const std::shared_ptr<ui::View>& subScre
     if (const auto tabs = tabBarController_.lock())
         tabs->view()->setBackgroundColor(ui::Color::blackColor());
     ui::View::transitionWithView(
-        *flipHost(), kFlipDuration, ui::kViewAnimationOptionTransitionFlipFromLeft,
+        flipHost(), kFlipDuration, ui::kViewAnimationOptionTransitionFlipFromLeft,
         [&] { subScreen->removeFromSuperview(); }, [this](bool) { flipAnimationCompleted(); });
 }
 

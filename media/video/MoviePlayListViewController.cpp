@@ -3,18 +3,23 @@
 #include <algorithm>
 
 #include "core/filestore/FileItem.h"
+#include "core/util/ControllerAdditions.h"
+#include "media/playlists/CreatePlayListViewController.h"
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistFile.h"
+#include "media/video/MoviePlayListTablelViewCell.h"
+#include "media/video/OrientedScreenFrame.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/TableView.h"
-#include "platform/uikit/TableViewCell.h"
 
 namespace corvanella {
 
@@ -23,6 +28,7 @@ namespace ui = platform::ui;
 
 namespace {
 constexpr double kReloadAfterEditingDelay = 0.5;
+constexpr double kRotationLayoutDelay = 0.1;
 }  // namespace
 
 MoviePlayListViewController::MoviePlayListViewController()
@@ -33,6 +39,8 @@ MoviePlayListViewController::MoviePlayListViewController()
 
 MoviePlayListViewController::~MoviePlayListViewController() {
     fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (auto* navigation = navigationController(); navigation && navigation->delegate() == this)
+        navigation->setDelegate(nullptr);
     if (mainTableView_) {
         mainTableView_->setDataSource(nullptr);
         mainTableView_->setDelegate(nullptr);
@@ -62,6 +70,11 @@ void MoviePlayListViewController::viewWillAppear(bool animated) {
     reload();
 }
 
+void MoviePlayListViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    reload();
+}
+
 void MoviePlayListViewController::reload() {
     if (mainTableView_) mainTableView_->reloadData();
 }
@@ -72,7 +85,9 @@ void MoviePlayListViewController::doneButtonTapped() {
         return;
     }
     if (!playlistFileItem_) {
-        intoPlaylists_.pushNewPlaylistScreen(navigationController());
+        auto* navigation = navigationController();
+        if (navigation) navigation->setDelegate(this);
+        intoPlaylists_.pushNewPlaylistScreen(navigation);
         return;
     }
     savePlaylist();
@@ -162,16 +177,21 @@ std::size_t MoviePlayListViewController::tableViewNumberOfRowsInSection(ui::Tabl
 }
 
 std::shared_ptr<ui::TableViewCell> MoviePlayListViewController::tableViewCellForRowAtIndexPath(
-    ui::TableView&, const ui::IndexPath& indexPath) {
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default,
-                                                    "MoviePlayListTablelViewCell");
+    ui::TableView& table, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<MoviePlayListTablelViewCell>(
+        table.dequeueReusableCellWithIdentifier(MoviePlayListTablelViewCell::kIdentifier));
+    if (!cell) {
+        cell = MoviePlayListTablelViewCell::make();
+        cell->numberLabel()->setTextColor(ui::Color::blackColor());
+    }
     const auto& item = (*filesListArray_)[indexPath.row];
     const bool playing = int(indexPath.row) == playingItemIndex_;
-    const std::string number =
-        playing ? std::string("▶") : fnd::formatString("%ld:", {long(indexPath.row + 1)});
-    cell->textLabel()->setText(number + " " + fnd::stringByDeletingPathExtension(item->name()));
-    cell->textLabel()->setTextColor(item->isCorruptFlag() ? ui::Color::redColor()
+    cell->nameLabel()->setText(fnd::stringByDeletingPathExtension(item->name()));
+    cell->nameLabel()->setTextColor(item->isCorruptFlag() ? ui::Color::redColor()
                                                           : ui::Color::blackColor());
+    cell->numberLabel()->setText(fnd::formatString("%ld:", {long(indexPath.row + 1)}));
+    cell->numberLabel()->setHidden(playing);
+    cell->playingImageView()->setHidden(!playing);
     return cell;
 }
 
@@ -196,6 +216,42 @@ void MoviePlayListViewController::createPlayListViewControllerNewPlayListCreated
     CreatePlayListViewController&, const std::shared_ptr<PlayListItem>& playlist) {
     if (filesListArray_) QueueIntoPlaylists::addQueueToNewPlaylist(playlist, *filesListArray_);
     if (editFlag_) editButtonTapped();
+}
+
+// --- Rotation and the navigation of the new-playlist screen ---
+
+bool MoviePlayListViewController::shouldAutorotateToInterfaceOrientation(
+    ui::InterfaceOrientation orientation) const {
+    if (orientation != ui::Application::sharedApplication().statusBarOrientation()) return false;
+    currentOrientation_ = orientation;
+    auto* self = const_cast<MoviePlayListViewController*>(this);
+    fnd::RunLoop::main().performAfterDelay(
+        self, "shouldAutorotateToInterfaceOrientationAfterDelay", kRotationLayoutDelay,
+        [self] { self->shouldAutorotateToInterfaceOrientationAfterDelay(); });
+    self->reload();
+    return true;
+}
+
+void MoviePlayListViewController::shouldAutorotateToInterfaceOrientationAfterDelay() {
+    auto* navigation = navigationController();
+    if (!isViewLoaded() || !navigation) return;
+    navigation->view()->setFrame(orientedScreenFrame(ui::isLandscape(currentOrientation_)));
+}
+
+void MoviePlayListViewController::navigationControllerWillShowViewControllerAnimated(
+    ui::NavigationController& navigation, ui::ViewController& shown, bool) {
+    if (&shown == this) {
+        _shouldAutorotateToInterfaceOrientation(
+            *this, ui::Application::sharedApplication().statusBarOrientation());
+        reload();
+        navigation.setDelegate(nullptr);
+        return;
+    }
+    const auto& screen = playListPickerViewController()->createPlayListViewController();
+    if (&shown == screen.get())
+        screen->folderPickerViewController()->removeRotationListener();
+    else if (&shown == screen->folderPickerViewController().get())
+        screen->folderPickerViewController()->addRotationListener();
 }
 
 }  // namespace corvanella

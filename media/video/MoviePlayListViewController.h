@@ -4,12 +4,15 @@
 // the player to be played; Done flips the panel away. In edit mode rows move, and a queue that
 // came from a playlist file loses rows and is saved back into that file (atomically, by the
 // playlist file's own writer); a folder queue adds one movie to a video playlist chosen in the
-// picker, or is saved whole as a new video playlist. Main thread only.
+// picker, or is saved whole as a new video playlist. It takes the orientation of the status bar
+// and, while its new-playlist screen shows, lets that screen's folder picker hear the device
+// turn. Main thread only.
 
 #include <memory>
 #include <vector>
 
 #include "media/playlists/QueueIntoPlaylists.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/ViewController.h"
 
@@ -35,6 +38,7 @@ class MoviePlayListViewControllerDelegate {
 class MoviePlayListViewController : public platform::ui::ViewController,
                                     public platform::ui::TableViewDataSource,
                                     public platform::ui::TableViewDelegate,
+                                    public platform::ui::NavigationControllerDelegate,
                                     public PlayListPickerViewControllerDelegate,
                                     public CreatePlayListViewControllerDelegate {
   public:
@@ -69,12 +73,21 @@ class MoviePlayListViewController : public platform::ui::ViewController,
     const std::shared_ptr<platform::ui::BarButtonItem>& doneBarButton() const {
         return doneBarButton_;
     }
+    const std::shared_ptr<platform::ui::TableView>& mainTableView() const { return mainTableView_; }
 
     void doneButtonTapped();
     void editButtonTapped();
 
+    // Rotation, as the player passes it on: NO for any orientation but the status bar's; the
+    // panel's frame follows 0.1 s later.
+    bool shouldAutorotateToInterfaceOrientation(
+        platform::ui::InterfaceOrientation orientation) const override;
+    void shouldAutorotateToInterfaceOrientationAfterDelay();
+    platform::ui::InterfaceOrientation currentOrientation() const { return currentOrientation_; }
+
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     std::size_t tableViewNumberOfRowsInSection(platform::ui::TableView&, std::size_t) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
         platform::ui::TableView&, const platform::ui::IndexPath&) override;
@@ -99,6 +112,10 @@ class MoviePlayListViewController : public platform::ui::ViewController,
     void createPlayListViewControllerNewPlayListCreated(
         CreatePlayListViewController& screen,
         const std::shared_ptr<PlayListItem>& playlist) override;
+    // Heard while the new-playlist screen is on the panel's navigation controller.
+    void navigationControllerWillShowViewControllerAnimated(platform::ui::NavigationController&,
+                                                            platform::ui::ViewController& shown,
+                                                            bool) override;
 
   private:
     void savePlaylist();
@@ -110,6 +127,9 @@ class MoviePlayListViewController : public platform::ui::ViewController,
     std::shared_ptr<FileItem> playlistFileItem_;
     int playingItemIndex_ = 0;
     int selectedItemIndex_ = -1;
+    // Set by the rotation query, which the platform asks as a const question.
+    mutable platform::ui::InterfaceOrientation currentOrientation_ =
+        platform::ui::InterfaceOrientation::Portrait;
     QueueIntoPlaylists intoPlaylists_;
     bool editFlag_ = false;
     bool canSaveFlag_ = false;

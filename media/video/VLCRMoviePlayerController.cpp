@@ -8,6 +8,8 @@
 
 #include "core/filestore/FileItem.h"
 #include "core/names/SettingsKeys.h"
+#include "core/util/ControllerAdditions.h"
+#include "media/video/OrientedScreenFrame.h"
 #include "media/video/VLSRTParser.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
@@ -20,6 +22,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -48,6 +51,12 @@ constexpr double kStepDelay = 0.5;
 constexpr double kPanelChoiceDelay = 1.1;
 constexpr double kSliderReleaseDelay = 1.0;
 constexpr double kStatusBarDelay = 0.1;
+constexpr double kPanelFlipDuration = 1.0;
+constexpr double kLayoutAfterRotationDelay = 0.01;
+constexpr double kRotationSettleDelay = 0.1;
+// What the seek slider leaves of the view's width for the labels and the volume beside it.
+constexpr double kSeekSliderMarginPortrait = 215;
+constexpr double kSeekSliderMarginLandscape = 212;
 constexpr double kBarHeight = 44;
 constexpr double kBottomBarHeight = 80;
 
@@ -118,11 +127,15 @@ void VLCRMoviePlayerController::loadView() {
 
     upperToolBar_ = std::make_shared<ui::View>(ui::Rect{{0, 20}, {width, kBarHeight}});
     upperToolBar_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.7));
+    upperToolBar_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
     doneButton_ = controlButton({{5, 2}, {50, 40}}, "Done");
     maximizeButton_ = controlButton({{width - 170, 2}, {40, 40}}, "Full Screen");
     snapShotButton_ = controlButton({{width - 125, 2}, {40, 40}}, "Snapshot");
     subtitlesButton_ = controlButton({{width - 85, 2}, {40, 40}}, "Subtitles");
     playlistButton_ = controlButton({{width - 45, 2}, {40, 40}}, "Playlist");
+    for (const auto& subview : std::initializer_list<std::shared_ptr<ui::View>>{
+             maximizeButton_, snapShotButton_, subtitlesButton_, playlistButton_})
+        subview->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin);
     for (const auto& subview : std::initializer_list<std::shared_ptr<ui::View>>{
              doneButton_, maximizeButton_, snapShotButton_, subtitlesButton_, playlistButton_})
         upperToolBar_->addSubview(subview);
@@ -130,14 +143,24 @@ void VLCRMoviePlayerController::loadView() {
     bottomToolBar_ = std::make_shared<ui::View>(
         ui::Rect{{0, height - (kBottomBarHeight + 10)}, {width, kBottomBarHeight}});
     bottomToolBar_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.7));
+    bottomToolBar_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
     currentTimeLabel_ = std::make_shared<ui::Label>(ui::Rect{{5, 8}, {50, 20}});
-    seekSlider_ = std::make_shared<ui::Slider>(ui::Rect{{60, 8}, {width - 215, 20}});
+    seekSlider_ =
+        std::make_shared<ui::Slider>(ui::Rect{{60, 8}, {width - kSeekSliderMarginPortrait, 20}});
     seekSlider_->setAccessibilityLabel(ui::localizedString("Position"));
     totalTimeLabel_ = std::make_shared<ui::Label>(ui::Rect{{width - 150, 8}, {60, 20}});
     rewindButton_ = controlButton({{width / 2 - 90, 34}, {50, 44}}, "Previous");
     playButton_ = controlButton({{width / 2 - 25, 34}, {50, 44}}, "Play");
     forwardButton_ = controlButton({{width / 2 + 40, 34}, {50, 44}}, "Next");
     volumeSlider_ = std::make_shared<ui::Slider>(ui::Rect{{width - 85, 8}, {80, 20}});
+    // The seek slider's width is set by the layouts; the buttons stay in the middle.
+    for (const auto& subview :
+         std::initializer_list<std::shared_ptr<ui::View>>{totalTimeLabel_, volumeSlider_})
+        subview->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin);
+    for (const auto& subview : std::initializer_list<std::shared_ptr<ui::View>>{
+             rewindButton_, playButton_, forwardButton_})
+        subview->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin |
+                                     ui::kViewAutoresizingFlexibleRightMargin);
     for (const auto& subview : std::initializer_list<std::shared_ptr<ui::View>>{
              currentTimeLabel_, seekSlider_, totalTimeLabel_, rewindButton_, playButton_,
              forwardButton_, volumeSlider_})
@@ -150,8 +173,12 @@ void VLCRMoviePlayerController::loadView() {
         ui::Rect{{10, height - (kBottomBarHeight + 80)}, {width - 20, 60}});
     subTitlesLabel_->setNumberOfLines(0);
     subTitlesLabel_->setHidden(true);
-    for (const auto& label : {nowPlayingLabel_, movieTitleLabel_, subTitlesLabel_})
+    for (const auto& label : {nowPlayingLabel_, movieTitleLabel_, subTitlesLabel_}) {
         label->setTextAlignment(ui::TextAlignment::Center);
+        label->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
+    }
+    subTitlesLabel_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                         ui::kViewAutoresizingFlexibleTopMargin);
 
     seekRateImageView_ = std::make_shared<ui::ImageView>(ui::Rect{{0, 0}, {20, 60}});
     seekRateImageView_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 0.3));
@@ -197,6 +224,7 @@ void VLCRMoviePlayerController::viewDidLoad() {
     ViewController::viewDidLoad();
     subtitlesButton_->setSelected(true);
     systemVolumeSlider_ = media::VolumeView::make(volumeSlider_->frame());
+    systemVolumeSlider_->setAutoresizingMask(volumeSlider_->autoresizingMask());
     bottomToolBar_->addSubview(systemVolumeSlider_);
     volumeSlider_->setHidden(true);
     maximizeButtonImage_ = ui::Image::imageNamed("movie_zoomout_icon.png");
@@ -206,6 +234,7 @@ void VLCRMoviePlayerController::viewDidLoad() {
     maximizeButton_->setImageForState(maximizeButtonImage_, ui::kControlStateNormal);
     moviePlayListNavigationController_->view();
     if (!canShowAdvanceMoviePlayer()) mediaPlayerOverLayView_->setHidden(true);
+    orientationIsPortart();
 }
 
 bool VLCRMoviePlayerController::canShowAdvanceMoviePlayer() const {
@@ -600,21 +629,38 @@ void VLCRMoviePlayerController::palylistButtonTapped() {
     ui::Application::sharedApplication().setStatusBarStyleAnimated(ui::StatusBarStyle::BlackOpaque,
                                                                    false);
     upperToolBar_->setHidden(true);
-    moviePlayListViewController_->view();
-    moviePlayListViewController_->setPlaylistFileItem(playlistFileItem_);
+    auto& panel = *moviePlayListViewController_;
+    panel.view();
+    _shouldAutorotateToInterfaceOrientation(panel, interfaceOrientation());
+    panel.shouldAutorotateToInterfaceOrientationAfterDelay();
+    panel.setPlaylistFileItem(playlistFileItem_);
     updatePlayList();
-    isShowingPlayListFlag_ = true;
-    const auto panel = moviePlayListNavigationController_->view();
-    panel->setFrame(view()->bounds());
-    moviePlayListNavigationController_->viewWillAppear(false);
-    view()->addSubview(panel);
-    moviePlayListNavigationController_->viewDidAppear(false);
+    flipPanel(true);
+}
+
+void VLCRMoviePlayerController::flipPanel(bool in) {
+    const auto& navigation = moviePlayListNavigationController_;
+    const auto panel = navigation->view();
+    navigation->beginAppearanceTransition(in, true);
+    isShowingPlayListFlag_ = in;
+    ui::View::transitionWithView(
+        view(), kPanelFlipDuration,
+        in ? ui::kViewAnimationOptionTransitionFlipFromRight
+           : ui::kViewAnimationOptionTransitionFlipFromLeft,
+        [&] {
+            if (!in) return panel->removeFromSuperview();
+            panel->setAlpha(1);
+            view()->addSubview(panel);
+        },
+        [weak = std::weak_ptr<ui::NavigationController>(navigation)](bool) {
+            if (const auto ended = weak.lock()) ended->endAppearanceTransition();
+        });
 }
 
 void VLCRMoviePlayerController::closePanelView() {
-    moviePlayListNavigationController_->viewWillDisappear(false);
+    moviePlayListNavigationController_->beginAppearanceTransition(false, false);
     moviePlayListNavigationController_->view()->removeFromSuperview();
-    moviePlayListNavigationController_->viewDidDisappear(false);
+    moviePlayListNavigationController_->endAppearanceTransition();
     isShowingPlayListFlag_ = false;
 }
 
@@ -622,7 +668,7 @@ void VLCRMoviePlayerController::moviePlayListViewControllerDoneButtonTapped(
     MoviePlayListViewController&) {
     upperToolBar_->setHidden(false);
     restartHideTimer();
-    closePanelView();
+    flipPanel(false);
 }
 
 void VLCRMoviePlayerController::moviePlayListViewControllerDidSelectFileItem(
@@ -798,6 +844,7 @@ void VLCRMoviePlayerController::viewWillAppear(bool animated) {
     if (moviePlayer_ && canShowAdvanceMoviePlayer()) view()->addSubview(mediaPlayerOverLayView_);
     maximizeButton_->setImageForState(
         fullScreenModeFlag_ ? minimizeButtonImage_ : maximizeButtonImage_, ui::kControlStateNormal);
+    addRotationListener();
 }
 
 void VLCRMoviePlayerController::viewDidAppear(bool animated) {
@@ -816,6 +863,7 @@ void VLCRMoviePlayerController::viewWillDisappear(bool animated) {
     mediaPlayerOverLayView_->removeFromSuperview();
     if (movieTimer_) movieTimer_->invalidate();
     movieTimer_.reset();
+    removeRotationListener();
 }
 
 void VLCRMoviePlayerController::viewDidDisappear(bool animated) {
@@ -833,6 +881,82 @@ void VLCRMoviePlayerController::applicationWillResignActive(ui::Application&) {
         }
     }
     skipViewWillDisappearFlag_ = true;
+}
+
+// --- Layout and rotation ---
+
+void VLCRMoviePlayerController::orientationIsPortart() {
+    layOutFor(false);
+}
+
+void VLCRMoviePlayerController::orientationIsLandscape() {
+    layOutFor(true);
+}
+
+void VLCRMoviePlayerController::layOutFor(bool landscape) {
+    const auto panel = moviePlayListNavigationController_->view();
+    panel->removeFromSuperview();
+    if (isShowingPlayListFlag_)
+        view()->addSubview(panel);
+    else
+        panel->setAlpha(1);
+    view()->setFrame(orientedScreenFrame(landscape));
+    const ui::Rect frame = view()->frame();
+    mediaPlayerOverLayView_->setFrame(frame);
+    if (moviePlayer_) moviePlayer_->view()->setFrame(frame);
+    ui::Rect slider = seekSlider_->frame();
+    slider.size.width =
+        frame.width() - (landscape ? kSeekSliderMarginLandscape : kSeekSliderMarginPortrait);
+    seekSlider_->setFrame(slider);
+    upperToolBar_->setFrame({{0, 20}, upperToolBar_->frame().size});
+    const ui::Rect overlay = mediaPlayerOverLayView_->frame();
+    const ui::Size bar = bottomToolBar_->frame().size;
+    bottomToolBar_->setFrame(
+        {{(overlay.width() - bar.width) / 2, overlay.height() - (bar.height + 10)}, bar});
+    if (moviePlayer_) moviePlayer_->setScalingMode(scalingFor(fullScreenModeFlag_));
+}
+
+// The platform asks this as a question; the answer is always yes.
+bool VLCRMoviePlayerController::shouldAutorotateToInterfaceOrientation(
+    ui::InterfaceOrientation orientation) const {
+    auto* self = const_cast<VLCRMoviePlayerController*>(this);
+    if (isShowingPlayListFlag_)
+        _shouldAutorotateToInterfaceOrientation(*moviePlayListViewController_, orientation);
+    if (!canShowAdvanceMoviePlayer() || !isViewLoaded()) return true;
+    if (!isShowingPlayListFlag_) {
+        const auto panel = moviePlayListNavigationController_->view();
+        panel->setAlpha(0);
+        self->view()->insertSubviewAtIndex(panel, 0);
+    }
+    if (ui::isLandscape(orientation))
+        self->later("orientationIsLandscape", kLayoutAfterRotationDelay,
+                    &VLCRMoviePlayerController::orientationIsLandscape);
+    else
+        self->later("orientationIsPortart", kLayoutAfterRotationDelay,
+                    &VLCRMoviePlayerController::orientationIsPortart);
+    return true;
+}
+
+void VLCRMoviePlayerController::addRotationListener() {
+    removeRotationListener();
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        this, ui::kDeviceOrientationDidChangeNotification,
+        [this](const fnd::Notification&) { didRotate(); });
+}
+
+void VLCRMoviePlayerController::removeRotationListener() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(
+        this, ui::kDeviceOrientationDidChangeNotification);
+}
+
+void VLCRMoviePlayerController::didRotate() {
+    later("_didRotateAfterDelay", kRotationSettleDelay,
+          &VLCRMoviePlayerController::_didRotateAfterDelay);
+}
+
+void VLCRMoviePlayerController::_didRotateAfterDelay() {
+    _shouldAutorotateToInterfaceOrientation(
+        *this, ui::Application::sharedApplication().statusBarOrientation());
 }
 
 }  // namespace corvanella

@@ -8,8 +8,9 @@
 //
 // A movie's life: playCurrentMovie (a new platform player, flags reset) → the time line runs
 // every 0.5 s (the movie counts as seen playing) → the finish report → the next movie 0.5 s
-// later, the previous one, or the player closes. Main thread only, except the snapshot workers,
-// which the player joins before it goes.
+// later, the previous one, or the player closes. It turns with the device to every orientation
+// the shell allows, in a portrait or a landscape layout. Main thread only, except the snapshot
+// workers, which the player joins before it goes.
 
 #include <atomic>
 #include <memory>
@@ -101,6 +102,12 @@ class VLCRMoviePlayerController : public platform::ui::ViewController,
     const std::shared_ptr<MoviePlayListViewController>& moviePlayListViewController() const {
         return moviePlayListViewController_;
     }
+    const std::shared_ptr<platform::ui::NavigationController>& moviePlayListNavigationController()
+        const {
+        return moviePlayListNavigationController_;
+    }
+    const std::shared_ptr<platform::ui::View>& upperToolBar() const { return upperToolBar_; }
+    const std::shared_ptr<platform::ui::View>& bottomToolBar() const { return bottomToolBar_; }
     const std::vector<VLSRTItem>& subtitlesArray() const { return subtitlesArray_; }
     bool isShowingPlayListFlag() const { return isShowingPlayListFlag_; }
     bool playerControlsHiddenFlag() const { return playerControlsHiddenFlag_; }
@@ -146,6 +153,14 @@ class VLCRMoviePlayerController : public platform::ui::ViewController,
         const std::shared_ptr<platform::media::MoviePlayerController>& player,
         const std::shared_ptr<FileItem>& item, double seconds);
 
+    // Rotation: every orientation (the shell applies the orientation lock); the layout follows
+    // 0.01 s after the answer, and an open panel is asked in turn.
+    platform::ui::InterfaceOrientationMask supportedInterfaceOrientations() const override {
+        return platform::ui::kInterfaceOrientationMaskAll;
+    }
+    bool shouldAutorotateToInterfaceOrientation(
+        platform::ui::InterfaceOrientation orientation) const override;
+
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -154,6 +169,13 @@ class VLCRMoviePlayerController : public platform::ui::ViewController,
     void viewDidDisappear(bool animated) override;
 
   private:
+    void orientationIsPortart();
+    void orientationIsLandscape();
+    void layOutFor(bool landscape);
+    void _didRotateAfterDelay();
+    void didRotate();
+    void addRotationListener();
+    void removeRotationListener();
     void updatePlayList();
     bool canShowAdvanceMoviePlayer() const;
     bool setCurrentSRTItemWithStartingIndex(int index);
@@ -180,6 +202,8 @@ class VLCRMoviePlayerController : public platform::ui::ViewController,
     void restartHideTimer();
     void cancelHideTimer();
     void showTimes(double current, double duration);
+    // The panel flips in over the movie or away from it.
+    void flipPanel(bool in);
     void closePanelView();
     void loadSubtitles();
     void showError(const std::string& reason);

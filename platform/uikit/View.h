@@ -59,6 +59,7 @@ constexpr AnimationOptions kViewAnimationOptionBeginFromCurrentState = 1u << 2;
 constexpr AnimationOptions kViewAnimationOptionCurveEaseInOut = 0;
 constexpr AnimationOptions kViewAnimationOptionCurveEaseOut = 2u << 16;
 constexpr AnimationOptions kViewAnimationOptionCurveLinear = 3u << 16;
+// How a change of a view's content shows (transitionWithView).
 constexpr AnimationOptions kViewAnimationOptionTransitionNone = 0;
 constexpr AnimationOptions kViewAnimationOptionTransitionFlipFromLeft = 1u << 20;
 constexpr AnimationOptions kViewAnimationOptionTransitionFlipFromRight = 2u << 20;
@@ -161,14 +162,15 @@ class View : public Responder {
     static void animateWithDuration(double duration, double delay, AnimationOptions options,
                                     const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = {});
-    // A transition of `view`'s content (a flip) while `animations` change it; the view keeps
-    // the transition's kind, so that what was shown can be told.
-    static void transitionWithView(View& view, double duration, AnimationOptions options,
+    // Changes `view`'s content (subviews added or removed by `animations`) with the transition
+    // the options name: the changes hold at once, and the view shows the transition running
+    // until the completion, `duration` later.
+    static void transitionWithView(const std::shared_ptr<View>& view, double duration,
+                                   AnimationOptions options,
                                    const std::function<void()>& animations,
                                    std::function<void(bool finished)> completion = {});
-    // The transition kind (kViewAnimationOptionTransition...) of the last transition of this
-    // view; none before the first.
-    AnimationOptions lastTransition() const { return lastTransition_; }
+    // The transition field of the options of the transition running on this view, or none.
+    AnimationOptions runningTransition() const { return runningTransition_; }
 
     // The controller whose root view this is (set by the controller).
     ViewController* viewController() const { return viewController_; }
@@ -207,7 +209,9 @@ class View : public Responder {
     bool needsLayout_ = false;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     ViewController* viewController_ = nullptr;
-    AnimationOptions lastTransition_ = kViewAnimationOptionTransitionNone;
+    AnimationOptions runningTransition_ = kViewAnimationOptionTransitionNone;
+    // Tells a finished transition from a newer one that replaced it.
+    unsigned transitionCount_ = 0;
 };
 
 }  // namespace platform::ui

@@ -1,10 +1,12 @@
 // The whole program's video player, used from the console as a person would: a movie tapped in
 // the Files tab plays with its time and the subtitle of the moment, a snapshot lands as a PNG in
-// the Documents folder, a drag scrubs, and the playlist panel switches to the other movie. The
-// movies are test patterns the test makes; the program runs on its real clock.
+// the Documents folder, a drag scrubs, and the playlist panel, turned to landscape with the
+// player, switches to the other movie. The movies are test patterns the test makes; the program
+// runs on its real clock.
 #include <gmock/gmock.h>
 #include <png.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/app/ProgramRun.h"
@@ -43,11 +45,15 @@ TEST_F(VideoProgramTest, AMovieFromTheFilesTabPlaysWithSubtitlesAndItsSnapshotIs
         "wait 1\n"
         "drag \"Movie\" 60 1\n"
         "tap \"Playlist\"\n"
-        "tap \"2: Other\"\n"
+        "rotate landscape\n"
+        "wait 0.5\n"
+        "tap \"Other\"\n"
         "wait 2.5\n"
+        "rotate portrait\n"
         "tap \"Done\"\n"
         "wait 0.5\n"
         "tap \"Parent Folder\"\n"
+        "wait 1\n"  // the folder's listing is read on a worker while a spinner shows
         "tap \"Movie Snapshots\"\n"
         "tap \"Clip\"\n");
     const auto& out = finished.out;
@@ -59,12 +65,20 @@ TEST_F(VideoProgramTest, AMovieFromTheFilesTabPlaysWithSubtitlesAndItsSnapshotIs
     // A drag to the right scrubs forward faster than playing.
     EXPECT_THAT(out, ContainsRegex("label \"00:0[4-9]\"\nslider \"Position\" 0\.[0-9]+\n"
                                    "label \"-00:2[0-5]\"\n"));
-    // The panel lists the queue with the playing movie marked; the other one then plays.
-    EXPECT_THAT(
-        out,
-        HasSubstr("title \"Playlist\"\nbar-button \"Edit\"\nbar-button \"Done\"\nrow \"▶ Clip\"\n"
-                  "row \"2: Other\"\n"));
-    EXPECT_THAT(out, HasSubstr("label \"\\\"Other\\\"\"\n"));
+    // The panel lists the queue with the playing movie marked, also in landscape; the other one
+    // then plays, its controls on the turned screen.
+    const std::string panel =
+        "title \"Playlist\"\nbar-button \"Edit\"\nbar-button \"Done\"\nrow \"Clip\"\n"
+        "  image \"Now Playing\"\nrow \"Other\"\n  label \"2:\"\n";
+    const auto shown = screens(out);
+    const auto landscape = [&](const std::string& part) {
+        return std::any_of(shown.begin(), shown.end(), [&](const std::string& screen) {
+            return screen.starts_with("screen phone landscape") &&
+                   screen.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(landscape(panel));
+    EXPECT_TRUE(landscape("label \"\\\"Other\\\"\"\nbutton \"Done\"\n"));
     // Back in the Files tab the snapshot is listed.
     EXPECT_THAT(out, HasSubstr("row \"Snapshot1.png\""));
 

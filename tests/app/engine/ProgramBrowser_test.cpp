@@ -255,14 +255,14 @@ TEST_F(ProgramBrowserTest, AMovieAPagePlaysIsCaughtAndDownloaded) {
                                   "\"\n"
                                   "wait 10\n"
                                   "tap \"Cancel\"\n"
-                                  "tap \"Download\"\n"
+                                  "tap \"Download Movie\"\n"
                                   "wait 3\n"
                                   "tap \"Downloads\"\n"
                                   "quit\n");
     ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
     // Offered twice: by a prompt, and by the button laid over the page.
     EXPECT_THAT(finished.out, HasSubstr("sheet \"" + server.url("/media/clip.mp4") + "\"\n"));
-    EXPECT_THAT(finished.out, HasSubstr("button \"Download\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("button \"Download Movie\"\n"));
     EXPECT_THAT(screens(finished.out).back(), HasSubstr("row \"clip.mp4\""));
     EXPECT_EQ(TempHome::readFile(home / "Documents/clip.mp4"), movie);
 }

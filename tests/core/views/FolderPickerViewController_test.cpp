@@ -164,6 +164,24 @@ TEST_F(Picker, ARotationListenerReloadsTheRowsAfterEachDeviceRotation) {
     rotate(ui::DeviceOrientation::LandscapeLeft);
     time.runFor(0.2);
     rotate(ui::DeviceOrientation::Portrait);
+// Inside a player's panel the platform does not turn the picker: only its listener hears the
+// device turn, and the rows are drawn anew.
+TEST_F(Picker, AListeningPickerRedrawsItsRowsWhenTheDeviceTurns) {
+    folders({"Music"});
+    const auto panel = std::make_shared<ui::NavigationController>(picker);
+    panel->beginAppearanceTransition(true, false);
+    panel->endAppearanceTransition();
+    auto& device = ui::Device::currentDevice();
+    const auto turnTo = [&](ui::DeviceOrientation orientation) {
+        cell(0)->folderNameLabel()->setText("stale");
+        device.simulateOrientationChange(orientation);
+        time.runFor(0.1);
+        return cell(0)->folderNameLabel()->text();
+    };
+    picker->addRotationListener();
+    EXPECT_EQ(turnTo(ui::DeviceOrientation::LandscapeLeft), "Files");
+    picker->removeRotationListener();
+    EXPECT_EQ(turnTo(ui::DeviceOrientation::Portrait), "stale");
 }
 
 }  // namespace

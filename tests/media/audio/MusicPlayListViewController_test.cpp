@@ -233,7 +233,7 @@ TEST_F(NowPlayingList, ItFlipsOverThePlayerAndFillsTheScreenInEachOrientation) {
     const auto listView = list.navigationController()->view();
     const auto host = filesNavigation->view();
     EXPECT_EQ(listView->superview(), host);
-    EXPECT_EQ(host->lastTransition(), ui::kViewAnimationOptionTransitionFlipFromRight);
+    EXPECT_EQ(host->runningTransition(), ui::kViewAnimationOptionTransitionFlipFromRight);
     EXPECT_EQ(listView->frame(), (ui::Rect{{0, 20}, {320, 548}}));
 
     rotate(ui::DeviceOrientation::LandscapeLeft);
@@ -254,7 +254,7 @@ TEST_F(NowPlayingList, ItFlipsOverThePlayerAndFillsTheScreenInEachOrientation) {
 
     list.doneBarButton()->simulateTap();
     EXPECT_EQ(listView->superview(), nullptr);
-    EXPECT_EQ(host->lastTransition(), ui::kViewAnimationOptionTransitionFlipFromLeft);
+    EXPECT_EQ(host->runningTransition(), ui::kViewAnimationOptionTransitionFlipFromLeft);
     EXPECT_FALSE(player->isShowingPlayListFlag());
     time.runFor(1);
 }

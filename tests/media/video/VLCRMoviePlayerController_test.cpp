@@ -19,6 +19,7 @@
 #include "media/playlists/PlayListPickerViewController.h"
 #include "media/playlists/PlaylistFile.h"
 #include "media/playlists/PlaylistRegistry.h"
+#include "media/video/MoviePlayListTablelViewCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/PropertyList.h"
@@ -26,10 +27,14 @@
 #include "platform/media/MoviePlayerController.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Device.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Slider.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Window.h"
@@ -42,6 +47,7 @@ namespace {
 
 namespace fnd = platform::fnd;
 namespace fs = std::filesystem;
+namespace ui = platform::ui;
 
 struct Closes : CustomMoviePlayerControllerDelegate {
     int finished = 0;
@@ -102,6 +108,7 @@ class VLCRMoviePlayerControllerTest : public ::testing::Test {
         player = std::make_shared<VLCRMoviePlayerController>();
         player->view();
         player->setDelegate(&closes);
+        player->shouldAutorotateToInterfaceOrientation(player->interfaceOrientation());
         navigation->pushViewControllerAnimated(player, false);
         player->setCurPlayingFileItem(queue[first]);
         player->setMediaFileItemsArray(std::move(queue));
@@ -510,6 +517,191 @@ TEST_F(VLCRMoviePlayerControllerTest, SnapshotsAreNumberedPicturesThatNeverRepla
     EXPECT_EQ(platform::ui::AlertView::shownAlerts().front()->title(), "Error");
     EXPECT_EQ(postedNotifications().size(), 7u);
     EXPECT_FALSE(fs::exists(snapshot("Snapshot5.png")));
+}
+
+// --- Turning the device ---
+
+// The player's navigation controller on screen, so that the device's turns reach it; the device
+// stands upright again at the end.
+class OnScreen {
+  public:
+    explicit OnScreen(std::shared_ptr<ui::ViewController> root) {
+        window_->setRootViewController(std::move(root));
+        window_->makeKeyAndVisible();
+    }
+    ~OnScreen() {
+        ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::Portrait);
+        window_->setRootViewController(nullptr);
+    }
+
+  private:
+    std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>();
+};
+
+// The phone's screen is 320 × 568 points.
+struct Layout {
+    ui::Rect view;
+    double sliderWidth;
+    ui::Rect upperToolBar;
+    ui::Rect bottomToolBar;
+};
+constexpr Layout kPortrait{{{0, 0}, {320, 568}}, 105, {{0, 20}, {320, 44}}, {{0, 478}, {320, 80}}};
+constexpr Layout kLandscape{{{0, 0}, {568, 320}}, 356, {{0, 20}, {568, 44}}, {{0, 230}, {568, 80}}};
+
+TEST_F(VLCRMoviePlayerControllerTest, ThePlayerTakesTheLayoutOfEachOrientationTheDeviceTurnsTo) {
+    OnScreen shown(navigation);
+    auto a = movie("a.mp4", 20);
+    play({a}, 0);
+    time.runFor(0.5);
+    EXPECT_EQ(player->view()->frame(), kPortrait.view);
+    EXPECT_EQ(player->supportedInterfaceOrientations(), ui::kInterfaceOrientationMaskAll);
+    const struct {
+        ui::DeviceOrientation device;
+        ui::InterfaceOrientation interface;
+        const Layout& layout;
+    } turns[] = {
+        {ui::DeviceOrientation::LandscapeLeft, ui::InterfaceOrientation::LandscapeRight,
+         kLandscape},
+        {ui::DeviceOrientation::Portrait, ui::InterfaceOrientation::Portrait, kPortrait},
+        {ui::DeviceOrientation::LandscapeRight, ui::InterfaceOrientation::LandscapeLeft,
+         kLandscape},
+        // A phone's interface never stands upside down: the layout stays.
+        {ui::DeviceOrientation::PortraitUpsideDown, ui::InterfaceOrientation::LandscapeLeft,
+         kLandscape},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(static_cast<int>(turn.device));
+        ui::Device::currentDevice().simulateOrientationChange(turn.device);
+        EXPECT_EQ(ui::Application::sharedApplication().statusBarOrientation(), turn.interface);
+        time.runFor(0.3);  // the turn settles for 0.1 s, the layout follows 0.01 s later
+        EXPECT_EQ(player->view()->frame(), turn.layout.view);
+        EXPECT_EQ(player->mediaPlayerOverLayView()->frame(), turn.layout.view);
+        EXPECT_EQ(player->moviePlayer()->view()->frame(), turn.layout.view);
+        EXPECT_EQ(player->seekSlider()->frame().width(), turn.layout.sliderWidth);
+        EXPECT_EQ(player->upperToolBar()->frame(), turn.layout.upperToolBar);
+        EXPECT_EQ(player->bottomToolBar()->frame(), turn.layout.bottomToolBar);
+        // Everything in the bars stays inside them.
+        for (const auto& bar : {player->upperToolBar(), player->bottomToolBar()})
+            for (const auto& control : bar->subviews())
+                EXPECT_LE(control->frame().maxX(), bar->bounds().width());
+        EXPECT_EQ(player->moviePlayListNavigationController()->view()->superview(), nullptr);
+        EXPECT_EQ(player->moviePlayListNavigationController()->view()->alpha(), 1);
+    }
+    // Full screen stays through a turn.
+    player->fullScreenButtonTapped();
+    ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::Portrait);
+    time.runFor(0.3);
+    EXPECT_EQ(player->moviePlayer()->scalingMode(), platform::media::MovieScalingMode::AspectFill);
+    EXPECT_EQ(player->view()->frame(), kPortrait.view);
+    EXPECT_EQ(closes.finished + closes.failed, 0);
+}
+
+TEST_F(VLCRMoviePlayerControllerTest, ThePanelFlipsOverTheMovieAndTurnsWithIt) {
+    OnScreen shown(navigation);
+    auto a = movie("a.mp4", 30);
+    auto b = movie("b.mp4", 30);
+    play({a, b}, 0);
+    time.runFor(0.5);
+    const auto panelView = player->moviePlayListNavigationController()->view();
+    auto& panel = *player->moviePlayListViewController();
+
+    player->palylistButtonTapped();
+    EXPECT_EQ(panelView->superview(), player->view());
+    EXPECT_EQ(player->view()->runningTransition(), ui::kViewAnimationOptionTransitionFlipFromRight);
+    EXPECT_EQ(panel.appearanceState(), ui::AppearanceState::Appearing);
+    EXPECT_TRUE(player->upperToolBar()->hidden());
+    time.runFor(1.0);
+    EXPECT_EQ(player->view()->runningTransition(), ui::kViewAnimationOptionTransitionNone);
+    EXPECT_EQ(panel.appearanceState(), ui::AppearanceState::Appeared);
+    EXPECT_EQ(panelView->frame(), kPortrait.view);
+
+    // The rows: the playing one marked instead of numbered.
+    const auto row = [&](std::size_t index) {
+        return std::dynamic_pointer_cast<MoviePlayListTablelViewCell>(
+            panel.mainTableView()->cellForRowAtIndexPath({0, index}));
+    };
+    ASSERT_TRUE(row(0) && row(1));
+    EXPECT_EQ(row(0)->nameLabel()->text(), "a");
+    EXPECT_FALSE(row(0)->playingImageView()->hidden());
+    EXPECT_TRUE(row(0)->numberLabel()->hidden());
+    EXPECT_EQ(row(1)->nameLabel()->text(), "b");
+    EXPECT_EQ(row(1)->numberLabel()->text(), "2:");
+    EXPECT_FALSE(row(1)->numberLabel()->hidden());
+    EXPECT_TRUE(row(1)->playingImageView()->hidden());
+
+    // The panel only agrees to the status bar's orientation.
+    EXPECT_FALSE(
+        panel.shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::LandscapeLeft);
+    time.runFor(0.3);
+    EXPECT_EQ(panel.currentOrientation(), ui::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(player->view()->frame(), kLandscape.view);
+    EXPECT_EQ(panelView->frame(), kLandscape.view);
+    EXPECT_EQ(player->view()->subviews().back(), panelView);  // still over the movie
+    EXPECT_TRUE(player->upperToolBar()->hidden());
+    time.runFor(10);
+    EXPECT_FALSE(player->playerControlsHiddenFlag());
+
+    panel.doneButtonTapped();
+    EXPECT_EQ(panelView->superview(), nullptr);
+    EXPECT_EQ(player->view()->runningTransition(), ui::kViewAnimationOptionTransitionFlipFromLeft);
+    EXPECT_FALSE(player->upperToolBar()->hidden());
+    time.runFor(1.0);
+    EXPECT_EQ(panel.appearanceState(), ui::AppearanceState::Disappeared);
+    ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::Portrait);
+    time.runFor(0.3);
+    EXPECT_EQ(player->view()->frame(), kPortrait.view);
+    EXPECT_EQ(panelView->superview(), nullptr);
+    EXPECT_EQ(panelView->alpha(), 1);
+    // Opened in portrait after a turn, the panel takes the portrait frame.
+    player->palylistButtonTapped();
+    time.runFor(0.3);
+    EXPECT_EQ(panelView->frame(), kPortrait.view);
+    EXPECT_EQ(closes.finished + closes.failed, 0);
+}
+
+// While the new-playlist screen is on the panel, its folder picker hears the device turn only
+// while it shows; back on the panel, the panel no longer listens to its navigation.
+TEST_F(VLCRMoviePlayerControllerTest, TheNewPlaylistScreensFolderPickerHearsTurnsWhileItShows) {
+    OnScreen shown(navigation);
+    auto a = movie("a.mp4", 30);
+    play({a}, 0);
+    time.runFor(0.5);
+    player->palylistButtonTapped();
+    time.runFor(1.0);
+    auto& panel = *player->moviePlayListViewController();
+    auto& panelNavigation = *player->moviePlayListNavigationController();
+    panel.editButtonTapped();
+    panel.doneButtonTapped();  // Save Playlist
+    EXPECT_EQ(panelNavigation.delegate(), &panel);
+    time.runFor(0.5);
+    ASSERT_TRUE(rescanEnded(panel.playListPickerViewController()));
+    const auto screen = std::dynamic_pointer_cast<CreatePlayListViewController>(
+        panelNavigation.topViewController());
+    ASSERT_NE(screen, nullptr);
+    const auto folders = screen->folderPickerViewController();
+    const auto turnAndRedrawn = [&](ui::DeviceOrientation orientation) {
+        const auto cell = std::dynamic_pointer_cast<FolderPickerTablelViewCell>(
+            folders->mainTableView()->cellForRowAtIndexPath({0, 0}));
+        if (!cell) return false;
+        cell->folderNameLabel()->setText("stale");
+        ui::Device::currentDevice().simulateOrientationChange(orientation);
+        time.runFor(0.3);
+        return std::dynamic_pointer_cast<FolderPickerTablelViewCell>(
+                   folders->mainTableView()->cellForRowAtIndexPath({0, 0}))
+                   ->folderNameLabel()
+                   ->text() != "stale";
+    };
+    ASSERT_TRUE(screen->mainTableView()->simulateTapOnRowAtIndexPath({1, 0}));
+    time.runFor(0.5);
+    ASSERT_EQ(panelNavigation.topViewController(), folders);
+    EXPECT_TRUE(turnAndRedrawn(ui::DeviceOrientation::LandscapeLeft));
+    panelNavigation.popViewControllerAnimated(false);
+    EXPECT_FALSE(turnAndRedrawn(ui::DeviceOrientation::Portrait));
+    panelNavigation.popViewControllerAnimated(false);
+    EXPECT_EQ(panelNavigation.topViewController().get(), &panel);
+    EXPECT_EQ(panelNavigation.delegate(), nullptr);
+    EXPECT_EQ(closes.finished + closes.failed, 0);
 }
 
 }  // namespace

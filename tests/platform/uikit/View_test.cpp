@@ -170,25 +170,27 @@ TEST(View, AnimationsSetFinalValuesAtOnceAndCompleteAfterDurationAndDelay) {
     EXPECT_EQ(completed, (std::vector<double>{0, 0.3, 0.75}));
 }
 
-TEST(View, ATransitionChangesTheViewAtOnceAndKeepsItsKind) {
+TEST(View, ATransitionChangesTheContentAtOnceAndRunsUntilItsCompletion) {
     VirtualTime time;
-    auto host = makeView({{0, 0}, {10, 10}});
-    auto panel = makeView({{0, 0}, {10, 10}}, 7);
-    EXPECT_EQ(host->lastTransition(), kViewAnimationOptionTransitionNone);
-    bool completed = false;
+    auto container = makeView({{0, 0}, {10, 10}});
+    auto page = makeView({{0, 0}, {10, 10}}, 7);
+    int completed = 0;
     View::transitionWithView(
-        *host, 1.0, kViewAnimationOptionTransitionFlipFromRight | kViewAnimationOptionCurveLinear,
-        [&] { host->addSubview(panel); }, [&](bool) { completed = true; });
-    EXPECT_EQ(tags(*host), std::vector<long>{7});
-    EXPECT_EQ(host->lastTransition(), kViewAnimationOptionTransitionFlipFromRight);
-    time.runFor(0.9);
-    EXPECT_FALSE(completed);
-    time.runFor(0.1);
-    EXPECT_TRUE(completed);
-    View::transitionWithView(*host, 1.0, kViewAnimationOptionTransitionFlipFromLeft,
-                             [&] { panel->removeFromSuperview(); });
-    EXPECT_TRUE(host->subviews().empty());
-    EXPECT_EQ(host->lastTransition(), kViewAnimationOptionTransitionFlipFromLeft);
+        container, 1.0,
+        kViewAnimationOptionTransitionFlipFromRight | kViewAnimationOptionCurveEaseOut,
+        [&] { container->addSubview(page); }, [&](bool) { ++completed; });
+    EXPECT_EQ(tags(*container), (std::vector<long>{7}));
+    EXPECT_EQ(container->runningTransition(), kViewAnimationOptionTransitionFlipFromRight);
+    time.runFor(0.5);
+    // A newer transition replaces the running one; the older one's end leaves it running.
+    View::transitionWithView(container, 1.0, kViewAnimationOptionTransitionFlipFromLeft,
+                             [&] { page->removeFromSuperview(); });
+    EXPECT_TRUE(container->subviews().empty());
+    time.runFor(0.5);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(container->runningTransition(), kViewAnimationOptionTransitionFlipFromLeft);
+    time.runFor(0.5);
+    EXPECT_EQ(container->runningTransition(), kViewAnimationOptionTransitionNone);
 }
 
 TEST(View, RemovingAViewResignsTheFirstResponderInside) {
