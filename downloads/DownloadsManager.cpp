@@ -4,6 +4,7 @@
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "core/filestore/FreeNameWrite.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/UtilitiesManager.h"
 #include "core/views/VLActivityIndicator.h"
@@ -14,7 +15,6 @@
 #include "downloads/DownloadsViewController.h"
 #include "downloads/MP3Title.h"
 #include "downloads/URLCacheConnection.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -367,14 +367,14 @@ void DownloadsManager::saveWebPageWithData(const std::string& url, const fnd::Va
     std::string base = downloadFileName(fnd::lastPathComponent(address));
     if (const auto query = base.find('?'); query != std::string::npos && query > 0)
         base.resize(query);
-    const std::string documents = FileManager::getDocumentsFolderPath();
-    const std::string name =
-        FileManager::getValidFileNameForFileNamePath(base + ".webarchive", documents);
-    const auto path = FileManager::pathInFolder(documents, name);
-    if (auto error = fnd::writeFileAtomically(*path, std::span(data.data(), data.size()))) {
+    const auto saved =
+        writeFileUnderFreeName(FileManager::getDocumentsFolderPath(), base + ".webarchive",
+                               std::span(data.data(), data.size()));
+    if (const auto* error = std::get_if<fnd::Error>(&saved)) {
         showDownloadFailureAlert(*error);
         return;
     }
+    const std::string& name = std::get<std::string>(saved);
     const auto item = std::make_shared<DownloadItem>();
     item->setUrlString(address);
     item->fileItem()->setName(name);
@@ -399,14 +399,14 @@ void DownloadsManager::saveImageWithDownloadItem(const std::shared_ptr<ui::Image
         showDownloadFailureAlert(fnd::Error::posix(EINVAL, "The image cannot be stored as JPEG."));
         return;
     }
-    // A saved image never replaces a file that is there.
-    file.setName(FileManager::getValidFileNameForFileNamePath(file.name(), *folder));
-    file.setType(FileManager::getFileTypeForExtension(fnd::pathExtension(file.name())));
-    if (auto error = fnd::writeFileAtomically(*folder + "/" + file.name(),
-                                              std::span(bytes.data(), bytes.size()))) {
+    const auto saved =
+        writeFileUnderFreeName(*folder, file.name(), std::span(bytes.data(), bytes.size()));
+    if (const auto* error = std::get_if<fnd::Error>(&saved)) {
         showDownloadFailureAlert(*error);
         return;
     }
+    file.setName(std::get<std::string>(saved));
+    file.setType(FileManager::getFileTypeForExtension(fnd::pathExtension(file.name())));
     addSavedFile(item);
 }
 

@@ -1,8 +1,9 @@
 // The ZIP extraction job: an archive unpacks into a new folder beside it, in two passes: the
-// folders and the byte total first, then every file in archive order through one 512,000-byte
-// buffer. An entry whose data fail (a read error, a wrong password, a wrong CRC or length)
-// ends the job with the error alert and leaves no file; an entry that cannot be placed (an
-// unusable name, a link, a name already taken, an unknown method) is skipped and reported.
+// byte total (refused before anything is made when the disk cannot hold it) and the folders
+// first, then every file in archive order through one 512,000-byte buffer. An entry whose data fail
+// (a read error, a wrong password, a wrong CRC or length) ends the job with the error alert and
+// leaves no file; an entry that cannot be placed (an unusable name, a link, a name already taken,
+// an unknown method) is skipped and reported.
 #include "filemanager/ArchiveEntryName.h"
 #include "filemanager/DiskReserve.h"
 #include "filemanager/FileJob.h"
@@ -55,23 +56,23 @@ class ZipExtraction {
           password_(password),
           reserve_(output.path()) {}
 
-    // False when the archive's data failed; the failure is recorded.
+    // False when the archive's data failed, or when they do not fit on the disk with its
+    // reserve left (then nothing is made); the failure is recorded.
     bool run(const std::vector<ZipEntryInfo>& entries) {
-        std::int64_t total = 0;
+        for (const ZipEntryInfo& entry : entries)
+            total_ += static_cast<std::int64_t>(entry.uncompressedLength);
+        if (!diskHasRoomFor(output_.path(), total_)) {
+            job_.recordFailure(fnd::lastPathComponent(output_.path()),
+                               ui::localizedString("there is not enough free space"));
+            return false;
+        }
         for (const ZipEntryInfo& entry : entries) {
             if (job_.isCancelled()) break;
-            total += static_cast<std::int64_t>(entry.uncompressedLength);
             if (!entry.isFolder()) continue;
             fnd::Error error;
             if (const auto path = archiveEntryRelativePath(entry.name);
                 path && !output_.createDirectory(*path, &error))
                 job_.recordFailure(entry.name, reasonOf(error));
-        }
-        total_ = total;
-        if (!diskHasRoomFor(output_.path(), total)) {
-            job_.recordFailure(fnd::lastPathComponent(output_.path()),
-                               ui::localizedString("there is not enough free space"));
-            return false;
         }
         job_.endListing();
         for (std::size_t i = 0; i < entries.size(); ++i) {

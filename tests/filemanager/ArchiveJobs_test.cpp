@@ -80,6 +80,22 @@ class ArchiveJobs : public FileJobsTest {
         }
         EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Operation cancelled by user"});
     }
+    // Extracts `archive` on a disk with `room` bytes free above the reserve: the job is refused
+    // and its new output folder stays empty. The alert and the folder go afterwards.
+    void expectRefusedWithRoom(const std::shared_ptr<FileItem>& archive, std::int64_t room) {
+        const std::string folder = platform::fnd::stringByDeletingPathExtension(archive->name());
+        {
+            const StandInDisk disk(StandInDisk::filledBy(documents() / folder, room));
+            extract(archive);
+        }
+        EXPECT_EQ(tree(documents() / folder), std::vector<std::string>{}) << room;
+        const auto alerts = alertTexts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_TRUE(alerts[0].starts_with(kPlainError)) << alerts[0];
+        EXPECT_TRUE(reports(alerts[0], folder + ": there is not enough free space")) << alerts[0];
+        ui::AlertView::visibleAlert()->dismissWithClickedButtonIndexAnimated(0, false);
+        fs::remove_all(documents() / folder);
+    }
     static bool noPartialFiles(const fs::path& folder) {
         for (const auto& path : tree(folder))
             if (path.find(".partial-") != std::string::npos) return false;
@@ -237,20 +253,22 @@ TEST_F(ArchiveJobs, AZipDeclaringMoreThanTheFreeSpaceIsNotUnpacked) {
     EXPECT_TRUE(reports(alerts[0], "bomb: there is not enough free space")) << alerts[0];
 }
 
+TEST_F(ArchiveJobs, AZipThatWouldReachTheDiskReserveMakesNoneOfItsFolders) {
+    // nested.zip lists 11,333 bytes of files below six folders.
+    const auto archive = copyFixture("zip/nested.zip", "nested.zip");
+    expectRefusedWithRoom(archive, 11332);
+    const StandInDisk disk(StandInDisk::filledBy(documents() / "nested", 11333));
+    extract(archive);
+    EXPECT_EQ(tree(documents() / "nested").size(), 12u);
+    EXPECT_EQ(read("nested/project/hello.txt"), "Hello, world!\n");
+    EXPECT_TRUE(alertTexts().empty());
+}
+
 TEST_F(ArchiveJobs, ARarThatWouldReachTheDiskReserveIsNotUnpacked) {
     // plain.rar lists 40 bytes of files.
     const auto archive = copyFixture("rar/plain.rar", "plain.rar");
-    for (const std::int64_t room : {std::int64_t(0), std::int64_t(39)}) {
-        const StandInDisk disk(StandInDisk::filledBy(documents() / "plain", room));
-        extract(archive);
-        EXPECT_EQ(tree(documents() / "plain"), std::vector<std::string>{}) << room;
-        const auto alerts = alertTexts();
-        ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_TRUE(alerts[0].starts_with(kPlainError)) << alerts[0];
-        EXPECT_TRUE(reports(alerts[0], "plain: there is not enough free space")) << alerts[0];
-        ui::AlertView::visibleAlert()->dismissWithClickedButtonIndexAnimated(0, false);
-        fs::remove_all(documents() / "plain");
-    }
+    for (const std::int64_t room : {std::int64_t(0), std::int64_t(39)})
+        expectRefusedWithRoom(archive, room);
     const StandInDisk disk(StandInDisk::filledBy(documents() / "plain", 40));
     extract(archive);
     EXPECT_EQ(read("plain/testdir/test.txt"), "test text document\r\n");
