@@ -4,16 +4,11 @@
 
 #include <memory>
 
-#include "platform/uikit/TableViewCell.h"
-
-namespace platform::ui {
-class ImageView;
-class Label;
-}  // namespace platform::ui
+#include "media/playlists/QueueRowCell.h"
 
 namespace corvanella {
 
-class MoviePlayListTablelViewCell : public platform::ui::TableViewCell {
+class MoviePlayListTablelViewCell : public QueueRowCell {
     struct PrivateTag {};
 
   public:
@@ -22,17 +17,6 @@ class MoviePlayListTablelViewCell : public platform::ui::TableViewCell {
     // The cell as its interface file lays it out.
     static std::shared_ptr<MoviePlayListTablelViewCell> make();
     explicit MoviePlayListTablelViewCell(PrivateTag);
-
-    const std::shared_ptr<platform::ui::ImageView>& playingImageView() const {
-        return playingImageView_;
-    }
-    const std::shared_ptr<platform::ui::Label>& numberLabel() const { return numberLabel_; }
-    const std::shared_ptr<platform::ui::Label>& nameLabel() const { return nameLabel_; }
-
-  private:
-    std::shared_ptr<platform::ui::ImageView> playingImageView_;
-    std::shared_ptr<platform::ui::Label> numberLabel_;
-    std::shared_ptr<platform::ui::Label> nameLabel_;
 };
 
 }  // namespace corvanella
