@@ -20,6 +20,14 @@ struct CommandOutcome {
 
 CommandOutcome runCommand(const Command& command);
 
+// wait-for: runs the main loop until the screen's text, as printed, holds the command's text,
+// looking at it every kLookInterval of the loop's clock; once the command's seconds have passed
+// without it, the answer is an error. `looked`, when given, sees each screen looked at that did
+// not hold it yet.
+inline constexpr double kLookInterval = 0.1;
+CommandOutcome waitUntilShown(const Command& command,
+                              const std::function<void(const std::string&)>& looked = {});
+
 // A finger on the Nth thing named by the command's text (its occurrence) for which `can` holds,
 // scrolled to first when it lies off its table's page; `act` does what the finger does. When
 // nothing so named is shown, or it lies beneath an alert or is disabled, the answer is an error;
