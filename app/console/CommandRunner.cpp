@@ -334,7 +334,8 @@ CommandOutcome waitUntilShown(const Command& command,
     auto& loop = platform::fnd::RunLoop::main();
     const double end = loop.now() + command.seconds;
     for (;;) {
-        const std::string screen = describeScreen().text();
+        const auto shown = describeScreen();
+        const std::string screen = shown.text();
         if (screen.find(command.text) != std::string::npos) return {};
         const double left = end - loop.now();
         if (left <= 0) {
@@ -344,7 +345,7 @@ CommandOutcome waitUntilShown(const Command& command,
             return failure(error.str());
         }
         if (looked) looked(screen);
-        loop.runFor(std::min(kLookInterval, left));
+        loop.runFor(std::min(shown.pages.empty() ? kLookInterval : kPageLookInterval, left));
     }
 }
 

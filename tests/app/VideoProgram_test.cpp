@@ -43,13 +43,13 @@ TEST_F(VideoProgramTest, AMovieFromTheFilesTabPlaysWithSubtitlesAndItsSnapshotIs
         "wait 1\n"
         "drag \"Movie\" 60 1\n"
         "tap \"Playlist\"\n"
-        "tap \"2: Other\"\n"
-        "wait 2.5\n"
+        "tap \"2: Other\"\n" +
+        waitFor("label \"\\\"Other\\\"\"") +
         "tap \"Done\"\n"
-        "wait 0.5\n"
-        "tap \"Parent Folder\"\n"
-        "tap \"Movie Snapshots\"\n"
-        "tap \"Clip\"\n");
+        "tap \"Parent Folder\"\n" +
+        waitFor("row \"Movie Snapshots\"") +  // each folder is listed on a worker
+        "tap \"Movie Snapshots\"\n" + waitFor("row \"Clip\"") + "tap \"Clip\"\n" +
+        waitFor("row \"Snapshot1.png\""));
     const auto& out = finished.out;
     // Playing: the subtitle, the title, elapsed and remaining time.
     EXPECT_THAT(out, HasSubstr("view \"Movie\"\nlabel \"Hello there\"\nlabel \"Now Playing\"\n"
