@@ -119,6 +119,7 @@ enum class Arguments {
     TextAndOccurrence,
     Orientation,
     Seconds,
+    TextAndSeconds,
     Scrolling,
     Connection,
     SliderMove,
@@ -155,6 +156,7 @@ constexpr std::array kGrammar{
     Grammar{"open-url", Verb::OpenURL, Arguments::Text},
     Grammar{"display", Verb::Display, Arguments::Connection},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
+    Grammar{"wait-for", Verb::WaitFor, Arguments::TextAndSeconds},
     Grammar{"go", Verb::Go, Arguments::Text},
     Grammar{"slide", Verb::Slide, Arguments::SliderMove},
     Grammar{"drag", Verb::Drag, Arguments::SliderMove},
@@ -346,6 +348,18 @@ ParsedLine parseArguments(const Grammar& grammar, const std::vector<Token>& argu
                                    : std::nullopt;
             if (!value) return failure(name + " takes seconds from 0 to 86400");
             command.seconds = *value;
+            break;
+        }
+        case Arguments::TextAndSeconds: {
+            auto limit = std::optional<double>(kWaitForLimit);
+            if (arguments.size() == 2)
+                limit = arguments[1].quoted ? std::nullopt : seconds(arguments[1].text);
+            if (arguments.empty() || arguments.size() > 2 || !arguments[0].quoted || !limit)
+                return failure(name +
+                               " takes one text in double quotes and optional seconds from 0 to "
+                               "86400");
+            command.text = arguments[0].text;
+            command.seconds = *limit;
             break;
         }
         case Arguments::SliderMove:

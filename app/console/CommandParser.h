@@ -42,6 +42,10 @@ inline constexpr std::string_view kCommandHelp =
     "display connect|disconnect plug an external display (TV-out) in, or take it out\n"
     "wait SECONDS               let time pass (0 to 86400), printing the screen whenever it\n"
     "                           changed, at most once a second\n"
+    "wait-for \"TEXT\" [SECONDS]  let time pass until the screen, as printed, holds TEXT (its\n"
+    "                           lines joined by \\n), printing it whenever it changed, at most\n"
+    "                           once a second; if SECONDS (60 unless given) pass first, an\n"
+    "                           error and the screen\n"
     "go \"TEXT\"                  type an address or words to search for into the browser's\n"
     "                           address bar and press Go\n"
     "slide \"NAME\" VALUE [SECONDS]\n"
@@ -65,6 +69,9 @@ inline constexpr std::string_view kCommandHelp =
     "help                       this list\n"
     "quit                       terminate as the platform would\n";
 
+// How long wait-for waits unless told: only a hang ends so.
+inline constexpr double kWaitForLimit = 60;
+
 struct Command {
     enum class Verb {
         Screen,
@@ -85,6 +92,7 @@ struct Command {
         OpenURL,
         Display,
         Wait,
+        WaitFor,
         Go,
         Slide,
         Drag,
@@ -101,14 +109,15 @@ struct Command {
 
     Verb verb = Verb::Screen;
     std::string text;  // tap, hold, select, type, swipe-delete, accessory, open-url, scroll to, go,
-                       // slide, turn
+                       // slide, turn, wait-for
     std::size_t occurrence =
         1;  // tap, hold, select, accessory: which of several with the same text, from 1
     bool landscape = false;                 // rotate
     bool connect = false;                   // display
     Scrolling scrolling = Scrolling::Down;  // scroll (to the command's text)
-    double seconds = 0;  // wait; slide: how long the finger moves; lock-screen: how long a seek
-                         // button is held, where the position bar goes
+    double seconds = 0;  // wait; wait-for: how long at most; slide: how long the finger moves;
+                         // lock-screen: how long a seek button is held, where the position bar
+                         // goes
     double value =
         0;  // drag: how far sideways; slide: where the thumb goes; turn: the count-down, in seconds
     std::string word;    // call, headphones, lock-screen: what happens (begin, unplug, next...)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 #include "app/console/BrowserCommands.h"
 #include "app/console/CloudCommands.h"
@@ -340,6 +341,26 @@ CommandOutcome touchElement(const Command& command,
     return act(element);
 }
 
+CommandOutcome waitUntilShown(const Command& command,
+                              const std::function<void(const std::string&)>& looked) {
+    auto& loop = platform::fnd::RunLoop::main();
+    const double end = loop.now() + command.seconds;
+    for (;;) {
+        const auto shown = describeScreen();
+        const std::string screen = shown.text();
+        if (screen.find(command.text) != std::string::npos) return {};
+        const double left = end - loop.now();
+        if (left <= 0) {
+            std::ostringstream error;
+            error << "the screen did not show " << quoteText(command.text) << " within "
+                  << command.seconds << " s";
+            return failure(error.str());
+        }
+        if (looked) looked(screen);
+        loop.runFor(std::min(shown.pages.empty() ? kLookInterval : kPageLookInterval, left));
+    }
+}
+
 CommandOutcome runCommand(const Command& command) {
     auto& app = ui::Application::sharedApplication();
     const bool touches = command.verb == Verb::Tap || command.verb == Verb::Hold ||
@@ -395,6 +416,8 @@ CommandOutcome runCommand(const Command& command) {
         case Verb::Wait:
             platform::fnd::RunLoop::main().runFor(command.seconds);
             return {};
+        case Verb::WaitFor:
+            return waitUntilShown(command);
         case Verb::Go:
             return goToAddress(command.text);
         case Verb::Slide:

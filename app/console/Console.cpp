@@ -40,6 +40,10 @@ bool Console::runLine(std::string_view line) {
         printScreen();
         return true;
     }
+    if (parsed.command->verb == Command::Verb::WaitFor) {
+        waitFor(*parsed.command);
+        return true;
+    }
     const auto outcome = runCommand(*parsed.command);
     if (outcome.quit) return false;
     settle();
@@ -85,6 +89,20 @@ void Console::watchFor(double seconds) {
         if (left <= 0) return;  // the screen after the command follows
         if (describeScreen().text() != lastPrinted_) printScreen();
     }
+}
+
+void Console::waitFor(const Command& command) {
+    auto& loop = platform::fnd::RunLoop::main();
+    double printedAt = loop.now();
+    const auto outcome = waitUntilShown(command, [&](const std::string& screen) {
+        if (screen == lastPrinted_ || loop.now() < printedAt + kWatchInterval) return;
+        lastPrinted_ = screen;
+        printedAt = loop.now();
+        out_ << screen << std::flush;
+    });
+    // On a time-out the screen follows the error, so that what it showed instead can be seen.
+    if (!outcome.error.empty()) error(outcome.error);
+    printScreen();
 }
 
 int runConsole(std::istream& in, std::ostream& out, ConsoleOptions options) {

@@ -12,7 +12,9 @@
 // screen to come up, a pop to end or a field to take the keyboard; `go` and taps on buttons
 // while a web page shows also wait for the page load they set going (BrowserCommands.h). On a
 // LeapingClock the console moves time on to each of those steps instead of waiting for it.
-// `wait N` lets time pass and prints the screen whenever it changed, at most once a second.
+// `wait N` lets time pass and prints the screen whenever it changed, at most once a second;
+// `wait-for "TEXT"` does so until the screen shows TEXT, so that a script waits for what it
+// expects (a download ended, a page loaded) rather than for a time a slow machine may outlast.
 //
 // runConsole is the program's loop. It prints the screen once at the start; a reader thread
 // hands the lines of the input over one at a time, and each runs on the main run loop, which
@@ -26,6 +28,8 @@
 #include <string_view>
 
 namespace corvanella::console {
+
+struct Command;
 
 class Console {
   public:
@@ -51,6 +55,7 @@ class Console {
   private:
     void error(const std::string& message);
     void watchFor(double seconds);
+    void waitFor(const Command& command);
 
     std::ostream& out_;
     std::string lastPrinted_;

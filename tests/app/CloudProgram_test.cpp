@@ -216,7 +216,8 @@ TEST(CloudProgramTest, AnAccountIsLinkedAndFilesGoBothWaysWithTheirBytes) {
     program.send("tap \"Delete\"");
     EXPECT_TRUE(eventually([&] { return !fs::exists(server.dropboxRoot() / "Photos/dog.txt"); }));
     // Its row goes once the deleting dialog has closed.
-    ASSERT_TRUE(program.waitForScreen(R"(^(?![\s\S]*(Deleting|row "dog.txt"))[\s\S]*row "cat.bin")"))
+    ASSERT_TRUE(
+        program.waitForScreen(R"(^(?![\s\S]*(Deleting|row "dog.txt"))[\s\S]*row "cat.bin")"))
         << program.printed();
 
     // An upload from the Files tab into the remote folder chosen in the account list.

@@ -211,6 +211,49 @@ TEST_F(ConsoleTest, WaitPrintsTheScreenWhenItChangesAtMostOnceASecond) {
     EXPECT_THAT(printed.substr(0, printed.find("\n\n")), HasSubstr("label \"Done later\""));
 }
 
+// wait-for ends as soon as the screen shows the text, looking again every kLookInterval; text
+// spanning lines is matched as printed.
+TEST_F(ConsoleTest, WaitForEndsWhenTheScreenShowsTheText) {
+    run("tap \"Alpha\"");
+    const double shown = time.now();
+    EXPECT_THAT(run(R"(wait-for "title \"Alpha\"\nback \"Songs\"")"),
+                StartsWith("screen phone portrait active\n"));
+    EXPECT_EQ(time.now(), shown);  // shown already: no time passes
+    run("tap \"Later\"");          // changes the screen a second later
+    const double tapped = time.now();
+    const auto printed = run(R"(wait-for "label \"Done later\"")");
+    EXPECT_THAT(printed, StartsWith("screen phone portrait active\n"));
+    EXPECT_THAT(printed, HasSubstr("label \"Done later\"\n"));
+    EXPECT_EQ(printed.find("screen ", 1), std::string::npos);  // the screen that shows it only
+    EXPECT_FALSE(console.lastLineFailed());
+    EXPECT_GE(time.now(), tapped + 1.0 - 1e-9);
+    EXPECT_LE(time.now(), tapped + 1.0 + console::kLookInterval + 1e-9);
+}
+
+// A wait-for that its seconds end prints the change it saw on the way (at most once a second, as
+// wait does), then the error, then the screen as it stands.
+TEST_F(ConsoleTest, WaitForThatTimesOutSaysSoAndPrintsTheScreen) {
+    run("tap \"Alpha\"");
+    run("tap \"Later\"");
+    const double tapped = time.now();
+    const auto printed = run("wait-for \"Done sooner\" 3");
+    EXPECT_TRUE(console.lastLineFailed());
+    EXPECT_NEAR(time.now(), tapped + 3, 1e-9);
+    const auto error = printed.find("error: the screen did not show \"Done sooner\" within 3 s\n");
+    ASSERT_NE(error, std::string::npos) << printed;
+    const std::string before = printed.substr(0, error);
+    const std::string after = printed.substr(error);
+    EXPECT_THAT(before, StartsWith("screen phone portrait active\n"));
+    EXPECT_THAT(before, HasSubstr("label \"Done later\"\n"));
+    EXPECT_THAT(after, HasSubstr("\nscreen phone portrait active\n"));
+    EXPECT_THAT(after, HasSubstr("label \"Done later\"\n"));
+    // No seconds: it looks once.
+    run("tap \"Later\"");
+    EXPECT_THAT(run("wait-for \"Nowhere\" 0"),
+                StartsWith("error: the screen did not show \"Nowhere\" within 0 s\nscreen "));
+    EXPECT_NEAR(time.now(), tapped + 3, 1e-9);
+}
+
 TEST_F(ConsoleTest, TypingReachesAFieldThatHasTheKeyboardWithoutBeingShown) {
     run("tap \"Alpha\"");
     EXPECT_THAT(run("tap \"PIN\""), HasSubstr("keyboard focused\n"));

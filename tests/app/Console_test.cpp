@@ -56,8 +56,9 @@ TEST_F(ConsoleTest, AScriptRunsLineByLineFromTheFirstScreenToQuit) {
 TEST_F(ConsoleTest, HelpListsEveryCommandOnALineOfItsOwn) {
     const auto printed = run("help");
     EXPECT_EQ(printed, std::string(console::kCommandHelp));
-    for (const char* command : {"screen", "tap", "type", "clear", "swipe-delete", "back", "scroll",
-                                "rotate", "background", "open-url", "wait", "go", "help", "quit"})
+    for (const char* command :
+         {"screen", "tap", "type", "clear", "swipe-delete", "back", "scroll", "rotate",
+          "background", "open-url", "wait", "wait-for", "go", "help", "quit"})
         EXPECT_THAT("\n" + printed, HasSubstr("\n" + std::string(command) + " ")) << command;
 }
 

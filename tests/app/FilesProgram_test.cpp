@@ -76,10 +76,10 @@ TEST_F(FilesProgramTest, AFileIsRenamedMovedThroughTheFolderPickerAndDeleted) {
     const auto deleted = start(
         "tap \"Files\"\n"
         "tap \"Search by Name or Extension\"\n"
-        "type \"final\"\n"
-        "wait 0.5\n"  // the search runs on a worker
-        "tap \"final.txt\"\n"
-        "wait 0.5\n"  // and so does the listing it reveals the file in
+        "type \"final\"\n" +
+        waitFor("header \"Found 1 item\"") +  // the search runs on a worker
+        "tap \"final.txt\"\n" +
+        waitFor("row \"final.txt\" detail-disclosure") +  // and so does the listing it reveals
         "tap \"Edit\"\n"
         "tap \"final.txt\"\n"
         "tap \"Delete\"\n"
@@ -97,16 +97,26 @@ TEST_F(FilesProgramTest, ArchivesAreUnpackedFromTheFilesTabOneWithItsPassword) {
     for (const char* archive : {"nested.zip", "encrypted.zip"})
         fs::copy_file(kZipFixtures / archive, documents() / archive);
 
+    // A job's progress dialog shows until it ended: the screen then ends with the rows.
+    const auto idle = [](const std::string& rows) { return rows + "button \"Play\"\n\n"; };
+    const std::string nestedZip =
+        "row \"nested.zip\" detail-disclosure\n  label \"nested.zip\"\n  label \"2.02 KB\"\n";
     const auto finished = start(
         "tap \"Files\"\n"
         "tap \"nested.zip\"\n"
-        "tap \"Extract\"\n"
-        "wait 2\n"
+        "tap \"Extract\"\n" +
+        waitFor(idle("row \"nested\" detail-disclosure\n  label \"nested\"\n  label \"1 item\"\n" +
+                     nestedZip)) +
         "tap \"encrypted.zip\"\n"
         "tap \"Extract\"\n"
         "type \"secret\"\n"
-        "tap \"Ok\"\n"
-        "wait 2\n");
+        "tap \"Ok\"\n" +
+        waitFor(
+            idle("row \"encrypted\" detail-disclosure\n  label \"encrypted\"\n  label \"2 items\"\n"
+                 "row \"encrypted.zip\" detail-disclosure\n  label \"encrypted.zip\"\n"
+                 "  label \"555 Bytes\"\nrow \"nested\" detail-disclosure\n  label \"nested\"\n"
+                 "  label \"1 item\"\n" +
+                 nestedZip)));
     EXPECT_THAT(finished.out, HasSubstr("sheet \"nested.zip\"\nsheet-button \"Extract\"\n"));
     EXPECT_THAT(finished.out, HasSubstr("alert \"Password\"\n"));
     const auto screen = lastScreen(finished.out);
@@ -177,8 +187,8 @@ TEST_F(FilesProgramTest, TheListingFollowsAFinishedDownload) {
         server.url("/notes.txt") +
         "\"\n"
         "tap \"Done\"\n"
-        "tap \"Files\"\n"
-        "wait 2\n");
+        "tap \"Files\"\n" +
+        waitFor("row \"notes.txt\""));
     EXPECT_THAT(lastScreen(downloaded.out), HasSubstr("row \"notes.txt\""));
     EXPECT_THAT(lastScreen(downloaded.out), Not(HasSubstr(".download")));
     // The dialog's rows are named by what they hold.
@@ -194,8 +204,8 @@ TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
     std::thread upload;
     long status = 0;
     const auto uploaded =
-        start("tap \"Files\"\nwait 5\n", {"--sharing", "webdav", "--port", "0"},
-              [&](const std::string& out) {
+        start("tap \"Files\"\n" + waitFor("row \"big.bin\""),
+              {"--sharing", "webdav", "--port", "0"}, [&](const std::string& out) {
                   std::smatch port;
                   if (upload.joinable() ||
                       !std::regex_search(out, port, std::regex("sharing on port ([0-9]+)\n")))
@@ -222,11 +232,11 @@ TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
         "tap \"Files\"\n"
         "tap \"doc.pdf\"\n"
         "tap \"Done\"\n"
-        "tap \"clip.mp4\"\n"
-        "wait 0.5\n"
+        "tap \"clip.mp4\"\n" +
+        waitFor("button \"Done\"\nbutton \"Full Screen\"\n") +
         "tap \"Done\"\n"
-        "tap \"broken.mp4\"\n"
-        "wait 0.5\n"
+        "tap \"broken.mp4\"\n" +
+        waitFor("Attempt to play video failed.") +
         "tap \"Ok\"\n"
         "accessory \"notes.txt\"\n"
         "tap \"Email\"\n"
@@ -353,16 +363,17 @@ TEST_F(FilesProgramTest, UploadLikeNamesFromAnArchiveAndADownloadSurviveSharing)
     start(
         "tap \"Files\"\n"
         "tap \"planted.zip\"\n"
-        "tap \"Extract\"\n"
-        "wait 2\n"
+        "tap \"Extract\"\n" +
+        waitFor("row \"planted\" detail-disclosure\n  label \"planted\"\n  label \"2 items\"\n"
+                "row \"planted.zip\" detail-disclosure\n  label \"planted.zip\"\n") +
         "tap \"Downloads\"\n"
         "tap \"Add\"\n"
         "tap \"Address\"\n"
         "type \"" +
         server.url("/get") +
         "\"\n"
-        "tap \"Done\"\n"
-        "wait 2\n");
+        "tap \"Done\"\n" +
+        waitFor("row \".upload-x.txt\"\n  label \"11 Bytes\"\n"));
     const fs::path unpacked = documents() / "planted";
     ASSERT_EQ(TempHome::readFile(unpacked / ".upload-zip.txt"), "from the archive");
     ASSERT_EQ(TempHome::readFile(unpacked / ".upload-dir/inner.txt"), "inside");
@@ -411,15 +422,14 @@ TEST_F(FilesProgramTest, SpecialFilesHoldNoRouteAndSharingStillTurnsOff) {
     const auto finished = start(
         "wait 3\n"
         "tap \"Files\"\n"
-        "tap \"pipe.mp3\"\n"
-        "wait 1\n"
-        "tap \"Ok\"\n"
-        "tap \"Files\"\n"
-        "tap \"sock.pdf\"\n"
-        "wait 1\n"
-        "tap \"Settings\"\n"
-        "tap \"Wi-Fi Transfer\"\n"
-        "tap \"Off\"\n",
+        "tap \"pipe.mp3\"\n" +
+            waitFor("alert \"Player Error\"") +
+            "tap \"Ok\"\n"
+            "tap \"Files\"\n"
+            "tap \"sock.pdf\"\n"
+            "tap \"Settings\"\n"
+            "tap \"Wi-Fi Transfer\"\n"
+            "tap \"Off\"\n",
         {"--sharing", "webdav", "--port", "0"}, [&](const std::string& out) {
             std::smatch port;
             if (requests.joinable() ||
@@ -463,11 +473,11 @@ TEST_F(FilesProgramTest, ASlideshowEndsOnTheLastPhotoWhichIsDeletedAndAnImageGoe
         "defaults-write \"kSlideSpeedKey\" \"2\"\n"  // a photo a second
         "tap \"Files\"\n"
         "tap \"a.png\"\n"
-        "tap \"Play\"\n"
-        "wait 3\n"
+        "tap \"Play\"\n" +
+        waitFor("title \"3 of 3\"") +
         "tap \"Action\"\n"
-        "tap \"Delete\"\n"
-        "wait 1.5\n"
+        "tap \"Delete\"\n" +
+        waitFor("title \"2 of 2\"") +
         "back\n"
         "tap \"Edit\"\n"
         "tap \"a.png\"\n"

@@ -40,16 +40,6 @@ class MediaProgramTest : public ProgramTest {
         shape.artist = artist;
         ASSERT_TRUE(writeAudioFile(full.string(), shape));
     }
-    // The screens printed, each up to its blank line.
-    static std::vector<std::string> screens(const std::string& out) {
-        std::vector<std::string> all;
-        for (std::size_t at = 0; (at = out.find("screen ", at)) != std::string::npos;) {
-            const auto end = out.find("\n\n", at);
-            all.push_back(out.substr(at, end - at + 1));
-            at = end;
-        }
-        return all;
-    }
     // Where the first screen printed from `after` on that shows `text` lies (none: the end).
     static std::size_t firstShowing(const std::vector<std::string>& shown, const std::string& text,
                                     std::size_t after = 0) {
@@ -108,21 +98,19 @@ TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSon
     const auto finished = start(
         "tap \"Files\"\n"
         "tap \"song.mp3\"\n"
-        "tap \"Song Info\"\n"
-        "wait 1.1\n"
+        "tap \"Song Info\"\n" +
+        waitFor("image \"Album Art\"") +
         "tap \"Edit\"\n"
         "tap \"Album\" 2\n"
         "type \"Road Songs\"\n"
         "tap \"Lyrics\"\n"
         "type \"la la\"\n"
         "tap \"Edit Art\"\n"
-        "tap \"Change from Files\"\n"
-        "wait 0.5\n"
-        "tap \"cover.png\"\n"
-        "wait 0.5\n"
+        "tap \"Change from Files\"\n" +
+        waitFor("button \"cover.png\"") + "tap \"cover.png\"\n" + waitFor("bar-button \"Save\"") +
         "tap \"Save\"\n"
-        "tap \"Done\"\n"
-        "wait 1.1\n");
+        "tap \"Done\"\n" +
+        waitFor("label \"Blue\"\nlabel \"Band\"\nlabel \"Road Songs\"\n"));
     const auto shown = screens(finished.out);
     const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
     const auto info = firstShowing(shown, "image \"Album Art\"\n");
@@ -153,14 +141,12 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
         "tap \"Files\"\n"
         "tap \"Music\"\n"
         "tap \"song.mp3\"\n"
-        "tap \"Ringtone\"\n"
-        "wait 1.1\n"
+        "tap \"Ringtone\"\n" +
+        waitFor("view \"Clip Start\"") +
         "drag \"Clip Start\" 50\n"
         "drag \"Clip End\" -60\n"
-        "tap \"Save\"\n"
-        "wait 30\n"
-        "tap \"Reveal\"\n"
-        "wait 1\n");
+        "tap \"Save\"\n" +
+        waitFor("alert \"Info\"") + "tap \"Reveal\"\n" + waitFor("row \"song (Ringtone).m4r\""));
     const auto shown = screens(finished.out);
     const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
     const auto maker = firstShowing(shown, "view \"Clip Start\"\n");

@@ -101,12 +101,11 @@ TEST_F(PlaylistProgramTest, ASongAddedFromItsInfoScreenToAPlaylistMadeInThePicke
     const auto finished = start(
         "tap \"Files\"\n"
         "accessory \"song.mp3\"\n"  // the file info screen
-        "tap \"Add to Playlist\"\n"
-        "wait 0.5\n"
+        "tap \"Add to Playlist\"\n" +
+        waitFor("label \"No playlists found\"") +  // listed on a worker
         "tap \"New Playlist\"\n"
-        "type \"Mix\\n\"\n"
-        "wait 0.5\n"
-        "tap \"Mix.aplst\"\n");
+        "type \"Mix\\n\"\n" +
+        waitFor("row \"Mix.aplst\"") + "tap \"Mix.aplst\"\n");
     const auto& out = finished.out;
     EXPECT_THAT(out, HasSubstr("title \"Select Playlist\"\nbar-button \"Cancel\"\n"
                                "bar-button \"New Playlist\"\nbar-button \"Refresh\"\n"

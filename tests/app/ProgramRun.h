@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/console/CommandParser.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TempHome.h"
 
@@ -74,8 +76,19 @@ class ProgramTest : public ::testing::Test {
         std::vector<std::string> all{"--home", home.string(), "--script", path.string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
         auto finished = runProgram(all, scratch.path(), watch);
-        EXPECT_EQ(finished.exitStatus, 0) << finished.err;
+        EXPECT_EQ(finished.exitStatus, 0) << finished.err << fromLastError(finished.out);
         return finished;
+    }
+    // A script line that lets the program run until its screen shows `text` (lines of it joined
+    // by \n), for at most a minute.
+    static std::string waitFor(std::string_view text) {
+        return "wait-for " + console::quoteText(text) + "\n";
+    }
+    // What the program printed from its last error on (the line that failed and the screen
+    // after it); empty without an error.
+    static std::string fromLastError(const std::string& out) {
+        const auto at = out.rfind("\nerror: ");
+        return at == std::string::npos ? std::string() : out.substr(at + 1);
     }
     platform::fnd::Value preferences() const {
         return platform::fnd::readPropertyListFromFile(

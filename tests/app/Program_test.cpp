@@ -38,7 +38,7 @@ TEST_F(ProgramTest, FirstStartSeedsQuitSavesAndASecondStartIsOrdinary) {
     // A second start seeds nothing again, and its 1 s step selects the stored tab (the first
     // screen is printed once the start-up steps have settled).
     const auto changed = scratch.writeFile("home/Library/Settings/bookmarks.plist", "kept");
-    const auto second = start("wait 1.2\ntap \"Downloads\"\n");
+    const auto second = start(waitFor("tab \"Files\" selected") + "tap \"Downloads\"\n");
     EXPECT_THAT(second.out, StartsWith("screen phone portrait active\ntab \"Browser\"\n"));
     EXPECT_THAT(second.out, HasSubstr("tab \"Files\" selected\n"));
     EXPECT_EQ(TempHome::readFile(changed), "kept");
@@ -52,8 +52,10 @@ TEST_F(ProgramTest, ADownloadAddedByHandArrivesWholeAndIsListedAfterARestart) {
     HttpTestServer server;
     server.route("/files/blob.bin", HttpReply::bytes(body, "application/octet-stream"));
 
+    // Completed, the row shows the file's whole name and its size only.
     const auto first = start("tap \"Downloads\"\ntap \"Add\"\ntap \"Address\"\ntype \"" +
-                             server.url("/files/blob.bin") + "\"\ntap \"Done\"\nwait 3\nquit\n");
+                             server.url("/files/blob.bin") + "\"\ntap \"Done\"\n" +
+                             waitFor("row \"blob.bin\"\n  label \"683.59 KB\"\n") + "quit\n");
     EXPECT_EQ(TempHome::readFile(home / "Documents/blob.bin"), body) << first.err;
     EXPECT_FALSE(std::filesystem::exists(home / "Documents/blob.bin.download"));
     const auto list =
@@ -65,8 +67,9 @@ TEST_F(ProgramTest, ADownloadAddedByHandArrivesWholeAndIsListedAfterARestart) {
     EXPECT_THAT(lastScreen(second.out), HasSubstr("row \"blob.bin\""));
 }
 
-// The first download's "Completed" notice comes up while the second is being typed: typing
-// follows each tap on "Add" at once, and the notice takes nothing away from the dialog.
+// The first download's "Completed" notice, up for two seconds, does not keep the second address
+// from being typed: typing follows each tap on "Add" at once, and the notice takes nothing away
+// from the dialog.
 TEST_F(ProgramTest, TwoDownloadsTypedOneAfterTheOtherBothArrive) {
     HttpTestServer server;
     server.route("/one.txt", HttpReply::bytes("first"));
@@ -77,13 +80,11 @@ TEST_F(ProgramTest, TwoDownloadsTypedOneAfterTheOtherBothArrive) {
         "type \"" +
         server.url("/one.txt") +
         "\"\n"
-        "tap \"Done\"\n"
+        "tap \"Done\"\n" +
+        waitFor("row \"one.txt\"\n  label \"5 Bytes\"\n") +
         "tap \"Add\"\n"
-        "wait 0.5\n"
         "type \"" +
-        server.url("/two.txt") +
-        "\\n\"\n"
-        "wait 1\n"
+        server.url("/two.txt") + "\\n\"\n" + waitFor("row \"two.txt\"\n  label \"6 Bytes\"\n") +
         "quit\n");
     EXPECT_EQ(TempHome::readFile(home / "Documents/one.txt"), "first");
     EXPECT_EQ(TempHome::readFile(home / "Documents/two.txt"), "second");

@@ -47,15 +47,15 @@ TEST_F(VideoProgramTest, AMovieFromTheFilesTabPlaysWithSubtitlesAndItsSnapshotIs
         "tap \"Playlist\"\n"
         "rotate landscape\n"
         "wait 0.5\n"
-        "tap \"Other\"\n"
-        "wait 2.5\n"
+        "tap \"Other\"\n" +
+        waitFor("label \"\\\"Other\\\"\"") +
         "rotate portrait\n"
         "tap \"Done\"\n"
         "wait 0.5\n"
-        "tap \"Parent Folder\"\n"
-        "wait 1\n"  // the folder's listing is read on a worker while a spinner shows
-        "tap \"Movie Snapshots\"\n"
-        "tap \"Clip\"\n");
+        "tap \"Parent Folder\"\n" +
+        waitFor("row \"Movie Snapshots\"") +  // each folder is listed on a worker
+        "tap \"Movie Snapshots\"\n" + waitFor("row \"Clip\"") + "tap \"Clip\"\n" +
+        waitFor("row \"Snapshot1.png\""));
     const auto& out = finished.out;
     // Playing: the subtitle, the title, elapsed and remaining time.
     EXPECT_THAT(out, HasSubstr("view \"Movie\"\nlabel \"Hello there\"\nlabel \"Now Playing\"\n"

@@ -83,13 +83,12 @@ TEST_F(ProgramBrowserTest, APageIsFollowedSteppedThroughInTabsAndItsFileDownload
                                   "tap \"Get the report\"\n"
                                   "tap \"Download\"\n"
                                   "tap \"Done\"\n"
-                                  "wait 2\n"
                                   "tap \"Close Tab\"\n"
-                                  "tap \"Downloads\"\n"
+                                  "tap \"Downloads\"\n" +
+                                  waitFor("row \"report.bin\"") +  // its whole name once ended
                                   "quit\n");
-    ASSERT_EQ(finished.exitStatus, 0) << finished.err;
-    // The first screen, one for each command up to the wait, then what the wait printed (as
-    // the download ended) and one for each of the last two.
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << fromLastError(finished.out);
+    // The first screen, one for each command up to the wait, then what the wait printed.
     const auto shown = screens(finished.out);
     ASSERT_GE(shown.size(), 13u) << finished.out;
     const std::string start = "page \"Start\" address \"" + server.url("/") +
@@ -109,7 +108,7 @@ TEST_F(ProgramBrowserTest, APageIsFollowedSteppedThroughInTabsAndItsFileDownload
     EXPECT_THAT(shown[7], HasSubstr("sheet-button \"Download\"\n"));
     EXPECT_THAT(shown[8], HasSubstr("title \"Add Download\"\n"));
     // Closing the front tab brings the other one to the front.
-    const auto& closed = shown[shown.size() - 2];
+    const auto& closed = shown[10];
     EXPECT_THAT(closed, HasSubstr(second));
     EXPECT_THAT(closed, Not(HasSubstr("view \"Start\"")));
     EXPECT_THAT(shown.back(), HasSubstr("row \"report.bin\""));
@@ -141,20 +140,23 @@ TEST_F(ProgramBrowserTest, ABookmarkAndTheHistoryOutlastARestartAndTheBackListGo
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->back()["link"].stringValue(), server.url("/second"));
 
+    // A page has loaded once its line shows no load after the address.
+    const auto loaded = [&](const std::string& title, const std::string& path) {
+        return waitFor("page \"" + title + "\" address \"" + server.url(path) + "\"\n");
+    };
     const auto second = watched(
         "tap \"Bookmarks\"\n"
-        "tap \"Second\"\n"
-        "wait 2\n"
+        "tap \"Second\"\n" +
+        loaded("Second", "/second") +
         "tap \"Bookmarks\"\n"
         "tap \"History\"\n"
-        "tap \"Start\"\n"
-        "wait 2\n"
+        "tap \"Start\"\n" +
+        loaded("Start", "/") +
         "tap \"Second page\"\n"
         "tap \"Third page\"\n"
         "hold \"Back\"\n"
-        "tap \"Start\"\n"
-        "wait 2\n"
-        "quit\n");
+        "tap \"Start\"\n" +
+        loaded("Start", "/") + "quit\n");
     ASSERT_EQ(second.exitStatus, 0) << second.err << second.out;
     const auto after = screens(second.out);
     ASSERT_GE(after.size(), 12u) << second.out;
@@ -250,15 +252,13 @@ TEST_F(ProgramBrowserTest, AMovieAPagePlaysIsCaughtAndDownloaded) {
                                             "autoplay muted></video>",
                                             "text/html"));
     server.route("/media/clip.mp4", HttpReply::bytes(movie, "video/mp4"));
-    // The movie starts playing after the page loaded: its prompt comes up within the wait.
-    const auto finished = watched("go \"" + server.url("/movie") +
-                                  "\"\n"
-                                  "wait 10\n"
+    // The movie starts playing after the page loaded: its prompt comes up then.
+    const auto finished = watched("go \"" + server.url("/movie") + "\"\n" +
+                                  waitFor("sheet \"" + server.url("/media/clip.mp4") + "\"") +
                                   "tap \"Cancel\"\n"
                                   "tap \"Download Movie\"\n"
-                                  "wait 3\n"
-                                  "tap \"Downloads\"\n"
-                                  "quit\n");
+                                  "tap \"Downloads\"\n" +
+                                  waitFor("row \"clip.mp4\"") + "quit\n");
     ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
     // Offered twice: by a prompt, and by the button laid over the page.
     EXPECT_THAT(finished.out, HasSubstr("sheet \"" + server.url("/media/clip.mp4") + "\"\n"));

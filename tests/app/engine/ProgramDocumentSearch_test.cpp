@@ -22,8 +22,8 @@ TEST_F(ProgramTest, ADocumentIsSearchedAndSteppedWithWrapAroundUntilDone) {
            "<p>BUDGET last.</p>";
     const auto finished = start(
         "tap \"Files\"\n"
-        "tap \"minutes.html\"\n"
-        "wait 2\n"
+        "tap \"minutes.html\"\n" +
+        waitFor("page \"Minutes\"") +
         "tap \"Action\"\n"
         "tap \"Search In Document\"\n"
         "type \"budget\\n\"\n"

@@ -36,8 +36,8 @@ TEST_F(ProgramFindAndSuggestionsTest, AWordIsFoundAndSteppedToItsSecondMatchBesi
                                 server.url("/") +
                                 "\"\n"
                                 "tap \"Search\"\n"
-                                "type \"apple\"\n"
-                                "wait 1\n"
+                                "type \"apple\"\n" +
+                                waitFor("row \"<i>apple</i> tree\"") +
                                 "tap \"Find \\\"apple\\\"\"\n"
                                 "tap \"Next\"\n"
                                 "tap \"Done\"\n"

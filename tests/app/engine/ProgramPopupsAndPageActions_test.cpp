@@ -42,24 +42,25 @@ class ProgramPopupsTest : public ProgramTest {
 };
 
 TEST_F(ProgramPopupsTest, APopupBecomesATabALinkedImageIsSavedAndABlockedHostIsRefused) {
-    const auto finished = run("go \"" + server.url("/") +
-                              "\"\n"
-                              "tap \"Open a window\"\n"
-                              "tap \"Allow\"\n"
-                              "wait 2\n"
-                              "tap \"Close Tab\"\n"
-                              "hold \"Picture\"\n"
-                              "tap \"Save Image\"\n"
-                              "tap \"Done\"\n"
-                              "wait 2\n"
-                              "hold \"Picture\"\n"
-                              "tap \"Save Image\"\n"
-                              "tap \"Done\"\n"
-                              "wait 2\n"
-                              "go \"http://ads.example/banner\"\n"
-                              "tap \"Ok\"\n"
-                              "tap \"Files\"\n"
-                              "quit\n");
+    const auto finished =
+        run("go \"" + server.url("/") +
+            "\"\n"
+            "tap \"Open a window\"\n"
+            "tap \"Allow\"\n" +
+            waitFor("page \"Window\" address \"" + server.url("/window") + "\"\n") +
+            "tap \"Close Tab\"\n"
+            "hold \"Picture\"\n"
+            "tap \"Save Image\"\n"
+            "tap \"Done\"\n" +
+            waitFor("label \"Completed\"\nlabel \"picture.png\"") +
+            "hold \"Picture\"\n"
+            "tap \"Save Image\"\n"
+            "tap \"Done\"\n" +
+            waitFor("label \"Completed\"\nlabel \"picture (1).png\"") +
+            "go \"http://ads.example/banner\"\n"
+            "tap \"Ok\"\n"
+            "tap \"Files\"\n"
+            "quit\n");
     ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
     const auto& out = finished.out;
     // The link's new window is asked about, then opens in a tab of its own, in front.
