@@ -196,6 +196,8 @@ TEST(CloudProgramTest, AnAccountIsLinkedAndFilesGoBothWaysWithTheirBytes) {
 
     // Browsing, refreshing by a pull, and a download into the Downloads tab.
     program.send("tap " + quoted(account));
+    // Each folder is listed once the server has answered.
+    ASSERT_TRUE(program.waitForScreen("row \"Photos\"")) << program.printed();
     mark = program.send("tap \"Photos\"");
     ASSERT_FALSE(program.waitFor(mark, "row \"cat.bin\"").empty()) << program.printed();
     std::ofstream(server.dropboxRoot() / "Photos/dog.txt") << "woof";
@@ -222,12 +224,14 @@ TEST(CloudProgramTest, AnAccountIsLinkedAndFilesGoBothWaysWithTheirBytes) {
 
     // An upload from the Files tab into the remote folder chosen in the account list.
     program.send("tap \"Files\"");
+    ASSERT_TRUE(program.waitForScreen("row \"local.bin\"")) << program.printed();
     program.send("tap \"Edit\"");
     program.send("tap \"local.bin\"");
     program.send("tap \"Move\"");
     mark = program.send("tap \"Upload to Cloud\"");
     EXPECT_FALSE(program.waitFor(mark, "title \"Select Destination Folder\"").empty());
     program.send("tap " + quoted(account));
+    ASSERT_TRUE(program.waitForScreen("row \"Photos\"")) << program.printed();
     mark = program.send("tap \"Photos\"");
     ASSERT_FALSE(program.waitFor(mark, "bar-button \"Select\"").empty()) << program.printed();
     program.send("tap \"Select\"");

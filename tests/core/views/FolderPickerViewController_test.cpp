@@ -164,6 +164,8 @@ TEST_F(Picker, ARotationListenerReloadsTheRowsAfterEachDeviceRotation) {
     rotate(ui::DeviceOrientation::LandscapeLeft);
     time.runFor(0.2);
     rotate(ui::DeviceOrientation::Portrait);
+}
+
 // Inside a player's panel the platform does not turn the picker: only its listener hears the
 // device turn, and the rows are drawn anew.
 TEST_F(Picker, AListeningPickerRedrawsItsRowsWhenTheDeviceTurns) {
