@@ -34,6 +34,10 @@ constexpr const char* kMovieWatchScript = R"((function() {
     var video = event.target;
     if (video instanceof HTMLVideoElement && video.currentSrc) report(video.currentSrc, 100);
   }, true);
+  // Installed late, the watcher has missed the start of a video already playing.
+  document.querySelectorAll('video').forEach(function(video) {
+    if (!video.paused && video.currentSrc) report(video.currentSrc, 100);
+  });
 })();)";
 
 // Collects what a person would want to know of the element under a finger: the nearest link
@@ -323,6 +327,10 @@ void ChromiumPage::attach() {
                 if (entries.size() == 1 && entries[0].value("url", "") == "about:blank")
                     self->initialEntryId_ = entries[0].value("id", 0);
             });
+    // The page's renderer has taken all of the above before a first navigation is asked for:
+    // on a busy machine a navigation sent at once could commit a document whose window openings
+    // and movie reports were never told.
+    connection_->callSync("Runtime.evaluate", {{"expression", "0"}}, sessionId_, queryTimeout_);
 }
 
 void ChromiumPage::handleEvent(const std::string& method, const Json& params) {

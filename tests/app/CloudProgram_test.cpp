@@ -4,6 +4,7 @@
 // Downloads tab, a file of the Files tab is uploaded into a chosen remote folder, and a remote
 // file is deleted. The bytes are checked on both sides.
 #include <fcntl.h>
+#include <signal.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -30,8 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Long enough for a loaded machine; a passing run takes a fraction of it.
-constexpr auto kPatience = std::chrono::seconds(20);
+// Only stops a hung run: a passing one, even on a loaded machine, takes a fraction of it.
+constexpr auto kPatience = std::chrono::seconds(60);
 
 // The program running on its own, fed one command line at a time while its screens are read
 // as they come; what it logs goes to a file.
@@ -113,13 +115,23 @@ class RunningProgram {
         std::lock_guard lock(mutex_);
         return out_;
     }
-    // Ends the input (as a person's end of file) and answers the exit status.
+    // Ends the input (as a person's end of file) and answers the exit status; a program that
+    // has not ended within the patience is killed, so that it never outlives its test.
     int finish() {
         if (toProgram_ >= 0) close(toProgram_);
         toProgram_ = -1;
         if (pid_ == 0) return exitStatus_;
         int status = 0;
-        waitpid(pid_, &status, 0);
+        pid_t ended = 0;
+        for (const auto end = Clock::now() + kPatience; ended == 0 && Clock::now() < end;) {
+            ended = waitpid(pid_, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (ended == 0) {
+            ADD_FAILURE() << "the program did not end at the end of its input";
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
         pid_ = 0;
         exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return exitStatus_;
@@ -171,7 +183,14 @@ TEST(CloudProgramTest, AnAccountIsLinkedAndFilesGoBothWaysWithTheirBytes) {
     fs::copy_file(scratch.path() / "remote-cat.bin", server.dropboxRoot() / "Photos/cat.bin");
     scratch.writeFile("home/Documents/local.bin", local);
 
-    RunningProgram program({"--home", home.string()}, scratch.path() / "stderr.txt");
+    // What the program logged goes with a failure, once the program has ended.
+    struct LogOnFailure {
+        fs::path path;
+        ~LogOnFailure() {
+            if (::testing::Test::HasFailure()) std::cerr << contentsOf(path);
+        }
+    } log{scratch.path() / "stderr.txt"};
+    RunningProgram program({"--home", home.string()}, log.path);
     ASSERT_TRUE(program.started());
     const std::vector<std::pair<std::string, std::string>> settings{
         {"kDropboxClientIdKey", CloudTestServer::kClientId},

@@ -57,6 +57,12 @@ class ProgramBrowserTest : public ProgramTest {
         return finished;
     }
     std::string engineProfiles() const { return (home / "Library/Caches/WebEngine-").string(); }
+    // What the server was asked for, in order, for a failure to tell.
+    std::string askedFor() const {
+        std::string asked = "asked for:";
+        for (const auto& request : server.requests()) asked += " " + request.target;
+        return asked + "\n";
+    }
 
     HttpTestServer server;
     std::string report = std::string(64 * 1024, '\0');
@@ -259,7 +265,7 @@ TEST_F(ProgramBrowserTest, AMovieAPagePlaysIsCaughtAndDownloaded) {
                                   "tap \"Download Movie\"\n"
                                   "tap \"Downloads\"\n" +
                                   waitFor("row \"clip.mp4\"") + "quit\n");
-    ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
+    ASSERT_EQ(finished.exitStatus, 0) << askedFor() << finished.err << finished.out;
     // Offered twice: by a prompt, and by the button laid over the page.
     EXPECT_THAT(finished.out, HasSubstr("sheet \"" + server.url("/media/clip.mp4") + "\"\n"));
     EXPECT_THAT(finished.out, HasSubstr("button \"Download Movie\"\n"));

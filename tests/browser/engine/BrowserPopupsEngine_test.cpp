@@ -76,7 +76,7 @@ TEST_F(PopupsOnTheEngine, APageOpeningWindowsInALoopAsItLoadsAsksOnceOrOpensOneT
                                        "text/html"));
     server.route("/win0", HttpReply::bytes("<title>Win</title>", "text/html"));
     browser->viewStringMode1(server.url("/"));
-    ASSERT_TRUE(waitFor([] { return ui::AlertView::visibleAlert() != nullptr; }));
+    ASSERT_TRUE(waitFor([] { return ui::AlertView::visibleAlert() != nullptr; })) << state(0);
     settle();
     EXPECT_EQ(ui::AlertView::shownAlerts().size(), 1u);
     ui::AlertView::visibleAlert()->simulateButtonTap(
