@@ -317,20 +317,18 @@ void ChromiumPage::attach() {
                    {{"urlPattern", "*"},
                     {"resourceType", "Document"},
                     {"requestStage", "Response"}}})}});
-    // The engine's first, empty entry is no page the user has seen.
-    std::weak_ptr<ChromiumPage> weak = weak_from_this();
-    command("Page.getNavigationHistory", Json::object(),
-            [weak](const Json& result, const std::string*) {
-                const auto self = weak.lock();
-                if (!self || !result.contains("entries")) return;
-                const auto& entries = result["entries"];
-                if (entries.size() == 1 && entries[0].value("url", "") == "about:blank")
-                    self->initialEntryId_ = entries[0].value("id", 0);
-            });
     // The page's renderer has taken all of the above before a first navigation is asked for:
     // on a busy machine a navigation sent at once could commit a document whose window openings
     // and movie reports were never told.
     connection_->callSync("Runtime.evaluate", {{"expression", "0"}}, sessionId_, queryTimeout_);
+    // The engine's first, empty entry is no page the user has seen; asked once the empty
+    // document is in, whose entry can replace the one the page was made with.
+    const auto history = connection_->callSync("Page.getNavigationHistory", Json::object(),
+                                               sessionId_, queryTimeout_);
+    if (!history || !history->contains("entries")) return;
+    const auto& entries = (*history)["entries"];
+    if (entries.size() == 1 && entries[0].value("url", "") == "about:blank")
+        initialEntryId_ = entries[0].value("id", 0);
 }
 
 void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
