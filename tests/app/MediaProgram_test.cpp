@@ -199,7 +199,8 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
         "wait 5\n"  // the import runs on a worker
         "tap \"Done\"\n"
         "tap \" Imported Music\"\n"
-        "tap \"Parent Folder\"\n"
+        "tap \"Parent Folder\"\n" +
+        waitFor("row \"doc.pdf\"") +  // the folder is listed on a worker
         "tap \"doc.pdf\"\n");
     EXPECT_THAT(finished.out, HasSubstr("button \"✓ Second Song\""));
     EXPECT_THAT(finished.out, HasSubstr("row \"First Song.mp3\""));
