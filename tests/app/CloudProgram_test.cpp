@@ -4,9 +4,9 @@
 // Downloads tab, a file of the Files tab is uploaded into a chosen remote folder, and a remote
 // file is deleted. The bytes are checked on both sides.
 #include <fcntl.h>
-#include <signal.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -34,6 +35,15 @@ using Clock = std::chrono::steady_clock;
 
 // Only stops a hung run: a passing one, even on a loaded machine, takes a fraction of it.
 constexpr auto kPatience = std::chrono::seconds(60);
+
+// Waits (real time) until `done` answers true.
+bool eventually(const std::function<bool()>& done) {
+    for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
 
 // The program running on its own, fed one command line at a time while its screens are read
 // as they come; what it logs goes to a file.
@@ -122,12 +132,7 @@ class RunningProgram {
         toProgram_ = -1;
         if (pid_ == 0) return exitStatus_;
         int status = 0;
-        pid_t ended = 0;
-        for (const auto end = Clock::now() + kPatience; ended == 0 && Clock::now() < end;) {
-            ended = waitpid(pid_, &status, WNOHANG);
-            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (ended == 0) {
+        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) != 0; })) {
             ADD_FAILURE() << "the program did not end at the end of its input";
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
@@ -152,15 +157,6 @@ std::string randomBytes(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     for (auto& c : bytes) c = static_cast<char>(generator());
     return bytes;
-}
-
-// Waits (real time) until `done` answers true.
-bool eventually(const std::function<bool()>& done) {
-    for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
 }
 
 std::string contentsOf(const fs::path& path) {
