@@ -80,15 +80,24 @@ void ChromiumEngine::removeLeftoverProfiles() {
 }
 
 // The socket's folder lies in the temporary folder, where its path stays short.
-void ChromiumEngine::removeProfile(const std::filesystem::path& folder) {
+std::filesystem::path ChromiumEngine::socketFolderOf(const std::filesystem::path& profile) {
     std::error_code error;
-    const auto socket = std::filesystem::read_symlink(folder / "SingletonSocket", error);
-    const auto socketFolder = socket.parent_path();
-    if (!error && socket.is_absolute() && socket.filename() == "SingletonSocket" &&
-        socketFolder.filename().string().starts_with("org.chromium.") &&
+    const auto socket = std::filesystem::read_symlink(profile / "SingletonSocket", error);
+    if (error || !socket.is_absolute() || socket.filename() != "SingletonSocket") return {};
+    return socket.parent_path();
+}
+
+void ChromiumEngine::removeSocketFolder(const std::filesystem::path& socketFolder) {
+    std::error_code error;
+    if (socketFolder.filename().string().starts_with("org.chromium.") &&
         !std::filesystem::is_symlink(socketFolder, error) &&
         std::filesystem::is_directory(socketFolder, error))
         std::filesystem::remove_all(socketFolder, error);
+}
+
+void ChromiumEngine::removeProfile(const std::filesystem::path& folder) {
+    removeSocketFolder(socketFolderOf(folder));
+    std::error_code error;
     std::filesystem::remove_all(folder, error);
 }
 
@@ -143,6 +152,9 @@ bool ChromiumEngine::start() {
         stop();
         return false;
     }
+    // The browser unlinks its socket from the profile before it removes the socket's folder; a
+    // browser killed between the two (a slow exit on a busy machine) would leave the folder.
+    socketFolder_ = socketFolderOf(profileFolder_);
     connection_->call("Browser.setDownloadBehavior", {{"behavior", "deny"}});
     connection_->call("Target.setDiscoverTargets", {{"discover", true}});
     return true;
@@ -214,6 +226,10 @@ void ChromiumEngine::stop() {
     if (!profileFolder_.empty()) {
         removeProfile(profileFolder_);
         profileFolder_.clear();
+    }
+    if (!socketFolder_.empty()) {
+        removeSocketFolder(socketFolder_);
+        socketFolder_.clear();
     }
 }
 

@@ -56,12 +56,15 @@ class ChromiumEngine : public WebEngine {
     static const std::vector<std::string>& engineArguments();
 
   private:
+    static std::filesystem::path socketFolderOf(const std::filesystem::path& profile);
+    static void removeSocketFolder(const std::filesystem::path& socketFolder);
     void handleEvent(const nlohmann::json& event);
     void engineEnded();
 
     Options options_;
     std::shared_ptr<ChromiumConnection> connection_;
     std::string profileFolder_;
+    std::filesystem::path socketFolder_;
     std::map<std::string, std::weak_ptr<ChromiumPage>> pagesBySession_;
 };
 

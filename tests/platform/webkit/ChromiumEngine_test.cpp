@@ -152,19 +152,26 @@ TEST(ChromiumEngineProcess, StopLeavesNoProcessAndNoProfileBehind) {
 }
 
 TEST(ChromiumEngineProcess, AKilledEngineLeavesNoSocketFolderBehind) {
-    TempHome home;
-    ChromiumEngine engine;
-    ASSERT_TRUE(engine.start());
-    const pid_t pid = engine.processId();
-    std::error_code error;
-    const auto socket = std::filesystem::read_symlink(
-        std::filesystem::path(engine.profileFolder()) / "SingletonSocket", error);
-    ASSERT_FALSE(error) << error.message();
-    // Killed, the engine cleans up nothing of its own.
-    ASSERT_EQ(::kill(-pid, SIGKILL), 0);
-    ASSERT_TRUE(waitFor([&] { return !engine.isRunning(); }));
-    engine.stop();
-    EXPECT_FALSE(std::filesystem::exists(socket.parent_path()));
+    // Killed while it runs, or midway through its own exit: it unlinks the socket from the
+    // profile before it removes the socket's folder.
+    for (const bool unlinkedFirst : {false, true}) {
+        SCOPED_TRACE(unlinkedFirst ? "killed midway through its exit" : "killed while running");
+        TempHome home;
+        ChromiumEngine engine;
+        ASSERT_TRUE(engine.start());
+        const pid_t pid = engine.processId();
+        const auto link = std::filesystem::path(engine.profileFolder()) / "SingletonSocket";
+        std::error_code error;
+        const auto socket = std::filesystem::read_symlink(link, error);
+        ASSERT_FALSE(error) << error.message();
+        if (unlinkedFirst) ASSERT_TRUE(std::filesystem::remove(link));
+        // Killed, the engine cleans up nothing of its own.
+        ASSERT_EQ(::kill(-pid, SIGKILL), 0);
+        ASSERT_TRUE(waitFor([&] { return !engine.isRunning(); }));
+        ASSERT_TRUE(std::filesystem::exists(socket.parent_path()));
+        engine.stop();
+        EXPECT_FALSE(std::filesystem::exists(socket.parent_path()));
+    }
 }
 
 TEST(ChromiumEngineProcess, AMissingProgramFailsToStart) {
