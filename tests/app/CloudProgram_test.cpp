@@ -15,7 +15,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/CloudTestKit.h"
+#include "tests/support/RealTimeWait.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella::test {
@@ -36,13 +36,9 @@ using Clock = std::chrono::steady_clock;
 // Only stops a hung run: a passing one, even on a loaded machine, takes a fraction of it.
 constexpr auto kPatience = std::chrono::seconds(60);
 
-// Waits (real time) until `done` answers true.
-bool eventually(const std::function<bool()>& done) {
-    for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
+template <class Predicate>
+bool eventually(Predicate done) {
+    return waitFor(done, static_cast<double>(kPatience.count()));
 }
 
 // The program running on its own, fed one command line at a time while its screens are read

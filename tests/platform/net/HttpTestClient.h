@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/RealTimeWait.h"
+
 namespace corvanella::test {
 
 struct HttpReply {
@@ -138,16 +140,5 @@ class RawConnection {
     int fd_;
     bool connected_ = false;
 };
-
-// Waits in real time for work of another thread or process (never for a delay of the program's
-// own): true once `done` answers true, false after `seconds`.
-template <class Predicate>
-bool waitFor(Predicate done, double seconds = 20) {
-    for (double waited = 0; waited < seconds; waited += 0.01) {
-        if (done()) return true;
-        ::usleep(10000);
-    }
-    return done();
-}
 
 }  // namespace corvanella::test
