@@ -110,14 +110,19 @@ void View::insertSubviewBelowSubview(std::shared_ptr<View> view, const View* sib
 void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
     // A view cannot hold itself or one of its ancestors.
     if (!view || isDescendantOfView(view.get())) return;
-    const bool sameSuperview = view->superview().get() == this;
     const Window* oldWindow = view->window();
+    if (view->superview().get() != this) {
+        // Leaving the old superview may run a delegate that moves the view again: it is taken
+        // out until it has no superview, wherever that move put it.
+        while (view->superview() && view->superview().get() != this) view->removeFromSuperview();
+        if (isDescendantOfView(view.get())) return;
+    }
+    const bool sameSuperview = view->superview().get() == this;
     if (sameSuperview) {
         const auto it = std::find(subviews_.begin(), subviews_.end(), view);
         if (std::size_t(it - subviews_.begin()) < index) --index;
         subviews_.erase(it);
     } else {
-        view->removeFromSuperview();
         view->superview_ = std::static_pointer_cast<View>(shared_from_this());
     }
     subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
@@ -128,18 +133,22 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
 }
 
 void View::removeFromSuperview() {
-    const auto superview = superview_.lock();
-    if (!superview) return;
     if (auto* window = this->window()) {
         const auto responder = window->firstResponder();
         const auto* view = dynamic_cast<const View*>(responder.get());
         if (view && view->isDescendantOfView(this)) responder->resignFirstResponder();
     }
+    // The resigning field's delegate may have moved this view meanwhile: it leaves the
+    // superview it has now.
+    const auto superview = superview_.lock();
+    if (!superview) return;
     const bool wasInWindow = window() != nullptr;
     superview->willRemoveSubview(this);
     const auto keepAlive = std::static_pointer_cast<View>(shared_from_this());
     auto& siblings = superview->subviews_;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), keepAlive));
+    if (const auto it = std::find(siblings.begin(), siblings.end(), keepAlive);
+        it != siblings.end())
+        siblings.erase(it);
     superview_.reset();
     didMoveToSuperview();
     if (wasInWindow) notifyMovedToWindow();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -207,6 +208,52 @@ TEST(View, RemovingAViewResignsTheFirstResponderInside) {
     container->removeFromSuperview();
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_EQ(window->firstResponder(), nullptr);
+}
+
+// The focused field's delegate moves the view that holds it while that view is being moved
+// (a bar that puts itself back where it belongs when its editing ends).
+TEST(View, AViewMovedAgainWhileItsFocusedFieldResignsEndsInOnePlace) {
+    class FieldThatMovesItsHolder : public View {
+      public:
+        bool canBecomeFirstResponder() const override { return true; }
+        bool resignFirstResponder() override {
+            if (!View::resignFirstResponder()) return false;
+            if (onResign) onResign();
+            return true;
+        }
+        std::function<void()> onResign;
+    };
+    struct Case {
+        const char* name;
+        bool outerRemovesOnly;  // else the outer step moves the holder to `target`
+    };
+    for (const Case& c : {Case{"removed", true}, Case{"moved", false}}) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_shared<Window>();
+        auto first = makeView({{0, 0}, {100, 100}}, 1);
+        auto elsewhere = makeView({{0, 0}, {100, 100}}, 2);
+        auto target = makeView({{0, 0}, {100, 100}}, 3);
+        auto holder = makeView({{0, 0}, {50, 50}}, 9);
+        auto field = std::make_shared<FieldThatMovesItsHolder>();
+        for (const auto& v : {first, elsewhere, target}) window->addSubview(v);
+        first->addSubview(makeView({}, 7));
+        first->addSubview(holder);
+        first->addSubview(makeView({}, 8));
+        holder->addSubview(field);
+        field->onResign = [&] { elsewhere->addSubview(holder); };
+        ASSERT_TRUE(field->becomeFirstResponder());
+
+        if (c.outerRemovesOnly)
+            holder->removeFromSuperview();
+        else
+            target->addSubview(holder);
+
+        EXPECT_FALSE(field->isFirstResponder());
+        EXPECT_EQ(tags(*first), (std::vector<long>{7, 8}));
+        EXPECT_EQ(tags(*elsewhere), std::vector<long>{});
+        EXPECT_EQ(tags(*target), c.outerRemovesOnly ? std::vector<long>{} : std::vector<long>{9});
+        EXPECT_EQ(holder->superview(), c.outerRemovesOnly ? nullptr : target);
+    }
 }
 
 }  // namespace
