@@ -90,18 +90,13 @@ void VLTabBarController::selectedIndexChanged() {
     relocateGlobalViewContoller(false);
 }
 
-// The content area reaches below the lower edge by the tab bar's height while the bar is away,
-// so the screens keep their own layout and simply lose their bottom strip.
+// The content area ends where the tab bar begins, at the window's bottom while the bar is away:
+// a screen's own bottom toolbar stays on the screen in full screen.
 void VLTabBarController::layOutContainer() {
     if (!containerLayoutPending_) return;
     const Rect frame = view()->frame();
     const Rect bar = tabBar()->frame();
-    double height = frame.height();
-    if (UtilitiesManager::sharedInstance().isIOS_7()) {
-        if (bar.minX() != 0 || tabBarHidden_) height += bar.height();
-    } else if (bar.minX() == 0 && !tabBarHidden_) {
-        height -= bar.height();
-    }
+    const double height = tabBarHidden_ ? frame.height() : frame.height() - bar.height();
     desiredFrame_ = {{0, 0}, {frame.width(), height}};
     if (viewsContainer_) viewsContainer_->setFrame(desiredFrame_);
     relocateGlobalViewContoller(false);

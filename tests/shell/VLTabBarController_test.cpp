@@ -43,17 +43,20 @@ class TabBarTest : public ShellTest {
     const double barHeight = GlobalMusicPlayer::kBarHeight;
 };
 
-TEST_F(TabBarTest, HidingSlidesTheTabBarBelowTheLowerEdgeAndTheMiniPlayerBarFollows) {
+// The content ends at the window's bottom, never beyond it: a screen's own bottom toolbar stays
+// on the screen.
+TEST_F(TabBarTest, HidingSlidesTheTabBarBelowTheLowerEdgeAndTheContentAndMiniPlayerBarFollow) {
+    ASSERT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height - tabBarHeight}}));
     tabs->hideTabBarAnimated(true, true);
     EXPECT_TRUE(tabs->tabBarHidden());
     EXPECT_EQ(tabs->tabBar()->frame().minY(), height);
-    EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height + tabBarHeight}}));
+    EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height}}));
     EXPECT_EQ(bar->frame().origin, (ui::Point{0, height - barHeight}));
 
     tabs->hideTabBarAnimated(false, false);
     EXPECT_FALSE(tabs->tabBarHidden());
     EXPECT_EQ(tabs->tabBar()->frame().minY(), height - tabBarHeight);
-    EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height}}));
+    EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height - tabBarHeight}}));
     EXPECT_EQ(bar->frame().maxY(), height - tabBarHeight);
 }
 
