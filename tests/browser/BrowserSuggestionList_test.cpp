@@ -99,6 +99,30 @@ TEST_F(SuggestionList, TheAddressBarListsHistoryMatchesMostVisitedFirstOncePerPa
     EXPECT_EQ(engineOf(front()).loads.back(), "http://other.test/");
 }
 
+// Choosing a match ends the bar's editing while its page moves the bar: the page keeps its web
+// view and the bar lies in one place, on the page.
+TEST_F(SuggestionList, AChosenMatchShowsInAWholePageWithItsBar) {
+    show();
+    finishLoad(front(), "http://b.example/two");
+    time.runFor(1);
+    typeInto(*bar().addressTextField(), "other");
+    ASSERT_TRUE(time.runUntil([&] { return browser->keyWordsArray().size() == 1; }, kHangLimit));
+    ASSERT_TRUE(list().simulateTapOnRowAtIndexPath({0, 0}));
+    finishLoad(front(), "http://other.test/");
+    time.runFor(1);
+
+    BrowserWebView& page = front();
+    EXPECT_TRUE(page.isDescendantOfView(browser->view().get()));
+    EXPECT_TRUE(page.webview()->isDescendantOfView(&page));
+    const auto shown = bar().superview();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isDescendantOfView(&page));
+    EXPECT_EQ(std::count(shown->subviews().begin(), shown->subviews().end(),
+                         browser->navigationBarItem()),
+              1);
+    EXPECT_EQ(engineOf(page).loads.back(), "http://other.test/");
+}
+
 TEST_F(SuggestionList, TheSearchBarListsTheFindRowAndTheServicesSuggestionsAsText) {
     show();
     typeInto(*bar().searchTextField(), "cat");

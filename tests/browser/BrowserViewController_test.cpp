@@ -146,6 +146,34 @@ TEST_F(BrowserScreen, PageViewsFollowTheStripsTabs) {
     EXPECT_EQ(addresses(), (Strings{"http://c.test/", "http://b.test/", "http://a.test/"}));
 }
 
+// The bar ends its editing while it leaves the page it lies on; both pages stay whole.
+TEST_F(BrowserScreen, ATabBroughtToTheFrontWhileTheAddressIsEditedShowsWithItsBar) {
+    show();
+    openTabs({"http://a.test/", "http://b.test/"});
+    for (std::size_t i = 0; i < 2; ++i)
+        finishLoad(pageView(i), i ? "http://b.test/" : "http://a.test/");
+    time.runFor(1);
+    auto& bar = *browser->navigationBarItem();
+    ASSERT_TRUE(bar.addressTextField()->becomeFirstResponder());
+    time.runFor(0.3);
+
+    browser->browserTabsController()->selectBrowserTabItemAtIndex(0);
+    time.runFor(1);
+
+    EXPECT_EQ(browser->frontWebView(), &pageView(0));
+    EXPECT_FALSE(bar.isAddressBarActiveFlag());
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(pageView(i).webview()->isDescendantOfView(&pageView(i))) << i;
+    EXPECT_EQ(pageView(0).superview(), browser->view());
+    EXPECT_EQ(pageView(1).superview(), nullptr);
+    const auto holder = bar.superview();
+    ASSERT_TRUE(holder);
+    EXPECT_TRUE(holder->isDescendantOfView(&pageView(0)));
+    EXPECT_EQ(std::count(holder->subviews().begin(), holder->subviews().end(),
+                         browser->navigationBarItem()),
+              1);
+}
+
 TEST_F(BrowserScreen, ClosingTheFrontTabReleasesItsPageAndTheIndicatorGoesOffWhenAllAreIdle) {
     show();
     openTabs({"http://a.test/", "http://b.test/"});
