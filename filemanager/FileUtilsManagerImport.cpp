@@ -42,18 +42,26 @@ std::string numberText(std::optional<std::int64_t> value) {
     return value ? fnd::formatString("%li", {*value}) : std::string();
 }
 
+// The song's values under the library's names, and under the tag writer's where they differ,
+// so that the copy keeps every one of them.
 fnd::Value::Dictionary tagDictionary(const svc::MediaItem& song) {
+    const std::string year = song.year != 0 ? numberText(song.year) : "";
+    const std::string track = numberText(song.albumTrackNumber);
     return {{"title", fnd::Value(song.title)},
             {"artist", fnd::Value(song.artist)},
             {"albumArtist", fnd::Value(song.albumArtist)},
             {"albumTitle", fnd::Value(song.albumTitle)},
-            {"releaseDate", fnd::Value(song.year != 0 ? numberText(song.year) : "")},
-            {"albumTrackNumber", fnd::Value(numberText(song.albumTrackNumber))},
+            {"releaseDate", fnd::Value(year)},
+            {"albumTrackNumber", fnd::Value(track)},
             {"genre", fnd::Value(song.genre)},
             {"composer", fnd::Value(song.composer)},
             {"isPodcast", fnd::Value(song.mediaType == svc::kMediaTypePodcast ? "1" : "")},
             {"isCompilation", fnd::Value(numberText(song.isCompilation))},
-            {"lyrics", fnd::Value(song.lyrics)}};
+            {"lyrics", fnd::Value(song.lyrics)},
+            {MP3UtilsManager::kAlbumKey, fnd::Value(song.albumTitle)},
+            {MP3UtilsManager::kAlbumArtistKey, fnd::Value(song.albumArtist)},
+            {MP3UtilsManager::kYearKey, fnd::Value(year)},
+            {MP3UtilsManager::kTrackNumberKey, fnd::Value(track)}};
 }
 
 // The artwork as JPEG at full quality, or at 0.7 when that is too large; none when the song has

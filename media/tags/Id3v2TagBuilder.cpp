@@ -101,6 +101,7 @@ void id3v2SetTitle(const std::uint8_t* bytes, std::int32_t length) {
         setSlot(#name, &Id3v2TagRecord::field, bytes, length);  \
     }
 CORVANELLA_ID3_SETTER(id3v2SetArtist, artist)
+CORVANELLA_ID3_SETTER(id3v2SetAlbumArtist, albumArtist)
 CORVANELLA_ID3_SETTER(id3v2SetAlbum, album)
 CORVANELLA_ID3_SETTER(id3v2SetGenre, genre)
 CORVANELLA_ID3_SETTER(id3v2SetComposer, composer)

@@ -18,6 +18,7 @@ int Id2v3InitTag();
 // setter is printed. Otherwise the slot holds a copy of the bytes (the last call wins).
 void id3v2SetTitle(const std::uint8_t* bytes, std::int32_t length);
 void id3v2SetArtist(const std::uint8_t* bytes, std::int32_t length);
+void id3v2SetAlbumArtist(const std::uint8_t* bytes, std::int32_t length);
 void id3v2SetAlbum(const std::uint8_t* bytes, std::int32_t length);
 void id3v2SetGenre(const std::uint8_t* bytes, std::int32_t length);
 void id3v2SetComposer(const std::uint8_t* bytes, std::int32_t length);

@@ -88,10 +88,15 @@ struct TagField {
 };
 
 constexpr TagField kTagFields[] = {
-    {"title", id3v2SetTitle, true},       {"artist", id3v2SetArtist, true},
-    {"album", id3v2SetAlbum, true},       {"genre", id3v2SetGenre, true},
-    {"composer", id3v2SetComposer, true}, {"track number", id3v2SetTrackNumber, false},
-    {"year", id3v2SetYear, false},        {"lyrics", id3v2SetLyrics, true},
+    {"title", id3v2SetTitle, true},
+    {"artist", id3v2SetArtist, true},
+    {MP3UtilsManager::kAlbumKey, id3v2SetAlbum, true},
+    {MP3UtilsManager::kAlbumArtistKey, id3v2SetAlbumArtist, true},
+    {"genre", id3v2SetGenre, true},
+    {"composer", id3v2SetComposer, true},
+    {MP3UtilsManager::kTrackNumberKey, id3v2SetTrackNumber, false},
+    {MP3UtilsManager::kYearKey, id3v2SetYear, false},
+    {"lyrics", id3v2SetLyrics, true},
 };
 
 void setBytes(void (*set)(const std::uint8_t*, std::int32_t), const Bytes& bytes) {

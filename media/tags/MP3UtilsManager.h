@@ -40,6 +40,11 @@ class MP3UtilsManager {
   public:
     // The rewrite copies the audio in chunks of this many bytes.
     static constexpr std::size_t kCopyChunkSize = 0x80000;
+    // Keys of a rewrite's dictionary besides "title", "artist", "genre", "composer", "lyrics".
+    static constexpr const char* kAlbumKey = "album";
+    static constexpr const char* kAlbumArtistKey = "album artist";
+    static constexpr const char* kYearKey = "year";
+    static constexpr const char* kTrackNumberKey = "track number";
 
     static MP3UtilsManager& sharedInstance();
 

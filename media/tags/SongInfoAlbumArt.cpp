@@ -32,7 +32,7 @@ namespace services = platform::services;
 
 namespace {
 
-constexpr double kLargestArtSide = 600;
+constexpr double kArtSide = 600;
 constexpr double kTabletMenuDrop = 30;
 
 void showErrorAlert(const std::string& message) {
@@ -123,11 +123,11 @@ void SongInfoViewController::setNewAlbumArtWork(const std::shared_ptr<ui::Image>
     if (!image) return;
     const auto size = image->size();
     if (size.width <= 0 || size.height <= 0) return;
-    const double scale =
-        std::min({1.0, kLargestArtSide / size.width, kLargestArtSide / size.height});
-    const auto fitted = scale < 1 ? ui::imageByDrawingImageInContextOfSize(
-                                        *image, {size.width * scale, size.height * scale})
-                                  : image;
+    // Scaled up as well as down, so that all art comes out the same size.
+    const double scale = std::min(kArtSide / size.width, kArtSide / size.height);
+    const auto fitted = scale != 1 ? ui::imageByDrawingImageInContextOfSize(
+                                         *image, {size.width * scale, size.height * scale})
+                                   : image;
     const auto square = fitted ? ui::imageByCenteringImageOnBlackSquare(*fitted) : nullptr;
     if (!square) return;
     albumArtWasChanged_ = true;

@@ -139,6 +139,36 @@ TEST_F(LibraryJobs, MusicImportCopiesEachSongOnceUnderAFreeSafeNameAndWritesItsT
     EXPECT_FALSE(manager().iPodMediaImportInProgress());
 }
 
+// Whatever the library's file says of the song, its copy says too.
+TEST_F(LibraryJobs, TheImportedCopyKeepsEveryTagOfTheLibrarysFile) {
+    const fs::path source = librarySong("a.mp3", "Song", "Ana");
+    const std::vector<std::pair<std::string, std::string>> tags{
+        {"ALBUM", "Blue Hours"}, {"ALBUMARTIST", "The Band"},
+        {"DATE", "1999"},        {"TRACKNUMBER", "7"},
+        {"GENRE", "Jazz"},       {"COMPOSER", "Cleo"},
+        {"TITLE", "Song"},       {"ARTIST", "Ana"}};
+    {
+        TagLib::MPEG::File file(source.c_str());
+        auto properties = file.properties();
+        for (const auto& [key, value] : tags)
+            properties.replace(key,
+                               TagLib::StringList(TagLib::String(value, TagLib::String::UTF8)));
+        file.setProperties(properties);
+        ASSERT_TRUE(file.save());
+    }
+    manager().importMediaFromIPodLibrary(svc::MusicLibrary::items());
+    ASSERT_TRUE(waitForJobs());
+
+    TagLib::MPEG::File copy(imported("Song.mp3").c_str());
+    ASSERT_TRUE(copy.isValid());
+    const auto properties = copy.properties();
+    for (const auto& [key, value] : tags) {
+        ASSERT_TRUE(properties.contains(key)) << key;
+        EXPECT_EQ(properties[key].front().to8Bit(true), value) << key;
+    }
+    EXPECT_TRUE(alertTexts().empty());
+}
+
 TEST_F(LibraryJobs, ASongWhoseTagsCannotBeWrittenStaysAsCopiedAndIsReported) {
     const fs::path source = librarySong("a.mp3", "Song", "Ana");
     const std::string bytes = fileText(source);

@@ -309,13 +309,32 @@ TEST_F(SongInfoTest, ArtFromTheFilesIsMadeSquareAndSaved) {
     EXPECT_EQ(saved.artwork->size().height, 600);
 }
 
+// Art of any size comes out as the one square: a small picture is scaled up to fit it.
+TEST_F(SongInfoTest, NewArtFillsTheSquareWhetherSmallerOrLarger) {
+    info().editBarButton()->simulateTap();
+    for (const auto& [width, height] : std::vector<std::pair<double, double>>{
+             {300, 200}, {200, 300}, {1200, 800}, {600, 600}, {20, 20}}) {
+        ui::Pasteboard::generalPasteboard().setImage(picture(width, height));
+        info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+        chooseInMenu("Paste");
+        const auto art = info().albumArtImageView()->image();
+        ASSERT_TRUE(art);
+        EXPECT_EQ(art->size().width, 600) << width << " x " << height;
+        EXPECT_EQ(art->size().height, 600) << width << " x " << height;
+    }
+    info().editBarButton()->simulateTap();
+    const auto saved = MP3UtilsManager::sharedInstance().getId3TagDataForPath(songPath, true);
+    ASSERT_TRUE(saved.artwork);
+    EXPECT_EQ(saved.artwork->size().width, 600);
+}
+
 TEST_F(SongInfoTest, DeleteCopyPasteAndCancelOfTheArt) {
     // A picture to start with, pasted.
     ui::Pasteboard::generalPasteboard().setImage(picture(50, 100));
     info().editBarButton()->simulateTap();
     info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
     chooseInMenu("Paste");
-    EXPECT_EQ(info().albumArtImageView()->image()->size().width, 100);  // made square
+    EXPECT_EQ(info().albumArtImageView()->image()->size().width, 600);  // made square
     info().editBarButton()->simulateTap();
     const Bytes withArt = fileBytes(songPath);
     ASSERT_TRUE(MP3UtilsManager::sharedInstance().getId3TagDataForPath(songPath, true).artwork);
