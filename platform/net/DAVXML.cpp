@@ -200,11 +200,7 @@ std::string statusText(int code) {
 }  // namespace
 
 bool isProtectedProperty(const PropertyName& name) {
-    if (name.namespaceURI != kDAV) return false;
-    if (name.localName == "getcontenttype") return true;  // the server names the type itself
-    for (const auto live : liveProperties())
-        if (name.localName == live) return true;
-    return false;
+    return name.namespaceURI == kDAV;
 }
 
 std::optional<std::vector<PropertyInstruction>> parsePropertyUpdate(std::string_view body) {
@@ -271,10 +267,13 @@ std::string resource(const std::string& href, const fnd::FileAttributes& attribu
     const bool namesOnly = request.kind == PropfindRequest::Kind::PropertyNames;
     if (request.kind == PropfindRequest::Kind::Properties) {
         for (const auto& name : request.properties) {
+            // What an older store holds in the reserved namespace is never echoed.
+            const DeadProperty* stored =
+                isProtectedProperty(name) ? nullptr : findDeadProperty(dead, name);
             if (auto element = propertyElement(name, href, attributes, locks))
                 found += *element;
-            else if (const DeadProperty* property = findDeadProperty(dead, name))
-                found += property->element;
+            else if (stored)
+                found += stored->element;
             else
                 missing += emptyElement(name);
         }
@@ -286,7 +285,8 @@ std::string resource(const std::string& href, const fnd::FileAttributes& attribu
             found += namesOnly ? emptyElement(name) : *element;
         }
         for (const auto& property : dead)
-            found += namesOnly ? emptyElement(property.name) : property.element;
+            if (!isProtectedProperty(property.name))
+                found += namesOnly ? emptyElement(property.name) : property.element;
     }
     if (!found.empty() || missing.empty()) xml += propstat(found, "200 OK");
     if (!missing.empty()) xml += propstat(missing, "404 Not Found");

@@ -31,7 +31,9 @@ struct PropertyInstruction {
 // nullopt for a body that is not a DAV: propertyupdate.
 std::optional<std::vector<PropertyInstruction>> parsePropertyUpdate(std::string_view body);
 
-// Whether `name` is a property the server keeps itself, which no client may set or remove.
+// Whether `name` is a property no client may set or remove: every name of the DAV: namespace,
+// which is reserved for the protocol's own (the server keeps some, the others are not
+// properties at all, like href or status, and would corrupt the replies that echo them).
 bool isProtectedProperty(const PropertyName& name);
 
 // A 207 multistatus body, written piece by piece so that a long listing can be streamed: the

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/filestore/FileItem.h"
@@ -136,6 +137,17 @@ class DownloadTest : public ::testing::Test {
         }
         return true;
     }
+    // Runs what other threads post to the main loop until `done` answers true, for at most a
+    // minute of real time, while virtual time stands still: nothing delayed comes due.
+    bool waitWithClockStill(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (;;) {
+            platform::fnd::RunLoop::main().runPending();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     bool runUntilStatus(const std::shared_ptr<DownloadItem>& item, DownloadStatus status) {
         return waitFor([&] { return item->downloadStatus() == status; });
     }
@@ -145,6 +157,20 @@ class DownloadTest : public ::testing::Test {
     }
     std::string documentsFile(const std::string& relative) const {
         return TempHome::readFile(documentsPath(relative));
+    }
+    // Bytes of the Documents file `relative` so far; 0 while it is missing.
+    std::int64_t sizeOnDisk(const std::string& relative) const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(documentsPath(relative), error);
+        return error ? 0 : static_cast<std::int64_t>(size);
+    }
+    // Waits until the network thread has written `relative`'s first buffer to disk, with more of
+    // the body still to come: the moment a person's action meets a write under way.
+    bool waitUntilWritingInto(const std::string& relative) {
+        return waitWithClockStill([&] {
+            return sizeOnDisk(relative) >
+                   static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold);
+        });
     }
     std::vector<std::string> documentsNames(const std::string& folder = {}) const {
         std::vector<std::string> names;

@@ -167,6 +167,32 @@ TEST_F(Manager, LoweringTheLimitPausesTheLaterTransferAndRaisingItResumesIt) {
     EXPECT_EQ(documentsFile("l1.bin"), body);
 }
 
+TEST_F(Manager, ATransferQueuedWhileItsBytesAreWrittenResumesAfterWhatItKept) {
+    setLimit(2);
+    const std::string body = patternBytes(3'000'000);
+    server.route("/f0.bin", HttpReply::bytes(body).withRanges().stallAfter(100'000));
+    server.route("/f1.bin", HttpReply::bytes(body).withRanges().throttle(1'500'000));
+    const Items items = queue({"/f0.bin", "/f1.bin"});
+    ASSERT_TRUE(waitUntilWritingInto("f1.bin.download"));
+
+    setLimit(1);
+    fnd::NotificationCenter::defaultCenter().postNotificationName("UpdateSimDownloads");
+    EXPECT_EQ(items[1]->downloadStatus(), DownloadStatus::WaitingToResume);
+    EXPECT_EQ(items[1]->connection()->connection(), nullptr);
+    const std::string kept = documentsFile("f1.bin.download");
+    EXPECT_EQ(std::int64_t(kept.size()), items[1]->currentBytes());
+    EXPECT_LT(kept.size(), body.size());
+    EXPECT_TRUE(kept == body.substr(0, kept.size()));
+
+    server.route("/f1.bin", HttpReply::bytes(body).withRanges());
+    setLimit(2);
+    fnd::NotificationCenter::defaultCenter().postNotificationName("UpdateSimDownloads");
+    ASSERT_TRUE(runUntilStatus(items[1], DownloadStatus::Completed));
+    EXPECT_EQ(server.lastRequest("/f1.bin")->header("Range"),
+              "bytes=" + std::to_string(kept.size()) + "-");
+    EXPECT_TRUE(documentsFile("f1.bin") == body);
+}
+
 TEST_F(Manager, DownloadsThatWaitOrEndedKeepTheirStatusBeyondTheLimit) {
     setLimit(1);
     server.route("/run.bin", HttpReply::bytes(patternBytes(100'000)).stallAfter(10));

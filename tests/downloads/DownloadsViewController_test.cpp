@@ -67,6 +67,16 @@ class DownloadsScreen : public test::DownloadTest {
         EXPECT_EQ(shell.tabs->presentedViewController(), nullptr);
     }
 
+    // A download of `body` added by hand that the server trickles, once the network thread
+    // is writing into its file "flow.bin.download"; null when it never gets there.
+    std::shared_ptr<DownloadItem> addTrickledDownload(const std::string& body) {
+        server.route("/flow.bin", HttpReply::bytes(body).withRanges().throttle(1'500'000));
+        addByHand(server.url("/flow.bin"));
+        if (manager.downloadItemsArray().size() != 1 || !waitUntilWritingInto("flow.bin.download"))
+            return nullptr;
+        return manager.downloadItemsArray()[0];
+    }
+
     // A person taps a row and then a button of its sheet.
     void chooseForRow(std::size_t index, const std::string& title) {
         ASSERT_TRUE(table().simulateTapOnRowAtIndexPath({0, index}));
@@ -123,6 +133,47 @@ TEST_F(DownloadsScreen, StopAndRestartFromTheRowsButtons) {
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
     EXPECT_EQ(item->fileItem()->name(), "s (1).bin");
     EXPECT_TRUE(std::filesystem::exists(documentsPath("s.bin.download")));  // the first try stays
+}
+
+// Bodies that keep coming while the row's buttons are tapped: the network thread is writing.
+TEST_F(DownloadsScreen, PausingWhileBytesAreWrittenKeepsWhatCameAndTheResumeAppendsTheRest) {
+    const std::string body = patternBytes(3'000'000);
+    const auto item = addTrickledDownload(body);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(row(0)->pauseButton()->simulateTap());
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Paused);
+    EXPECT_NE(statusOfRow(0).find("(Paused)"), std::string::npos) << statusOfRow(0);
+    // Every byte counted is in the file, in its place, and nothing more comes.
+    const std::string kept = documentsFile("flow.bin.download");
+    EXPECT_EQ(std::int64_t(kept.size()), item->currentBytes());
+    EXPECT_LT(kept.size(), body.size());
+    EXPECT_TRUE(kept == body.substr(0, kept.size()));
+    time.runFor(5);
+    EXPECT_EQ(documentsFile("flow.bin.download").size(), kept.size());
+
+    server.route("/flow.bin", HttpReply::bytes(body).withRanges());
+    ASSERT_TRUE(row(0)->pauseButton()->simulateTap());
+    ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+    EXPECT_EQ(server.lastRequest("/flow.bin")->header("Range"),
+              "bytes=" + std::to_string(kept.size()) + "-");
+    EXPECT_TRUE(documentsFile("flow.bin") == body);
+}
+
+TEST_F(DownloadsScreen, StoppingWhileBytesAreWrittenKeepsThePartialFileAsItWas) {
+    const std::string body = patternBytes(3'000'000);
+    const auto item = addTrickledDownload(body);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(row(0)->stopButton()->simulateTap());
+    EXPECT_EQ(statusOfRow(0), "Download Cancelled");
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Cancelled);
+    EXPECT_EQ(item->currentBytes(), 0);
+    EXPECT_EQ(item->fileItem()->fileHandle(), nullptr);
+    const std::string kept = documentsFile("flow.bin.download");
+    EXPECT_LT(kept.size(), body.size());
+    EXPECT_TRUE(kept == body.substr(0, kept.size()));
+    time.runFor(5);
+    EXPECT_EQ(item->downloadStatus(), DownloadStatus::Cancelled);
+    EXPECT_EQ(documentsFile("flow.bin.download").size(), kept.size());
 }
 
 TEST_F(DownloadsScreen, RowActionsCopyInformAndOfferReDownloadOnlyWhenEnded) {

@@ -1,7 +1,8 @@
 #include "downloads/URLCacheConnection.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "downloads/DownloadBody.h"
 #include "downloads/DownloadList.h"
@@ -95,6 +96,34 @@ TEST_F(Transfer, BuffersUpToTheThresholdAndWritesWhenItIsPassed) {
     EXPECT_EQ(postedNamed("FileModified_String").size(), 2u);  // one write, then the rename
 }
 
+// Counts the times a file is put in place in its folder (each save renames a new file in).
+class SavesOf {
+  public:
+    explicit SavesOf(const std::filesystem::path& file)
+        : name_(file.filename().string()), watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ::inotify_add_watch(watch_, file.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~SavesOf() { ::close(watch_); }
+    SavesOf(const SavesOf&) = delete;
+    SavesOf& operator=(const SavesOf&) = delete;
+
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && name_ == event->name) ++count_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        return count_;
+    }
+
+  private:
+    std::string name_;
+    int watch_;
+    int count_ = 0;
+};
+
 // Resume reads the bytes on disk, so the list is not rewritten (and synced) for every buffer:
 // a change of status saves it at once, flowing bytes every few seconds.
 TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow) {
@@ -103,20 +132,16 @@ TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow)
     server.route("/a.bin", HttpReply::bytes(body).throttle(4'000'000).stallAfter(1'800'000));
     const auto item = makeItem("/a.bin");
     item->setDownloadStatusValue(DownloadStatus::WaitingToStart);
-    DownloadsManager::sharedManager().addDownLoadItem(item);  // the list the manager writes
     const std::string list = downloadListPath();
-    // Every save writes a new file in place of the old one.
-    const auto fileNumber = [&] {
-        struct stat info {};
-        return ::stat(list.c_str(), &info) == 0 ? info.st_ino : 0;
+    SavesOf saves(list);
+    DownloadsManager::sharedManager().addDownLoadItem(item);  // the list the manager writes
+    const auto savedStatus = [&] {
+        const auto saved = fnd::readArrayFromFile(list);
+        return saved && saved->size() == 1 ? saved->at(0)["downloadStatus"].integerValue() : -1;
     };
-    ASSERT_TRUE(waitFor([&] { return fileNumber() != 0; }));  // the response's save
-    const auto savedAtResponse = fnd::readArrayFromFile(list);
-    ASSERT_TRUE(savedAtResponse);
-    ASSERT_EQ(savedAtResponse->size(), 1u);
-    EXPECT_EQ(savedAtResponse->at(0)["downloadStatus"].integerValue(), 3);  // running: paused
-    EXPECT_EQ(savedAtResponse->at(0)["fileName"].stringValue(), "a.bin.download");
-    const auto afterResponse = fileNumber();
+    ASSERT_TRUE(waitWithClockStill([&] { return savedStatus() == 3; }));  // running: paused
+    const int atResponse = saves.count();
+    EXPECT_EQ(fnd::readArrayFromFile(list)->at(0)["fileName"].stringValue(), "a.bin.download");
 
     // Writes go on (each when the buffer passed the threshold) without a save.
     const auto onDisk = [&] {
@@ -124,17 +149,19 @@ TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow)
         return static_cast<std::int64_t>(
             std::filesystem::file_size(documentsPath("a.bin.download"), error));
     };
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitWithClockStill([&] {
         return onDisk() > 2 * static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold);
     }));
-    EXPECT_EQ(fileNumber(), afterResponse);
     // The writer thread tells of its writes after they reach the disk: the save is due from then.
-    ASSERT_TRUE(waitFor([] {
+    ASSERT_TRUE(waitWithClockStill([] {
         return fnd::RunLoop::main().hasPendingPerformRequest(&DownloadsManager::sharedManager(),
                                                              "savePlistsToDiskWhileBytesFlow");
     }));
-    time.runFor(DownloadsManager::kProgressSaveInterval);
-    EXPECT_NE(fileNumber(), afterResponse);
+    EXPECT_EQ(saves.count(), atResponse);
+    time.runFor(DownloadsManager::kProgressSaveInterval - 0.01);
+    EXPECT_EQ(saves.count(), atResponse);
+    time.runFor(0.01);
+    EXPECT_EQ(saves.count(), atResponse + 1);
     EXPECT_GT(fnd::readArrayFromFile(list)->at(0)["currentBytes"].integerValue(), 1'000'000);
     server.releaseStalls();
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));

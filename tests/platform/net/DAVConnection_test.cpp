@@ -1,5 +1,6 @@
 #include "platform/net/DAVConnection.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -673,22 +674,34 @@ TEST_F(DAVConnectionTest, DeadPropertiesTravelWithTheirResourceAndOutliveTheServ
     EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
 }
 
-TEST_F(DAVConnectionTest, APropertyTheServerKeepsFailsTheWholeUpdate) {
-    const auto reply = httpRequest(
-        base_ + "/a.txt",
-        {.method = "PROPPATCH",
-         .body = "<?xml version=\"1.0\"?><D:propertyupdate xmlns:D=\"DAV:\"><D:set><D:prop>"
-                 "<t:color xmlns:t=\"urn:t\">red</t:color><D:getetag>\"x\"</D:getetag>"
-                 "</D:prop></D:set></D:propertyupdate>"});
-    EXPECT_EQ(reply.status, 207);
-    EXPECT_NE(reply.body.find("<D:getetag/></D:prop><D:status>HTTP/1.1 403 Forbidden</D:status>"
-                              "<D:error><D:cannot-modify-protected-property/>"),
-              std::string::npos)
-        << reply.body;
-    EXPECT_NE(reply.body.find("<R:color xmlns:R=\"urn:t\"/></D:prop><D:status>HTTP/1.1 424"),
-              std::string::npos)
-        << reply.body;
-    EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
+TEST_F(DAVConnectionTest, APropertyOfTheReservedNamespaceFailsTheWholeUpdate) {
+    // Names the server keeps, names that are parts of a reply, and names no one uses yet.
+    for (const std::string element :
+         {"<D:getetag>\"x\"</D:getetag>", "<D:href>/elsewhere</D:href>",
+          "<D:status>HTTP/1.1 200 OK</D:status>", "<D:getcontenttype>text/evil</D:getcontenttype>",
+          "<D:coined>mine</D:coined>"}) {
+        SCOPED_TRACE(element);
+        const std::string local = element.substr(3, element.find('>') - 3);
+        const auto reply = httpRequest(
+            base_ + "/a.txt",
+            {.method = "PROPPATCH",
+             .body = "<?xml version=\"1.0\"?><D:propertyupdate xmlns:D=\"DAV:\"><D:set><D:prop>"
+                     "<t:color xmlns:t=\"urn:t\">red</t:color>" +
+                     element + "</D:prop></D:set></D:propertyupdate>"});
+        EXPECT_EQ(reply.status, 207);
+        EXPECT_NE(reply.body.find("<D:" + local +
+                                  "/></D:prop><D:status>HTTP/1.1 403 Forbidden</D:status>"
+                                  "<D:error><D:cannot-modify-protected-property/>"),
+                  std::string::npos)
+            << reply.body;
+        EXPECT_NE(reply.body.find("<R:color xmlns:R=\"urn:t\"/></D:prop><D:status>HTTP/1.1 424"),
+                  std::string::npos)
+            << reply.body;
+        // All or nothing: the other property of the request is not kept either.
+        EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
+        const FileDescriptor file(::open((home_.documents() / "a.txt").c_str(), O_RDONLY));
+        EXPECT_TRUE(readDeadProperties(file.get()).empty());
+    }
     // More than the store takes: nothing is kept, and the client is told why.
     const auto tooLarge =
         httpRequest(base_ + "/a.txt", proppatch("color", std::string(70000, 'x')));
@@ -697,6 +710,26 @@ TEST_F(DAVConnectionTest, APropertyTheServerKeepsFailsTheWholeUpdate) {
     EXPECT_EQ(propertyValue(base_ + "/a.txt", "color"), "");
     EXPECT_EQ(httpRequest(base_ + "/a.txt", {.method = "PROPPATCH", .body = "<x/>"}).status, 400);
     EXPECT_EQ(httpRequest(base_ + "/none", proppatch("color", "red")).status, 404);
+}
+
+TEST_F(DAVConnectionTest, ReservedNamesAnOlderStoreHoldsAreNeverEchoed) {
+    const FileDescriptor file(::open((home_.documents() / "a.txt").c_str(), O_RDONLY));
+    ASSERT_EQ(writeDeadProperties(
+                  file.get(), {{{"DAV:", "href"}, "<D:href xmlns:D=\"DAV:\">/x</D:href>"},
+                               {{"urn:t", "color"}, "<t:color xmlns:t=\"urn:t\">red</t:color>"}}),
+              0);
+    const auto all = httpRequest(base_ + "/", {.method = "PROPFIND", .headers = {"Depth: 1"}});
+    EXPECT_TRUE(isWellFormedWithNamespaces(all.body)) << all.body;
+    EXPECT_EQ(all.body.find("/x</D:href>"), std::string::npos) << all.body;
+    EXPECT_NE(all.body.find(">red</t:color>"), std::string::npos) << all.body;
+    const auto named = httpRequest(
+        base_ + "/a.txt", {.method = "PROPFIND",
+                           .headers = {"Depth: 0"},
+                           .body = "<?xml version=\"1.0\"?><propfind xmlns=\"DAV:\"><prop><href/>"
+                                   "</prop></propfind>"});
+    EXPECT_EQ(named.body.find("/x</D:href>"), std::string::npos) << named.body;
+    EXPECT_NE(named.body.find("<D:href/></D:prop><D:status>HTTP/1.1 404"), std::string::npos)
+        << named.body;
 }
 
 TEST_F(DAVConnectionTest, ALockGuardsTheProperties) {

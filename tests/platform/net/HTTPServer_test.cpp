@@ -482,8 +482,39 @@ TEST_F(CappedServerTest, BodiesThatStallGiveWayToANewClientAtTheCap) {
             "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 1000000\r\n\r\nx"));
     }
     ASSERT_TRUE(waitFor([] { return bodyPiecesReceived == 8; }, 60));
-    // A new client is refused while every body is still fresh, and served once one has kept
-    // the server waiting.
+    {
+        // While every body keeps coming (a byte a twentieth of a second, far more often than
+        // a body must to stay), new clients are turned away and no body is cut short.
+        std::atomic<bool> feeding{true};
+        std::thread feeder([&] {
+            while (feeding) {
+                for (auto& client : slow) client->send("x");
+                ::usleep(50000);
+            }
+        });
+        struct Stop {
+            std::atomic<bool>& feeding;
+            std::thread& feeder;
+            ~Stop() {
+                feeding = false;
+                feeder.join();
+            }
+        } stop{feeding, feeder};
+        ASSERT_TRUE(waitFor([] { return bodyPiecesReceived >= 8 * 3; }, 60));
+        for (int i = 0; i < 3; ++i) {
+            ClientFrom turnedAway("127.0.0.6", server_.listeningPort());
+            turnedAway.send("GET /echo HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+            const auto [told, closed] = turnedAway.receive(60);
+            EXPECT_EQ(told, "");
+            EXPECT_TRUE(closed);
+        }
+    }
+    for (auto& client : slow) {
+        const auto [told, closed] = client->receive(0.05);
+        EXPECT_EQ(told, "");
+        EXPECT_FALSE(closed);
+    }
+    // Once the bodies stop, one that has kept the server waiting gives way to a new client.
     std::string answer;
     for (int tries = 0; tries < 600 && !answer.starts_with("HTTP/1.1 200"); ++tries) {
         if (tries > 0) ::usleep(100000);
