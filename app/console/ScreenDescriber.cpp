@@ -284,6 +284,17 @@ class Walker {
 
     // `fallbackName` names a control that names itself nothing (a switch in a row).
     void view(ui::View& view, int depth, const std::string& fallbackName = {}) {
+        const std::size_t first = screen_.elements.size();
+        describeView(view, depth, fallbackName);
+        // The innermost view on the window holds what it showed (a cell's content is no view
+        // of the window: its table holds it).
+        if (!view.window()) return;
+        for (auto it = screen_.elements.begin() + std::ptrdiff_t(first);
+             it != screen_.elements.end(); ++it)
+            if (it->place.expired()) it->place = weakOf(view);
+    }
+
+    void describeView(ui::View& view, int depth, const std::string& fallbackName) {
         if (!visible(view)) return;
         if (const auto* owner = view.viewController(); owner && !controllerShown(*owner)) return;
         if (describeWhole(view, depth, fallbackName)) return;
@@ -352,18 +363,9 @@ class Walker {
         };
     }
 
-    // Where a finger lands on a view: its middle, or, where views in front overlap it (the tabs
-    // of the browser's strip), the first point along its middle line that it shows itself.
+    // Where a finger lands on a view; its middle when nothing of it can be touched.
     static ui::Point uncoveredPoint(ui::View& view) {
-        ui::View* top = &view;
-        for (auto up = view.superview(); up; up = up->superview()) top = up.get();
-        const auto bounds = view.bounds();
-        for (const double along : {0.5, 0.25, 0.75, 0.1, 0.9}) {
-            const ui::Point point{bounds.origin.x + bounds.width() * along, bounds.center().y};
-            const auto hit = top->hitTestWithEvent(view.convertPointToView(point, nullptr));
-            if (hit && hit->isDescendantOfView(&view)) return point;
-        }
-        return bounds.center();
+        return ui::reachablePoint(view).value_or(view.bounds().center());
     }
 
     // Describes a view whose content shows as a whole; answers whether it was one.

@@ -109,6 +109,7 @@ struct ScreenElement {
     std::function<std::string()> text;             // what a field holds
     std::weak_ptr<platform::ui::Control> control;  // a slider or a picker, for the finger on it
     std::weak_ptr<platform::ui::View> touchable;   // a named view a finger can drag
+    std::weak_ptr<platform::ui::View> place;       // the view a finger touches to reach it
 
     std::string line() const;
 };

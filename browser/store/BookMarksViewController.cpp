@@ -47,8 +47,13 @@ void BookMarksViewController::viewDidLoad() {
     mainTableView_->setAllowsSelectionDuringEditing(true);
     const auto bounds = view()->bounds();
     mainTableView_->setFrame({{0, 0}, {bounds.width(), bounds.height() - kToolbarHeight}});
+    mainTableView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                        ui::kViewAutoresizingFlexibleHeight);
     bottomToolBar_ = std::make_shared<ui::Toolbar>(
         ui::Rect{{0, bounds.height() - kToolbarHeight}, {bounds.width(), kToolbarHeight}});
+    // The view takes its size from the navigation controller after it loads.
+    bottomToolBar_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth |
+                                        ui::kViewAutoresizingFlexibleTopMargin);
     view()->addSubview(bottomToolBar_);
     const auto weakSelf = [this] {
         return std::static_pointer_cast<BookMarksViewController>(shared_from_this());

@@ -130,4 +130,20 @@ std::shared_ptr<View> simulatePan(View& view, const std::vector<Point>& path) {
     return perform(view, {Gesture::Kind::Pan, 1, 0, path});
 }
 
+std::optional<Point> reachablePoint(View& view) {
+    View* top = &view;
+    for (auto up = view.superview(); up; up = up->superview()) top = up.get();
+    const auto bounds = view.bounds();
+    for (const double along : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+        const Point point{bounds.origin.x + bounds.width() * along, bounds.center().y};
+        const auto hit = top->hitTestWithEvent(view.convertPointToView(point, nullptr));
+        if (hit && hit->isDescendantOfView(&view)) return point;
+    }
+    return std::nullopt;
+}
+
+bool fingerReaches(View& view) {
+    return view.window() && reachablePoint(view).has_value();
+}
+
 }  // namespace platform::ui

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/uikit/Geometry.h"
@@ -22,5 +23,13 @@ std::shared_ptr<View> simulateLongPress(View& view, Point point, double seconds)
 std::shared_ptr<View> simulateSwipe(View& view, Point from, Point to);
 // The finger goes through `path` (at least two points).
 std::shared_ptr<View> simulatePan(View& view, const std::vector<Point>& path);
+
+// Where a finger lands on `view` (in its coordinates): its middle, or, where views in front
+// overlap it (the tabs of a strip), the first point along its middle line at which a touch lands
+// on the view or on a view inside it. None when no such point lies on the top of its hierarchy:
+// the view is hidden, off the window or outside its superview's bounds, or lies under others.
+std::optional<Point> reachablePoint(View& view);
+// Whether a finger on the window can reach `view`.
+bool fingerReaches(View& view);
 
 }  // namespace platform::ui
