@@ -1,13 +1,20 @@
-// The stand-ins of the device's libraries as the program meets them: songs and photos are
-// files under the home (no link is taken for one, no name of theirs throws), and a song's
-// picture is read only when asked for.
+// The stand-ins of the device's libraries and of their pickers as the program meets them:
+// songs and photos are files under the home (no link is taken for one, no name of theirs
+// throws), a song's picture is read only when asked for, and the pickers' lists scroll to
+// their last item.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/services/ImagePickerController.h"
+#include "platform/services/ItemsPickerController.h"
 #include "platform/services/MusicLibrary.h"
 #include "platform/services/PhotoLibrary.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TableView.h"
 #include "tests/support/AllocatedBytes.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TempHome.h"
@@ -38,6 +45,22 @@ class LibraryStandIns : public ::testing::Test {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    // The list of a picker whose view is loaded.
+    static std::shared_ptr<ui::TableView> listOf(ui::ViewController& picker) {
+        for (const auto& view : picker.view()->subviews())
+            if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) return table;
+        return nullptr;
+    }
+    static std::string titleOfRow(ui::TableView& list, std::size_t row) {
+        const auto cell = list.cellForRowAtIndexPath({0, row});
+        return cell ? cell->textLabel()->text() : "(not shown)";
+    }
+    // Drags the list to its end, as a finger does.
+    static void scrollToEnd(ui::TableView& list) {
+        list.simulateDragToContentOffset({0, list.maximumContentOffset().y});
+        list.layoutIfNeeded();
     }
 
     TempHome home;
@@ -115,6 +138,76 @@ TEST_F(LibraryStandIns, AnAlbumFileWithoutAnExtensionIsAnAssetNamedAsItIs) {
     EXPECT_EQ(assets[2].url, "assets-library://asset/asset.?id=scan&ext=");
     EXPECT_EQ(assets[2].path, photos("scan").string());
     EXPECT_EQ(assets[2].type, "ALAssetTypePhoto");
+}
+
+// A phone shows about a dozen rows: the rest are reached by scrolling, as in any list.
+TEST_F(LibraryStandIns, TheItemsPickersListScrollsAndPicksInTheOrderTapped) {
+    std::vector<std::size_t> handed;
+    int cancels = 0;
+    const auto picker = std::make_shared<svc::ItemsPickerController>(
+        "Songs", std::vector<std::string>{}, 2,
+        [&](svc::ItemsPickerController&, const std::vector<std::size_t>& picked) {
+            handed = picked;
+        },
+        [&](svc::ItemsPickerController&) { ++cancels; });
+    const auto list = listOf(*picker);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->numberOfRowsInSection(0), 0u);  // until the items come
+
+    std::vector<std::string> names;
+    for (int i = 1; i <= 30; ++i) names.push_back("Song " + std::to_string(i));
+    picker->setItemNames(names);
+    EXPECT_EQ(titleOfRow(*list, 0), "Song 1");
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 19}), nullptr) << "row 20 shows without scrolling";
+    EXPECT_FALSE(list->simulateTapOnRowAtIndexPath({0, 19}));
+
+    scrollToEnd(*list);
+    EXPECT_EQ(titleOfRow(*list, 29), "Song 30");
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 19}));
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 29}));
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 25}));  // one more than allowed
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 19})->accessoryType(),
+              ui::TableViewCellAccessoryType::Checkmark);
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 25})->accessoryType(),
+              ui::TableViewCellAccessoryType::None);
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 29}));  // taken back
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 25}));
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 29})->accessoryType(),
+              ui::TableViewCellAccessoryType::None);
+
+    for (const auto& view : picker->view()->subviews())
+        if (const auto button = std::dynamic_pointer_cast<ui::Button>(view))
+            button->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    EXPECT_EQ(handed, (std::vector<std::size_t>{19, 25}));
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(LibraryStandIns, TheImagePickerListsEveryPhotoOfTheAlbumAndHandsTheTappedOne) {
+    for (int i = 1; i <= 15; ++i) {
+        const auto png = smallPNG();
+        Bytes marked = png;
+        marked.push_back(std::uint8_t(i));  // trailing bytes tell the photos apart
+        write(photos(std::string("IMG_00") + (i < 10 ? "0" : "") + std::to_string(i) + ".PNG"),
+              marked);
+    }
+    struct Delegate : svc::ImagePickerControllerDelegate {
+        void imagePickerControllerDidFinishPickingMediaWithInfo(
+            svc::ImagePickerController&, const svc::PickedMedia& media) override {
+            picked = media.originalImage;
+        }
+        void imagePickerControllerDidCancel(svc::ImagePickerController&) override {}
+        std::shared_ptr<ui::Image> picked;
+    } delegate;
+    const auto picker = std::make_shared<svc::ImagePickerController>(&delegate);
+    const auto list = listOf(*picker);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->numberOfRowsInSection(0), 15u);
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 14}), nullptr);
+    scrollToEnd(*list);
+    EXPECT_EQ(titleOfRow(*list, 14), "Photo 15");
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 14}));
+    ASSERT_TRUE(delegate.picked);
+    EXPECT_EQ(delegate.picked->data().back(), 15);
 }
 
 }  // namespace
