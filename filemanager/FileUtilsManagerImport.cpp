@@ -17,6 +17,7 @@
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
 #include "platform/services/MusicLibrary.h"
 #include "platform/services/PhotoLibrary.h"
@@ -67,8 +68,9 @@ fnd::Value::Dictionary tagDictionary(const svc::MediaItem& song) {
 // The artwork as JPEG at full quality, or at 0.7 when that is too large; none when the song has
 // none or its picture cannot be decoded (within the bitmap limit).
 std::optional<Bytes> artworkJPEG(const svc::MediaItem& song) {
-    if (song.artwork.empty()) return std::nullopt;
-    const auto picture = ui::Image::imageWithData(song.artwork);
+    const Bytes stored = svc::MusicLibrary::artwork(song);
+    if (stored.empty()) return std::nullopt;
+    const auto picture = ui::Image::imageWithData(stored);
     if (!picture) return std::nullopt;
     Bytes jpeg = ui::jpegRepresentation(*picture, 1.0);
     if (jpeg.size() > FileUtilsManager::kLargestFullQualityArtwork)
@@ -77,10 +79,17 @@ std::optional<Bytes> artworkJPEG(const svc::MediaItem& song) {
     return jpeg;
 }
 
+// The song's title; a song without one is known by its file, as the picker lists it.
+std::string songName(const svc::MediaItem& song) {
+    if (!song.title.empty()) return song.title;
+    const std::string stem = fnd::stringByDeletingPathExtension(song.fileName);
+    return stem.empty() ? ui::localizedString("Untitled") : stem;
+}
+
 // "AC/DC. Live" becomes "AC_DC- Live"; then one safe component, free in `folder`.
 std::optional<std::string> songFileName(const std::string& title, const std::string& extension,
                                         const std::string& folder) {
-    std::string name = title.empty() ? ui::localizedString("Untitled") : title;
+    std::string name = title;
     std::replace(name.begin(), name.end(), '/', '_');
     std::replace(name.begin(), name.end(), '.', '-');
     const auto safe = FileManager::safeFileName(fnd::formatString("%@.%@", {name, extension}));
@@ -109,9 +118,9 @@ class SongImport {
              std::size_t count) {
         const auto exporter = svc::SongExporter::exporterForAssetURL(song.assetURL);
         if (!exporter || exporter->fileExtension().empty()) return;
-        const auto name = songFileName(song.title, exporter->fileExtension(), folder);
+        const auto name = songFileName(songName(song), exporter->fileExtension(), folder);
         if (!name) {
-            job_.recordFailure(song.title, ui::localizedString("The song has no usable name."));
+            job_.recordFailure(songName(song), ui::localizedString("The song has no usable name."));
             return;
         }
         const std::string path = folder + "/" + *name;
@@ -192,7 +201,7 @@ void FileUtilsManager::_importMediaFromIPodLibrary(FileJob& job, const JobInput&
     for (std::size_t i = 0; folder && i < songs.size(); ++i) {
         if (job.isCancelled()) break;
         const double n = double(songs.size());
-        job.dialog()->setCurrentStatusLabelText(songs[i].title);
+        job.dialog()->setCurrentStatusLabelText(songName(songs[i]));
         job.dialog()->setCurrentStatusProgress(0);
         job.dialog()->setTotalStatusProgress(double(i) / n);
         manager.id3TagsInsertProgress_ = 0;

@@ -6,9 +6,12 @@
 #include "filemanager/FileRecords.h"
 #include "filemanager/FilesViewController.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/services/ItemsPickerController.h"
 #include "platform/services/MusicLibrary.h"
 #include "platform/services/PhotoLibrary.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageContext.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/PopoverController.h"
 
@@ -24,6 +27,22 @@ constexpr std::size_t kMostPhotosPicked = 100;
 constexpr std::size_t kAnyNumberOfSongs = SIZE_MAX;
 constexpr double kAlbumArtDelay = 0.5;
 constexpr std::int32_t kMP3Type = 7;
+constexpr double kThumbnailSide = 40;
+
+// A song without a title is known by its file.
+std::string listedName(const svc::MediaItem& song) {
+    return song.title.empty() ? song.fileName : song.title;
+}
+
+std::shared_ptr<ui::Image> artworkThumbnail(const svc::MediaItem& song) {
+    const auto stored = svc::MusicLibrary::artwork(song);
+    const auto picture = stored.empty() ? nullptr : ui::Image::imageWithData(stored);
+    if (!picture) return nullptr;
+    const auto size = picture->size();
+    const double scale = kThumbnailSide / std::max({size.width, size.height, 1.0});
+    return ui::imageByDrawingImageInContextOfSize(*picture,
+                                                  {size.width * scale, size.height * scale});
+}
 
 }  // namespace
 
@@ -51,21 +70,35 @@ void FilesViewController::openPhotoLibraryPicker() {
         true);
 }
 
+// The songs' tags take long to read: a worker reads them and the picker lists them when they
+// come. A row's picture is read from its song when the row shows, and not kept.
 void FilesViewController::openMusicLibraryPicker() {
-    auto songs = svc::MusicLibrary::items();
-    std::vector<std::string> titles;
-    for (const auto& song : songs) titles.push_back(song.title);
-    presentViewControllerAnimatedCompletion(
-        std::make_shared<svc::ItemsPickerController>(
-            ui::localizedString("Select the Music to Import"), std::move(titles), kAnyNumberOfSongs,
-            [this, songs](svc::ItemsPickerController&, const std::vector<std::size_t>& picked) {
-                std::vector<svc::MediaItem> chosen;
-                for (const std::size_t index : picked) chosen.push_back(songs[index]);
-                closePicker();
-                if (!chosen.empty()) jobsWithListing().importMediaFromIPodLibrary(chosen);
-            },
-            [this](svc::ItemsPickerController&) { closePicker(); }),
-        true);
+    auto songs = std::make_shared<std::vector<svc::MediaItem>>();
+    auto picker = std::make_shared<svc::ItemsPickerController>(
+        ui::localizedString("Select the Music to Import"), std::vector<std::string>{},
+        kAnyNumberOfSongs,
+        [this, songs](svc::ItemsPickerController&, const std::vector<std::size_t>& picked) {
+            std::vector<svc::MediaItem> chosen;
+            for (const std::size_t index : picked) chosen.push_back((*songs)[index]);
+            closePicker();
+            if (!chosen.empty()) jobsWithListing().importMediaFromIPodLibrary(chosen);
+        },
+        [this](svc::ItemsPickerController&) { closePicker(); },
+        [songs](std::size_t index) { return artworkThumbnail((*songs)[index]); });
+    fnd::Thread::detach(
+        [shown = std::weak_ptr(picker), songs] {
+            auto read = svc::MusicLibrary::items();
+            fnd::RunLoop::main().post([shown, songs, read = std::move(read)]() mutable {
+                const auto picker = shown.lock();
+                if (!picker) return;
+                std::vector<std::string> names;
+                for (const auto& song : read) names.push_back(listedName(song));
+                *songs = std::move(read);
+                picker->setItemNames(std::move(names));
+            });
+        },
+        "MusicLibraryItems");
+    presentViewControllerAnimatedCompletion(std::move(picker), true);
 }
 
 void FilesViewController::openAlbumArtPicker() {

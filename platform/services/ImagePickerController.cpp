@@ -9,15 +9,25 @@
 namespace platform::services {
 
 ImagePickerController::ImagePickerController(ImagePickerControllerDelegate* delegate)
-    : ViewController("ImagePickerController"), delegate_(delegate) {
+    : ViewController("ImagePickerController"),
+      delegate_(delegate),
+      list_(
+          [](std::size_t index) {
+              return PickerTable::Row{fnd::formatString("Photo %lu", {index + 1})};
+          },
+          [this](std::size_t index) {
+              if (delegate_)
+                  delegate_->imagePickerControllerDidFinishPickingMediaWithInfo(
+                      *this, {images_[index], nullptr});
+          }) {
     setTitle(ui::localizedString("Photos"));
 }
 
 void ImagePickerController::loadView() {
     const auto root = std::make_shared<ui::View>(ui::Screen::mainScreen().bounds());
     setView(root);
-    const auto cancel =
-        std::make_shared<ui::Button>(ui::ButtonType::System, ui::Rect{{250, 20}, {60, 44}});
+    const auto cancel = std::make_shared<ui::Button>(
+        ui::ButtonType::System, ui::Rect{{root->bounds().width() - 70, 20}, {60, 44}});
     cancel->setTitleForState(ui::localizedString("Cancel"), ui::kControlStateNormal);
     cancel->addTargetActionForControlEvents(
         this,
@@ -26,23 +36,11 @@ void ImagePickerController::loadView() {
         },
         ui::kControlEventTouchUpInside);
     root->addSubview(cancel);
-    std::size_t number = 0;
-    for (const auto& photo : PhotoLibrary::savedPhotos()) {
-        if (photo.kind != SavedPhoto::Kind::Image || !photo.image) continue;
-        ++number;
-        const auto button = std::make_shared<ui::Button>(
-            ui::ButtonType::System, ui::Rect{{10, 64 + 44 * double(number - 1)}, {300, 44}});
-        button->setTitleForState(fnd::formatString("Photo %lu", {number}), ui::kControlStateNormal);
-        button->addTargetActionForControlEvents(
-            this,
-            [this, image = photo.image](ui::Control&) {
-                if (delegate_)
-                    delegate_->imagePickerControllerDidFinishPickingMediaWithInfo(*this,
-                                                                                  {image, nullptr});
-            },
-            ui::kControlEventTouchUpInside);
-        root->addSubview(button);
-    }
+    images_.clear();
+    for (const auto& photo : PhotoLibrary::savedPhotos())
+        if (photo.kind == SavedPhoto::Kind::Image && photo.image) images_.push_back(photo.image);
+    list_.addTo(*root, 64);
+    list_.setCount(images_.size());
 }
 
 }  // namespace platform::services

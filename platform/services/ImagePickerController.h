@@ -1,11 +1,13 @@
 #pragma once
 // Stands in for the platform's image picker over the photo library: the images saved to the
-// photo album (PhotoLibrary) are its photos, one button each ("Photo 1", ...), beside a
-// "Cancel" button. A tap on a photo hands it to the delegate as the original image; there is no
-// editing here, so no edited image. Main thread only.
+// photo album (PhotoLibrary) are its photos, one row each ("Photo 1", ...) in a list that
+// scrolls, below a "Cancel" button. A tap on a photo hands it to the delegate as the original
+// image; there is no editing here, so no edited image. Main thread only.
 
 #include <memory>
+#include <vector>
 
+#include "platform/services/PickerTable.h"
 #include "platform/uikit/ViewController.h"
 
 namespace platform::ui {
@@ -38,6 +40,8 @@ class ImagePickerController : public ui::ViewController {
 
   private:
     ImagePickerControllerDelegate* delegate_;
+    std::vector<std::shared_ptr<ui::Image>> images_;
+    PickerTable list_;
 };
 
 }  // namespace platform::services

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/uikit/Button.h"
-#include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/Screen.h"
 
@@ -11,45 +10,60 @@ namespace platform::services {
 
 namespace {
 
-constexpr double kRowHeight = 44;
+constexpr double kButtonTop = 20;
+constexpr double kButtonHeight = 44;
 
-std::shared_ptr<ui::Button> addButton(ui::View& root, const std::string& title, ui::Rect frame,
-                                      const void* target, std::function<void(ui::Control&)> tap) {
+void addButton(ui::View& root, const std::string& title, ui::Rect frame, const void* target,
+               std::function<void(ui::Control&)> tap) {
     const auto button = std::make_shared<ui::Button>(ui::ButtonType::System, frame);
     button->setTitleForState(title, ui::kControlStateNormal);
     button->addTargetActionForControlEvents(target, std::move(tap), ui::kControlEventTouchUpInside);
     root.addSubview(button);
-    return button;
 }
 
 }  // namespace
 
 ItemsPickerController::ItemsPickerController(std::string prompt, std::vector<std::string> itemNames,
-                                             std::size_t maximumCount, Done done, Cancel cancel)
+                                             std::size_t maximumCount, Done done, Cancel cancel,
+                                             RowImage rowImage)
     : ViewController("ItemsPickerController"),
       prompt_(std::move(prompt)),
       itemNames_(std::move(itemNames)),
       maximumCount_(maximumCount),
       done_(std::move(done)),
-      cancel_(std::move(cancel)) {
+      cancel_(std::move(cancel)),
+      rowImage_(std::move(rowImage)),
+      list_(
+          [this](std::size_t index) {
+              return PickerTable::Row{
+                  itemNames_[index],
+                  std::find(selection_.begin(), selection_.end(), index) != selection_.end(),
+                  rowImage_ ? rowImage_(index) : nullptr};
+          },
+          [this](std::size_t index) { toggle(index); }) {
     setTitle(prompt_);
+}
+
+void ItemsPickerController::setItemNames(std::vector<std::string> itemNames) {
+    itemNames_ = std::move(itemNames);
+    selection_.clear();
+    list_.setCount(itemNames_.size());
 }
 
 void ItemsPickerController::loadView() {
     const auto root = std::make_shared<ui::View>(ui::Screen::mainScreen().bounds());
     setView(root);
-    addButton(*root, ui::localizedString("Cancel"), {{10, 20}, {80, kRowHeight}}, this,
+    const double width = root->bounds().width();
+    addButton(*root, ui::localizedString("Cancel"), {{10, kButtonTop}, {80, kButtonHeight}}, this,
               [this](ui::Control&) {
                   if (cancel_) cancel_(*this);
               });
-    addButton(*root, ui::localizedString("Done"), {{230, 20}, {80, kRowHeight}}, this,
-              [this](ui::Control&) {
+    addButton(*root, ui::localizedString("Done"), {{width - 90, kButtonTop}, {80, kButtonHeight}},
+              this, [this](ui::Control&) {
                   if (done_) done_(*this, selection_);
               });
-    for (std::size_t index = 0; index < itemNames_.size(); ++index)
-        addButton(*root, itemNames_[index],
-                  {{10, 64 + kRowHeight * double(index)}, {300, kRowHeight}}, this,
-                  [this, index](ui::Control&) { toggle(index); });
+    list_.addTo(*root, kButtonTop + kButtonHeight);
+    list_.setCount(itemNames_.size());
 }
 
 void ItemsPickerController::toggle(std::size_t index) {
@@ -58,19 +72,9 @@ void ItemsPickerController::toggle(std::size_t index) {
         selection_.erase(found);
     else if (selection_.size() < maximumCount_)
         selection_.push_back(index);
-    showSelection();
-}
-
-void ItemsPickerController::showSelection() {
-    const auto& subviews = view()->subviews();
-    // The item buttons follow Cancel and Done.
-    for (std::size_t index = 0; index < itemNames_.size() && index + 2 < subviews.size(); ++index)
-        if (const auto button = std::dynamic_pointer_cast<ui::Button>(subviews[index + 2])) {
-            const bool picked =
-                std::find(selection_.begin(), selection_.end(), index) != selection_.end();
-            button->setTitleForState(picked ? "✓ " + itemNames_[index] : itemNames_[index],
-                                     ui::kControlStateNormal);
-        }
+    else
+        return;
+    list_.reloadRow(index);
 }
 
 }  // namespace platform::services

@@ -1,14 +1,18 @@
 #pragma once
 // Stands in for the platform's music picker and its multi-select photo and video picker: a
-// screen with one button per item, titled with the item's name, that a tap selects or deselects
-// (a selected one reads "✓ name"), at most `maximumCount` at a time, in the order tapped;
-// "Done" hands the selection over and "Cancel" gives up. Main thread only.
+// list that scrolls, one row per item titled with the item's name, that a tap selects or
+// deselects (a selected row has a check mark), at most `maximumCount` at a time, in the order
+// tapped; "Done" hands the selection over and "Cancel" gives up. The items may come later
+// (setItemNames), when they take long to gather; a row's picture is asked for when the row
+// shows. Main thread only.
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/services/PickerTable.h"
 #include "platform/uikit/ViewController.h"
 
 namespace platform::services {
@@ -17,25 +21,30 @@ class ItemsPickerController : public ui::ViewController {
   public:
     using Done = std::function<void(ItemsPickerController&, const std::vector<std::size_t>&)>;
     using Cancel = std::function<void(ItemsPickerController&)>;
+    using RowImage = std::function<std::shared_ptr<ui::Image>(std::size_t)>;
 
     ItemsPickerController(std::string prompt, std::vector<std::string> itemNames,
-                          std::size_t maximumCount, Done done, Cancel cancel);
+                          std::size_t maximumCount, Done done, Cancel cancel,
+                          RowImage rowImage = {});
 
     const std::string& prompt() const { return prompt_; }
+    // Replaces the items; nothing stays selected.
+    void setItemNames(std::vector<std::string> itemNames);
     // Indexes into the names, in the order picked.
     const std::vector<std::size_t>& selection() const { return selection_; }
     void loadView() override;
 
   private:
     void toggle(std::size_t index);
-    void showSelection();
 
     std::string prompt_;
     std::vector<std::string> itemNames_;
     std::size_t maximumCount_;
     Done done_;
     Cancel cancel_;
+    RowImage rowImage_;
     std::vector<std::size_t> selection_;
+    PickerTable list_;
 };
 
 }  // namespace platform::services

@@ -4,6 +4,7 @@
 #include <fileref.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
+#include <strings.h>
 #include <tpropertymap.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Thread.h"
 #include "platform/media/AudioFileTags.h"
@@ -35,16 +37,29 @@ bool isSongFile(const fs::path& path) {
            extension == ".wav" || extension == ".caf";
 }
 
+std::optional<std::int64_t> number(const std::string& text) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+// Not through a link: a link may point anywhere, out of the home.
+bool isRealFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() == fs::file_type::directory;
+}
+
 // The library's song files in name order, podcasts after the music.
 std::vector<std::pair<fs::path, std::int64_t>> songFiles() {
     std::vector<std::pair<fs::path, std::int64_t>> files;
     const fs::path library(MusicLibrary::libraryFolderPath());
     for (const auto& [folder, type] : {std::pair{library, kMediaTypeMusic},
                                        std::pair{library / "Podcasts", kMediaTypePodcast}}) {
+        if (!isRealFolder(folder)) continue;
         std::vector<fs::path> names;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(folder, error))
-            if (entry.is_regular_file(error) && isSongFile(entry.path()))
+            if (entry.symlink_status(error).type() == fs::file_type::regular &&
+                isSongFile(entry.path()))
                 names.push_back(entry.path());
         std::sort(names.begin(), names.end());
         for (auto& name : names) files.emplace_back(std::move(name), type);
@@ -52,16 +67,27 @@ std::vector<std::pair<fs::path, std::int64_t>> songFiles() {
     return files;
 }
 
+// The library file an asset URL names, with its extension; none when the URL names no song
+// of the library as it is now.
+std::optional<std::pair<fs::path, std::string>> songFileOf(const std::string& assetURL) {
+    const auto query = assetURL.rfind("?id=");
+    if (!assetURL.starts_with(kAssetPrefix) || query == std::string::npos) return std::nullopt;
+    const auto index = number(assetURL.substr(query + 4));
+    const auto files = songFiles();
+    if (!index || *index < 0 || std::size_t(*index) >= files.size()) return std::nullopt;
+    const fs::path& source = files[std::size_t(*index)].first;
+    std::string extension = fnd::pathExtension(source.string());
+    // The URL names the song by its place and its kind; a library changed since is refused.
+    if (assetURL.substr(std::strlen(kAssetPrefix), query - std::strlen(kAssetPrefix)) != extension)
+        return std::nullopt;
+    return std::pair{source, std::move(extension)};
+}
+
 std::string property(const TagLib::PropertyMap& properties, const char* key) {
     const auto found = properties.find(key);
     return found == properties.end() || found->second.isEmpty()
                ? std::string()
                : found->second.front().to8Bit(true);
-}
-
-std::optional<std::int64_t> number(const std::string& text) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
-    return std::strtoll(text.c_str(), nullptr, 10);
 }
 
 std::vector<std::uint8_t> mp3Artwork(const std::string& path) {
@@ -78,8 +104,9 @@ std::vector<std::uint8_t> mp3Artwork(const std::string& path) {
 MediaItem itemOf(const fs::path& path, std::int64_t type, std::size_t index) {
     MediaItem item;
     item.mediaType = type;
-    std::string extension = path.extension().string().substr(1);
-    item.assetURL = fnd::formatString("%@%@?id=%lu", {kAssetPrefix, extension, index});
+    item.fileName = path.filename().string();
+    item.assetURL =
+        fnd::formatString("%@%@?id=%lu", {kAssetPrefix, fnd::pathExtension(item.fileName), index});
     TagLib::FileRef file(path.c_str(), false);
     if (file.isNull()) return item;
     const auto properties = file.file()->properties();
@@ -93,9 +120,6 @@ MediaItem itemOf(const fs::path& path, std::int64_t type, std::size_t index) {
     item.composer = property(properties, "COMPOSER");
     item.isCompilation = number(property(properties, "COMPILATION"));
     item.lyrics = property(properties, "LYRICS");
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-    item.artwork =
-        extension == "mp3" ? mp3Artwork(path.string()) : media::readMP4Artwork(path.string());
     return item;
 }
 
@@ -113,18 +137,18 @@ std::vector<MediaItem> MusicLibrary::items() {
     return items;
 }
 
+std::vector<std::uint8_t> MusicLibrary::artwork(const MediaItem& item) {
+    const auto song = songFileOf(item.assetURL);
+    if (!song) return {};
+    return strcasecmp(song->second.c_str(), "mp3") == 0
+               ? mp3Artwork(song->first.string())
+               : media::readMP4Artwork(song->first.string());
+}
+
 std::shared_ptr<SongExporter> SongExporter::exporterForAssetURL(const std::string& assetURL) {
-    const auto query = assetURL.rfind("?id=");
-    if (!assetURL.starts_with(kAssetPrefix) || query == std::string::npos) return nullptr;
-    const auto index = number(assetURL.substr(query + 4));
-    const auto files = songFiles();
-    if (!index || *index < 0 || std::size_t(*index) >= files.size()) return nullptr;
-    const fs::path& source = files[std::size_t(*index)].first;
-    const std::string extension = source.extension().string().substr(1);
-    // The URL names the song by its place and its kind; a library changed since is refused.
-    if (assetURL.substr(std::strlen(kAssetPrefix), query - std::strlen(kAssetPrefix)) != extension)
-        return nullptr;
-    return std::make_shared<SongExporter>(source.string(), extension);
+    auto song = songFileOf(assetURL);
+    if (!song) return nullptr;
+    return std::make_shared<SongExporter>(song->first.string(), std::move(song->second));
 }
 
 void SongExporter::exportAsynchronouslyToPath(const std::string& path, Completion completion) {

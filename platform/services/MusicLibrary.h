@@ -1,9 +1,11 @@
 #pragma once
 // Stands in for the device's music library and its song exporter. The library is a folder
 // "Music" under the home: each audio file there (and in its "Podcasts" folder, whose songs are
-// podcasts) is a song whose properties are read from the file's own tags with TagLib. The
-// exporter copies a song's file, as it is, to a new file on a thread of its own, reporting how
-// far it is; it never replaces an existing file. Any thread.
+// podcasts) is a song whose properties are read from the file's own tags with TagLib. Symbolic
+// links are no songs: a link could reach any file of the machine. The artwork, which can be
+// large, is read only when asked for. The exporter copies a song's file, as it is, to a new
+// file on a thread of its own, reporting how far it is; it never replaces an existing file.
+// Any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -32,15 +34,18 @@ struct MediaItem {
     std::int64_t mediaType = kMediaTypeMusic;
     std::optional<std::int64_t> isCompilation;
     std::string lyrics;
-    std::vector<std::uint8_t> artwork;  // encoded picture bytes as stored; empty when none
-    std::string assetURL;               // "ipod-library://item/item.EXT?id=N"
+    std::string fileName;  // the song file's name in the library
+    std::string assetURL;  // "ipod-library://item/item.EXT?id=N"
 };
 
 class MusicLibrary {
   public:
     static std::string libraryFolderPath();
-    // The songs in name order.
+    // The songs in name order. Reads every song's tags: not for the main thread.
     static std::vector<MediaItem> items();
+    // The song's picture as stored (encoded bytes); empty when it has none or the library no
+    // longer holds the song.
+    static std::vector<std::uint8_t> artwork(const MediaItem& item);
 };
 
 class SongExporter : public std::enable_shared_from_this<SongExporter> {

@@ -11,6 +11,7 @@
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Image.h"
@@ -40,6 +41,20 @@ std::vector<std::string> albumNames() {
         if (!name.starts_with(".")) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The album's files without their pictures, which the picker does not need.
+std::vector<SavedPhoto> albumFiles() {
+    std::vector<SavedPhoto> files;
+    const std::string folder = PhotoLibrary::albumFolderPath();
+    for (const auto& name : albumNames()) {
+        const std::string path = folder + "/" + name;
+        const auto attributes = fnd::FileManager::attributesOfItemAtPath(path);
+        if (!attributes || attributes->type != fnd::FileAttributes::Type::Regular) continue;
+        files.push_back({isVideoName(name) ? SavedPhoto::Kind::Video : SavedPhoto::Kind::Image,
+                         path, std::size_t(attributes->size), nullptr});
+    }
+    return files;
 }
 
 int nextNumber() {
@@ -100,8 +115,8 @@ void PhotoLibrary::saveVideoAtPath(const std::string& path, Completion completio
     const auto attributes = fnd::FileManager::attributesOfItemAtPath(path);
     if (!input || !attributes || attributes->type != fnd::FileAttributes::Type::Regular)
         return finish(std::move(completion), fnd::Error::posix(ENOENT, std::strerror(ENOENT)));
-    std::string extension = fs::path(path).extension().string();
-    extension = extension.empty() ? "MOV" : extension.substr(1);
+    std::string extension = fnd::pathExtension(path);
+    if (extension.empty()) extension = "MOV";
     finish(std::move(completion),
            addToAlbum(extension, [&](fnd::PendingFile& file) -> std::optional<fnd::Error> {
                fnd::Error copyError;
@@ -114,29 +129,22 @@ void PhotoLibrary::saveVideoAtPath(const std::string& path, Completion completio
 }
 
 std::vector<SavedPhoto> PhotoLibrary::savedPhotos() {
-    std::vector<SavedPhoto> saved;
-    const std::string folder = albumFolderPath();
-    for (const auto& name : albumNames()) {
-        const std::string path = folder + "/" + name;
-        const auto attributes = fnd::FileManager::attributesOfItemAtPath(path);
-        if (!attributes || attributes->type != fnd::FileAttributes::Type::Regular) continue;
-        const bool video = isVideoName(name);
-        saved.push_back({video ? SavedPhoto::Kind::Video : SavedPhoto::Kind::Image, path,
-                         std::size_t(attributes->size),
-                         video ? nullptr : ui::Image::imageWithContentsOfFile(path)});
-    }
+    auto saved = albumFiles();
+    for (auto& photo : saved)
+        if (photo.kind == SavedPhoto::Kind::Image)
+            photo.image = ui::Image::imageWithContentsOfFile(photo.source);
     return saved;
 }
 
 std::vector<PhotoAsset> PhotoLibrary::assets() {
     std::vector<PhotoAsset> assets;
-    for (const auto& photo : savedPhotos()) {
-        const fs::path file(photo.source);
-        const std::string extension = file.extension().string().substr(1);
+    for (const auto& photo : albumFiles()) {
+        const std::string name = fnd::lastPathComponent(photo.source);
+        const std::string extension = fnd::pathExtension(name);
         assets.push_back(
             {fnd::formatString("assets-library://asset/asset.%@?id=%@&ext=%@",
-                               {extension, file.stem().string(), extension}),
-             file.filename().string(), photo.source,
+                               {extension, fnd::stringByDeletingPathExtension(name), extension}),
+             name, photo.source,
              photo.kind == SavedPhoto::Kind::Video ? "ALAssetTypeVideo" : "ALAssetTypePhoto"});
     }
     return assets;

@@ -8,6 +8,7 @@
 #include <mpegfile.h>
 #include <tpropertymap.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -192,7 +193,8 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
         "tap \"Files\"\n"
         "tap \"Edit\"\n"
         "tap \"Add\"\n"
-        "tap \"Import from Music Library\"\n"
+        "tap \"Import from Music Library\"\n" +
+        waitFor("row \"First Song\"") +  // the library is read on a worker
         "tap \"First Song\"\n"
         "tap \"Second Song\"\n"
         "tap \"Done\"\n"
@@ -202,7 +204,7 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
         "tap \"Parent Folder\"\n" +
         waitFor("row \"doc.pdf\"") +  // the folder is listed on a worker
         "tap \"doc.pdf\"\n");
-    EXPECT_THAT(finished.out, HasSubstr("button \"✓ Second Song\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"Second Song\" checkmark"));
     EXPECT_THAT(finished.out, HasSubstr("row \"First Song.mp3\""));
     EXPECT_THAT(finished.out, HasSubstr("row \"Second Song.mp3\""));
     EXPECT_THAT(lastScreen(finished.out), HasSubstr("label \"doc.pdf\"\nbutton \"Done\"\n"));
@@ -214,6 +216,71 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
     const std::string bytes((std::istreambuf_iterator<char>(copy)), {});
     EXPECT_EQ(bytes.rfind("ID3", 0), 0u);
     EXPECT_NE(bytes.find("Corvanella Plus"), std::string::npos);
+}
+
+// A library longer than the phone's screen: its picker scrolls, and a song without a title is
+// listed, and imported, by its file's name.
+TEST_F(MediaProgramTest, TheTwentiethSongOfALibraryIsImportedThroughItsScrollingPicker) {
+    fs::create_directories(home / "Music");
+    auto shape = audioShape(AudioFileKind::Mp3Cbr, 1, 22050);
+    ASSERT_TRUE(writeAudioFile((home / "Music/untagged.mp3").string(), shape));
+    for (int i = 1; i <= 24; ++i) {
+        const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        const auto path = home / "Music" / ("song" + number + ".mp3");
+        fs::copy_file(home / "Music/untagged.mp3", path);
+        TagLib::MPEG::File file(path.c_str());
+        file.ID3v2Tag(true)->setTitle("Song " + number);
+        ASSERT_TRUE(file.save());
+    }
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Edit\"\n"
+        "tap \"Add\"\n"
+        "tap \"Import from Music Library\"\n" +
+        waitFor("row \"Song 01\"") +
+        "scroll down\n"
+        "tap \"Song 20\"\n"
+        "tap \"untagged.mp3\"\n"
+        "tap \"Done\"\n"
+        "wait 5\n"  // the import runs on a worker
+        "tap \"Done\"\n"
+        "tap \" Imported Music\"\n" +
+        waitFor("row \"untagged.mp3\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"Song 20\" checkmark"));
+    const auto imported = documents() / " Imported Music";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(imported))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Song 20.mp3", "untagged.mp3"}));
+    TagLib::MPEG::File copy((imported / "Song 20.mp3").c_str());
+    ASSERT_TRUE(copy.isValid());
+    EXPECT_EQ(copy.properties()["TITLE"].front().to8Bit(true), "Song 20");
+}
+
+// A file of the photo album without an extension is offered and imported like any other.
+TEST_F(MediaProgramTest, APhotoWithoutAnExtensionIsImportedFromThePhotosLibrary) {
+    fs::create_directories(home / "Photos");
+    const auto png = smallPNG();
+    for (const char* name : {"IMG_0001.PNG", "scan"})
+        std::ofstream(home / "Photos" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Edit\"\n"
+        "tap \"Add\"\n"
+        "tap \"Import from Photos Library\"\n"
+        "tap \"scan\"\n"
+        "tap \"Done\"\n"
+        "wait 3\n"  // the import runs on a worker
+        "tap \"Done\"\n"
+        "tap \" Imported Photos\"\n" +
+        waitFor("row \"scan\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"IMG_0001.PNG\""));
+    std::ifstream copy(documents() / " Imported Photos" / "scan", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(copy)), {});
+    EXPECT_EQ(bytes, std::string(png.begin(), png.end()));
+    EXPECT_FALSE(fs::exists(documents() / " Imported Photos" / "IMG_0001.PNG"));
 }
 
 // A photo of the album becomes the picture of the selected song.

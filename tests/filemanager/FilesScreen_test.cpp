@@ -12,11 +12,16 @@
 #include "filemanager/FilesTableViewCell.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/TableView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Toolbar.h"
 #include "tests/filemanager/FilesFixture.h"
+#include "tests/support/media/AudioFiles.h"
 
 namespace corvanella {
 namespace {
@@ -400,9 +405,8 @@ TEST_F(FilesScreen, TheAddMenuOffersItsFixedEntriesAndThoseOfTheSelection) {
     select({"a.mp3", "b.png"});
     ASSERT_TRUE(files->addToButton()->simulateTap());
     expected = fixed;
-    expected.insert(expected.end(),
-                    {"Add/Change Album Art", "Add to Zip", "Add to Photos", "Add to Playlist",
-                     "Cancel"});
+    expected.insert(expected.end(), {"Add/Change Album Art", "Add to Zip", "Add to Photos",
+                                     "Add to Playlist", "Cancel"});
     EXPECT_EQ(sheetButtons(), expected);
 }
 
@@ -423,6 +427,52 @@ TEST_F(FilesScreen, TheAddMenuOffersAddToPlaylistOnlyWithASongOrVideoSelected) {
                                         "Create Music Playlist", "Create Video Playlist",
                                         "Import from Photos Library", "Import from Music Library",
                                         "Add to Zip", "Add to Playlist", "Cancel"}));
+}
+
+// The songs' tags are read off the main thread: the picker opens at once and lists them when
+// they come. A row's picture is read when the row shows; a song without a title is listed,
+// and imported, by its file's name.
+TEST_F(FilesScreen, TheMusicPickerListsTheSongsOnceReadWithThePicturesOfTheRowsShown) {
+    const auto music = home.path() / "Music";
+    std::filesystem::create_directories(music);
+    auto shape = test::audioShape(test::AudioFileKind::Mp3Cbr, 1, 22050);
+    ASSERT_TRUE(test::writeAudioFile((music / "b.mp3").string(), shape));
+    shape.title = "Alpha";
+    ASSERT_TRUE(test::writeAudioFile((music / "a.mp3").string(), shape));
+    ASSERT_TRUE(test::addMP3LyricsAndArtwork((music / "a.mp3").string(), "", test::smallPNG()));
+    show();
+    files->editBarButtonTapped();
+    ASSERT_TRUE(files->addToButton()->simulateTap());
+    chooseInSheet("Import from Music Library");
+    const auto picker = files->presentedViewController();
+    ASSERT_TRUE(picker);
+    std::shared_ptr<ui::TableView> list;
+    for (const auto& view : picker->view()->subviews())
+        if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) list = table;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->numberOfRowsInSection(0), 0u) << "the tags were read on the main thread";
+
+    ASSERT_TRUE(time.runUntil([&] { return list->numberOfRowsInSection(0) == 2; }, 30));
+    const auto alpha = list->cellForRowAtIndexPath({0, 0});
+    const auto untitled = list->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(alpha && untitled);
+    EXPECT_EQ(alpha->textLabel()->text(), "Alpha");
+    const auto thumbnail = alpha->imageView()->image();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_LE(std::max(thumbnail->size().width, thumbnail->size().height), 40);
+    EXPECT_EQ(untitled->textLabel()->text(), "b.mp3");
+    EXPECT_FALSE(untitled->imageView()->image());
+
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 1}));
+    for (const auto& view : picker->view()->subviews())
+        if (const auto button = std::dynamic_pointer_cast<ui::Button>(view);
+            button && button->currentTitle() == "Done")
+            button->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    ASSERT_TRUE(time.runUntil(
+        [&] { return std::filesystem::exists(home.documents() / " Imported Music/b.mp3"); }, 60));
+    ASSERT_TRUE(time.runUntil(
+        [] { return !FileUtilsManager::sharedInstance().iPodMediaImportInProgress(); }, 60));
+    std::filesystem::remove_all(music);
 }
 
 TEST_F(FilesScreen, ANewFolderIsCreatedAndListed) {

@@ -117,7 +117,7 @@ TEST_F(LibraryJobs, MusicImportCopiesEachSongOnceUnderAFreeSafeNameAndWritesItsT
 
     const auto songs = svc::MusicLibrary::items();
     ASSERT_EQ(songs.size(), 2u);
-    EXPECT_FALSE(songs[0].artwork.empty());
+    EXPECT_FALSE(svc::MusicLibrary::artwork(songs[0]).empty());
     manager().importMediaFromIPodLibrary({songs[0], songs[1], songs[0]});
     ASSERT_TRUE(waitForJobs());
 
@@ -210,6 +210,93 @@ TEST_F(LibraryJobs, PhotoImportCopiesUnderFreeSafeNamesAndNeverReplaces) {
     EXPECT_EQ(fileText(folder / "IMG_0001 (1).PNG"), fileText(assets[0].path));
     EXPECT_EQ(fileText(folder / "evil.PNG"), fileText(assets[1].path));
     EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(LibraryJobs, APhotoWithoutAnExtensionIsImportedUnderItsName) {
+    savePhoto(test::smallPNG());
+    time.runFor(0.1);
+    const Bytes png = test::smallPNG();
+    std::ofstream(fs::path(svc::PhotoLibrary::albumFolderPath()) / "scan", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::vector<PhotoPickerEntry> entries;
+    for (const auto& asset : svc::PhotoLibrary::assets())
+        if (auto entry = photoPickerEntryForAsset(asset)) entries.push_back(std::move(*entry));
+    ASSERT_EQ(entries.size(), 2u);
+    manager().importPhotosFromPhotosLibrary(entries);
+    ASSERT_TRUE(waitForJobs());
+    EXPECT_EQ(tree(documents()),
+              (std::vector<std::string>{" Imported Photos/", " Imported Photos/IMG_0001.PNG",
+                                        " Imported Photos/scan"}));
+    EXPECT_EQ(fileText(documents() / " Imported Photos/scan"), std::string(png.begin(), png.end()));
+}
+
+// A copy that could not be read or written whole is not left behind, and the job says so.
+TEST_F(LibraryJobs, APhotoCopyThatFailsPartWayLeavesNothingAndIsReported) {
+    const std::string large = test::randomBytes(3 << 20, 7);  // several reads and writes
+    const fs::path album(svc::PhotoLibrary::albumFolderPath());
+    fs::create_directories(album / "folder.PNG");
+    std::ofstream(album / "big.PNG", std::ios::binary) << large;
+    savePhoto(test::smallPNG());
+    time.runFor(0.1);
+    const auto assets = svc::PhotoLibrary::assets();
+    ASSERT_EQ(assets.size(), 2u);  // the folder is no photo of the album
+    const auto& small = assets[0];
+    const auto& big = assets[1];
+    ASSERT_EQ(big.fileName, "big.PNG");
+    auto unreadable = small;
+    unreadable.path = (album / "folder.PNG").string();  // every read of it fails
+    {
+        test::ScopedFileSizeLimit limit((1 << 20) + 4096);  // the large one's second write fails
+        manager().importPhotosFromPhotosLibrary(
+            {{"big.PNG", std::make_shared<svc::PhotoAsset>(big)},
+             {"unreadable.PNG", std::make_shared<svc::PhotoAsset>(unreadable)},
+             {"small.PNG", std::make_shared<svc::PhotoAsset>(small)}});
+        ASSERT_TRUE(waitForJobs());
+    }
+    EXPECT_EQ(tree(documents()),
+              (std::vector<std::string>{" Imported Photos/", " Imported Photos/small.PNG"}));
+    const auto texts = alertTexts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    const std::string& told = texts[0];
+    EXPECT_EQ(told.rfind("Importing Photos Error / These items failed:\n", 0), 0u) << told;
+    EXPECT_NE(told.find("\nbig.PNG: File too large"), std::string::npos) << told;
+    EXPECT_NE(told.find("\nunreadable.PNG: "), std::string::npos) << told;
+    EXPECT_EQ(told.find("small.PNG"), std::string::npos) << told;
+}
+
+TEST_F(LibraryJobs, ACancelledPhotoImportEndsAfterThePhotoInHand) {
+    for (int i = 0; i < 3; ++i) savePhoto(pngOfSize(10 + i, 10));
+    time.runFor(0.1);
+    std::vector<PhotoPickerEntry> entries;
+    for (const auto& asset : svc::PhotoLibrary::assets())
+        entries.push_back(*photoPickerEntryForAsset(asset));
+    manager().importPhotosFromPhotosLibrary(entries);
+    ASSERT_TRUE(cancelAt("IMG_0002.PNG"));
+    ASSERT_TRUE(waitForJobs());
+    EXPECT_EQ(tree(documents()),
+              (std::vector<std::string>{" Imported Photos/", " Imported Photos/IMG_0001.PNG",
+                                        " Imported Photos/IMG_0002.PNG"}));
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Operation cancelled by user"});
+    EXPECT_EQ(refreshed, std::vector<std::string>{""});
+}
+
+TEST_F(LibraryJobs, ACancelledMusicImportStopsAtTheSongInHand) {
+    librarySong("a.mp3", "One", "Ana");
+    librarySong("b.mp3", "Two", "Ana");
+    librarySong("c.mp3", "Three", "Ana");
+    auto songs = svc::MusicLibrary::items();
+    ASSERT_EQ(songs.size(), 3u);
+    manager().importMediaFromIPodLibrary({songs[0], songs[1], songs[2]});
+    ASSERT_TRUE(cancelAt("Two"));
+    ASSERT_TRUE(waitForJobs());
+    const auto files = tree(imported(""));
+    // The song in hand is either whole or not there; none after it is begun.
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files[0], "One.mp3");
+    for (const auto& name : files) EXPECT_TRUE(name == "One.mp3" || name == "Two.mp3") << name;
+    if (files.size() == 2) EXPECT_EQ(readTags(imported("Two.mp3")).title, "Two");
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{"Error / Operation cancelled by user"});
+    EXPECT_FALSE(manager().iPodMediaImportInProgress());
 }
 
 // Items of another library: the picker names one whose representation gives no name after

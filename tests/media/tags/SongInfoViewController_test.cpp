@@ -368,10 +368,11 @@ TEST_F(SongInfoTest, DeleteCopyPasteAndCancelOfTheArt) {
     ASSERT_TRUE(picker);
     bool picked = false;
     for (const auto& view : picker->view()->subviews())
-        if (const auto button = std::dynamic_pointer_cast<ui::Button>(view);
-            button && button->currentTitle() == "Photo 1") {
-            button->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
-            picked = true;
+        if (const auto list = std::dynamic_pointer_cast<ui::TableView>(view)) {
+            const auto row = list->cellForRowAtIndexPath({0, 0});
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->textLabel()->text(), "Photo 1");
+            picked = list->simulateTapOnRowAtIndexPath({0, 0});
         }
     EXPECT_TRUE(picked);
     time.runFor(0.5);
