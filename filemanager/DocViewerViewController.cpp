@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/filestore/FileItem.h"
+#include "core/names/NotificationNames.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/updates/MakerSite.h"
@@ -12,6 +13,7 @@
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -55,7 +57,26 @@ bool engineShowsMIMEType(const std::optional<std::string>& mimeType) {
            type == "application/json" || type == "application/pdf";
 }
 
-// The document's web view: refuses what the engine cannot show and reports its scrolling.
+std::string withoutFragment(const std::string& address) {
+    return address.substr(0, address.find('#'));
+}
+
+bool isWebAddress(const std::string& address) {
+    const auto url = fnd::URL::fromString(address);
+    if (!url) return false;
+    const std::string scheme = fnd::lowercaseString(url->scheme());
+    return scheme == "http" || scheme == "https";
+}
+
+// A web link the person tapped opens in the browser.
+void openInBrowser(const std::string& address) {
+    fnd::NotificationCenter::defaultCenter().postNotificationName(kOpenExternalURLNotification,
+                                                                  fnd::Value(address));
+}
+
+// The document's web view: refuses what the engine cannot show and reports its scrolling. It
+// shows the document the viewer loaded and nothing else: a document cannot take the viewer to
+// another address (a refresh, a script, a window) and show it under its own title.
 class DocumentWebView : public web::WebView {
   public:
     using WebView::WebView;
@@ -65,6 +86,22 @@ class DocumentWebView : public web::WebView {
     bool decidePolicyForMIMEType(const std::optional<std::string>& mimeType, const fnd::URLRequest&,
                                  const web::ResponseInfo&) override {
         return engineShowsMIMEType(mimeType);
+    }
+    bool decidePolicyForNavigationAction(const web::NavigationAction& action) override {
+        const std::string address = withoutFragment(action.request.URL());
+        // A page written into the view starts as an empty one.
+        const bool opened = (request() && address == withoutFragment(request()->URL())) ||
+                            address == "about:blank" || address == "about:srcdoc";
+        if (opened) return WebView::decidePolicyForNavigationAction(action);
+        if (action.isMainFrame && action.type == web::NavigationType::LinkClicked &&
+            isWebAddress(address))
+            openInBrowser(action.request.URL());
+        return false;
+    }
+    bool createWebViewWithRequest(const fnd::URLRequest& request) override {
+        if (isDecidingWindowWithUserGesture() && isWebAddress(request.URL()))
+            openInBrowser(request.URL());
+        return false;
     }
     void scrollViewDidScroll(ui::ScrollView&) override {
         if (onScroll) onScroll();

@@ -5,7 +5,9 @@
 // the page (to PDF, through the engine) or searches text in it: the search text bar takes the
 // text, the search controls bar shows which match of how many is highlighted and steps through
 // them, until Done, a single tap, the next load or leaving the screen. A file the engine cannot
-// show gets a page that says so.
+// show gets a page that says so. The view shows the document it loaded and nothing else: the
+// document cannot take it elsewhere (a refresh, a script, a window of its own); a web link the
+// person taps opens in the Browser tab instead.
 // Ringtone and subtitle files show their tutorial page of the maker's site instead, when the
 // remote option asks for it. It turns to every orientation and lays its slider and search bar
 // out again a moment after a rotation. On a tablet the action sheet and the print options come

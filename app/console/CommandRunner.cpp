@@ -349,6 +349,8 @@ CommandOutcome waitUntilShown(const Command& command,
         const auto shown = describeScreen();
         const std::string screen = shown.text();
         if (screen.find(command.text) != std::string::npos) return {};
+        // Ended meanwhile (a signal): nothing more will show.
+        if (ui::Application::sharedApplication().hasTerminated()) return {};
         const double left = end - loop.now();
         if (left <= 0) {
             std::ostringstream error;

@@ -1,8 +1,11 @@
 #include "app/console/Console.h"
 
 #include <algorithm>
-#include <istream>
-#include <ostream>
+#include <condition_variable>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -12,8 +15,18 @@
 #include "app/console/MediaCommands.h"
 #include "app/console/ScreenDescriber.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TerminationSignals.h"
+#include "platform/uikit/Application.h"
 
 namespace corvanella::console {
+
+namespace {
+
+bool terminated() {
+    return platform::ui::Application::sharedApplication().hasTerminated();
+}
+
+}  // namespace
 
 void Console::error(const std::string& message) {
     lastLineFailed_ = true;
@@ -82,7 +95,7 @@ void Console::settle() {
 
 void Console::watchFor(double seconds) {
     auto& loop = platform::fnd::RunLoop::main();
-    for (double left = seconds; left > 0;) {
+    for (double left = seconds; left > 0 && !terminated();) {
         const double step = std::min(kWatchInterval, left);
         loop.runFor(step);
         left -= step;
@@ -105,28 +118,79 @@ void Console::waitFor(const Command& command) {
     printScreen();
 }
 
+namespace {
+
+// What the reader thread shares with the main thread; the reader may outlive runConsole.
+struct Reading {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closed = false;  // runConsole returned: nothing more is posted or run
+    bool lineDone = false;
+    bool running = true;
+    bool stoppedAtError = false;
+};
+
+}  // namespace
+
 int runConsole(std::istream& in, std::ostream& out, ConsoleOptions options) {
     auto& loop = platform::fnd::RunLoop::main();
     Console console(out, options.numberLines);
     Console::settle();
     console.printScreen();
-    bool stoppedAtError = false;
-    // Joined only after the loop stopped, when the reader has nothing left to do.
-    std::jthread reader([&] {
-        bool running = true;
+    const auto reading = std::make_shared<Reading>();
+    // A posted call runs only while runConsole has not returned (it runs on the main thread,
+    // where `closed` is set).
+    auto onMain = [reading, &console](std::function<void(Console&)> call) {
+        platform::fnd::RunLoop::main().post([reading, &console, call = std::move(call)] {
+            if (!reading->closed) call(console);
+        });
+    };
+    // The signals that would end the process end the application as `quit` does, also in the
+    // middle of a `wait`.
+    bool signalled = false;
+    auto signals = std::make_unique<platform::fnd::TerminationSignals>([&signalled, onMain](int) {
+        onMain([&signalled](Console& shown) {
+            signalled = true;
+            if (!terminated()) shown.runLine("quit");
+            platform::fnd::RunLoop::main().stop();
+        });
+    });
+    std::jthread reader([reading, onMain, &in, options] {
         std::string line;
-        while (running && std::getline(in, line)) {
-            loop.postAndWait([&] {
-                running = console.runLine(line);
-                stoppedAtError = running && options.stopAtFirstError && console.lastLineFailed();
+        while (std::getline(in, line)) {
+            std::unique_lock lock(reading->mutex);
+            if (reading->closed) return;
+            reading->lineDone = false;
+            onMain([reading, line, options](Console& shown) {
+                const bool running = !terminated() && shown.runLine(line);
+                std::lock_guard done(reading->mutex);
+                reading->running = running;
+                reading->stoppedAtError =
+                    running && options.stopAtFirstError && shown.lastLineFailed();
+                reading->lineDone = true;
+                reading->changed.notify_all();
             });
-            if (stoppedAtError) break;
+            reading->changed.wait(lock, [&] { return reading->lineDone || reading->closed; });
+            if (reading->closed || !reading->running || reading->stoppedAtError) break;
         }
-        if (running) loop.postAndWait([&] { console.runLine("quit"); });
-        loop.stop();
+        std::lock_guard lock(reading->mutex);
+        if (reading->closed) return;
+        onMain([reading](Console& shown) {
+            if (reading->running && !terminated()) shown.runLine("quit");
+            platform::fnd::RunLoop::main().stop();
+        });
     });
     loop.run();
-    return stoppedAtError ? 1 : 0;
+    signals.reset();
+    {
+        std::lock_guard lock(reading->mutex);
+        reading->closed = true;
+        reading->changed.notify_all();
+    }
+    // A terminal may never send another line: the reader, which holds nothing of this call's,
+    // is left to end with the process.
+    if (signalled && &in == &std::cin) reader.detach();
+    return reading->stoppedAtError ? 1 : 0;
 }
 
 }  // namespace corvanella::console

@@ -20,7 +20,9 @@
 // hands the lines of the input over one at a time, and each runs on the main run loop, which
 // keeps running between them: posted work and timers run as in real use while the next line
 // is awaited. `quit` and the end of the input both terminate the application as the platform
-// would; nothing is read after that. A script can stop at its first error.
+// would; nothing is read after that. So do SIGTERM, SIGINT and SIGHUP, also in the middle of a
+// `wait` or `wait-for`: the stores, the download list and the settings are saved before the
+// program ends. A script can stop at its first error.
 
 #include <cstddef>
 #include <iosfwd>

@@ -4,6 +4,7 @@
 
 #include "browser/store/StoreFile.h"
 #include "core/util/UtilitiesManager.h"
+#include "platform/foundation/Strings.h"
 #include "platform/uikit/Image.h"
 
 namespace corvanella {
@@ -126,7 +127,8 @@ void BookMarkManager::addBookMark(const std::shared_ptr<BookMarkItem>& item, std
                                   std::string link,
                                   const std::shared_ptr<BookMarkFolderItem>& folder) {
     canSavePlistFlag_ = true;
-    item->setName(std::move(name));
+    // The name is often a page's title: what XML cannot hold reads as a space.
+    item->setName(fnd::replacingCharactersXmlCannotHold(name, " "));
     item->setLink(std::move(link));
     item->setParentFolder(folder);
     listOf(folder).push_back(item);

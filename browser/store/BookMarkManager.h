@@ -4,8 +4,8 @@
 // flat list of every folder in display order that the folder picker shows. The screens edit
 // the tree in place through the edit operations below, each of which marks the store changed.
 //
-// A damaged file reads as an empty tree (said in the log) and stays on disk until the user
-// changes something; a failed write keeps the changed mark, so the next save tries again.
+// A file that cannot be read gives an empty tree and is kept aside under another name (said in
+// the log, StoreFile.h); a failed write keeps the changed mark, so the next save tries again.
 // Main thread only.
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "browser/store/HistoryManager.h"
 
 #include <algorithm>
-#include <charconv>
+#include <map>
 #include <tuple>
 
 #include "browser/store/StoreFile.h"
@@ -24,22 +24,17 @@ namespace {
 constexpr const char* kUntitled = "Untitled";
 constexpr const char* kDayFolderPattern = "EEEE, MMM d";
 
-struct CalendarDay {
-    int day = 0, month = 0, year = 0;
-    bool operator==(const CalendarDay&) const = default;
-};
-
-int calendarNumber(fnd::Date date, const char* pattern) {
-    const std::string text = fnd::localDateString(date, pattern);
-    int number = 0;
-    std::from_chars(text.data(), text.data() + text.size(), number);
-    return number;
-}
+using CalendarDay = fnd::LocalDateFormatter::CalendarDay;
 
 // An entry without a date falls on day 0 of month 0 of year 0.
-CalendarDay calendarDayOf(const std::optional<fnd::Date>& date) {
-    if (!date) return {};
-    return {calendarNumber(*date, "d"), calendarNumber(*date, "M"), calendarNumber(*date, "y")};
+CalendarDay calendarDayOf(const fnd::LocalDateFormatter& formatter,
+                          const std::optional<fnd::Date>& date) {
+    return date ? formatter.calendarDay(*date) : CalendarDay{};
+}
+
+// A page's title goes into the file: what XML cannot hold reads as a space.
+std::string recordedTitle(const std::string& title) {
+    return title.empty() ? kUntitled : fnd::replacingCharactersXmlCannotHold(title, " ");
 }
 
 std::shared_ptr<HistoryItem> entryFrom(const fnd::Value& element) {
@@ -71,7 +66,7 @@ void HistoryManager::addLinkToHistoryLinkTitle(const std::string& link, const st
     if (fnd::UserDefaults::standardUserDefaults().boolForKey(kPrivacyKey)) return;
     if (link.empty()) return;
     canSavePlistFlag_ = true;
-    const std::string shownTitle = title.empty() ? kUntitled : title;
+    const std::string shownTitle = recordedTitle(title);
     const auto now = fnd::Date::now();
     for (const auto& node : *historyItemsArray_) {
         if (node->isFolder()) continue;
@@ -100,28 +95,29 @@ void HistoryManager::loadPlistsFromDisk(fnd::Date today) {
     for (const auto& element : *elements)
         if (element.isDictionary()) historyItemsInternalArray_.push_back(entryFrom(element));
 
-    const CalendarDay now = calendarDayOf(today);
+    // One formatter for the whole load: making one is most of the cost of a date's text.
+    const fnd::LocalDateFormatter formatter(kDayFolderPattern);
+    const CalendarDay now = formatter.calendarDay(today);
     historyItemsArray_->clear();
     std::vector<std::shared_ptr<HistoryFolderItem>> days;
+    std::map<std::tuple<int, int, int>, HistoryFolderItem*> dayOf;
     for (const auto& entry : historyItemsInternalArray_) {
-        const CalendarDay on = calendarDayOf(entry->lastVisitedDate());
+        const CalendarDay on = calendarDayOf(formatter, entry->lastVisitedDate());
         if (on.day >= now.day && on.month >= now.month && on.year >= now.year) {
             historyItemsArray_->push_back(entry);
             continue;
         }
-        const auto folder = std::find_if(days.begin(), days.end(), [&](const auto& f) {
-            return CalendarDay{f->day(), f->month(), f->year()} == on;
-        });
-        if (folder != days.end()) {
-            (*folder)->itemsArray()->push_back(entry);
+        auto& folder = dayOf[{on.year, on.month, on.day}];
+        if (folder) {
+            folder->itemsArray()->push_back(entry);
             continue;
         }
         auto made = std::make_shared<HistoryFolderItem>();
-        made->setName(entry->lastVisitedDate()
-                          ? fnd::localDateString(*entry->lastVisitedDate(), kDayFolderPattern)
-                          : ui::localizedString("Undated"));
+        made->setName(entry->lastVisitedDate() ? formatter.string(*entry->lastVisitedDate())
+                                               : ui::localizedString("Undated"));
         made->setDay(on.day, on.month, on.year);
         made->itemsArray()->push_back(entry);
+        folder = made.get();
         days.push_back(std::move(made));
     }
     std::stable_sort(days.begin(), days.end(), [](const auto& a, const auto& b) {

@@ -5,10 +5,11 @@
 // day, newest first; the grouping is made at load, so entries added while the program runs
 // stay at the top until the next start.
 //
-// A damaged file reads as an empty history (said in the log) and stays on disk until a visit
-// or a deletion changes the history; a failed write keeps the changed mark, so the next save
-// tries again. The address bar's search runs on a worker over a snapshot of the entries taken
-// on the main thread. Main thread only, but for the snapshot search.
+// A file that cannot be read gives an empty history and is kept aside under another name (said
+// in the log, StoreFile.h); a failed write keeps the changed mark, so the next save tries again.
+// A page's title is recorded with what XML cannot hold (control characters) as spaces. The address
+// bar's search runs on a worker over a snapshot of the entries taken on the main thread. Main
+// thread only, but for the snapshot search.
 
 #include <memory>
 #include <string>

@@ -21,12 +21,20 @@ std::string pathOf(const std::string& fileName) {
 std::optional<fnd::Value::Array> readStoreFile(const std::string& fileName) {
     const std::string path = pathOf(fileName);
     std::error_code missing;
-    if (!std::filesystem::exists(path, missing)) return std::nullopt;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, missing)))
+        return std::nullopt;
     fnd::Error error;
     auto array = fnd::readArrayFromFile(path, &error);
-    if (!array)
-        fnd::logLine(fileName +
-                     " cannot be read and is left as it is: " + error.localizedDescription);
+    if (array) return array;
+    // Kept aside, the file survives the next save for whoever can mend it.
+    const auto dot = fileName.rfind('.');
+    const std::string aside = FileManager::getValidFileNameForFileNamePath(
+        fileName.substr(0, dot) + " (unreadable)" + fileName.substr(dot),
+        FileManager::getSettingsFolderPath());
+    std::error_code failed;
+    std::filesystem::rename(path, pathOf(aside), failed);
+    fnd::logLine(fileName + " cannot be read (" + error.localizedDescription + ") and " +
+                 (failed ? "could not be kept aside: " + failed.message() : "is kept as " + aside));
     return array;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/DateFormat.h"
 
 #include <strings.h>
+#include <unicode/calendar.h>
 #include <unicode/smpdtfmt.h>
 
 #include <array>
@@ -90,17 +91,45 @@ std::optional<Date> dateFromHTTPDateString(std::string_view text) {
 }
 
 std::string localDateString(Date date, std::string_view pattern) {
+    return LocalDateFormatter(pattern).string(date);
+}
+
+struct LocalDateFormatter::Impl {
+    std::unique_ptr<icu::SimpleDateFormat> formatter;
+    std::unique_ptr<icu::Calendar> calendar;
+};
+
+LocalDateFormatter::LocalDateFormatter(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::SimpleDateFormat formatter(
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(
         icu::UnicodeString::fromUTF8(
             icu::StringPiece(pattern.data(), static_cast<std::int32_t>(pattern.size()))),
         status);
-    if (U_FAILURE(status)) return {};
+    if (U_SUCCESS(status)) impl_->formatter = std::move(formatter);
+    status = U_ZERO_ERROR;
+    impl_->calendar.reset(icu::Calendar::createInstance(status));
+    if (U_FAILURE(status)) impl_->calendar.reset();
+}
+
+LocalDateFormatter::~LocalDateFormatter() = default;
+
+std::string LocalDateFormatter::string(Date date) const {
+    if (!impl_->formatter) return {};
     icu::UnicodeString text;
-    formatter.format(date.timeIntervalSince1970() * 1000.0, text);
+    impl_->formatter->format(date.timeIntervalSince1970() * 1000.0, text);
     std::string out;
     text.toUTF8String(out);
     return out;
+}
+
+LocalDateFormatter::CalendarDay LocalDateFormatter::calendarDay(Date date) const {
+    if (!impl_->calendar) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    auto& calendar = *impl_->calendar;
+    calendar.setTime(date.timeIntervalSince1970() * 1000.0, status);
+    const CalendarDay day{calendar.get(UCAL_DATE, status), calendar.get(UCAL_MONTH, status) + 1,
+                          calendar.get(UCAL_YEAR, status)};
+    return U_SUCCESS(status) ? day : CalendarDay{};
 }
 
 }  // namespace platform::fnd

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Strings.h"
 
 namespace platform::fnd {
 
@@ -319,7 +320,27 @@ std::optional<Value> toValue(void* node, std::string& problem) {
     }
 }
 
-PlistPtr toPlist(const Value& value, std::string& problem) {
+// What a conforming XML reader would refuse or change is never written: characters XML cannot
+// hold become U+FFFD (a carriage return survives as a character reference, below).
+std::string xmlText(const std::string& text) {
+    return replacingCharactersXmlCannotHold(text, "\uFFFD");
+}
+
+constexpr const char* kTooDeep =
+    "a property list nested too deeply to be read back cannot be written";
+
+// libplist writes these as empty elements, which nest nothing.
+bool writtenAsEmptyElement(const Value& value) {
+    return value.isBool() || (value.array() && value.array()->empty()) ||
+           (value.dictionary() && value.dictionary()->empty());
+}
+
+// `depth` counts the XML elements around the value, as the reader counts them.
+PlistPtr toPlist(const Value& value, std::string& problem, std::size_t depth) {
+    if (depth >= kMaxDepth && !writtenAsEmptyElement(value)) {
+        problem = kTooDeep;
+        return nullptr;
+    }
     switch (value.type()) {
         case Value::Type::Null:
             problem = "a null value cannot be written";
@@ -339,7 +360,7 @@ PlistPtr toPlist(const Value& value, std::string& problem) {
                 problem = "a string holding a NUL cannot be written";
                 return nullptr;
             }
-            return PlistPtr(plist_new_string(text.c_str()));
+            return PlistPtr(plist_new_string(xmlText(text).c_str()));
         }
         case Value::Type::Data: {
             const auto& data = *value.data();
@@ -359,7 +380,7 @@ PlistPtr toPlist(const Value& value, std::string& problem) {
         case Value::Type::Array: {
             PlistPtr array(plist_new_array());
             for (const Value& element : *value.array()) {
-                PlistPtr item = toPlist(element, problem);
+                PlistPtr item = toPlist(element, problem, depth + 1);
                 if (!item) return nullptr;
                 plist_array_append_item(array.get(), item.release());
             }
@@ -368,13 +389,17 @@ PlistPtr toPlist(const Value& value, std::string& problem) {
         case Value::Type::Dictionary: {
             PlistPtr dictionary(plist_new_dict());
             for (const auto& [key, element] : *value.dictionary()) {
+                if (depth + 1 >= kMaxDepth) {
+                    problem = kTooDeep;
+                    return nullptr;
+                }
                 if (key.find('\0') != std::string::npos) {
                     problem = "a key holding a NUL cannot be written";
                     return nullptr;
                 }
-                PlistPtr item = toPlist(element, problem);
+                PlistPtr item = toPlist(element, problem, depth + 1);
                 if (!item) return nullptr;
-                plist_dict_set_item(dictionary.get(), key.c_str(), item.release());
+                plist_dict_set_item(dictionary.get(), xmlText(key).c_str(), item.release());
             }
             return dictionary;
         }
@@ -468,7 +493,8 @@ std::optional<Value::Dictionary> readDictionaryFromFile(const std::string& path,
 
 std::string xmlPropertyList(const Value& value, Error* error) {
     std::string problem;
-    const PlistPtr root = toPlist(value, problem);
+    // The <plist> element holds the root.
+    const PlistPtr root = toPlist(value, problem, 1);
     if (!root) {
         if (error) *error = Error::cocoa(Error::kPropertyListWriteInvalidError, problem);
         return {};
@@ -481,7 +507,22 @@ std::string xmlPropertyList(const Value& value, Error* error) {
         if (error) *error = Error::cocoa(Error::kPropertyListWriteInvalidError, "no XML written");
         return {};
     }
-    return std::string(xml.get(), length);
+    // libplist writes a carriage return raw, which a reader takes for a line feed.
+    std::string text;
+    text.reserve(length);
+    for (const char c : std::string_view(xml.get(), length)) {
+        if (c == '\r')
+            text += "&#13;";
+        else
+            text += c;
+    }
+    if (text.size() > kMaxBytes) {
+        if (error)
+            *error = Error::cocoa(Error::kPropertyListWriteInvalidError,
+                                  "a property list too large to be read back cannot be written");
+        return {};
+    }
+    return text;
 }
 
 std::optional<Error> writePropertyListToFile(const std::string& path, const Value& value) {

@@ -25,7 +25,10 @@ std::optional<Value::Dictionary> readDictionaryFromFile(const std::string& path,
                                                         Error* error = nullptr);
 
 // The XML text; empty when the value holds something a property list cannot (a null, a program
-// object, a string with a NUL, a date beyond what the format keeps), with the reason in `error`.
+// object, a string with a NUL, a date beyond what the format keeps) or the list would be nested
+// deeper or be larger than the reader accepts, with the reason in `error`. Any other character
+// XML cannot hold is written as U+FFFD, and a carriage return as a character reference, so that
+// any conforming XML reader reads the text back.
 std::string xmlPropertyList(const Value& value, Error* error = nullptr);
 // Writes the XML text atomically; nullopt on success.
 std::optional<Error> writePropertyListToFile(const std::string& path, const Value& value);

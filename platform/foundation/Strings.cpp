@@ -114,6 +114,27 @@ bool isValidUTF8(std::string_view text) {
     return true;
 }
 
+std::string replacingCharactersXmlCannotHold(std::string_view text, std::string_view replacement) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::string out;
+    out.reserve(text.size());
+    std::int32_t i = 0;
+    while (i < length) {
+        const std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        const bool held = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        if (held)
+            out.append(
+                text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        else
+            out.append(replacement);
+    }
+    return out;
+}
+
 std::string stringFromLatin1(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

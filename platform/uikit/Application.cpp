@@ -43,6 +43,7 @@ void Application::post(const char* notification) {
 
 bool Application::launch(const fnd::Value::Dictionary& launchOptions) {
     state_ = ApplicationState::Inactive;
+    terminated_ = false;
     const bool answer =
         delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(*this, launchOptions)
                   : true;
@@ -97,6 +98,7 @@ void Application::enterForeground() {
 }
 
 void Application::terminate() {
+    terminated_ = true;
     {
         std::lock_guard lock(backgroundMutex_);
         if (backgroundExpiry_) backgroundExpiry_->cancel();
@@ -166,6 +168,7 @@ Rect Application::statusBarFrame() const {
 void Application::reset() {
     delegate_ = nullptr;
     state_ = ApplicationState::Inactive;
+    terminated_ = false;
     keyWindow_.reset();
     windows_.clear();
     {

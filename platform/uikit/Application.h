@@ -79,6 +79,8 @@ class Application : public Responder {
     ApplicationDelegate* delegate() const { return delegate_; }
     void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
     ApplicationState applicationState() const { return state_.load(); }
+    // From terminate() until the next launch.
+    bool hasTerminated() const { return terminated_.load(); }
 
     std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
     // Kept by Window::makeKeyWindow.
@@ -193,6 +195,7 @@ class Application : public Responder {
 
     ApplicationDelegate* delegate_ = nullptr;
     std::atomic<ApplicationState> state_{ApplicationState::Inactive};
+    std::atomic<bool> terminated_{false};
     std::weak_ptr<Window> keyWindow_;
     std::vector<std::weak_ptr<Window>> windows_;
 

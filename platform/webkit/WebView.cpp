@@ -63,6 +63,7 @@ void WebView::failWithoutEngine(const std::string& url) {
 void WebView::loadRequest(const fnd::URLRequest& request) {
     request_ = request;
     stopsAtNavigation_.clear();
+    forgetDialogs();
     if (auto* p = page()) {
         p->loadRequest(request);
     } else {
@@ -73,6 +74,7 @@ void WebView::loadRequest(const fnd::URLRequest& request) {
 void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
     request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
     stopsAtNavigation_.clear();
+    forgetDialogs();
     if (auto* p = page()) {
         p->loadHTMLString(html, baseURL);
     } else {
@@ -261,22 +263,42 @@ void WebView::pageAuthenticationChallenge(const AuthenticationChallenge& challen
 void WebView::pageJavaScriptDialog(const JavaScriptDialog& dialog,
                                    std::function<void(bool, std::string)> answer) {
     using Kind = JavaScriptDialog::Kind;
+    const bool alertOnly = dialog.kind == Kind::Alert;
     if (dialog.kind == Kind::BeforeUnload) return answer(true, {});
+    // Blocked: answered as a person who closes it at once would.
+    if (dialogsBlocked_) return answer(alertOnly, {});
     std::vector<std::string> others;
     if (dialog.kind != Kind::Alert) others.push_back("OK");
+    // A page that opens one dialog on the heels of another may never stop: the person gets the
+    // way out.
+    const double now = fnd::RunLoop::main().now();
+    const bool quick = lastDialogClosedAt_ && now - *lastDialogClosedAt_ <= kQuickDialogSeconds;
+    const long blockIndex = quick ? static_cast<long>(others.size()) + 1 : -1;
+    if (quick) others.push_back(kBlockDialogsButtonTitle);
     auto alert = std::make_shared<ui::AlertView>(
         "", dialog.message, nullptr, dialog.kind == Kind::Alert ? "OK" : "Cancel", others);
     if (dialog.kind == Kind::Prompt) {
         alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
         alert->textFieldAtIndex(0)->setText(dialog.defaultPrompt);
     }
-    const bool alertOnly = dialog.kind == Kind::Alert;
-    alert->setDidDismissHandler(
-        [answer = std::move(answer), alertOnly](ui::AlertView& shown, long index) {
-            const auto field = shown.textFieldAtIndex(0);
-            answer(alertOnly || index == 1, field ? field->text() : std::string());
-        });
+    const std::weak_ptr<ui::Responder> self = weak_from_this();
+    alert->setDidDismissHandler([answer = std::move(answer), alertOnly, blockIndex, self](
+                                    ui::AlertView& shown, long index) {
+        if (const auto held = self.lock()) {
+            auto& view = static_cast<WebView&>(*held);
+            view.lastDialogClosedAt_ = fnd::RunLoop::main().now();
+            if (index == blockIndex) view.dialogsBlocked_ = true;
+        }
+        if (index == blockIndex) return answer(alertOnly, {});
+        const auto field = shown.textFieldAtIndex(0);
+        answer(alertOnly || index == 1, field ? field->text() : std::string());
+    });
     alert->show();
+}
+
+void WebView::forgetDialogs() {
+    dialogsBlocked_ = false;
+    lastDialogClosedAt_.reset();
 }
 
 void WebView::pageFrameStartedLoading(const std::string& frameId, bool isMainFrame) {

@@ -44,6 +44,12 @@ constexpr const char* kWebElementTitleKey = "WebElementTitle";
 
 class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDelegate {
   public:
+    // A page's script dialog that opens within this many seconds of its last one closing offers
+    // this button too; once tapped, the page's dialogs are answered at once, unseen (an alert as
+    // read, a question as cancelled), until the program loads another page into the view.
+    static constexpr double kQuickDialogSeconds = 3.0;
+    static constexpr const char* kBlockDialogsButtonTitle = "Block Further Dialogs";
+
     // Views hold their subviews through shared pointers: a web view is made whole by make().
     template <class T = WebView, class... Args>
     static std::shared_ptr<T> make(const ui::Rect& frame, Args&&... args) {
@@ -171,6 +177,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     void pageProgressChanged(double estimate) override;
 
     void updateDocumentSize();
+    void forgetDialogs();
     std::string selectedText();
     void failWithoutEngine(const std::string& url);
 
@@ -190,6 +197,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     // the program asks for starts afresh.
     std::uint64_t stops_ = 0;
     std::map<std::string, std::uint64_t> stopsAtNavigation_;  // by frame
+    std::optional<double> lastDialogClosedAt_;                // on the run loop's clock
+    bool dialogsBlocked_ = false;
 };
 
 }  // namespace platform::web

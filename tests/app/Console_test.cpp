@@ -3,15 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "app/console/CommandParser.h"
 #include "app/console/LeapingClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
 #include "tests/app/TestScreens.h"
+#include "tests/support/RealTimeWait.h"
 
 namespace corvanella::test {
 namespace {
@@ -80,6 +85,47 @@ TEST_F(ConsoleTest, TheEndOfTheInputTerminatesTheApplication) {
 TEST_F(ConsoleTest, AnEmptyInputShowsTheFirstScreenAndEnds) {
     EXPECT_EQ(screensIn(runScript("")), 1u);
     EXPECT_THAT(log, ElementsAre("launched", "terminate"));
+}
+
+// An input that gives its lines, then, where it would wait for the next one, has the process
+// sent `signal` and ends only once the application has terminated.
+class SignalledInput : public std::streambuf {
+  public:
+    SignalledInput(std::string lines, int signal) : lines_(std::move(lines)), signal_(signal) {
+        setg(lines_.data(), lines_.data(), lines_.data() + lines_.size());
+    }
+
+  private:
+    int_type underflow() override {
+        if (!signalled_) {
+            signalled_ = true;
+            ::raise(signal_);
+            waitFor([] { return platform::ui::Application::sharedApplication().hasTerminated(); });
+        }
+        return traits_type::eof();
+    }
+    std::string lines_;
+    int signal_;
+    bool signalled_ = false;
+};
+
+TEST_F(ConsoleTest, TheSignalsThatEndAProcessTerminateTheApplicationAsQuitDoes) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        platform::ui::Application::sharedApplication().launch();
+        log.clear();
+        SignalledInput lines("tap \"Settings\"\n", signal);
+        std::istream in(&lines);
+        std::ostringstream out;
+        EXPECT_EQ(console::runConsole(in, out), 0);
+        EXPECT_EQ(log.back(), "terminate");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "terminate"), 1);
+        EXPECT_EQ(screensIn(out.str()), 2u) << out.str();
+        // The process's own handling is back once the console has ended.
+        struct sigaction now {};
+        ::sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+    }
 }
 
 // On a leaping clock the console moves time on to what it settles on instead of waiting for it;

@@ -11,9 +11,11 @@
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "core/names/NotificationNames.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/updates/MakerSite.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/PrintInteractionController.h"
@@ -120,6 +122,55 @@ TEST_F(DocViewer, TheFileIsLoadedAndATypeTheEngineCannotShowGetsTheReplacementPa
     const auto other = open("other.txt");
     page().failFrame(web::engineEndedError("file:///x"));
     EXPECT_TRUE(page().htmlLoads.empty());
+}
+
+// A document cannot take the viewer anywhere: not by a refresh, a script or a window of its
+// own, not to the program's files nor to the web. A web link the person taps opens in the
+// browser.
+TEST_F(DocViewer, ShowsTheDocumentItOpenedAndNothingElse) {
+    std::vector<std::string> toBrowser;
+    auto& center = platform::fnd::NotificationCenter::defaultCenter();
+    center.addObserver(this, kOpenExternalURLNotification,
+                       [&](const auto& n) { toBrowser.push_back(n.object.stringValue()); });
+    const auto viewer = open("trap.html", "<meta http-equiv=refresh content='0;url=/etc/passwd'>");
+    const std::string own = page().loads.at(0);
+    const std::string credentials = "file://" + home.path().string() + "/Library/Credentials.plist";
+    struct Case {
+        std::string address;
+        web::NavigationType type;
+        bool isMainFrame;
+        bool allowed;
+        bool inBrowser;
+    };
+    using Type = web::NavigationType;
+    const Case cases[] = {
+        {own, Type::Other, true, true, false},
+        {own + "#part", Type::LinkClicked, true, true, false},
+        {"about:blank", Type::Other, false, true, false},
+        {"file:///etc/passwd", Type::Other, true, false, false},
+        {credentials, Type::LinkClicked, true, false, false},
+        {credentials, Type::Other, false, false, false},
+        {"http://remote.test/phish", Type::Other, true, false, false},
+        {"https://remote.test/page", Type::FormSubmitted, true, false, false},
+        {"https://remote.test/page", Type::LinkClicked, false, false, false},
+        {"https://remote.test/page", Type::LinkClicked, true, false, true},
+        {"javascript:alert(1)", Type::LinkClicked, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        toBrowser.clear();
+        EXPECT_EQ(page().navigate(c.address, c.type, c.isMainFrame), c.allowed);
+        EXPECT_EQ(toBrowser,
+                  c.inBrowser ? std::vector<std::string>{c.address} : std::vector<std::string>{});
+    }
+    toBrowser.clear();
+    page().openWindow(credentials, "_blank", true);
+    page().openWindow("http://remote.test/popup", "_blank", false);
+    page().openWindow("http://remote.test/asked", "_blank", true);
+    EXPECT_EQ(toBrowser, std::vector<std::string>{"http://remote.test/asked"});
+    EXPECT_EQ(page().loads, std::vector<std::string>{own});
+    EXPECT_EQ(viewer->title(), "trap.html");
+    center.removeObserver(this);
 }
 
 TEST_F(DocViewer, ABusyViewIsGivenTheNewFileAfterTenTriesAtMost) {

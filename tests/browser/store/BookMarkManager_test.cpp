@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "tests/browser/store/PythonPlist.h"
+#include "tests/support/PythonPlist.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella::test {
@@ -112,9 +112,10 @@ TEST(BookMarkManager, SavesOnlyChangesAndKeepsWhatAFailedOrDamagedFileHeld) {
     home.writeFile("Library/Settings/bookmarks.plist", "<plist><array><dict>");
     auto& store = BookMarkManager::sharedManager();
     EXPECT_TRUE(store.bookMarkItemsArray()->empty());
-    // Nothing changed: the damaged file stays for whoever can mend it.
-    store.savePlistsToDisk();
-    EXPECT_EQ(TempHome::readFile(file), "<plist><array><dict>");
+    // The damaged file is kept aside for whoever can mend it, out of the next save's way.
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const auto aside = home.settings() / "bookmarks (unreadable).plist";
+    EXPECT_EQ(TempHome::readFile(aside), "<plist><array><dict>");
 
     // A write that fails keeps the change for the next save.
     std::filesystem::remove(file);
@@ -127,6 +128,16 @@ TEST(BookMarkManager, SavesOnlyChangesAndKeepsWhatAFailedOrDamagedFileHeld) {
     EXPECT_FALSE(store.canSavePlistFlag());
     EXPECT_EQ(runPython(home.settings(), "print(plistlib.load(open('bookmarks.plist','rb')))"),
               "[{'isFolder': False, 'link': 'http://a.test/', 'name': 'A'}]\n");
+    EXPECT_EQ(TempHome::readFile(aside), "<plist><array><dict>");
+
+    // A page's title with control characters: the file stays one that any reader accepts.
+    store.addLinkToBookMarksLinkTitle("http://b.test/",
+                                      "B\x01"
+                                      "ell\x1F\r");
+    store.savePlistsToDisk();
+    EXPECT_EQ(runPython(home.settings(),
+                        "print(json.dumps(plistlib.load(open('bookmarks.plist','rb'))[1]))"),
+              "{\"isFolder\": false, \"link\": \"http://b.test/\", \"name\": \"B ell \\r\"}\n");
 
     // A second save without a change writes nothing.
     std::filesystem::remove(file);

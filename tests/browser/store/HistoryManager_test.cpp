@@ -5,12 +5,14 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "core/names/SettingsKeys.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
-#include "tests/browser/store/PythonPlist.h"
+#include "tests/support/PythonPlist.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella::test {
@@ -177,21 +179,65 @@ TEST_F(HistoryManagerTest, SearchesASnapshotOneEntryPerAddressAndStopsWhenCancel
     EXPECT_TRUE(HistoryManager::getHistoryItemsForSearchString(twice, "").empty());
 }
 
-TEST_F(HistoryManagerTest, ADamagedFileStaysUntilTheHistoryChanges) {
-    const auto file = home.writeFile("Library/Settings/history.plist", "<plist><array><dict><key>");
+// A file the store cannot read is kept aside, never replaced by the next save.
+TEST_F(HistoryManagerTest, AFileItCannotReadIsKeptAsideAndTheNextSaveWritesANewOne) {
+    std::string deep = "<plist>";
+    for (int i = 0; i < 300; ++i) deep += "<array>";
+    const std::string unreadable[] = {
+        "<plist><array><dict><key>",
+        "<plist><dict><key>a</key><string>b</string></dict></plist>",
+        deep,
+        std::string("bplist00\x01\x02\x00", 11),
+    };
     auto& history = HistoryManager::sharedManager();
+    const auto file = home.settings() / "history.plist";
+    const std::string aside[] = {"history (unreadable).plist", "history (unreadable) (1).plist",
+                                 "history (unreadable) (2).plist",
+                                 "history (unreadable) (3).plist"};
+    for (std::size_t i = 0; i < std::size(unreadable); ++i) {
+        std::ofstream(file, std::ios::binary) << unreadable[i];
+        ::testing::internal::CaptureStderr();
+        history.loadPlistsFromDisk();
+        fnd::flushLog();
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("history.plist cannot be read"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("is kept as " + aside[i]), std::string::npos) << logged;
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(TempHome::readFile(home.settings() / aside[i]), unreadable[i]);
+    }
     EXPECT_TRUE(history.historyItemsArray()->empty());
+    history.addLinkToHistoryLinkTitle("http://a.test/", "A");
     history.savePlistsToDisk();
-    EXPECT_EQ(TempHome::readFile(file), "<plist><array><dict><key>");
+    EXPECT_EQ(python("print([e['title'] for e in plistlib.load(open('history.plist', 'rb'))])"),
+              "['A']\n");
+    for (std::size_t i = 0; i < std::size(unreadable); ++i)
+        EXPECT_EQ(TempHome::readFile(home.settings() / aside[i]), unreadable[i]);
+
+    // A write that fails keeps the change for the next save.
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in the way");
-    history.addLinkToHistoryLinkTitle("http://a.test/", "A");
+    history.addLinkToHistoryLinkTitle("http://b.test/", "B");
     history.savePlistsToDisk();
     EXPECT_TRUE(history.canSavePlistFlag());
     std::filesystem::remove_all(file);
     history.savePlistsToDisk();
     EXPECT_EQ(python("print([e['title'] for e in plistlib.load(open('history.plist', 'rb'))])"),
-              "['A']\n");
+              "['B', 'A']\n");
+}
+
+// A page's title may hold what XML cannot: the file stays one that any reader accepts.
+TEST_F(HistoryManagerTest, RecordsTitlesWithControlCharactersAsAnXmlReaderAcceptsThem) {
+    auto& history = HistoryManager::sharedManager();
+    history.addLinkToHistoryLinkTitle("http://a.test/",
+                                      "Al\x01"
+                                      "ert\x0B"
+                                      "Loop\x1F"
+                                      "\r\n!");
+    EXPECT_EQ(shown(), std::vector<std::string>{"Al ert Loop \r\n!"});
+    history.savePlistsToDisk();
+    EXPECT_EQ(python("print(json.dumps([e['title'] for e in "
+                     "plistlib.load(open('history.plist', 'rb'))]))"),
+              "[\"Al ert Loop \\r\\n!\"]\n");
 }
 
 }  // namespace

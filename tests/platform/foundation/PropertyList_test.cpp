@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 
+#include "tests/support/PythonPlist.h"
 #include "tests/support/TempHome.h"
 
 namespace platform::fnd {
@@ -103,6 +105,101 @@ TEST(PropertyList, RefusesToWriteWhatAListCannotHold) {
         EXPECT_TRUE(writePropertyListToFile(path, value));
     }
     EXPECT_EQ(readArrayFromFile(path), (Value::Array{"old"}));
+}
+
+// What XML 1.0 cannot hold never reaches the file: a conforming reader (Python's plistlib)
+// reads every text back, a carriage return as itself and anything else as U+FFFD.
+TEST(PropertyList, WritesTextThatAConformingXmlReaderReadsBack) {
+    struct Case {
+        std::string written;
+        std::string read;
+    };
+    const std::string replaced = "\uFFFD";
+    const Case cases[] = {
+        {"Title\x01"
+         "End",
+         "Title" + replaced + "End"},
+        {"a\x0B"
+         "b\x1F"
+         "c\x7F",
+         "a" + replaced + "b" + replaced + "c\x7F"},
+        {"line\r\nnext\rlast\ttab\n", "line\r\nnext\rlast\ttab\n"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", replaced + replaced},  // U+FFFE, U+FFFF
+        // Each byte of a surrogate's encoding is no UTF-8 on its own.
+        {"bad \xFF byte, \xED\xA0\x80 surrogate",
+         "bad " + replaced + " byte, " + replaced + replaced + replaced + " surrogate"},
+        {"Grüße 🙂 \uE000\uFFFD", "Grüße 🙂 \uE000\uFFFD"},
+    };
+    const corvanella::test::TempHome home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const Value list(Value::Array{Value::Dictionary{{c.written, c.written}}});
+        const auto path = home.path() / "text.plist";
+        ASSERT_EQ(writePropertyListToFile(path.string(), list), std::nullopt);
+        const Value expected(Value::Array{Value::Dictionary{{c.read, c.read}}});
+        EXPECT_EQ(readPropertyListFromFile(path.string()), expected);
+        // Each text as the hex of its UTF-8, so that nothing is lost on the way back.
+        std::string hex;
+        for (const char ch : c.read) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(ch));
+            hex += two;
+        }
+        EXPECT_EQ(corvanella::test::runPython(
+                      home.path(),
+                      "for k, v in plistlib.load(open('text.plist', 'rb'))[0].items():\n"
+                      "    print(k.encode().hex(), v.encode().hex())\n"),
+                  hex + " " + hex + "\n");
+    }
+}
+
+// The writer and the reader agree on the deepest and the largest list: whatever is written is
+// read back, and the deepest lists are refused no earlier than the reader would.
+TEST(PropertyList, WritesNothingItsReaderWouldRefuse) {
+    const auto nested = [](int depth, Value innermost) {
+        Value value = std::move(innermost);
+        for (int i = 0; i < depth; ++i) value = Value(Value::Array{std::move(value)});
+        return value;
+    };
+    struct Case {
+        int arrays;
+        Value innermost;
+        bool written;
+    };
+    const Case cases[] = {
+        // <plist>, then 254 arrays, then the innermost element: 256 levels, the deepest.
+        {254, Value("leaf"), true},
+        {255, Value("leaf"), false},
+        {255, Value(Value::Array{}), true},  // written as <array/>, which nests nothing
+        {256, Value(Value::Array{}), false},
+        {253, Value(Value::Dictionary{{"k", true}}), true},
+        {254, Value(Value::Dictionary{{"k", true}}), false},  // its <key> one level too deep
+        {400, Value(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrays);
+        const Value value = nested(c.arrays, c.innermost);
+        Error error;
+        const std::string xml = xmlPropertyList(value, &error);
+        EXPECT_EQ(!xml.empty(), c.written) << error.localizedDescription;
+        if (xml.empty()) {
+            EXPECT_EQ(error.code, Error::kPropertyListWriteInvalidError);
+            continue;
+        }
+        const auto back = readPropertyList(bytesOf(xml), &error);
+        ASSERT_TRUE(back) << error.localizedDescription;
+        EXPECT_EQ(*back, value);
+    }
+
+    // Text that only fits once its carriage returns are written out is too large as well.
+    const std::string returns((64 << 20) / 5, '\r');
+    Error error;
+    EXPECT_EQ(xmlPropertyList(Value(returns), &error), "");
+    EXPECT_EQ(error.code, Error::kPropertyListWriteInvalidError);
+    const std::string fits((64 << 20) - 1024, 'a');
+    const std::string xml = xmlPropertyList(Value(fits), &error);
+    ASSERT_FALSE(xml.empty()) << error.localizedDescription;
+    EXPECT_EQ(readPropertyList(bytesOf(xml), &error), Value(fits));
 }
 
 TEST(PropertyList, ReadsBinaryListsFromLibplistsWriter) {
