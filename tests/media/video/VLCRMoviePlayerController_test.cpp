@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
@@ -235,6 +236,55 @@ TEST_F(VLCRMoviePlayerControllerTest, NextAndPreviousStepThroughTheQueueWithoutW
     player->forwardButtonTouchDown();
     player->forwardButtonTouchUp();
     EXPECT_EQ(closes.finished, 1);
+}
+
+// A second step in the half second between two movies stops no movie: the end of the movie it
+// lands on still moves the queue on (to its end, which closes the player).
+TEST_F(VLCRMoviePlayerControllerTest, AStepBetweenTwoMoviesLeavesTheNextEndHeard) {
+    struct Case {
+        const char* step;
+        std::function<void(VLCRMoviePlayerController&, const FileItems&)> take;
+        std::size_t landsOn;
+    };
+    const std::vector<Case> cases{
+        {"Next",
+         [](VLCRMoviePlayerController& p, const FileItems&) {
+             p.forwardButtonTouchDown();
+             p.forwardButtonTouchUp();
+         },
+         2},
+        {"Previous",
+         [](VLCRMoviePlayerController& p, const FileItems&) {
+             p.rewindButtonTouchDown();
+             p.rewindButtonTouchUp();
+         },
+         0},
+        {"panel choice",
+         [](VLCRMoviePlayerController& p, const FileItems& queue) {
+             p.moviePlayListViewControllerDidSelectFileItem(*p.moviePlayListViewController(),
+                                                            queue[2]);
+         },
+         2},
+    };
+    const FileItems queue{movie("a.mp4", 2), movie("b.mp4", 2), movie("c.mp4", 2)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        closes = {};
+        play(queue, 0);
+        time.runFor(1);
+        player->forwardButtonTouchDown();
+        player->forwardButtonTouchUp();
+        time.runFor(0.2);
+        ASSERT_EQ(player->moviePlayer(), nullptr);  // between a and b
+        c.take(*player, queue);
+        time.runFor(1.5);
+        EXPECT_EQ(player->curPlayingFileItem(), queue[c.landsOn]);
+        ASSERT_TRUE(player->moviePlayer());
+        time.runFor(10);
+        EXPECT_EQ(player->curPlayingFileItem(), queue[2]);
+        EXPECT_EQ(closes.finished, 1);
+        EXPECT_EQ(closes.failed, 0);
+    }
 }
 
 TEST_F(VLCRMoviePlayerControllerTest, TheDoneButtonClosesOnce) {
