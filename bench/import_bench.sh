@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# The music-library import against the usual tools, on the same songs in the same run: N songs
-# of 3 MB (default 200; IMPORT_SONGS=1000 for the full set, which needs about 10 GB free below
+# The music-library import against a tag writer, on the same songs in the same run: N songs of
+# 3 MB (default 200; IMPORT_SONGS=1000 for the full set, which needs about 10 GB free below
 # $TMPDIR) imported by the file job, which copies each song and writes its tags (a new ID3 tag
-# in front of the audio, through the tag service), beside `cp` of the same files followed by the
-# same tag writes with ffmpeg (-c copy -metadata, one new file per song). Best of three runs of
-# each, alternating, with a warm file cache; peak resident memory of the job program against
-# the same program started and ended idle. Checks that both sides wrote every song with its tag.
+# in front of the audio, through the tag service), beside one python3 process that copies the
+# same files and writes the same tags with mutagen (python3-mutagen). Rounds alternate
+# (IMPORT_ROUNDS of each, default 3) with a warm file cache; medians with their ranges and the
+# ratio peer / program (above 1 when the program is faster); peak resident memory of the job
+# program against the same program started and ended idle; the machine's load. Checks that both
+# sides wrote every song with its tag.
 # Usage: bench/import_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-bench-deps.sh
+source bench/lib/stats.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
 cmake --build build/bench -j3 --target filejobs_run >/dev/null
 run=build/bench/bench/filejobs_run
@@ -41,23 +44,31 @@ theirs() {
   rm -rf "$work/theirs"/*
   sync
   local TIMEFORMAT='%R'
-  { time {
-      cp "$home/Music"/*.mp3 "$work/theirs/"
-      for f in "$work/theirs"/*.mp3; do
-        ffmpeg -v error -nostdin -y -i "$f" -c copy -map 0 -id3v2_version 3 \
-          -metadata title=Song -metadata artist=Ana "$f.tagged.mp3" && mv "$f.tagged.mp3" "$f"
-      done
-    }; } 2>&1
+  { time python3 - "$home/Music" "$work/theirs" <<'PY'
+import os, shutil, sys
+from mutagen.id3 import ID3, TIT2, TPE1
+source, target = sys.argv[1], sys.argv[2]
+for name in sorted(os.listdir(source)):
+    if not name.endswith(".mp3"):
+        continue
+    copy = os.path.join(target, name)
+    shutil.copyfile(os.path.join(source, name), copy)
+    tag = ID3(copy)
+    tag.add(TIT2(encoding=3, text=["Song"]))
+    tag.add(TPE1(encoding=3, text=["Ana"]))
+    tag.save(v2_version=3)
+PY
+  } 2>&1
   [ "$(find "$work/theirs" -name '*.mp3' | wc -l)" -eq "$songs" ] || exit 1
+  ffprobe -v error -show_entries format_tags=artist -of csv=p=0 \
+    "$(find "$work/theirs" -name '*.mp3' | head -1)" | grep -qx Ana || { echo "no tag" >&2; exit 1; }
 }
-best() { sort -g | head -1; }
 
-for _ in 1 2 3; do
+for _ in $(seq "${IMPORT_ROUNDS:-3}"); do
   ours >>"$work/ours"
   cat "$work/rss" >>"$work/ours_rss"
   theirs >>"$work/theirs_time"
 done
 /usr/bin/time -f '%M' -o "$work/idle_rss" "$run" "$home" idle
-awk -v o="$(best <"$work/ours")" -v t="$(best <"$work/theirs_time")" -v n="$songs" 'BEGIN {
-  printf "import of %d songs: %.2f s; cp plus ffmpeg tag writes %.2f s; ratio %.2f\n", n, o, t, o / t }'
+echo "import of $songs songs ($(machine_load)): program $(median_range <"$work/ours"); mutagen in one process $(median_range <"$work/theirs_time"); ratio $(speed_ratio "$(median <"$work/ours")" "$(median <"$work/theirs_time")")"
 echo "peak resident memory: import $(sort -g "$work/ours_rss" | tail -1) KB, idle $(cat "$work/idle_rss") KB"

@@ -134,8 +134,16 @@ void AudioClipEncoder::process() {
             logFailure(__LINE__, "ExtAudioFileOpenURL", openError.code);
             return encoderError(0, "Couldn't open the source file");
         }
-        const int channels = media::kOutputChannels;
-        const double sampleRate = media::kOutputSampleRate;
+        // The clip keeps the song's channels, and its sample rate where AAC has it.
+        const int channels =
+            reader->sourceChannels() > 0 ? reader->sourceChannels() : media::kOutputChannels;
+        const int rate = media::AACFileWriter::sampleRateNear(
+            reader->sourceSampleRate() > 0 ? reader->sourceSampleRate() : media::kOutputSampleRate);
+        if (!reader->setOutputFormat(rate, channels)) {
+            logFailure(__LINE__, "ExtAudioFileSetProperty", -1);
+            return encoderError(1, "Couldn't setup intermediate conversion format");
+        }
+        const double sampleRate = rate;
         const auto writer =
             media::AACFileWriter::create(destination_, int(sampleRate), channels, kBitRate);
         if (!writer) {

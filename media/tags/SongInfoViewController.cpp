@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/filestore/FileItem.h"
 #include "core/names/NotificationNames.h"
@@ -58,6 +60,17 @@ std::string capitalizedWords(const std::string& key) {
         wordStart = std::isspace(u) != 0;
     }
     return out;
+}
+
+// The tag service gives the length in seconds; a person reads it as 3:05 or 1:02:09.
+std::string readableDuration(const std::string& seconds) {
+    char* end = nullptr;
+    const double value = std::strtod(seconds.c_str(), &end);
+    if (end == seconds.c_str() || !std::isfinite(value) || value < 0 || value > 1e9) return seconds;
+    const auto whole = std::int64_t(std::llround(value));
+    const auto h = whole / 3600, m = whole / 60 % 60, s = whole % 60;
+    return h > 0 ? fnd::formatString("%lld:%02lld:%02lld", {h, m, s})
+                 : fnd::formatString("%lld:%02lld", {m, s});
 }
 
 bool isYear(const std::string& text) {
@@ -159,6 +172,11 @@ std::optional<std::string> SongInfoViewController::valueOf(const std::string& ke
     return stringIn(id3Dictionary_, key);
 }
 
+std::string SongInfoViewController::shownValueOf(const std::string& key) const {
+    const std::string value = valueOf(key).value_or("");
+    return key == "duration" ? readableDuration(value) : value;
+}
+
 bool SongInfoViewController::showsDefaultArt() const {
     return albumArtImageView_->image() == defualtAlbumArtImage_;
 }
@@ -193,7 +211,7 @@ void SongInfoViewController::setUpCellWidths() {
     const double portraitWidth = tablet ? parent.width() - 220 : 140;
     const double landscapeWidth = tablet ? parent.height() - 160 : 280;
     for (const auto& key : id3DictionaryKeys_) {
-        const std::string value = valueOf(key).value_or("");
+        const std::string value = shownValueOf(key);
         for (auto [sizes, width] : {std::pair{&portraitSizeDictionary_, portraitWidth},
                                     std::pair{&landscapeSizeDictionary_, landscapeWidth}}) {
             const double height = std::min(
@@ -300,7 +318,7 @@ std::shared_ptr<ui::TableViewCell> SongInfoViewController::tableViewCellForRowAt
         }
         const std::string& key = id3DictionaryKeys_.at(indexPath.row);
         cell->leftLabel()->setText(fnd::formatString("%@: ", {capitalizedWords(key)}));
-        cell->valueTextView()->setText(valueOf(key).value_or(""));
+        cell->valueTextView()->setText(shownValueOf(key));
         cell->setCellIndex(std::int32_t(indexPath.row));
         return cell;
     }
@@ -410,8 +428,12 @@ void SongInfoViewController::saveCurrentSongsID3Tags() {
         std::optional<std::vector<std::uint8_t>> art;
         if (!showsDefaultArt() && albumArtImageView_->image())
             art = ui::jpegRepresentation(*albumArtImageView_->image(), 0.8);
-        MP3UtilsManager::sharedInstance().changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
-            art, id3EditTagsDictionary_, fileItem_->getRealFilePath());
+        if (MP3UtilsManager::sharedInstance().changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
+                art, id3EditTagsDictionary_, fileItem_->getRealFilePath()))
+            // The song has a new size and date: its row in the Files list shows them.
+            fnd::NotificationCenter::defaultCenter().postNotificationName(
+                kFileModifiedNotification, fnd::Value::Array{fileItem_->folderPath().value_or(""),
+                                                             fileItem_->name(), fileItem_->name()});
         id3Dictionary_ = id3EditTagsDictionary_;
         id3DictionaryKeys_.clear();
         for (const auto& [key, value] : id3Dictionary_) id3DictionaryKeys_.push_back(key);

@@ -178,6 +178,8 @@ class SongInfoViewController : public platform::ui::ViewController,
 
   private:
     std::optional<std::string> valueOf(const std::string& key) const;
+    // The value as a view-mode row shows it.
+    std::string shownValueOf(const std::string& key) const;
     void setUpCellWidths();
     void saveCurrentSongsID3Tags();
     void showModeOfBarButtons();

@@ -366,6 +366,15 @@ void VLCRMoviePlayerController::retireMoviePlayer() {
     if (moviePlayer_ == player) moviePlayer_.reset();
 }
 
+// A step's own stop reports inside the stop, when it stopped a movie at all: between two movies,
+// or after a movie's end, nothing reports, and a flag left armed would swallow the end of the
+// next movie.
+void VLCRMoviePlayerController::retireMoviePlayerIgnoringItsFinish() {
+    nextPrevMovieButtonTappedFlag_ = true;
+    retireMoviePlayer();
+    nextPrevMovieButtonTappedFlag_ = false;
+}
+
 // --- Time line and subtitles ---
 
 void VLCRMoviePlayerController::updateTimeLine() {
@@ -570,8 +579,7 @@ void VLCRMoviePlayerController::rewindButtonTouchUp() {
         hasStartedBackwardSeekFlag_ = false;
         if (moviePlayer_) moviePlayer_->endSeeking();
     } else {
-        nextPrevMovieButtonTappedFlag_ = true;
-        retireMoviePlayer();
+        retireMoviePlayerIgnoringItsFinish();
         if (!playPreviousMovie()) closeAdvanceMoviePlayer();
     }
     rewindButtonIsPressedFlag_ = false;
@@ -586,8 +594,7 @@ void VLCRMoviePlayerController::forwardButtonTouchUp() {
         if (moviePlayer_) moviePlayer_->endSeeking();
         return;
     }
-    nextPrevMovieButtonTappedFlag_ = true;
-    retireMoviePlayer();
+    retireMoviePlayerIgnoringItsFinish();
     if (!playNextMovie()) closeAdvanceMoviePlayer();
 }
 
@@ -681,8 +688,7 @@ void VLCRMoviePlayerController::moviePlayListViewControllerDidSelectFileItem(
     curPlayingFileItem_ = std::move(item);
     nowPlayingLabel_->setHidden(true);
     movieTitleLabel_->setHidden(true);
-    nextPrevMovieButtonTappedFlag_ = true;
-    retireMoviePlayer();
+    retireMoviePlayerIgnoringItsFinish();
     fnd::RunLoop::main().cancelPreviousPerformRequests(this, "playCurrentMovie");
     later("playCurrentMovie", kPanelChoiceDelay, &VLCRMoviePlayerController::playCurrentMovie);
 }

@@ -198,6 +198,7 @@ class VLCRMoviePlayerController : public platform::ui::ViewController,
     void seekUpdateTimeLine();
 
     void retireMoviePlayer();
+    void retireMoviePlayerIgnoringItsFinish();
     void observeFinish();
     void restartHideTimer();
     void cancelHideTimer();

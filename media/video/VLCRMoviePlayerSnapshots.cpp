@@ -133,6 +133,11 @@ void VLCRMoviePlayerController::takeSnapShotAtTimeInterval(
             fnd::writeFileAtomically(fnd::stringByAppendingPathComponent(documents, path), png,
                                      0644, fnd::ExistingFile::Keep);
         if (failure && failure->code == EEXIST) continue;  // taken since the look
+        if (failure) {
+            // A full disk or a folder that cannot be written: no file, so no file to announce.
+            showFailure(failure->localizedDescription);
+            return;
+        }
         post(kFileAdded, {kSnapshotsFolder, movieFolder, path});
         return;
     }

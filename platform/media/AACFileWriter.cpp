@@ -56,6 +56,20 @@ bool AACFileWriter::encoderAvailable() {
     return avcodec_find_encoder_by_name("aac") != nullptr;
 }
 
+int AACFileWriter::sampleRateNear(int wanted) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name("aac");
+    const int* rates = encoder ? encoder->supported_samplerates : nullptr;
+    if (!rates) return wanted;
+    int above = 0;
+    int highest = 0;
+    for (; *rates; ++rates) {
+        if (*rates == wanted) return wanted;
+        if (*rates > wanted && (above == 0 || *rates < above)) above = *rates;
+        highest = std::max(highest, *rates);
+    }
+    return above ? above : highest;
+}
+
 AACFileWriter::AACFileWriter() : context_(std::make_unique<Context>()) {}
 
 AACFileWriter::~AACFileWriter() = default;

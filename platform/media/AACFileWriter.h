@@ -15,6 +15,9 @@ class AACFileWriter {
   public:
     // Whether this machine has the AAC encoder.
     static bool encoderAvailable();
+    // `wanted` when the encoder takes that sample rate, else the next higher one it takes (its
+    // highest when none is higher).
+    static int sampleRateNear(int wanted);
     // nullptr when the encoder cannot be set up or the file cannot be created.
     static std::unique_ptr<AACFileWriter> create(const std::string& path, int sampleRate,
                                                  int channels, std::int64_t bitRate);

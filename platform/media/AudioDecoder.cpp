@@ -24,7 +24,7 @@ namespace {
 // A seek restarts decoding this far before the frame asked for and drops what comes before it:
 // an MP3 frame borrows bits from the frames before it (and AAC primes its filters), so the
 // first frames decoded after a jump come out silent.
-constexpr std::int64_t kSeekPrerollFrames = kOutputSampleRate * 3 / 10;
+constexpr double kSeekPrerollSeconds = 0.3;
 
 constexpr std::uint32_t fourCharCode(const char (&code)[5]) {
     return std::uint32_t(std::uint8_t(code[0])) << 24 | std::uint32_t(std::uint8_t(code[1])) << 16 |
@@ -90,6 +90,8 @@ struct AudioDecoder::Context {
     int streamIndex = -1;
     AVRational timeBase{1, 1};
     std::int64_t startTime = 0;
+    int outputRate = kOutputSampleRate;
+    int outputChannels = kOutputChannels;
     // The input format the resampler was built for.
     int inputRate = 0;
     int inputFormat = -1;
@@ -112,7 +114,9 @@ struct AudioDecoder::Context {
         avcodec_free_context(&codec);
     }
 
-    std::size_t pendingFrames() const { return (pending.size() - pendingStart) / kOutputChannels; }
+    std::size_t pendingFrames() const {
+        return (pending.size() - pendingStart) / std::size_t(outputChannels);
+    }
     void dropPending() {
         pending.clear();
         pendingStart = 0;
@@ -145,6 +149,8 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, fnd::E
     c.timeBase = stream->time_base;
     c.startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     decoder->dataFormatID_ = dataFormatIDOf(stream->codecpar->codec_id);
+    decoder->sourceSampleRate_ = stream->codecpar->sample_rate;
+    decoder->sourceChannels_ = stream->codecpar->ch_layout.nb_channels;
     decoder->bitRate_ = stream->codecpar->bit_rate > 0
                             ? stream->codecpar->bit_rate
                             : std::max<std::int64_t>(c.format->bit_rate, 0);
@@ -181,7 +187,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::string& path, fnd::E
 }
 
 std::int64_t AudioDecoder::frameCount() const {
-    return std::llround(duration_ * kOutputSampleRate);
+    return std::llround(duration_ * context_->outputRate);
 }
 
 std::int64_t AudioDecoder::read(std::int16_t* out, std::int64_t frames) {
@@ -192,9 +198,9 @@ std::int64_t AudioDecoder::read(std::int16_t* out, std::int64_t frames) {
     while (given < frames) {
         if (c.pendingFrames() == 0 && !decodeMore()) break;
         const auto take = std::min<std::int64_t>(frames - given, std::int64_t(c.pendingFrames()));
-        const std::size_t samples = std::size_t(take) * kOutputChannels;
+        const std::size_t samples = std::size_t(take) * std::size_t(c.outputChannels);
         if (out)
-            std::memcpy(out + given * kOutputChannels, c.pending.data() + c.pendingStart,
+            std::memcpy(out + given * c.outputChannels, c.pending.data() + c.pendingStart,
                         samples * sizeof(std::int16_t));
         c.pendingStart += samples;
         if (c.pendingStart == c.pending.size()) c.dropPending();
@@ -202,6 +208,26 @@ std::int64_t AudioDecoder::read(std::int16_t* out, std::int64_t frames) {
         position_ += take;
     }
     return given;
+}
+
+int AudioDecoder::outputSampleRate() const {
+    return context_->outputRate;
+}
+
+int AudioDecoder::outputChannels() const {
+    return context_->outputChannels;
+}
+
+bool AudioDecoder::setOutputFormat(int sampleRate, int channels) {
+    Context& c = *context_;
+    if (sampleRate <= 0 || channels <= 0 || channels > AV_NUM_DATA_POINTERS) return false;
+    c.outputRate = sampleRate;
+    c.outputChannels = channels;
+    // What was decoded in the old format goes; the stream starts again.
+    c.dropPending();
+    swr_free(&c.resampler);
+    position_ = 0;
+    return seek(0);
 }
 
 bool AudioDecoder::seek(std::int64_t frame) {
@@ -215,7 +241,8 @@ bool AudioDecoder::seek(std::int64_t frame) {
     // Before the start a container with priming packets (MPEG-4) goes back to them, which a
     // jump to its first sample would leave out; the others refuse and start at the start.
     const std::int64_t timestamp =
-        av_rescale_q(frame - kSeekPrerollFrames, AVRational{1, kOutputSampleRate}, c.timeBase) +
+        av_rescale_q(frame - std::int64_t(kSeekPrerollSeconds * c.outputRate),
+                     AVRational{1, c.outputRate}, c.timeBase) +
         c.startTime;
     if (av_seek_frame(c.format, c.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
         (timestamp >= c.startTime ||
@@ -282,14 +309,14 @@ bool AudioDecoder::appendConverted(AVFrame* frame) {
         const std::int64_t pts = frame->best_effort_timestamp;
         c.nextFrame = pts == AV_NOPTS_VALUE ? position_
                                             : av_rescale_q(pts - c.startTime, c.timeBase,
-                                                           AVRational{1, kOutputSampleRate});
+                                                           AVRational{1, c.outputRate});
         c.nextFrameKnown = true;
     }
     const int inputCount = frame ? frame->nb_samples : 0;
     const int capacity = swr_get_out_samples(c.resampler, inputCount);
     if (capacity <= 0) return false;
     auto& converted = c.converted;
-    converted.resize(std::size_t(capacity) * kOutputChannels);
+    converted.resize(std::size_t(capacity) * std::size_t(c.outputChannels));
     auto* target = reinterpret_cast<std::uint8_t*>(converted.data());
     const std::uint8_t** input =
         frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr;
@@ -303,8 +330,8 @@ bool AudioDecoder::appendConverted(AVFrame* frame) {
     if (c.pendingFrames() == 0 && chunkStart > position_) position_ = chunkStart;
     const std::int64_t skip =
         std::clamp<std::int64_t>(position_ + std::int64_t(c.pendingFrames()) - chunkStart, 0, got);
-    c.pending.insert(c.pending.end(), converted.begin() + skip * kOutputChannels,
-                     converted.begin() + std::int64_t(got) * kOutputChannels);
+    c.pending.insert(c.pending.end(), converted.begin() + skip * c.outputChannels,
+                     converted.begin() + std::int64_t(got) * c.outputChannels);
     return skip < got;
 }
 
@@ -326,11 +353,13 @@ bool AudioDecoder::prepareResampler(const AVFrame* frame) {
         av_channel_layout_default(&input, frame->ch_layout.nb_channels);
     else
         av_channel_layout_copy(&input, &frame->ch_layout);
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout output{};
+    av_channel_layout_default(&output, c.outputChannels);
     const bool made =
-        swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputSampleRate, &input,
+        swr_alloc_set_opts2(&c.resampler, &output, AV_SAMPLE_FMT_S16, c.outputRate, &input,
                             AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) >= 0 &&
         swr_init(c.resampler) >= 0;
+    av_channel_layout_uninit(&output);
     av_channel_layout_uninit(&input);
     if (!made) swr_free(&c.resampler);
     return made;

@@ -1,8 +1,8 @@
 #pragma once
 // Turns an audio file into the samples the players hand to an output: interleaved signed 16-bit
-// stereo at 44,100 Hz, whatever the file holds (FFmpeg demuxes and decodes, libswresample
-// converts). The file is opened once and kept open for the decoder's life, so a file moved or
-// deleted while it plays goes on playing.
+// stereo at 44,100 Hz unless another output format is asked for, whatever the file holds (FFmpeg
+// demuxes and decodes, libswresample converts). The file is opened once and kept open for the
+// decoder's life, so a file moved or deleted while it plays goes on playing.
 //
 // Files come from outside. Only the demuxers of the audio formats the file table knows are
 // allowed (MP3, MPEG-4/M4A, ADTS AAC, WAV, CAF, AIFF) and nested opens may use the "file"
@@ -52,6 +52,16 @@ class AudioDecoder {
     // Up to `frames` frames into `out` (2 samples each); `out` nullptr decodes and drops them.
     // Fewer at the end of the stream, 0 after it or after a read failure (failed() tells).
     std::int64_t read(std::int16_t* out, std::int64_t frames);
+    // The stream's own sample rate and channel count.
+    int sourceSampleRate() const { return sourceSampleRate_; }
+    int sourceChannels() const { return sourceChannels_; }
+    // Samples come out at `sampleRate` in `channels` channels from here on (frames, positions
+    // and the frame count then count at that rate), from the start of the stream again. False
+    // when the format cannot be made or the stream cannot go back to its start.
+    bool setOutputFormat(int sampleRate, int channels);
+    int outputSampleRate() const;
+    int outputChannels() const;
+
     // The frame that the next read starts with.
     std::int64_t position() const { return position_; }
     // Moves to `frame` (clamped to the stream); false when the stream cannot move there.
@@ -72,6 +82,8 @@ class AudioDecoder {
     std::string formatName_;
     std::int64_t bitRate_ = 0;
     std::uint32_t dataFormatID_ = 0;
+    int sourceSampleRate_ = 0;
+    int sourceChannels_ = 0;
     std::int64_t position_ = 0;
     bool endOfStream_ = false;
     bool failed_ = false;

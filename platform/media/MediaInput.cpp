@@ -9,6 +9,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -23,6 +24,29 @@ namespace {
 constexpr const char* kAllowedDemuxers = "mp3,mov,aac,wav,caf,aiff";
 constexpr const char* kAllowedProtocols = "file";
 constexpr int kIOBufferSize = 64 * 1024;
+
+constexpr std::int64_t kId3v2HeaderSize = 10;
+
+// Where the media data starts after the ID3v2 tags at the start of a file (MP3, ADTS AAC).
+// FFmpeg would read each frame of such a tag into a dictionary whose every insertion searches
+// the whole dictionary: a tag of 100,000 small frames takes minutes. Tags are read elsewhere,
+// so the demuxers are shown the data after them.
+std::int64_t mediaDataStart(int fd, std::int64_t fileSize) {
+    std::int64_t start = 0;
+    std::uint8_t header[kId3v2HeaderSize];
+    while (start + kId3v2HeaderSize <= fileSize &&
+           ::pread(fd, header, sizeof header, start) == ssize_t(sizeof header)) {
+        const bool tag = header[0] == 'I' && header[1] == 'D' && header[2] == '3' &&
+                         header[3] != 0xFF && header[4] != 0xFF && header[6] < 0x80 &&
+                         header[7] < 0x80 && header[8] < 0x80 && header[9] < 0x80;
+        if (!tag) break;
+        const std::int64_t size = std::int64_t(header[6]) << 21 | std::int64_t(header[7]) << 14 |
+                                  std::int64_t(header[8]) << 7 | std::int64_t(header[9]);
+        const bool footer = header[5] & 0x10;
+        start += kId3v2HeaderSize + size + (footer ? kId3v2HeaderSize : 0);
+    }
+    return std::min(start, fileSize);
+}
 
 }  // namespace
 
@@ -41,7 +65,8 @@ struct MediaInput::Reader {
         auto* input = static_cast<MediaInput*>(opaque);
         ssize_t got;
         do {
-            got = ::pread(input->fd_, buffer, std::size_t(size), input->offset_);
+            got =
+                ::pread(input->fd_, buffer, std::size_t(size), input->dataStart_ + input->offset_);
         } while (got < 0 && errno == EINTR);
         if (got < 0) return AVERROR(errno);
         if (got == 0) return AVERROR_EOF;
@@ -90,7 +115,9 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, const std:
     struct stat st {};
     if (::fstat(input->fd_, &st) != 0) return fail(fnd::Error::posix(errno, path));
     if (st.st_size == 0) return fail(unsupportedMediaError("The file is empty."));
-    input->fileSize_ = st.st_size;
+    input->dataStart_ = mediaDataStart(input->fd_, st.st_size);
+    input->fileSize_ = st.st_size - input->dataStart_;
+    if (input->fileSize_ == 0) return fail(unsupportedMediaError(refusal));
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
     input->io_ = avio_alloc_context(buffer, kIOBufferSize, 0, input.get(), Reader::readPacket,

@@ -3,7 +3,9 @@
 // descriptor of its own (so a file moved or deleted while it plays goes on playing), with only
 // the demuxers of the media types the file table knows and nested opens limited to the "file"
 // protocol, so a download that is really an HLS or concat playlist cannot make a player read
-// other files or the network. Not thread-safe: one owner uses it.
+// other files or the network. Leading ID3v2 tags are left out of what the demuxers read: the
+// tags are read elsewhere, and FFmpeg's own reading of a tag costs the square of its frames.
+// Not thread-safe: one owner uses it.
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +44,8 @@ class MediaInput {
     MediaInput() = default;
 
     int fd_ = -1;
+    // The demuxers see the file from here on: past its leading ID3v2 tags.
+    std::int64_t dataStart_ = 0;
     std::int64_t fileSize_ = 0;
     std::int64_t offset_ = 0;
     AVIOContext* io_ = nullptr;

@@ -99,6 +99,10 @@ std::unique_ptr<VideoFrameReader> VideoFrameReader::open(const std::string& path
     if (!c.codec || avcodec_parameters_to_context(c.codec, parameters) < 0)
         return fail(fnd::Error::posix(ENOMEM, path));
     c.codec->pkt_timebase = stream->time_base;
+    // A picture between two key frames takes every frame since the key frame: decoded on all
+    // cores, a 1080p snapshot takes a fraction of the time.
+    c.codec->thread_count = 0;
+    c.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(c.codec, codec, nullptr) < 0)
         return fail(unsupportedMediaError("The video stream cannot be decoded."));
     for (unsigned i = 0; i < c.format->nb_streams; ++i)

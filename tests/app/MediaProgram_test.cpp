@@ -163,10 +163,14 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
 
     const auto clip = documents() / "song (Ringtone).m4r";
     ASSERT_TRUE(fs::exists(clip));
-    const auto probe = runProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration",
-                                   "-of", "default=noprint_wrappers=1", clip.string()},
-                                  "", home, 60);
+    // The song is mono at 22,050 Hz: so is its ringtone.
+    const auto probe = runProgram(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=channels,sample_rate:format=duration",
+         "-of", "default=noprint_wrappers=1", clip.string()},
+        "", home, 60);
     EXPECT_THAT(probe.output, HasSubstr("duration=18.0"));
+    EXPECT_THAT(probe.output, HasSubstr("sample_rate=22050\n"));
+    EXPECT_THAT(probe.output, HasSubstr("channels=1\n"));
 }
 
 }  // namespace

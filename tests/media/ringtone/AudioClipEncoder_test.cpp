@@ -127,6 +127,45 @@ TEST_F(AudioClipEncoderTest, AWideWindowIsCappedAndTheClickLandsWhereItWas) {
     EXPECT_NE(probe.output.find("duration=39.8"), std::string::npos) << probe.output;
 }
 
+// The clip has the song's channels, and its sample rate where AAC has it (else the next
+// higher one AAC has), as another program reads the file.
+TEST_F(AudioClipEncoderTest, TheClipKeepsTheSongsChannelsAndSampleRate) {
+    struct Case {
+        const char* name;
+        test::AudioFileKind kind;
+        int sampleRate;
+        int channels;
+        int clipRate;
+    };
+    const Case cases[] = {
+        {"mono.mp3", test::AudioFileKind::Mp3Cbr, 22050, 1, 22050},
+        {"stereo.m4a", test::AudioFileKind::M4a, 48000, 2, 48000},
+        {"odd.wav", test::AudioFileKind::Wav, 37800, 1, 44100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports = {};
+        auto shape = test::audioShape(c.kind, 4, c.sampleRate);
+        shape.channels = c.channels;
+        const std::string song = home.document(c.name);
+        ASSERT_TRUE(test::writeAudioFile(song, shape));
+        encode(song, 1, 3);
+        ASSERT_EQ(reports.finished, 1);
+        const auto probe = test::runProgram({"ffprobe", "-v", "error", "-show_entries",
+                                             "stream=channels,sample_rate:format=duration", "-of",
+                                             "default=noprint_wrappers=1", destination},
+                                            "", home.path(), 60);
+        ASSERT_EQ(probe.exitStatus, 0) << probe.output;
+        EXPECT_NE(probe.output.find("channels=" + std::to_string(c.channels) + "\n"),
+                  std::string::npos)
+            << probe.output;
+        EXPECT_NE(probe.output.find("sample_rate=" + std::to_string(c.clipRate) + "\n"),
+                  std::string::npos)
+            << probe.output;
+        EXPECT_NE(probe.output.find("duration=2.0"), std::string::npos) << probe.output;
+    }
+}
+
 TEST_F(AudioClipEncoderTest, WindowsPastTheEndOrEmptyComplete) {
     const std::string song = home.document("short.wav");
     writeClickWav(song, 3, 1);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "core/names/NotificationNames.h"
 #include "media/tags/MP3UtilsManager.h"
@@ -154,7 +155,16 @@ TEST_F(SongInfoTest, EditedTagsAreSavedIntoTheFileAndShownByThePlayer) {
     ASSERT_TRUE(lyricsView);
     ASSERT_TRUE(lyricsView->becomeFirstResponder());
     lyricsView->simulateTyping("Sing along");
+    std::vector<fnd::Value> modified;
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        this, kFileModifiedNotification,
+        [&](const fnd::Notification& n) { modified.push_back(n.object); });
     info().editBarButton()->simulateTap();  // Save
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+    // The Files list hears of the song's new size.
+    EXPECT_EQ(
+        modified,
+        (std::vector<fnd::Value>{fnd::Value(fnd::Value::Array{"", "tagged.mp3", "tagged.mp3"})}));
 
     EXPECT_FALSE(info().editMode());
     EXPECT_EQ(taglibText(songPath, "TITLE"), "Grün");
@@ -163,15 +173,23 @@ TEST_F(SongInfoTest, EditedTagsAreSavedIntoTheFileAndShownByThePlayer) {
     EXPECT_EQ(taglibText(songPath, "DATE"), "1987");
     EXPECT_EQ(taglibText(songPath, "TRACKNUMBER"), "3");
     EXPECT_EQ(taglibText(songPath, "LYRICS"), "Sing along");
-    // View mode shows every key with its value.
-    const auto& keys = info().id3DictionaryKeys();
-    const auto title = std::find(keys.begin(), keys.end(), "title");
-    ASSERT_NE(title, keys.end());
-    const auto row =
-        std::dynamic_pointer_cast<SongInfoTablelViewCell>(info().tableViewCellForRowAtIndexPath(
-            *info().mainTableView(), {0, std::size_t(title - keys.begin())}));
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->leftLabel()->text(), "Title: ");
+    // View mode shows every key with its value; the length reads as minutes and seconds.
+    const auto rowOf = [&](const std::string& key) -> std::shared_ptr<SongInfoTablelViewCell> {
+        const auto& keys = info().id3DictionaryKeys();
+        const auto found = std::find(keys.begin(), keys.end(), key);
+        if (found == keys.end()) return nullptr;
+        return std::dynamic_pointer_cast<SongInfoTablelViewCell>(
+            info().tableViewCellForRowAtIndexPath(*info().mainTableView(),
+                                                  {0, std::size_t(found - keys.begin())}));
+    };
+    const auto rows = {std::tuple{"title", "Title: ", "Grün"},
+                       std::tuple{"duration", "Duration: ", "0:03"}};
+    for (const auto& [key, label, value] : rows) {
+        const auto row = rowOf(key);
+        ASSERT_TRUE(row) << key;
+        EXPECT_EQ(row->leftLabel()->text(), label);
+        EXPECT_EQ(row->valueTextView()->text(), value);
+    }
 
     info().doneBarButton()->simulateTap();
     time.runFor(1.1);

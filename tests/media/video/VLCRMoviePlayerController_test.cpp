@@ -10,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
@@ -38,6 +40,7 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Window.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/MediaTestHome.h"
 #include "tests/support/media/VideoFiles.h"
@@ -235,6 +238,55 @@ TEST_F(VLCRMoviePlayerControllerTest, NextAndPreviousStepThroughTheQueueWithoutW
     player->forwardButtonTouchDown();
     player->forwardButtonTouchUp();
     EXPECT_EQ(closes.finished, 1);
+}
+
+// A second step in the half second between two movies stops no movie: the end of the movie it
+// lands on still moves the queue on (to its end, which closes the player).
+TEST_F(VLCRMoviePlayerControllerTest, AStepBetweenTwoMoviesLeavesTheNextEndHeard) {
+    struct Case {
+        const char* step;
+        std::function<void(VLCRMoviePlayerController&, const FileItems&)> take;
+        std::size_t landsOn;
+    };
+    const std::vector<Case> cases{
+        {"Next",
+         [](VLCRMoviePlayerController& p, const FileItems&) {
+             p.forwardButtonTouchDown();
+             p.forwardButtonTouchUp();
+         },
+         2},
+        {"Previous",
+         [](VLCRMoviePlayerController& p, const FileItems&) {
+             p.rewindButtonTouchDown();
+             p.rewindButtonTouchUp();
+         },
+         0},
+        {"panel choice",
+         [](VLCRMoviePlayerController& p, const FileItems& queue) {
+             p.moviePlayListViewControllerDidSelectFileItem(*p.moviePlayListViewController(),
+                                                            queue[2]);
+         },
+         2},
+    };
+    const FileItems queue{movie("a.mp4", 2), movie("b.mp4", 2), movie("c.mp4", 2)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        closes = {};
+        play(queue, 0);
+        time.runFor(1);
+        player->forwardButtonTouchDown();
+        player->forwardButtonTouchUp();
+        time.runFor(0.2);
+        ASSERT_EQ(player->moviePlayer(), nullptr);  // between a and b
+        c.take(*player, queue);
+        time.runFor(1.5);
+        EXPECT_EQ(player->curPlayingFileItem(), queue[c.landsOn]);
+        ASSERT_TRUE(player->moviePlayer());
+        time.runFor(10);
+        EXPECT_EQ(player->curPlayingFileItem(), queue[2]);
+        EXPECT_EQ(closes.finished, 1);
+        EXPECT_EQ(closes.failed, 0);
+    }
 }
 
 TEST_F(VLCRMoviePlayerControllerTest, TheDoneButtonClosesOnce) {
@@ -517,6 +569,45 @@ TEST_F(VLCRMoviePlayerControllerTest, SnapshotsAreNumberedPicturesThatNeverRepla
     EXPECT_EQ(platform::ui::AlertView::shownAlerts().front()->title(), "Error");
     EXPECT_EQ(postedNotifications().size(), 7u);
     EXPECT_FALSE(fs::exists(snapshot("Snapshot5.png")));
+}
+
+// A snapshot that cannot be written is an error the person sees, never a file announced.
+TEST_F(VLCRMoviePlayerControllerTest, ASnapshotThatCannotBeWrittenIsShownAsAnError) {
+    struct Case {
+        const char* why;
+        bool fileInTheWay;
+        bool diskFull;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the movie's folder name is a file's", true, false, "Not a directory"},
+        {"the disk is full", false, true, "File too large"},
+    };
+    auto clip = movie("Clip.mp4", 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(home.documents() / "Movie Snapshots");
+        if (c.fileInTheWay) std::ofstream(home.document("Movie Snapshots/Clip")) << "mine";
+        play({clip}, 0);
+        time.runFor(1);
+        {
+            std::lock_guard lock(postedMutex);
+            posted.clear();
+        }
+        std::optional<test::ScopedFileSizeLimit> full;
+        if (c.diskFull) full.emplace(64);
+        player->snapShotButtonTapped();
+        ASSERT_TRUE(
+            time.runUntil([] { return !platform::ui::AlertView::shownAlerts().empty(); }, 60));
+        full.reset();
+        const auto alert = platform::ui::AlertView::shownAlerts().front();
+        EXPECT_EQ(alert->title(), "Error");
+        EXPECT_EQ(alert->message(), std::string("An error occurred\n") + c.reason);
+        for (const auto& notice : postedNotifications())
+            EXPECT_EQ(notice.rfind("FileAdded", 0), std::string::npos) << notice;
+        EXPECT_FALSE(fs::exists(home.documents() / "Movie Snapshots/Clip/Snapshot1.png"));
+        alert->dismissWithClickedButtonIndexAnimated(-1, false);
+    }
 }
 
 // --- Turning the device ---

@@ -175,5 +175,38 @@ TEST(AudioDecoder, KeepsPlayingAFileDeletedWhileOpen) {
     EXPECT_FALSE(decoder->failed());
 }
 
+// Tags written by other tools: one of 100,000 frames, or two tags back to back. The audio
+// after them plays whole; a tag that claims more bytes than the file holds leaves no audio.
+TEST(AudioDecoder, PlaysTheAudioAfterLargeLeadingTags) {
+    struct Case {
+        const char* name;
+        std::vector<int> tags;  // user frames of each tag, the last tag written first
+        bool claimsTooMuch;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"many.mp3", {100'000}, false, true},
+        {"twice.mp3", {3, 20'000}, false, true},
+        {"overlong.mp3", {3}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = makeFile(c.name, test::audioShape(AudioFileKind::Mp3Cbr, 3));
+        for (int frames : c.tags) ASSERT_TRUE(test::prependTagOfManyFrames(path, "Song", frames));
+        if (c.claimsTooMuch) {
+            std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(6);
+            file.write("\x7F\x7F\x7F\x7F", 4);
+        }
+        platform::fnd::Error error;
+        const auto decoder = AudioDecoder::open(path, &error);
+        ASSERT_EQ(bool(decoder), c.opens) << error.localizedFailureReason;
+        if (!decoder) continue;
+        EXPECT_NEAR(decoder->duration(), 3.0, 0.05);
+        EXPECT_NEAR(double(drain(*decoder)) / kOutputSampleRate, 3.0, 0.05);
+        EXPECT_FALSE(decoder->failed());
+    }
+}
+
 }  // namespace
 }  // namespace corvanella

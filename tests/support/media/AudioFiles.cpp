@@ -171,6 +171,31 @@ bool addMP3LyricsAndArtwork(const std::string& path, const std::string& lyrics,
     return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3);
 }
 
+bool prependTagOfManyFrames(const std::string& path, const std::string& title, int userFrames) {
+    std::string frames;
+    const auto frame = [&frames](const char* id, const std::string& body) {
+        const auto size = std::uint32_t(body.size());
+        frames += id;
+        for (int shift : {24, 16, 8, 0}) frames += char((size >> shift) & 0xFF);
+        frames += std::string(2, '\0');  // flags
+        frames += body;
+    };
+    frame("TIT2", std::string(1, '\0') + title);
+    for (int i = 0; i < userFrames; ++i)
+        frame("TXXX", std::string(1, '\0') + "note " + std::to_string(i) + '\0' + "x");
+    std::string tag = "ID3";
+    tag += std::string{'\x03', '\0', '\0'};  // version 2.3, no flags
+    for (int shift : {21, 14, 7, 0}) tag += char((frames.size() >> shift) & 0x7F);
+    tag += frames;
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    const std::string audio{std::istreambuf_iterator<char>(in), {}};
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << tag << audio;
+    return bool(out.flush());
+}
+
 std::vector<std::uint8_t> smallPNG() {
     // 1 by 1, one opaque grey pixel.
     return {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
