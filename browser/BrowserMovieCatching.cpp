@@ -9,6 +9,7 @@
 #include "downloads/DownloadItem.h"
 #include "downloads/DownloadsManager.h"
 #include "downloads/DownloadsViewController.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
@@ -71,6 +72,34 @@ void BrowserViewController::layMovieDownloadButton() {
     view()->bringSubviewToFront(dmButton_.get());
 }
 
+void BrowserViewController::takeMovieDownloadButtonAway() {
+    movieDialogPending_ = false;
+    if (dmButton_) dmButton_->removeFromSuperview();
+}
+
+void BrowserViewController::browserWebViewLoadStartLoad(BrowserWebView& page) {
+    if (&page == frontWebView_) takeMovieDownloadButtonAway();
+}
+
+bool BrowserViewController::frontPagePlaysMovie(const std::string& address) {
+    if (!frontWebView_) return false;
+    // Frames of other sites keep their videos to themselves.
+    const std::string script = R"js((function(address) {
+  function plays(d) {
+    try {
+      return Array.prototype.some.call(d.querySelectorAll('video'), function(v) {
+        return v.currentSrc === address;
+      }) || Array.prototype.some.call(d.querySelectorAll('iframe,frame'), function(f) {
+        return f.contentDocument && plays(f.contentDocument);
+      });
+    } catch (e) { return false; }
+  }
+  return plays(document);
+}))js" + std::string("(") + fnd::jsonString(fnd::Value(address)) +
+                               ")";
+    return frontWebView_->stringByEvaluatingJavaScriptFromString(script) == "true";
+}
+
 void BrowserViewController::testMethod5(const fnd::Notification& notification) {
     const auto* address = notification.object[platform::media::kPlayerItemAssetURLKey].string();
     testMethod3(address ? std::optional<std::string>(*address) : std::nullopt);
@@ -83,6 +112,8 @@ void BrowserViewController::testMethod3(const std::optional<std::string>& addres
         if (dmButton_) dmButton_->setEnabled(false);
         return;
     }
+    // A movie of a tab behind is not offered over the page in front.
+    if (!frontPagePlaysMovie(*address)) return;
     if (dmButton_) dmButton_->setEnabled(true);
     caughtMovieAddress_ = *address;
     layMovieDownloadButton();

@@ -361,6 +361,7 @@ std::shared_ptr<BrowserWebView> BrowserViewController::pageViewFor(
 }
 
 void BrowserViewController::makeFrontWebView(BrowserWebView* page) {
+    if (page != frontWebView_) takeMovieDownloadButtonAway();
     frontWebView_ = page;
     shouldAutorotateToInterfaceOrientationAfterDelay();
     if (const auto held = pageViewFor(page)) {

@@ -363,6 +363,7 @@ class BrowserViewController : public platform::ui::ViewController,
         return searchControlsSegmentedControl_;
     }
     void browserWebViewDidStartLoad(BrowserWebView& page) override;
+    void browserWebViewLoadStartLoad(BrowserWebView& page) override;
 
   private:
     bool isTablet() const;
@@ -400,6 +401,10 @@ class BrowserViewController : public platform::ui::ViewController,
     void openOutsideAfterDelay(const std::string& url);
     void loadMovieDownloadButton();
     void layMovieDownloadButton();
+    // The caught movie belongs to the page that plays it: another page in front takes the
+    // button and a due prompt away.
+    void takeMovieDownloadButtonAway();
+    bool frontPagePlaysMovie(const std::string& address);
 
     // Page actions and link menus.
     struct LinkMenu {

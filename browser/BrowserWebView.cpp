@@ -197,8 +197,10 @@ std::string BrowserWebView::stringByEvaluatingJavaScriptFromString(const std::st
 
 // --- Loading ---
 
-void BrowserWebView::loadURLString(const std::string& url) {
-    if (url.empty()) return;
+void BrowserWebView::loadURLString(const std::string& given) {
+    if (given.empty()) return;
+    // The stop rewrites the page's address, which may be the one given.
+    const std::string url = given;
     stopLoading();
     setLoadingProgess(-1.0);
     setURL(url);
@@ -478,7 +480,13 @@ void BrowserWebView::webViewWillReload(const std::string& url) {
 void BrowserWebView::longPressRecognized(ui::Point point) {
     if (viewHasBeenReleased_ || !delegate_) return;
     const auto document = webview_->convertPointToView(point, webBrowserView_);
-    delegate_->browserWebViewHasArrayDocumentTouchPoint(*this, {document}, point);
+    std::vector<ui::Point> points{document};
+    // The centre of the link or image the engine highlights under the finger goes along.
+    if (const auto pressed = webview_->linkOrImageFrameAtPoint(document);
+        pressed && pressed->width() > 0 && pressed->height() > 0)
+        points.push_back({pressed->origin.x + pressed->width() * 0.5,
+                          pressed->origin.y + pressed->height() * 0.5});
+    delegate_->browserWebViewHasArrayDocumentTouchPoint(*this, points, point);
 }
 
 // --- Visibility and the end of a page ---
@@ -498,6 +506,7 @@ void BrowserWebView::setVisible(bool visible) {
         if (reloadWebviewForViewDidUnloadFlag_) {
             reloadWebviewForViewDidUnloadFlag_ = false;
             webview_->setDelegate(this);
+            webview_->setCustomDelegate(this);
             loadURLString(urlString_);
         }
     } else if (isPhone() && isWebscrollerAvailable_ && navigationBarItem_ &&
@@ -513,7 +522,10 @@ void BrowserWebView::setVisible(bool visible) {
 }
 
 void BrowserWebView::releaseWebDataForMemoryWarning() {
+    // The empty page is no page of the tab: none of its load reaches the page view, which keeps
+    // the address to load again.
     webview_->setDelegate(nullptr);
+    webview_->setCustomDelegate(nullptr);
     webview_->loadHTMLStringBaseURL("", "");
     reloadWebviewForViewDidUnloadFlag_ = true;
 }

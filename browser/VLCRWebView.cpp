@@ -3,6 +3,7 @@
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/AlertAdditions.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
@@ -19,6 +20,8 @@ bool startsWithIgnoringCase(const std::string& text, std::string_view prefix) {
            platform::fnd::lowercaseString(text.substr(0, prefix.size())) == prefix;
 }
 
+constexpr double kEmptyPopupReloadDelay = 0.5;
+
 // Challenges answered with a user name and a password; any other kind is cancelled.
 bool isPasswordChallenge(const std::string& scheme) {
     return scheme == "basic" || scheme == "digest" || scheme == "ntlm";
@@ -26,7 +29,9 @@ bool isPasswordChallenge(const std::string& scheme) {
 
 }  // namespace
 
-VLCRWebView::~VLCRWebView() = default;
+VLCRWebView::~VLCRWebView() {
+    platform::fnd::RunLoop::main().cancelPreviousPerformRequests(this);
+}
 
 void VLCRWebView::setUp() {
     WebView::setUp();
@@ -72,9 +77,22 @@ bool VLCRWebView::decidePolicyForNavigationAction(const web::NavigationAction& a
     return false;
 }
 
-void VLCRWebView::didStartProvisionalLoadForFrame(const std::string&, bool) {
-    if (is_redirect_) return;
-    if (customDelegate_) customDelegate_->webViewDidStartLoad(*this);
+void VLCRWebView::didStartProvisionalLoadForFrame(const std::string& frameId, bool) {
+    if (!is_redirect_) {
+        if (customDelegate_) customDelegate_->webViewDidStartLoad(*this);
+        return;
+    }
+    if (!provisionalURLOfFrame(frameId).empty()) return;
+    // The pop-up's window loads nothing into this page: the page is stopped and loaded again.
+    // That load is the page's own, no pop-up.
+    is_redirect_ = false;
+    stopLoading();
+    const std::weak_ptr<platform::ui::Responder> weak = weak_from_this();
+    platform::fnd::RunLoop::main().performAfterDelay(
+        this, "reload", kEmptyPopupReloadDelay, [weak] {
+            if (const auto self = std::static_pointer_cast<VLCRWebView>(weak.lock()))
+                self->reload();
+        });
 }
 
 void VLCRWebView::didReceiveAuthenticationChallenge(

@@ -153,6 +153,7 @@ constexpr std::array kGrammar{
     Grammar{"rotate", Verb::Rotate, Arguments::Orientation},
     Grammar{"background", Verb::Background, Arguments::None},
     Grammar{"foreground", Verb::Foreground, Arguments::None},
+    Grammar{"memory-warning", Verb::MemoryWarning, Arguments::None},
     Grammar{"open-url", Verb::OpenURL, Arguments::Text},
     Grammar{"display", Verb::Display, Arguments::Connection},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},

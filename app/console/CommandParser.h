@@ -38,6 +38,7 @@ inline constexpr std::string_view kCommandHelp =
     "                           that text shows\n"
     "rotate portrait|landscape  turn the device\n"
     "background | foreground    send the application to the background, bring it back\n"
+    "memory-warning             the system warns the application that memory runs low\n"
     "open-url \"URL\"             another application hands the URL over\n"
     "display connect|disconnect plug an external display (TV-out) in, or take it out\n"
     "wait SECONDS               let time pass (0 to 86400), printing the screen whenever it\n"
@@ -89,6 +90,7 @@ struct Command {
         Rotate,
         Background,
         Foreground,
+        MemoryWarning,
         OpenURL,
         Display,
         Wait,

@@ -410,6 +410,9 @@ CommandOutcome runCommand(const Command& command) {
         case Verb::Foreground:
             app.enterForeground();
             return {};
+        case Verb::MemoryWarning:
+            app.simulateMemoryWarning();
+            return {};
         case Verb::OpenURL:
             app.simulateOpenURL(command.text);
             return {};

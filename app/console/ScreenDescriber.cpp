@@ -451,8 +451,10 @@ class Walker {
                 };
                 continue;
             }
-            const bool link = element.kind == web::PageElement::Kind::Link;
-            auto& line = add(link ? "link" : "page-button", element.text, depth + 1);
+            const char* kind = element.kind == web::PageElement::Kind::Link    ? "link"
+                               : element.kind == web::PageElement::Kind::Video ? "video"
+                                                                               : "page-button";
+            auto& line = add(kind, element.text, depth + 1);
             line.tap = [weak = weakOf(page), element] {
                 const auto p = weak.lock();
                 return p && p->simulateTapOnPageElement(element);

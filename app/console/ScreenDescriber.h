@@ -45,9 +45,11 @@
 //     more 40 lines above                 loads, " loading" and how far it got (0.50); then what
 //     text "Today the weather..."         the page shows a reader, in reading order: its visible
 //     link "Next page"                    text, its links and buttons by their text (a tap scrolls
-//     page-button "Send"                  the page to its target), kPageLines lines from where
-//     more lines below                    the console reads it; `scroll` reads on (a page at
-//                                         another address is read from its top)
+//     page-button "Send"                  the page to its target), its videos by their
+//     video "clip.mp4"                    description or their movie's file name (a tap starts
+//     more lines below                    one), kPageLines lines from where the console reads
+//                                         it; `scroll` reads on (a page at another address is
+//                                         read from its top)
 //   bar-button "Trash"                  a toolbar's buttons
 //   menu                                the edit menu over a selection (`select` a page's text
 //     menu-item "Share"                     line), the items it offers

@@ -40,6 +40,14 @@ constexpr const char* kMovieWatchScript = R"((function() {
   });
 })();)";
 
+// Whether a video element of the document plays the address (or played it to its end).
+constexpr const char* kPlaysMovieScript = R"((function(address) {
+  return Array.prototype.some.call(document.querySelectorAll('video'), function(video) {
+    return video.currentSrc === address && (!video.paused || video.ended);
+  });
+}))";
+constexpr const char* kMovieCheckWorld = "movie check";
+
 // Collects what a person would want to know of the element under a finger: the nearest link
 // and image around it and their texts.
 constexpr const char* kDescribeElement = R"(function() {
@@ -60,15 +68,28 @@ constexpr const char* kDescribeElement = R"(function() {
   return d;
 })";
 
+// The document box of the nearest link or image around the element under a finger.
+constexpr const char* kLinkOrImageBox = R"(function() {
+  for (var n = this; n; n = n.parentNode) {
+    if (n.nodeType !== 1) continue;
+    var t = n.tagName;
+    if ((t === 'IMG' && n.src) || ((t === 'A' || t === 'AREA') && n.href)) {
+      var box = n.getBoundingClientRect();
+      return [box.left + scrollX, box.top + scrollY, box.width, box.height];
+    }
+  }
+  return null;
+})";
+
 // What the page shows a reader. `tappable(n)` describes a link or button that a person sees
-// by the text it is tapped by; `list()` gives them all in document order; `read(first, limit)`
-// walks the document in reading order into lines of visible text, links and buttons, and stops
-// once it has the lines asked for. A link's or button's index is its place in `list()`, which
+// by the text it is tapped by, or a video; `list()` gives them all in document order; `read(first,
+// limit)` walks the document in reading order into lines of visible text, links and buttons, and
+// stops once it has the lines asked for. A link's or button's index is its place in `list()`, which
 // the walk counts the same way, so a tap finds the element that was read; a text line's index
 // is its place among the lines. With `ranges`, each text line read also carries the document
 // range it was read from.
 constexpr const char* kPageKit = R"(function() {
-  var selector = 'a[href],button,input,[role=button],[role=link]';
+  var selector = 'a[href],button,input,[role=button],[role=link],video';
   function squeeze(s) { return String(s || '').replace(/\s+/g, ' ').trim(); }
   function shown(n) {
     if (!n.getClientRects().length) return false;
@@ -78,8 +99,17 @@ constexpr const char* kPageKit = R"(function() {
     var img = n.querySelector('img[alt]');
     return img ? squeeze(img.alt) : '';
   }
+  function video(n) {
+    var movie = String(n.currentSrc || n.src || ''), source = n.querySelector('source[src]');
+    if (!movie && source) movie = String(source.src);
+    var file = movie.split(/[?#]/)[0].split('/').pop();
+    try { file = decodeURIComponent(file); } catch (e) {}
+    var text = squeeze(n.getAttribute('aria-label')) || squeeze(n.title) || squeeze(file) || 'Video';
+    return {node: n, kind: 'video', text: text, url: movie};
+  }
   function tappable(n) {
     var tag = n.tagName, type = String(n.type || '').toLowerCase();
+    if (tag === 'VIDEO') return shown(n) ? video(n) : null;
     if (tag === 'INPUT' && ['submit', 'button', 'reset', 'image'].indexOf(type) < 0) return null;
     if (!shown(n)) return null;
     var label = squeeze(n.getAttribute('aria-label')) || squeeze(n.title);
@@ -244,6 +274,31 @@ std::optional<fnd::Value::Data> decodedContent(const Json& answer) {
     return fnd::Value::Data(content.begin(), content.end());
 }
 
+const char* kindName(PageElement::Kind kind) {
+    switch (kind) {
+        case PageElement::Kind::Link:
+            return "link";
+        case PageElement::Kind::Button:
+            return "button";
+        case PageElement::Kind::Video:
+            return "video";
+        case PageElement::Kind::Text:
+            break;
+    }
+    return "text";
+}
+
+// A script that runs `body` on the listed element `e`, scrolled to the middle of the view,
+// when the page still lists it as it was; it answers '' otherwise.
+std::string onListedElement(const PageElement& element, const char* body) {
+    const Json expected = {element.index, kindName(element.kind), element.text};
+    return std::string("(function(want) { var e = (") + kPageKit + R"js()().list(want[0])[want[0]];
+  if (!e || e.kind !== want[1] || e.text !== want[2]) return '';
+  e.node.scrollIntoView({block: 'center', inline: 'center'});
+)js" + body +
+           "})(" + expected.dump() + ")";
+}
+
 }  // namespace
 
 ChromiumPage::ChromiumPage(std::shared_ptr<ChromiumConnection> connection, WebPageClient& client,
@@ -393,16 +448,46 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         return;
     }
     if (method == "Network.loadingFailed") return loadingFailed(params);
+    if (method == "Runtime.executionContextCreated") {
+        const Json& context = params["context"];
+        const std::string frameId =
+            context.contains("auxData") ? context["auxData"].value("frameId", "") : "";
+        if (!frameId.empty()) contextFrames_[context.value("id", 0)] = frameId;
+        return;
+    }
+    if (method == "Runtime.executionContextDestroyed") {
+        contextFrames_.erase(params.value("executionContextId", 0));
+        return;
+    }
+    if (method == "Runtime.executionContextsCleared") {
+        contextFrames_.clear();
+        return;
+    }
     if (method == "Runtime.bindingCalled" && params.value("name", "") == kMovieBinding)
-        return movieStartedPlaying(params.value("payload", ""));
+        return movieStartedPlaying(params.value("payload", ""),
+                                   params.value("executionContextId", 0));
 }
 
-// The address comes from the page's script: only a web address goes on.
-void ChromiumPage::movieStartedPlaying(const std::string& address) {
+// Any script of the page can call the binding: only a web address that a video element of the
+// calling frame plays goes on. The frame is asked in a world of its own, whose view of the
+// elements the page's scripts cannot change.
+void ChromiumPage::movieStartedPlaying(const std::string& address, int contextId) {
     const auto url = fnd::URL::fromString(address);
     if (!url || url->host().empty()) return;
     const std::string scheme = fnd::lowercaseString(url->scheme());
     if (scheme != "http" && scheme != "https") return;
+    const auto frame = contextFrames_.find(contextId);
+    if (frame == contextFrames_.end()) return;
+    const auto world = query("Page.createIsolatedWorld",
+                             {{"frameId", frame->second}, {"worldName", kMovieCheckWorld}});
+    if (!world || !world->contains("executionContextId")) return;
+    const auto plays =
+        query("Runtime.evaluate",
+              {{"expression", std::string(kPlaysMovieScript) + "(" + Json(address).dump() + ")"},
+               {"contextId", (*world)["executionContextId"]},
+               {"returnByValue", true}});
+    if (!plays || !plays->contains("result") || scriptResultText((*plays)["result"]) != "true")
+        return;
     fnd::NotificationCenter::defaultCenter().postNotificationName(
         kWebPageMovieStartedPlayingNotification, fnd::Value(url->absoluteString()));
 }
@@ -762,7 +847,30 @@ std::string ChromiumPage::mainFrameURL() {
 }
 
 std::string ChromiumPage::mainFrameTitle() {
-    return evaluateScript("document.title");
+    const auto answer =
+        query("Runtime.evaluate", {{"expression", "document.title"}, {"returnByValue", true}});
+    if (answer && answer->contains("result") && !answer->contains("exceptionDetails"))
+        return scriptResultText((*answer)["result"]);
+    return titleOfCurrentEntry();
+}
+
+// A page too busy to answer (a long script, or a slow renderer on a busy machine) keeps its
+// title: the engine's history, which answers without the page, has it.
+std::string ChromiumPage::titleOfCurrentEntry() {
+    if (ended()) return {};
+    const auto history = connection_->callSync("Page.getNavigationHistory", Json::object(),
+                                               sessionId_, queryTimeout_);
+    if (!history || !history->contains("entries")) return {};
+    const auto& entries = (*history)["entries"];
+    const int current = history->value("currentIndex", -1);
+    if (current < 0 || current >= static_cast<int>(entries.size())) return {};
+    const std::string title = entries[current].value("title", "");
+    // An entry without a title of its own is known by its address, which is no title.
+    const std::string url = entries[current].value("url", "");
+    const auto scheme = url.find("://");
+    const bool isAddress =
+        title == url || (scheme != std::string::npos && title == url.substr(scheme + 3));
+    return isAddress ? std::string() : title;
 }
 
 std::string ChromiumPage::evaluateScript(const std::string& script) {
@@ -772,25 +880,27 @@ std::string ChromiumPage::evaluateScript(const std::string& script) {
     return scriptResultText((*answer)["result"]);
 }
 
+std::string ChromiumPage::atDocumentPoint(const char* function, double x, double y) {
+    // The engine takes points of its view: the document point less the page's scroll offset.
+    return evaluateScript(std::string("JSON.stringify((") + function +
+                          ").call(document.elementFromPoint(" + Json(x).dump() + " - scrollX, " +
+                          Json(y).dump() + " - scrollY)))");
+}
+
 fnd::Value ChromiumPage::elementAtPoint(double x, double y) {
-    const auto node = query("DOM.getNodeForLocation", {{"x", static_cast<int>(x)},
-                                                       {"y", static_cast<int>(y)},
-                                                       {"includeUserAgentShadowDOM", false},
-                                                       {"ignorePointerEventsNone", true}});
-    if (!node || !node->contains("backendNodeId")) return {};
-    const auto object = query("DOM.resolveNode", {{"backendNodeId", (*node)["backendNodeId"]}});
-    if (!object || !object->contains("object")) return {};
-    const std::string objectId = (*object)["object"].value("objectId", "");
-    const auto described =
-        query("Runtime.callFunctionOn", {{"objectId", objectId},
-                                         {"functionDeclaration", kDescribeElement},
-                                         {"returnByValue", true}});
-    command("Runtime.releaseObject", {{"objectId", objectId}});
-    if (!described || !described->contains("result")) return {};
-    const Json& value =
-        (*described)["result"].contains("value") ? (*described)["result"]["value"] : Json();
-    if (!value.is_object() || value.empty()) return {};
-    return fnd::parseJSON(value.dump()).value_or(fnd::Value());
+    const auto described = fnd::parseJSON(atDocumentPoint(kDescribeElement, x, y));
+    if (!described || described->dictionary() == nullptr || described->dictionary()->empty())
+        return {};
+    return *described;
+}
+
+std::optional<PageBox> ChromiumPage::linkOrImageBoxAtPoint(double x, double y) {
+    const Json box = Json::parse(atDocumentPoint(kLinkOrImageBox, x, y), nullptr, false);
+    if (!box.is_array() || box.size() != 4 ||
+        !std::all_of(box.begin(), box.end(), [](const Json& v) { return v.is_number(); }))
+        return std::nullopt;
+    return PageBox{box[0].get<double>(), box[1].get<double>(), box[2].get<double>(),
+                   box[3].get<double>()};
 }
 
 std::optional<fnd::Value::Data> ChromiumPage::webArchiveData() {
@@ -859,6 +969,7 @@ PageReading ChromiumPage::readPage(std::size_t first, std::size_t limit) {
         PageElement line;
         line.kind = entry[0] == "link"     ? PageElement::Kind::Link
                     : entry[0] == "button" ? PageElement::Kind::Button
+                    : entry[0] == "video"  ? PageElement::Kind::Video
                                            : PageElement::Kind::Text;
         line.text = entry[1].is_string() ? entry[1].get<std::string>() : "";
         line.url = entry[2].is_string() ? entry[2].get<std::string>() : "";
@@ -876,9 +987,22 @@ std::optional<fnd::Value::Data> ChromiumPage::resourceContent(const std::string&
 }
 
 bool ChromiumPage::tapPageElement(const PageElement& element) {
+    if (element.kind == PageElement::Kind::Video) {
+        // A finger on a video starts it, as a person's own gesture.
+        const auto answer =
+            query("Runtime.evaluate",
+                  {{"expression", onListedElement(element,
+                                                  "e.node.play().catch(function() {});\n"
+                                                  "return 'started';")},
+                   {"userGesture", true},
+                   {"returnByValue", true}});
+        return answer && answer->contains("result") &&
+               scriptResultText((*answer)["result"]) == "started";
+    }
     const auto point = pageElementPoint(element);
     if (!point) return false;
-    const auto [x, y] = *point;
+    const double x = point->x;
+    const double y = point->y;
     command("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
     for (const char* type : {"mousePressed", "mouseReleased"})
         command("Input.dispatchMouseEvent",
@@ -886,25 +1010,18 @@ bool ChromiumPage::tapPageElement(const PageElement& element) {
     return true;
 }
 
-std::optional<std::pair<double, double>> ChromiumPage::pageElementPoint(
-    const PageElement& element) {
-    // The element must still be the one listed; it is scrolled to the middle of the view, and
-    // the finger lands in the middle of its first box.
+std::optional<PagePoint> ChromiumPage::pageElementPoint(const PageElement& element) {
+    // The finger lands in the middle of the element's first box.
     if (element.kind == PageElement::Kind::Text) return std::nullopt;
-    const Json expected = {
-        element.index, element.kind == PageElement::Kind::Link ? "link" : "button", element.text};
-    const std::string script = std::string("(function(want) { var e = (") + kPageKit +
-                               R"js()().list(want[0])[want[0]];
-  if (!e || e.kind !== want[1] || e.text !== want[2]) return '';
-  e.node.scrollIntoView({block: 'center', inline: 'center'});
-  var box = e.node.getClientRects()[0];
-  return JSON.stringify([box.left + box.width / 2, box.top + box.height / 2]);
-}))js" + "(" + expected.dump() +
-                               ")";
+    const std::string script = onListedElement(element, R"js(var box = e.node.getClientRects()[0];
+  return JSON.stringify([box.left + box.width / 2, box.top + box.height / 2, scrollX, scrollY]);
+)js");
     const Json point = Json::parse(evaluateScript(script), nullptr, false);
-    if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
+    if (!point.is_array() || point.size() != 4 ||
+        !std::all_of(point.begin(), point.end(), [](const Json& v) { return v.is_number(); }))
         return std::nullopt;
-    return std::pair(point[0].get<double>(), point[1].get<double>());
+    return PagePoint{point[0].get<double>(), point[1].get<double>(), point[2].get<double>(),
+                     point[3].get<double>()};
 }
 
 std::optional<PageBox> ChromiumPage::selectPageText(const PageElement& line) {

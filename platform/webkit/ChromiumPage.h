@@ -39,12 +39,13 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     std::string mainFrameTitle() override;
     std::string evaluateScript(const std::string& script) override;
     fnd::Value elementAtPoint(double x, double y) override;
+    std::optional<PageBox> linkOrImageBoxAtPoint(double x, double y) override;
     std::optional<fnd::Value::Data> webArchiveData() override;
     std::optional<fnd::Value::Data> printToPDF() override;
     std::optional<fnd::Value::Data> resourceContent(const std::string& url) override;
     PageReading readPage(std::size_t first, std::size_t limit) override;
     bool tapPageElement(const PageElement& element) override;
-    std::optional<std::pair<double, double>> pageElementPoint(const PageElement& element) override;
+    std::optional<PagePoint> pageElementPoint(const PageElement& element) override;
     std::optional<PageBox> selectPageText(const PageElement& line) override;
     void setUserAgent(const std::string& userAgent) override;
     void setLoadsLocalFiles(bool loads) override { loadsLocalFiles_ = loads; }
@@ -82,8 +83,11 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     void probe();
     void answersAgain();
     void loadingFailed(const Json& params);
-    void movieStartedPlaying(const std::string& address);
+    void movieStartedPlaying(const std::string& address, int contextId);
     void reportStart(const std::string& frameId);
+    std::string titleOfCurrentEntry();
+    // What `function`, called on the element at a document point, answers as JSON text.
+    std::string atDocumentPoint(const char* function, double x, double y);
     void copyCookiesToSharedStorage(const std::string& url, std::function<void()> then);
 
     std::shared_ptr<ChromiumConnection> connection_;
@@ -108,6 +112,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     // HTML to serve as the next main-frame document (loadHTMLString).
     std::optional<std::string> pendingHTML_;
     std::map<std::string, int> authAttempts_;
+    std::map<int, std::string> contextFrames_;  // the frame of each script context
     std::optional<int> initialEntryId_;
     std::string mainFrameURL_;
     std::string title_;

@@ -58,10 +58,9 @@ bool ScriptedPage::tapPageElement(const PageElement& element) {
     return listed;
 }
 
-std::optional<std::pair<double, double>> ScriptedPage::pageElementPoint(
-    const PageElement& element) {
+std::optional<PagePoint> ScriptedPage::pageElementPoint(const PageElement& element) {
     if (!isListed(element)) return std::nullopt;
-    return std::pair(0.0, 0.0);
+    return elementPoint;
 }
 
 std::optional<PageBox> ScriptedPage::selectPageText(const PageElement& line) {

@@ -40,6 +40,8 @@ class ScriptedPage : public WebPage {
     bool loading = false;
     BackForwardList history;
     fnd::Value element;
+    std::optional<PageBox> linkOrImageBox;  // of the element under any point
+    PagePoint elementPoint;                 // where a finger lands on a listed element
     std::optional<fnd::Value::Data> archive;
     std::optional<fnd::Value::Data> pdf;
     std::map<std::string, fnd::Value::Data> resources;  // by address
@@ -81,6 +83,7 @@ class ScriptedPage : public WebPage {
     std::string mainFrameTitle() override { return title; }
     std::string evaluateScript(const std::string& script) override;
     fnd::Value elementAtPoint(double, double) override { return element; }
+    std::optional<PageBox> linkOrImageBoxAtPoint(double, double) override { return linkOrImageBox; }
     std::optional<fnd::Value::Data> webArchiveData() override { return archive; }
     std::optional<fnd::Value::Data> printToPDF() override { return pdf; }
     std::optional<fnd::Value::Data> resourceContent(const std::string& address) override {
@@ -91,8 +94,8 @@ class ScriptedPage : public WebPage {
     PageReading readPage(std::size_t first, std::size_t limit) override;
     // Recorded when the element is still listed as it was.
     bool tapPageElement(const PageElement& element) override;
-    // The top left corner of the view when the element is still listed as it was.
-    std::optional<std::pair<double, double>> pageElementPoint(const PageElement& element) override;
+    // `elementPoint` when the element is still listed as it was.
+    std::optional<PagePoint> pageElementPoint(const PageElement& element) override;
     // Recorded, with a box at the top left corner of the view, when the line is still listed
     // as it was; what the selection holds is the test's script answer.
     std::optional<PageBox> selectPageText(const PageElement& line) override;

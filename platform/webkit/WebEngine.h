@@ -90,14 +90,15 @@ struct BackForwardList {
 
 // One line of what a page shows a reader: a run of its visible text, or something a finger can
 // tap, a link or a button, by the text a person reads on it (a link without text by its image's
-// or its own description, else by its address).
+// or its own description, else by its address), or a video, by its description, else by the
+// name of its movie's file (a tap starts it).
 struct PageElement {
-    enum class Kind { Link, Button, Text };
+    enum class Kind { Link, Button, Text, Video };
     Kind kind = Kind::Link;
     std::string text;
-    std::string url;  // a link's address
-    // A link's or button's place among the page's links and buttons; a text line's place among
-    // the page's lines.
+    std::string url;  // a link's address, a video's movie
+    // A link's, button's or video's place among the page's links, buttons and videos; a text
+    // line's place among the page's lines.
     std::size_t index = 0;
 };
 
@@ -113,6 +114,15 @@ struct PageBox {
     double y = 0;
     double width = 0;
     double height = 0;
+};
+
+// Where a finger lands on a link or button: the point in the page's view, and the page's scroll
+// offset then (the document point at the view's top left corner).
+struct PagePoint {
+    double x = 0;
+    double y = 0;
+    double scrollX = 0;
+    double scrollY = 0;
 };
 
 // Posted on the main thread when a video element of a page starts playing a movie that has an
@@ -170,9 +180,12 @@ class WebPage {
 
     // The script's result as text ("" for undefined, null, an error or no answer).
     virtual std::string evaluateScript(const std::string& script) = 0;
-    // The element under a point of the view (link, image, title), as a dictionary; null when
-    // nothing is there.
+    // The element under a point of the document (link, image, title), as a dictionary; null
+    // when nothing is there or the point lies outside the part of the page in view.
     virtual fnd::Value elementAtPoint(double x, double y) = 0;
+    // The box, in the document, of the link or image under a point of the document (as the
+    // engine highlights it while a finger is held on it); none without one.
+    virtual std::optional<PageBox> linkOrImageBoxAtPoint(double x, double y) = 0;
     // The main document and its resources as a web archive (a property list); none without a
     // document.
     virtual std::optional<fnd::Value::Data> webArchiveData() = 0;
@@ -187,10 +200,9 @@ class WebPage {
     // A finger on one of them, scrolled into view first; false when the page no longer shows it
     // (the page changed since it was listed).
     virtual bool tapPageElement(const PageElement& element) = 0;
-    // Where a finger would land on one of them (in the view, after scrolling it into view);
-    // none when the page no longer shows it.
-    virtual std::optional<std::pair<double, double>> pageElementPoint(
-        const PageElement& element) = 0;
+    // Where a finger would land on one of them, after scrolling it into view; none when the
+    // page no longer shows it.
+    virtual std::optional<PagePoint> pageElementPoint(const PageElement& element) = 0;
     // A person's selection over the text of one of its text lines, scrolled into view first:
     // the page's selection becomes that text. Answers where it lies in the view; none when the
     // page no longer shows that line.

@@ -161,10 +161,23 @@ std::optional<fnd::Value::Data> WebView::resourceContent(const std::string& url)
     return page_ ? page_->resourceContent(url) : std::nullopt;
 }
 
+std::optional<ui::Rect> WebView::linkOrImageFrameAtPoint(ui::Point point) {
+    const auto box = page_ ? page_->linkOrImageBoxAtPoint(point.x, point.y) : std::nullopt;
+    if (!box) return std::nullopt;
+    return ui::Rect{{box->x, box->y}, {box->width, box->height}};
+}
+
 std::optional<ui::Point> WebView::pointOfPageElement(const PageElement& element) {
     const auto point = page_ ? page_->pageElementPoint(element) : std::nullopt;
     if (!point) return std::nullopt;
-    return ui::Point{point->first, point->second};
+    // The engine scrolled the element into view: the scroll view follows, so that the point
+    // shows where the engine has it and converts to the same place of the document. At the top
+    // the scroll view keeps what it shows above the document.
+    const ui::Point scroll{point->scrollX, point->scrollY};
+    const auto offset = scrollView_->contentOffset();
+    if (scroll.x != std::max(offset.x, 0.0) || scroll.y != std::max(offset.y, 0.0))
+        scrollView_->setContentOffset(scroll);
+    return documentView_->convertPointToView({point->x + scroll.x, point->y + scroll.y}, this);
 }
 
 bool WebView::simulateTextSelection(const PageElement& line) {
@@ -232,6 +245,8 @@ void WebView::pageDecideNavigation(const NavigationAction& asked,
     // A new document leaves the frames of the old one behind.
     if (allow && action.isMainFrame) stopsAtNavigation_.clear();
     if (allow) stopsAtNavigation_[action.frameId] = stops_;
+    if (allow) provisionalURLs_[action.frameId] = action.request.URL();
+    if (action.isMainFrame) mainFrameId_ = action.frameId;
     if (allow && action.isMainFrame) request_ = action.request;
     decide(allow);
 }
@@ -251,8 +266,21 @@ void WebView::pageWindowOpenRequested(const std::string& url, const std::string&
                                       bool userGesture) {
     const fnd::URLRequest request(url);
     windowUserGesture_ = userGesture;
-    if (createWebViewWithRequest(request)) decidePolicyForNewWindowAction(request, windowName);
+    if (createWebViewWithRequest(request)) {
+        if (url.empty()) {
+            // A window without an address opens in this view with a load of nothing.
+            provisionalURLs_[mainFrameId_] = "";
+            didStartProvisionalLoadForFrame(mainFrameId_, true);
+        } else {
+            decidePolicyForNewWindowAction(request, windowName);
+        }
+    }
     windowUserGesture_ = false;
+}
+
+std::string WebView::provisionalURLOfFrame(const std::string& frameId) const {
+    const auto it = provisionalURLs_.find(frameId);
+    return it == provisionalURLs_.end() ? std::string() : it->second;
 }
 
 void WebView::pageAuthenticationChallenge(const AuthenticationChallenge& challenge,

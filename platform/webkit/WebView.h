@@ -91,7 +91,9 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::string mainFrameURL();
     std::string mainFrameTitle();
     double estimatedProgress() const { return estimatedProgress_; }
+    // Points of the document view.
     fnd::Value elementAtPoint(ui::Point point);
+    std::optional<ui::Rect> linkOrImageFrameAtPoint(ui::Point point);
     std::optional<fnd::Value::Data> webArchiveData();
     std::optional<fnd::Value::Data> printToPDF();
     std::optional<fnd::Value::Data> resourceContent(const std::string& url);
@@ -102,7 +104,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     PageReading readPage(std::size_t first, std::size_t limit);
     // A finger on one of them (tests and the console); false when the page no longer shows it.
     bool simulateTapOnPageElement(const PageElement& element);
-    // Where a finger would land on one of them, in this view; none when no longer shown.
+    // Where a finger would land on one of them, in this view, once the page and this view
+    // scrolled it into view; none when no longer shown.
     std::optional<ui::Point> pointOfPageElement(const PageElement& element);
     // A finger selects the text of one of the page's text lines (held, then the selection's
     // handles dragged over it): the view takes the first responder and the edit menu shows
@@ -122,6 +125,10 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     // While a page's request for a new window is decided: whether a person's tap or key brought
     // it about.
     bool isDecidingWindowWithUserGesture() const { return windowUserGesture_; }
+
+    // The address the load under way in a frame was allowed for; "" when the load started
+    // without one (a window opened without an address).
+    std::string provisionalURLOfFrame(const std::string& frameId) const;
 
     // The engine's page; made on first use and again after its engine ended, none when the
     // engine cannot start.
@@ -199,6 +206,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::map<std::string, std::uint64_t> stopsAtNavigation_;  // by frame
     std::optional<double> lastDialogClosedAt_;                // on the run loop's clock
     bool dialogsBlocked_ = false;
+    std::map<std::string, std::string> provisionalURLs_;      // by frame
+    std::string mainFrameId_;
 };
 
 }  // namespace platform::web

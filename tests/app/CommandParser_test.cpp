@@ -39,6 +39,7 @@ TEST(CommandParser, ReadsEveryCommand) {
         {"rotate portrait\r", Verb::Rotate, "", 1, false},
         {"background", Verb::Background},
         {"foreground", Verb::Foreground},
+        {"memory-warning", Verb::MemoryWarning},
         {"open-url \"corvanella://x?y=1\"", Verb::OpenURL, "corvanella://x?y=1"},
         {"wait 0.25", Verb::Wait, "", 1, false, 0.25},
         {"wait 0", Verb::Wait},

@@ -12,6 +12,7 @@
 #include "core/util/UtilitiesManager.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/media/WebPageMovies.h"
@@ -362,14 +363,32 @@ TEST_F(StoreLinks, TheAlertsChoicesAllowOrSilenceStoreLinks) {
 }
 
 // The platform's player reports a movie it took over from a page.
-void movieTakenOver(const std::string& address) {
+void playerTookOver(const std::string& address) {
     fnd::NotificationCenter::defaultCenter().postNotificationName(
         platform::media::kAVPlayerItemBecameCurrentNotification,
         fnd::Value(fnd::Value::Dictionary{
             {platform::media::kPlayerItemAssetURLKey, fnd::Value(address)}}));
 }
 
-TEST_F(FileCatching, AMovieTakenOverIsPromptedForAtOnceAndItsButtonOffered) {
+class MovieCatching : public FileCatching {
+  protected:
+    // A page whose video element plays the movie: asked about its videos, it names that one.
+    static void playsMovie(BrowserWebView& page, const std::string& address) {
+        engineOf(page).scriptAnswer = [address](const std::string& script) {
+            const bool asked =
+                script.find("querySelectorAll('video')") != std::string::npos &&
+                script.find(fnd::jsonString(fnd::Value(address))) != std::string::npos;
+            return asked ? "true" : "false";
+        };
+    }
+    // The front page plays the movie and the player takes it over.
+    void movieTakenOver(const std::string& address) {
+        playsMovie(front(), address);
+        playerTookOver(address);
+    }
+};
+
+TEST_F(MovieCatching, AMovieTakenOverIsPromptedForAtOnceAndItsButtonOffered) {
     const std::string address = "http://video.test/films/a-long-name-for-a-movie/clip.mp4";
     movieTakenOver(address);
     EXPECT_EQ(browser->caughtMovieAddress(), address);
@@ -383,7 +402,7 @@ TEST_F(FileCatching, AMovieTakenOverIsPromptedForAtOnceAndItsButtonOffered) {
     EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), address);
 }
 
-TEST_F(FileCatching, MoviesWithoutAnAddressOrOnARestrictedSiteAreNotTaken) {
+TEST_F(MovieCatching, MoviesWithoutAnAddressOrOnARestrictedSiteAreNotTaken) {
     movieTakenOver("");
     EXPECT_EQ(browser->caughtMovieAddress(), std::nullopt);
     const auto restricted = UtilitiesManager::sharedInstance().pathsArray().front();
@@ -394,7 +413,7 @@ TEST_F(FileCatching, MoviesWithoutAnAddressOrOnARestrictedSiteAreNotTaken) {
     EXPECT_FALSE(sheet());
 }
 
-TEST_F(FileCatching, AMovieTakenOverWhileTheBrowserIsHiddenOnlyOffersItsButton) {
+TEST_F(MovieCatching, AMovieTakenOverWhileTheBrowserIsHiddenOnlyOffersItsButton) {
     browser->viewDidDisappear(false);
     movieTakenOver("http://video.test/clip.mp4");
     time.runFor(0.1);
@@ -403,7 +422,7 @@ TEST_F(FileCatching, AMovieTakenOverWhileTheBrowserIsHiddenOnlyOffersItsButton) 
     EXPECT_EQ(browser->dmButton()->superview(), nullptr);
 }
 
-TEST_F(FileCatching, TheMovieButtonsProbeQueuesTheMovieOnceAndTheNextMovieStartsOver) {
+TEST_F(MovieCatching, TheMovieButtonsProbeQueuesTheMovieOnceAndTheNextMovieStartsOver) {
     const std::string movie(70'000, 'm');
     server.route("/media/clip.mp4", HttpReply::bytes(movie, "video/mp4"));
     movieTakenOver(server.url("/media/clip.mp4"));
@@ -419,6 +438,41 @@ TEST_F(FileCatching, TheMovieButtonsProbeQueuesTheMovieOnceAndTheNextMovieStarts
     EXPECT_EQ(documentsFile("clip.mp4"), movie);
     movieTakenOver(server.url("/media/other.mp4"));
     EXPECT_FALSE(browser->dmButton()->selected());
+}
+
+TEST_F(MovieCatching, TheMovieButtonGoesWithItsPageWhenAnotherPageOrTabComesToTheFront) {
+    const auto address = server.url("/media/clip.mp4");
+    const auto playsAndIsLeft = [&](const std::function<void()>& leave) {
+        movieTakenOver(address);
+        time.runFor(0.1);
+        ASSERT_TRUE(sheet());
+        tapSheet("Cancel");
+        ASSERT_NE(browser->dmButton()->superview(), nullptr);
+        leave();
+        time.runFor(0.1);
+        EXPECT_EQ(browser->dmButton()->superview(), nullptr);
+        EXPECT_FALSE(sheet());
+    };
+    // The page goes on to another one.
+    playsAndIsLeft([&] { finishLoad(front(), server.url("/next")); });
+    // Another tab comes to the front, and back: the movie's page shows no button either.
+    playsAndIsLeft([&] { browser->viewStringMode2(std::nullopt); });
+    browser->browserTabsController()->selectBrowserTabItemAtIndex(0);
+    time.runFor(0.1);
+    EXPECT_EQ(browser->dmButton()->superview(), nullptr);
+}
+
+TEST_F(MovieCatching, AMovieOfATabBehindIsNotOfferedOverTheFrontTab) {
+    auto& behind = front();
+    browser->viewStringMode2(std::nullopt);
+    ASSERT_NE(&front(), &behind);
+    const auto address = server.url("/media/clip.mp4");
+    playsMovie(behind, address);
+    playerTookOver(address);
+    time.runFor(0.1);
+    EXPECT_FALSE(sheet());
+    EXPECT_EQ(browser->dmButton()->superview(), nullptr);
+    EXPECT_EQ(browser->caughtMovieAddress(), std::nullopt);
 }
 
 }  // namespace

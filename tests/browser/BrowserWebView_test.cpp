@@ -5,6 +5,7 @@
 #include "browser/BrowserNavigationItem.h"
 #include "browser/BrowserTabsController.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/TouchSimulation.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -31,6 +32,12 @@ struct RecordingBrowser : BrowserWebViewDelegate {
                                                const std::optional<std::string>& m) override {
         calls.push_back("needs action " + m.value_or("nil"));
     }
+    void browserWebViewHasArrayDocumentTouchPoint(BrowserWebView&,
+                                                  const std::vector<ui::Point>& points,
+                                                  ui::Point) override {
+        pressed = points;
+    }
+    std::vector<ui::Point> pressed;
 };
 
 class BrowserWebViewTest : public ::testing::Test {
@@ -184,6 +191,61 @@ TEST_F(BrowserWebViewTest, AClosedTabWaitsForItsWebViewAndThenLetsGo) {
     EXPECT_EQ(takeCalls(), std::vector<std::string>{});
 }
 
+TEST_F(BrowserWebViewTest, ALongPressSendsItsDocumentPointAndTheCentreOfTheHighlightedElement) {
+    using Box = std::optional<web::PageBox>;
+    struct Case {
+        Box highlighted;
+        std::vector<ui::Point> sent;
+    };
+    const Case cases[] = {
+        {web::PageBox{50, 880, 200, 40}, {{100, 900}, {150, 900}}},
+        {web::PageBox{50, 880, 0, 40}, {{100, 900}}},
+        {std::nullopt, {{100, 900}}},
+    };
+    page_->webScroller()->setContentOffset({0, 700});
+    for (const auto& c : cases) {
+        engine().linkOrImageBox = c.highlighted;
+        browser_.pressed.clear();
+        ASSERT_TRUE(ui::simulateLongPress(*page_, {100, 200}, 1.0));
+        EXPECT_EQ(browser_.pressed, c.sent);
+    }
+}
+
+TEST_F(BrowserWebViewTest, ALinkFarDownThePageIsPressedWhereTheEngineScrolledIt) {
+    engine().elements = {{web::PageElement::Kind::Link, "Far", "http://site.test/far", 0}};
+    // The engine scrolled the link into the middle of its view.
+    engine().elementPoint = {40, 250, 0, 2600};
+    const auto link = page_->webview()->readPage(0, 10).lines.at(0);
+    const auto point = page_->webview()->pointOfPageElement(link);
+    ASSERT_TRUE(point);
+    EXPECT_EQ(page_->webScroller()->contentOffset().y, 2600);
+    ASSERT_TRUE(ui::simulateLongPress(*page_->webview(), *point, 1.0));
+    ASSERT_FALSE(browser_.pressed.empty());
+    EXPECT_EQ(browser_.pressed[0], (ui::Point{40, 2850}));
+}
+
+TEST_F(BrowserWebViewTest, APageReleasedOnAMemoryWarningComesBackWithItsAddress) {
+    engine().url = "http://site.test/";
+    engine().title = "Site";
+    engine().navigate("http://site.test/", web::NavigationType::Other);
+    engine().startFrame();
+    engine().finishFrame();
+    time_.runFor(1.0);
+    page_->setVisible(false);
+    page_->releaseWebDataForMemoryWarning();
+    // The engine shows the empty page in its place.
+    engine().url = "about:blank";
+    engine().title = "";
+    engine().startFrame();
+    engine().changeTitle("");
+    engine().finishFrame();
+    time_.runFor(1.0);
+    EXPECT_EQ(page_->urlString(), "http://site.test/");
+    page_->setVisible(true);
+    EXPECT_EQ(engine().loads.back(), "http://site.test/");
+    EXPECT_EQ(page_->urlString(), "http://site.test/");
+}
+
 // --- The phone's scroll-away address bar ---
 
 class ScrollAwayBarTest : public BrowserWebViewTest {
@@ -227,6 +289,31 @@ TEST_F(ScrollAwayBarTest, TheBarIsPinnedWhileAScrolledPageLoadsAndScrollsAwayAft
     EXPECT_TRUE(barInContent());
     EXPECT_TRUE(page_->navBarIsAddedToWebViewFlag());
     EXPECT_EQ(page_->loadingState(), 0);
+}
+
+TEST_F(ScrollAwayBarTest, TheBrowsersStopTakesTheBarIntoTheContentOnlyWhenAskedTo) {
+    for (const bool moveBar : {true, false}) {
+        SCOPED_TRACE(moveBar);
+        loadPage();
+        scrollTo(0, 500);
+        engine().startFrame();
+        ASSERT_TRUE(barPinned());
+        const int stops = engine().stopCount;
+        page_->stopLoadingFromBrowser(moveBar);
+        time_.runFor(0.05);
+        EXPECT_EQ(engine().stopCount, stops + 1);
+        EXPECT_FALSE(page_->loading());
+        EXPECT_EQ(page_->loadingState(), 0);
+        EXPECT_EQ(page_->loadingProgress(), -1.0);
+        EXPECT_EQ(barInContent(), moveBar);
+        EXPECT_EQ(barPinned(), !moveBar);
+        // Taken into the content, the bar shows above the document's top.
+        if (moveBar) {
+            EXPECT_EQ(page_->webScroller()->contentOffset().y, -bar_->frame().height());
+        }
+        engine().finishFrame();
+        time_.runFor(2.0);
+    }
 }
 
 TEST_F(ScrollAwayBarTest, PullingALoadingPageDownPastSixtyPointsTakesTheBarAlong) {

@@ -88,6 +88,21 @@ TEST_F(VLCRWebViewTest, BlankTargetsBecomeAQuestionAndScriptedBlankWindowsAreIgn
     EXPECT_EQ(takeEvents(), std::vector<std::string>{"start"});
 }
 
+TEST_F(VLCRWebViewTest, APopupThatLoadsNothingIsStoppedAndThePageLoadedAgainHalfASecondLater) {
+    page_->openWindow("", "");
+    EXPECT_TRUE(takeEvents().empty());
+    EXPECT_EQ(page_->stopCount, 1);
+    EXPECT_FALSE(view_->isRedirect());
+    time_.runFor(0.49);
+    EXPECT_EQ(page_->reloadCount, 0);
+    time_.runFor(0.02);
+    EXPECT_EQ(page_->reloadCount, 1);
+    // The page's own load goes on as ever.
+    EXPECT_EQ(page_->navigate("http://site.test/", web::NavigationType::Reload), true);
+    page_->startFrame();
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{"start"});
+}
+
 TEST_F(VLCRWebViewTest, PasswordChallengesGetALoginAlertEveryTime) {
     web::AuthenticationChallenge challenge;
     challenge.host = "site.test";

@@ -1,6 +1,7 @@
 // The whole program with its real web engine, run as a person would run it: pages served on
 // 127.0.0.1 are opened, followed, stepped back and forth in tabs, read, reloaded, and a file a
-// page offers is downloaded. The engine starts with the first page and ends with the program,
+// page offers is downloaded; a video is started by a tap; a tab behind outlasts a memory
+// warning. The engine starts with the first page and ends with the program,
 // whether the script quits or stops at an error; what a killed run left of it goes at the next
 // start.
 #include <gmock/gmock.h>
@@ -55,6 +56,18 @@ class ProgramBrowserTest : public ProgramTest {
         running = false;
         watcher.join();
         return finished;
+    }
+    // A two-second movie served as /media/clip.mp4; answers its bytes (none when it could not
+    // be made).
+    std::string serveMovie() {
+        VideoFileShape shape;
+        shape.seconds = 2;
+        shape.codec = VideoCodec::H264;
+        const auto made = scratch.path() / "clip.mp4";
+        if (!writeVideoFile(made.string(), shape)) return {};
+        std::string movie = TempHome::readFile(made);
+        server.route("/media/clip.mp4", HttpReply::bytes(movie, "video/mp4"));
+        return movie;
     }
     std::string engineProfiles() const { return (home / "Library/Caches/WebEngine-").string(); }
     // What the server was asked for, in order, for a failure to tell.
@@ -248,16 +261,11 @@ TEST_F(ProgramBrowserTest, AnEngineProfileLeftByAKilledRunGoesAtTheNextStart) {
 }
 
 TEST_F(ProgramBrowserTest, AMovieAPagePlaysIsCaughtAndDownloaded) {
-    VideoFileShape shape;
-    shape.seconds = 2;
-    shape.codec = VideoCodec::H264;
-    const auto made = scratch.path() / "clip.mp4";
-    ASSERT_TRUE(writeVideoFile(made.string(), shape));
-    const std::string movie = TempHome::readFile(made);
+    const std::string movie = serveMovie();
+    ASSERT_FALSE(movie.empty());
     server.route("/movie", HttpReply::bytes("<title>Movie</title><video src='/media/clip.mp4' "
                                             "autoplay muted></video>",
                                             "text/html"));
-    server.route("/media/clip.mp4", HttpReply::bytes(movie, "video/mp4"));
     // The movie starts playing after the page loaded: its prompt comes up then.
     const auto finished = watched("go \"" + server.url("/movie") + "\"\n" +
                                   waitFor("sheet \"" + server.url("/media/clip.mp4") + "\"") +
@@ -271,6 +279,51 @@ TEST_F(ProgramBrowserTest, AMovieAPagePlaysIsCaughtAndDownloaded) {
     EXPECT_THAT(finished.out, HasSubstr("button \"Download Movie\"\n"));
     EXPECT_THAT(screens(finished.out).back(), HasSubstr("row \"clip.mp4\""));
     EXPECT_EQ(TempHome::readFile(home / "Documents/clip.mp4"), movie);
+}
+
+TEST_F(ProgramBrowserTest, AVideoIsStartedByATapAndItsButtonGoesWithItsPage) {
+    const std::string movie = serveMovie();
+    ASSERT_FALSE(movie.empty());
+    server.route("/movie", HttpReply::bytes("<title>Movie</title><p>A film</p>"
+                                            "<video src='/media/clip.mp4' muted></video>",
+                                            "text/html"));
+    const auto finished = watched("go \"" + server.url("/movie") + "\"\n" + "tap \"clip.mp4\"\n" +
+                                  waitFor("sheet \"" + server.url("/media/clip.mp4") + "\"") +
+                                  "tap \"Download\"\n"
+                                  "tap \"Done\"\n" +
+                                  waitFor("label \"Completed\"\nlabel \"clip.mp4\"") + "go \"" +
+                                  server.url("/second") + "\"\nquit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << askedFor() << finished.err << finished.out;
+    const auto shown = screens(finished.out);
+    ASSERT_GE(shown.size(), 2u);
+    // The video is read with the page's text; until a tap it plays nothing.
+    EXPECT_THAT(shown[1], HasSubstr("  text \"A film\"\n  video \"clip.mp4\"\n"));
+    EXPECT_THAT(shown[1], Not(HasSubstr("sheet")));
+    EXPECT_THAT(finished.out, HasSubstr("button \"Download Movie\"\n"));
+    EXPECT_EQ(TempHome::readFile(home / "Documents/clip.mp4"), movie);
+    // On the next page the movie's button is gone.
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("page \"Second\""));
+    EXPECT_THAT(lastScreen(finished.out), Not(HasSubstr("Download Movie")));
+}
+
+TEST_F(ProgramBrowserTest, ATabBehindComesBackWithItsPageAfterAMemoryWarning) {
+    const auto finished =
+        watched("go \"" + server.url("/") +
+                "\"\n"
+                "tap \"New Tab\"\n"
+                "go \"" +
+                server.url("/second") +
+                "\"\n"
+                "memory-warning\n"
+                "tap \"Start\"\n" +
+                waitFor("page \"Start\" address \"" + server.url("/") + "\"") + "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << askedFor() << finished.err << fromLastError(finished.out);
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("link \"Second page\"\n"));
+    // The page was loaded again from its server.
+    const auto asked = server.requests();
+    EXPECT_EQ(
+        std::count_if(asked.begin(), asked.end(), [](const auto& r) { return r.target == "/"; }),
+        2);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The whole program with its real web engine, run from its console as a person would: a link
 // that opens a new window becomes a tab after the question, a linked image is saved through the
 // download engine and shows in Files, and a host of the shipped example block list is refused;
-// text selected on a page is shared from its menu.
+// a link far down a long page opens its own menu; text selected on a page is shared from its
+// menu.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,6 +83,35 @@ TEST_F(ProgramPopupsTest, APopupBecomesATabALinkedImageIsSavedAndABlockedHostIsR
     EXPECT_THAT(out, HasSubstr("Block Ads on Websites"));
     EXPECT_THAT(out, Not(HasSubstr("address \"http://ads.example/banner\" loading")));
     EXPECT_THAT(lastScreen(out), HasSubstr("row \"picture.png\""));
+}
+
+TEST_F(ProgramPopupsTest, ALongPressOnALinkFarDownALongPageOpensThatLinksMenu) {
+    // Sixty links, each on a line of its own far below the last, each to a file of its own.
+    std::string page = "<title>Long</title><body style='margin:0'>";
+    for (int i = 1; i <= 60; ++i) {
+        const std::string n = std::to_string(i);
+        page += "<p style='height:250px;margin:0'><a href='/files/file-" + n + ".bin'>File " + n +
+                "</a></p>";
+        server.route("/files/file-" + n + ".bin",
+                     HttpReply::bytes("contents of file " + n, "application/octet-stream"));
+    }
+    server.route("/long", HttpReply::bytes(page, "text/html"));
+    const auto finished = run("go \"" + server.url("/long") +
+                              "\"\n"
+                              "hold \"File 15\"\n"
+                              "tap \"Download\"\n"
+                              "tap \"Done\"\n" +
+                              waitFor("label \"Completed\"\nlabel \"file-15.bin\"") +
+                              "scroll down\n"
+                              "hold \"File 50\"\n"
+                              "tap \"Download\"\n"
+                              "tap \"Done\"\n" +
+                              waitFor("label \"Completed\"\nlabel \"file-50.bin\"") + "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
+    EXPECT_THAT(finished.out, HasSubstr("sheet \"" + server.url("/files/file-15.bin") + "\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("sheet \"" + server.url("/files/file-50.bin") + "\"\n"));
+    EXPECT_EQ(TempHome::readFile(home / "Documents/file-15.bin"), "contents of file 15");
+    EXPECT_EQ(TempHome::readFile(home / "Documents/file-50.bin"), "contents of file 50");
 }
 
 TEST_F(ProgramPopupsTest, SelectedTextIsSharedFromItsMenu) {

@@ -13,6 +13,7 @@
 #include "core/settings/SettingsManager.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/CookieStorage.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
 #include "platform/webkit/ChromiumEngine.h"
 #include "platform/webkit/ChromiumPage.h"
@@ -51,6 +52,18 @@ class BrowserOnTheEngine : public test::BrowserScreenTest {
                front().getCurrentDocumentTitleString() + "\") " +
                (front().loading() ? "loading" : "idle") + " engine " +
                (front().webview()->isLoading() ? "loading" : "idle");
+    }
+    // A two-second movie served as /media/clip.mp4; answers its bytes (none when it could not
+    // be made).
+    std::string serveMovie() {
+        const auto made = home.path() / "clip.mp4";
+        test::VideoFileShape shape;
+        shape.seconds = 2;
+        shape.codec = test::VideoCodec::H264;
+        if (!test::writeVideoFile(made.string(), shape)) return {};
+        std::string bytes = test::TempHome::readFile(made);
+        server.route("/media/clip.mp4", HttpReply::bytes(bytes, "video/mp4"));
+        return bytes;
     }
     std::size_t requestsFor(const std::string& target) const {
         const auto all = server.requests();
@@ -107,16 +120,11 @@ TEST_F(BrowserOnTheEngine, AFileLinkReachesTheDownloadEngineWithThePagesCookieAn
 }
 
 TEST_F(BrowserOnTheEngine, AMovieAPagePlaysIsOfferedAndItsProbeDownloadsIt) {
-    const auto movie = home.path() / "clip.mp4";
-    test::VideoFileShape shape;
-    shape.seconds = 2;
-    shape.codec = test::VideoCodec::H264;
-    ASSERT_TRUE(test::writeVideoFile(movie.string(), shape));
-    const std::string bytes = test::TempHome::readFile(movie);
+    const std::string bytes = serveMovie();
+    ASSERT_FALSE(bytes.empty());
     server.route("/", HttpReply::bytes("<title>Movie</title><video src='/media/clip.mp4' "
                                        "autoplay muted></video>",
                                        "text/html"));
-    server.route("/media/clip.mp4", HttpReply::bytes(bytes, "video/mp4"));
     EXPECT_FALSE(browser->dmButton()->enabled());
     browser->viewStringMode1(server.url("/"));
     ASSERT_TRUE(waitFor([] { return ui::ActionSheet::visibleSheet() != nullptr; }))
@@ -153,6 +161,45 @@ TEST_F(BrowserOnTheEngine, AMovieAPagePlaysIsOfferedAndItsProbeDownloadsIt) {
     browser->dmButton()->simulateTap();
     time.runFor(0.5);
     EXPECT_EQ(items.size(), 1u);
+}
+
+TEST_F(BrowserOnTheEngine, APageThatCallsTheMovieReportItselfIsNotBelieved) {
+    ASSERT_FALSE(serveMovie().empty());
+    // The page reports movies it does not play, one of its own with its videos made to look
+    // playing, then plays a real one.
+    server.route("/",
+                 HttpReply::bytes(R"(<title>Hostile</title><video src='/media/fake.mp4'></video>
+<script>
+Object.defineProperty(HTMLMediaElement.prototype, 'paused', {get: function() { return false; }});
+var calls = 0;
+var timer = setInterval(function() {
+  var report = window.__corvanellaMoviePlaying;
+  if (report) {
+    report(location.origin + '/media/fake.mp4');
+    report('http://elsewhere.test/evil.mp4');
+    calls++;
+  }
+  if (calls < 5) return;
+  clearInterval(timer);
+  var video = document.createElement('video');
+  video.muted = true;
+  video.autoplay = true;
+  video.src = '/media/clip.mp4';
+  document.body.appendChild(video);
+}, 50);
+</script>)",
+                                  "text/html"));
+    std::vector<std::string> reported;
+    auto& center = platform::fnd::NotificationCenter::defaultCenter();
+    center.addObserver(
+        this, platform::web::kWebPageMovieStartedPlayingNotification,
+        [&](const platform::fnd::Notification& n) { reported.push_back(n.object.stringValue()); });
+    browser->viewStringMode1(server.url("/"));
+    const bool played = waitFor([&] { return !reported.empty(); });
+    center.removeObserver(this);
+    ASSERT_TRUE(played) << state();
+    EXPECT_EQ(reported, std::vector<std::string>{server.url("/media/clip.mp4")});
+    EXPECT_EQ(browser->caughtMovieAddress(), server.url("/media/clip.mp4"));
 }
 
 TEST_F(BrowserOnTheEngine, AnOpenedPdfEndsItsLoadAndTheTabLoadsOn) {
@@ -209,6 +256,8 @@ TEST_F(BrowserOnTheEngine, APageThatStopsAnsweringIsAskedNothingMoreUntilItAnswe
         front().stringByEvaluatingJavaScriptFromString("1");
         return !page->answering();
     }));
+    // The engine's own record of the title stands in for the page's answer.
+    EXPECT_EQ(front().getCurrentDocumentTitleString(), "Busy");
     // Later questions are not put to it: together they take less than one query's bound.
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i) {

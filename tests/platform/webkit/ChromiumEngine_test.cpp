@@ -315,7 +315,8 @@ TEST_F(ChromiumEngineTest, PageQueriesAnswerFromTheDocument) {
     server_.route("/", HttpReply::bytes(
                            "<body style='margin:0'><a href='/x' style='display:block;height:50px'>"
                            "<img src='/i.png' alt='pic' width=40 height=40></a>"
-                           "<link rel=stylesheet href='/s.css'></body>",
+                           "<link rel=stylesheet href='/s.css'><div style='height:3000px'></div>"
+                           "<a href='/far' style='display:block;height:50px'>far</a></body>",
                            "text/html"));
     server_.route("/i.png", HttpReply::bytes("\x89PNG\r\n", "image/png"));
     server_.route("/s.css", HttpReply::bytes("p{}", "text/css"));
@@ -330,6 +331,15 @@ TEST_F(ChromiumEngineTest, PageQueriesAnswerFromTheDocument) {
     EXPECT_EQ(element["WebElementImageURL"].stringValue(), server_.url("/i.png"));
     EXPECT_EQ(element["WebElementImageAltString"].stringValue(), "pic");
     EXPECT_TRUE(page_->elementAtPoint(500, 500)["WebElementLinkURL"].isNull());
+    // Points are the document's: a scrolled page answers for what lies at them.
+    page_->evaluateScript("scrollTo(0, 3000)");
+    EXPECT_EQ(page_->elementAtPoint(10, 3060)["WebElementLinkURL"].stringValue(),
+              server_.url("/far"));
+    const auto box = page_->linkOrImageBoxAtPoint(10, 3060);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->y, 3050);
+    EXPECT_EQ(box->height, 50);
+    EXPECT_FALSE(page_->linkOrImageBoxAtPoint(10, 3020));
 
     const auto archive = page_->webArchiveData();
     ASSERT_TRUE(archive);
