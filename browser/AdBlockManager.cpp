@@ -23,7 +23,16 @@ namespace {
 
 constexpr const char* kDatabaseName = "white_bg";
 constexpr const char* kDatabaseType = "ico";
-constexpr const char* kLookup = "SELECT host FROM blacklist WHERE host = ?1";
+
+// "LOCALHOST." and "localhost" name the same host: lower case, without the root's dot.
+std::string normalHostName(const std::string& host) {
+    std::string name = fnd::lowercaseString(host);
+    while (name.ends_with('.')) name.pop_back();
+    return name;
+}
+// A list written elsewhere may spell a host in capitals or with the root's trailing dot.
+constexpr const char* kLookup =
+    "SELECT host FROM blacklist WHERE host = ?1 COLLATE NOCASE OR host = ?1 || '.' COLLATE NOCASE";
 
 fnd::UserDefaults& defaults() {
     return fnd::UserDefaults::standardUserDefaults();
@@ -91,7 +100,7 @@ void AdBlockManager::setup() {
 bool AdBlockManager::isURLBlockable(const std::string& url) {
     if (!defaults().boolForKey(kBlockAdsKey)) return false;
     const auto parsed = fnd::URL::fromString(url);
-    if (!parsed || !hostIsListed(parsed->host())) return false;
+    if (!parsed || !hostIsListed(normalHostName(parsed->host()))) return false;
     if (canShowAlertFlag_ && !showingAlertFlag_.exchange(true)) {
         if (fnd::RunLoop::main().isMainThread()) {
             showNotice();

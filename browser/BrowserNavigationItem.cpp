@@ -69,9 +69,13 @@ void ABProgressBar::initialize() {
     setProgress(-1.0);
 }
 
-void ABProgressBar::setBarFrame(const Rect& frame) {
-    setFrame({{0, frame.origin.y}, frame.size});
-    setProgress(progress_);
+void ABProgressBar::setFrame(const Rect& frame) {
+    View::setFrame({{0, frame.origin.y}, frame.size});
+    if (progressImageView_) setProgress(progress_);
+}
+
+void ABProgressBar::touchesBeganWithEvent(const ui::Touches&, const std::shared_ptr<ui::Event>&) {
+    if (auto* field = nextResponder()) field->becomeFirstResponder();
 }
 
 void ABProgressBar::setProgress(double progress) {

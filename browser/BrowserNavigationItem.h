@@ -35,7 +35,12 @@ class ABProgressBar : public platform::ui::View {
     const std::shared_ptr<platform::ui::ImageView>& progressImageView() const {
         return progressImageView_;
     }
-    void setBarFrame(const platform::ui::Rect& frame);
+    // Always at the field's left edge, whatever the field's resizing asks.
+    void setFrame(const platform::ui::Rect& frame) override;
+    bool canBecomeFirstResponder() const override { return false; }
+    // A finger on the strip edits the field it lies in.
+    void touchesBeganWithEvent(const platform::ui::Touches& touches,
+                               const std::shared_ptr<platform::ui::Event>& event) override;
 
   private:
     void initialize();

@@ -212,6 +212,12 @@ void BrowserViewController::searchKeyWordRepliedWithArrayForKeyword(
     reloadSuggestionTable();
 }
 
+void BrowserViewController::searchKeyWordRepliedFailedWithErrorWithTag(
+    const fnd::Error&, const std::optional<std::string>& keyword) {
+    // The rows shown answer the previous keyword, not the text typed now.
+    searchKeyWordRepliedWithArrayForKeyword({}, keyword.value_or(""));
+}
+
 // --- The list's table ---
 
 std::size_t BrowserViewController::numberOfSectionsInTableView(ui::TableView&) {

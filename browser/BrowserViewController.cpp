@@ -297,8 +297,7 @@ void BrowserViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     isViewVisibleFlag_ = false;
     if (dmButton_) dmButton_->removeFromSuperview();
-    for (auto* popover : {&bookmarksPopoverController_, &backForwardListPopoverController_})
-        if (const auto shown = std::move(*popover)) shown->dismissPopoverAnimated(false);
+    if (isTablet()) dismissPopoversForBackground();
 }
 
 void BrowserViewController::didReceiveMemoryWarning() {

@@ -324,8 +324,8 @@ class BrowserViewController : public platform::ui::ViewController,
 
     void searchKeyWordRepliedWithArrayForKeyword(const std::vector<std::string>& array,
                                                  const std::string& keyword) override;
-    void searchKeyWordRepliedFailedWithErrorWithTag(const platform::fnd::Error&,
-                                                    const std::optional<std::string>&) override {}
+    void searchKeyWordRepliedFailedWithErrorWithTag(
+        const platform::fnd::Error&, const std::optional<std::string>& keyword) override;
     bool searchDisplayControllerShouldReloadTableForSearchString(
         platform::ui::SearchDisplayController& controller, const std::string& text) override;
     void searchDisplayControllerWillEndSearch(

@@ -53,7 +53,7 @@ class BrowserWebView : public platform::ui::View,
     using View::View;
     ~BrowserWebView() override;
 
-    void setFrame(const platform::ui::Rect& frame);
+    void setFrame(const platform::ui::Rect& frame) override;
     void shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation);
     void setVisible(bool visible);
     bool visible() const { return visible_; }
@@ -186,6 +186,8 @@ class BrowserWebView : public platform::ui::View,
     bool isActiveTab() const;
     bool barStepsApply() const { return visible_ && isWebscrollerAvailable_; }
     double barHeight() const;
+    // The scroll indicators start below what covers the page's top (the bar, a pull).
+    void setIndicatorTopInset(double top);
     void loadStartBarStep();
     void loadEndBarStep();
     void backIntoContentBarStep();

@@ -15,8 +15,13 @@ double BrowserWebView::barHeight() const {
     return navigationBarItem_ ? navigationBarItem_->frame().height() : 0;
 }
 
+void BrowserWebView::setIndicatorTopInset(double top) {
+    if (webScroller_) webScroller_->setScrollIndicatorInsets({top, 0, 0, 0});
+}
+
 void BrowserWebView::removeNavigationBarFromWebView() {
     if (!barStepsApply() || !navigationBarItem_) return;
+    setIndicatorTopInset(0);
     navigationBarItem_->removeFromSuperview();
     navigationBarItem_->setFrame({{0, 0}, navigationBarItem_->frame().size});
     addSubview(navigationBarItem_);
@@ -26,6 +31,7 @@ void BrowserWebView::removeNavigationBarFromWebView() {
 void BrowserWebView::addNavigationBarToWebView() {
     if (!barStepsApply() || !navigationBarItem_) return;
     const double h = barHeight();
+    setIndicatorTopInset(h);
     navigationBarItem_->setFrame(
         {{webScroller_->contentOffset().x, -h}, {navigationBarItem_->frame().width(), h}});
     webScroller_->addSubview(navigationBarItem_);
@@ -121,6 +127,7 @@ void BrowserWebView::backIntoContentBarStep() {
             webScroller_->setContentSize({bounds().width(), bounds().height() - h});
         return;
     }
+    setIndicatorTopInset(h);
     navigationBarItem_->setFrame(
         {{webScroller_->contentOffset().x, -h}, {navigationBarItem_->frame().width(), h}});
     webScroller_->addSubview(navigationBarItem_);
@@ -163,10 +170,14 @@ void BrowserWebView::vlcrWebViewDidScroll(VLCRWebView&) {
             webScroller_->addSubview(navigationBarItem_);
             navBarIsAddedToWebViewFlag_ = true;
         }
-    } else if (navBarIsAddedToWebViewFlag_ && loading_) {
-        navigationBarItem_->setFrame({{0, 0}, navigationBarItem_->frame().size});
-        addSubview(navigationBarItem_);
-        navBarIsAddedToWebViewFlag_ = false;
+        setIndicatorTopInset(-offset.y);
+    } else {
+        if (navBarIsAddedToWebViewFlag_ && loading_) {
+            navigationBarItem_->setFrame({{0, 0}, navigationBarItem_->frame().size});
+            addSubview(navigationBarItem_);
+            navBarIsAddedToWebViewFlag_ = false;
+        }
+        setIndicatorTopInset(h);
     }
 }
 

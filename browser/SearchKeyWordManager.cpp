@@ -1,5 +1,7 @@
 #include "browser/SearchKeyWordManager.h"
 
+#include <string_view>
+
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Strings.h"
@@ -23,11 +25,30 @@ std::string serviceURL() {
     return configured;
 }
 
+// The bytes of a control character or a line or paragraph separator that begins at `at`, else 0.
+std::size_t lineBreakingLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    if (byte(0) < 0x20 || byte(0) == 0x7f) return 1;
+    if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;  // C1, U+0085 among them
+    if (byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) return 3;
+    return 0;
+}
+
 // One row of the list: line breaks and other control characters would let a reply lay out
 // rows of its own, so they become spaces; an overlong phrase is cut at a character's start.
-std::string plainSuggestion(std::string text) {
-    for (auto& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+std::string plainSuggestion(const std::string& reply) {
+    std::string text;
+    text.reserve(reply.size());
+    for (std::size_t at = 0; at < reply.size();) {
+        if (const auto length = lineBreakingLength(reply, at)) {
+            text += ' ';
+            at += length;
+        } else {
+            text += reply[at++];
+        }
+    }
     if (text.size() <= SearchKeyWordManager::kMaximumSuggestionLength) return text;
     std::size_t end = SearchKeyWordManager::kMaximumSuggestionLength;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;

@@ -78,6 +78,8 @@ FilesTableViewCell::FilesTableViewCell(PrivateTag)
     nowPlayingImageView_->setImage(ui::Image::imageNamed("nowPlaying.png"));
     editAccessoryButton_->setImageForState(ui::Image::imageNamed("edit_button.png"),
                                            ui::kControlStateNormal);
+    // While editing it opens the row's name for editing.
+    editAccessoryButton_->setAccessibilityLabel(ui::localizedString("Rename"));
     editAccessoryButton_->setAlpha(0);
     fileNameLabel_->setFont(ui::Font::boldSystemFontOfSize(16));
     fileSizeLabel_->setFont(ui::Font::systemFontOfSize(13));

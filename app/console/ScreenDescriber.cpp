@@ -21,6 +21,7 @@
 #include "platform/uikit/MenuController.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/PopoverController.h"
 #include "platform/uikit/ProgressView.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/SearchBar.h"
@@ -106,9 +107,16 @@ bool controllerShown(const ui::ViewController& controller) {
                        [&](const auto& c) { return c.get() == &controller; });
 }
 
+// What an image shown alone tells: its accessibility label, else its file name.
+std::string imageLabel(const ui::Image* image) {
+    return image ? image->accessibilityLabel() : std::string();
+}
+
 template <class Item>
 std::string itemName(const Item& item) {
-    return firstNonEmpty({item.title(), item.accessibilityLabel(), item.imageName()});
+    const auto image = item.imageName().empty() ? nullptr : ui::Image::imageNamed(item.imageName());
+    return firstNonEmpty(
+        {item.title(), item.accessibilityLabel(), imageLabel(image.get()), item.imageName()});
 }
 
 // Where the console reads each page: its first line shown, for the address it showed then.
@@ -148,6 +156,7 @@ class Walker {
             const auto* owner = subview->viewController();
             if (!owner || owner == top.get()) view(*subview, 0);
         }
+        tapsOutsidePopover();
     }
 
     // The edit menu over a selection in a view of the window: the items it offers.
@@ -242,7 +251,32 @@ class Walker {
         element.kind = std::move(kind);
         element.name = std::move(name);
         element.depth = depth;
+        if (walking_) element.view = weakOf(*walking_);
         return element;
+    }
+
+    // A finger anywhere but on the popover in front (or on a view it lets through) closes the
+    // popover, if its delegate lets it, and the tap goes no further.
+    void tapsOutsidePopover() {
+        const auto popovers = ui::PopoverController::visiblePopovers();
+        if (popovers.empty() || !popovers.back()->popoverView()) return;
+        const std::weak_ptr<ui::PopoverController> front = popovers.back();
+        const auto* bubble = popovers.back()->popoverView().get();
+        for (auto& element : screen_.elements) {
+            const auto on = element.view.lock();
+            if (!element.tap || !on || on->isDescendantOfView(bubble)) continue;
+            element.tap = [front, weakOn = element.view, tap = std::move(element.tap)] {
+                const auto popover = front.lock();
+                const auto v = weakOn.lock();
+                if (!popover || !popover->popoverVisible() || !v) return tap();
+                const auto& through = popover->passthroughViews();
+                if (std::any_of(through.begin(), through.end(),
+                                [&](const auto& p) { return v->isDescendantOfView(p.get()); }))
+                    return tap();
+                popover->simulateTapOutside(v.get());
+                return true;
+            };
+        }
     }
 
     void coverAll() {
@@ -296,7 +330,18 @@ class Walker {
 
     void describeView(ui::View& view, int depth, const std::string& fallbackName) {
         if (!visible(view)) return;
-        if (const auto* owner = view.viewController(); owner && !controllerShown(*owner)) return;
+        // A popover shows its content whatever container the content belongs to.
+        const bool inPopover = dynamic_cast<ui::PopoverView*>(view.superview().get());
+        if (const auto* owner = view.viewController();
+            owner && !inPopover && !controllerShown(*owner))
+            return;
+        auto* const outer = walking_;
+        walking_ = &view;
+        describe(view, depth, fallbackName);
+        walking_ = outer;
+    }
+
+    void describe(ui::View& view, int depth, const std::string& fallbackName) {
         if (describeWhole(view, depth, fallbackName)) return;
         // A touchable view the screen named for accessibility (an image-only tap area, a tab
         // of the browser's strip); a label inside it that says the same is not repeated. An image
@@ -305,6 +350,10 @@ class Walker {
         const bool named = !name.empty() && view.userInteractionEnabled();
         if (named) {
             auto& element = add("view", name, depth);
+            // A touchable image's picture may tell its state (a held marker).
+            if (const auto* image = dynamic_cast<ui::ImageView*>(&view))
+                if (const auto label = imageLabel(image->image().get()); !label.empty())
+                    element.details = " image " + quoteText(label);
             element.tap = [weak = weakOf(view)] {
                 const auto v = weak.lock();
                 if (!v) return false;
@@ -410,6 +459,9 @@ class Walker {
             add("spinner", std::nullopt, depth);
         } else if (auto* v = dynamic_cast<web::WebView*>(&view)) {
             webPage(*v, depth);
+        } else if (dynamic_cast<ui::PopoverView*>(&view)) {
+            add("popover", std::nullopt, depth);
+            for (const auto& subview : ordered(view)) this->view(*subview, depth + 1);
         } else {
             return false;
         }
@@ -610,6 +662,10 @@ class Walker {
         const auto& accessoryView = cell->accessoryView();
         const auto accessoryType =
             table.editing() ? cell->editingAccessoryType() : cell->accessoryType();
+        // The row's picture may tell what the row is (a folder, a bookmark).
+        if (const auto& imageView = cell->imageView(); imageView && visible(*imageView))
+            if (const auto label = imageLabel(imageView->image().get()); !label.empty())
+                row.details += " image " + quoteText(label);
         if (!accessoryView) row.details += accessoryWord(accessoryType);
         if (cell->selected()) row.details += " selected";
         const auto tableOf = [weak = weakOf(table)] { return weak.lock(); };
@@ -700,7 +756,7 @@ class Walker {
     void button(ui::Button& button, int depth, const std::string& fallbackName) {
         const auto image = button.currentImage();
         const std::string name = firstNonEmpty(
-            {button.currentTitle(), button.accessibilityLabel(),
+            {button.currentTitle(), button.accessibilityLabel(), imageLabel(image.get()),
              image ? std::string_view(image->name()) : std::string_view(), fallbackName});
         if (name.empty()) return;
         auto& element = add("button", name, depth);
@@ -825,6 +881,7 @@ class Walker {
 
     Screen& screen_;
     ui::Rect windowBounds_;
+    ui::View* walking_ = nullptr;  // the view being described
 };
 
 }  // namespace

@@ -14,10 +14,12 @@
 //   title "Downloads"                   a navigation bar: its title (or its title view's content),
 //   back "Browser"                        the back button, the left and the right bar buttons;
 //   bar-button "Add"                      system items by name (Add, Done, Edit, Trash, ...),
-//                                         image-only ones by accessibility label, else image name
+//                                         image-only ones by accessibility label (the item's,
+//                                         else its image's), else image name
 //   more 3 rows above                   a table: rows above its page (scroll up to see them),
 //   header "Today"                        section header titles,
-//   row "a.mp3" detail "3 MB" disclosure  rows (their text, detail, accessory, selected; a row
+//   row "a.mp3" detail "3 MB" disclosure  rows (their text, detail, the image's accessibility
+//                                         label, accessory, selected; a row
 //                                         without text is named by its detail, else by its
 //                                         text field (label, placeholder, text), else "row N",
 //                                         N counting the table's rows from 1; while a search
@@ -27,7 +29,8 @@
 //   footer "2 files"                      section footer titles,
 //   more 12 rows below                    rows below its page
 //   label "Free space"                  the views of the screen, back to front
-//   button "Upload"
+//   button "Upload"                     by title, else accessibility label (the button's, else
+//                                         its image's), else image name
 //   field "Name" text "abc" focused     a text field by label (accessibility), else placeholder;
 //   field "Password" secure text "***"    a secure field's text is masked
 //   text-view "Notes" text "..."
@@ -39,7 +42,8 @@
 //   progress 0.40
 //   spinner                             a turning activity indicator
 //   view "Artwork"                      a touchable view, by its accessibility label (a label
-//                                         inside it that reads the same is not repeated)
+//                                         inside it that reads the same is not repeated); an
+//                                         image view adds its image's label (image "Held")
 //   image "Selected"                    an image named for accessibility
 //   page "News" address "http://a/"     a web view: its page's title, its address and, while it
 //     more 40 lines above                 loads, " loading" and how far it got (0.50); then what
@@ -51,6 +55,10 @@
 //                                         it; `scroll` reads on (a page at another address is
 //                                         read from its top)
 //   bar-button "Trash"                  a toolbar's buttons
+//   popover                             a popover (tablet) over the screen: its content,
+//     title "Bookmarks"                     indented; a tap on anything else on the screen (but
+//     row "Top Sites"                       for the views the popover lets through) closes it
+//                                           and does nothing more
 //   menu                                the edit menu over a selection (`select` a page's text
 //     menu-item "Share"                     line), the items it offers
 //   dialog                              a modal dialog over the screen (a job's progress),
@@ -112,6 +120,7 @@ struct ScreenElement {
     std::weak_ptr<platform::ui::Control> control;  // a slider or a picker, for the finger on it
     std::weak_ptr<platform::ui::View> touchable;   // a named view a finger can drag
     std::weak_ptr<platform::ui::View> place;       // the view a finger touches to reach it
+    std::weak_ptr<platform::ui::View> view;        // the view it shows, or the one holding it
 
     std::string line() const;
 };

@@ -6,6 +6,7 @@
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/Localization.h"
 
 namespace corvanella {
 
@@ -14,8 +15,12 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::shared_ptr<ui::Image> imageOnce(std::shared_ptr<ui::Image>& kept, const char* name) {
-    if (!kept) kept = ui::Image::imageNamed(name);
+// `label` tells what a row with the image is, to a person who cannot see it.
+std::shared_ptr<ui::Image> imageOnce(std::shared_ptr<ui::Image>& kept, const char* name,
+                                     const char* label) {
+    if (kept) return kept;
+    kept = ui::Image::imageNamed(name);
+    if (kept) kept->setAccessibilityLabel(ui::localizedString(label));
     return kept;
 }
 
@@ -99,17 +104,18 @@ void BookMarkManager::savePlistsToDisk() {
 // --- Images ---
 
 std::shared_ptr<ui::Image> BookMarkManager::getBookmarkLargeFolderImage() {
-    return imageOnce(bookmarkLargeFolderImage_, "Folder@2x.png");
+    return imageOnce(bookmarkLargeFolderImage_, "Folder@2x.png", "Folder");
 }
 
 std::shared_ptr<ui::Image> BookMarkManager::getBookmarkFolderImage() {
-    return imageOnce(bookmarkFolderImage_, "Folder.png");
+    return imageOnce(bookmarkFolderImage_, "Folder.png", "Folder");
 }
 
 std::shared_ptr<ui::Image> BookMarkManager::getBookmarkFileImage() {
-    return imageOnce(bookmarkFileImage_, UtilitiesManager::sharedInstance().is_iPad()
-                                             ? "Bookmark_file.png"
-                                             : "Bookmark.png");
+    return imageOnce(
+        bookmarkFileImage_,
+        UtilitiesManager::sharedInstance().is_iPad() ? "Bookmark_file.png" : "Bookmark.png",
+        "Page");
 }
 
 // --- Edits ---

@@ -57,6 +57,10 @@ HistoryManager::HistoryManager() : historyItemsArray_(std::make_shared<HistoryLi
     historyFolderImage_ = ui::Image::imageNamed("HistoryFolder.png");
     historyFileImage_ = ui::Image::imageNamed(
         UtilitiesManager::sharedInstance().is_iPad() ? "Bookmark_file.png" : "Bookmark.png");
+    // What a row with the image is, to a person who cannot see it.
+    if (historyFolderImage_)
+        historyFolderImage_->setAccessibilityLabel(ui::localizedString("History"));
+    if (historyFileImage_) historyFileImage_->setAccessibilityLabel(ui::localizedString("Page"));
     loadPlistsFromDisk();
 }
 

@@ -128,6 +128,11 @@ void RingtoneMakerViewController::viewDidLoad() {
     clipEndTime_ = 40;
     clipButtonNormalImage_ = ui::Image::imageNamed("Ringtone_Point.png");
     clipButtonSelectedImage_ = ui::Image::imageNamed("Ringtone_PointSelected.png");
+    // The marker's picture tells whether a finger holds it.
+    if (clipButtonNormalImage_)
+        clipButtonNormalImage_->setAccessibilityLabel(ui::localizedString("Marker"));
+    if (clipButtonSelectedImage_)
+        clipButtonSelectedImage_->setAccessibilityLabel(ui::localizedString("Held Marker"));
     clipStartSetButtonImageView_->setImage(clipButtonNormalImage_);
     clipEndSetButtonImageView_->setImage(clipButtonNormalImage_);
     trackGraphScrollView_->setDelegate(this);

@@ -129,7 +129,9 @@ void VLCRMoviePlayerController::loadView() {
     upperToolBar_->setBackgroundColor(ui::Color::colorWithWhiteAlpha(0, 0.7));
     upperToolBar_->setAutoresizingMask(ui::kViewAutoresizingFlexibleWidth);
     doneButton_ = controlButton({{5, 2}, {50, 40}}, "Done");
-    maximizeButton_ = controlButton({{width - 170, 2}, {40, 40}}, "Full Screen");
+    // Named by its image, which tells whether the movie fills the screen.
+    maximizeButton_ =
+        std::make_shared<ui::Button>(ui::ButtonType::Custom, ui::Rect{{width - 170, 2}, {40, 40}});
     snapShotButton_ = controlButton({{width - 125, 2}, {40, 40}}, "Snapshot");
     subtitlesButton_ = controlButton({{width - 85, 2}, {40, 40}}, "Subtitles");
     playlistButton_ = controlButton({{width - 45, 2}, {40, 40}}, "Playlist");
@@ -229,6 +231,10 @@ void VLCRMoviePlayerController::viewDidLoad() {
     volumeSlider_->setHidden(true);
     maximizeButtonImage_ = ui::Image::imageNamed("movie_zoomout_icon.png");
     minimizeButtonImage_ = ui::Image::imageNamed("movie_zoomin_icon.png");
+    if (maximizeButtonImage_)
+        maximizeButtonImage_->setAccessibilityLabel(ui::localizedString("Full Screen"));
+    if (minimizeButtonImage_)
+        minimizeButtonImage_->setAccessibilityLabel(ui::localizedString("Exit Full Screen"));
     scrubSeekForwardImage_ = ui::Image::imageNamed("SeekForward.png");
     scrubSeekBackwardImage_ = ui::Image::imageNamed("SeekRewind.png");
     maximizeButton_->setImageForState(maximizeButtonImage_, ui::kControlStateNormal);

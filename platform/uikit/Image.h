@@ -27,11 +27,15 @@ class Image {
     static std::shared_ptr<Image> imageWithData(std::vector<std::uint8_t> bytes);
 
     const std::string& name() const { return name_; }  // empty unless loaded by name
+    // What the image tells a person who cannot see it (an image-only button is read by it).
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     const std::vector<std::uint8_t>& data() const { return data_; }
     Size size() const { return size_; }
 
   private:
     std::string name_;
+    std::string accessibilityLabel_;
     std::vector<std::uint8_t> data_;
     Size size_;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // Stands in for the platform's popover controller (tablets): a controller's view shown in a
-// bubble pointing at a rectangle of a view or at a bar button. Visible popovers are in a
-// process-wide list. A finger's tap outside the popover (and outside its passthrough views)
-// asks the delegate whether it may close, closes it and tells the delegate; closing it from
-// code tells the delegate nothing, as on the platform. The content controller appears when
-// the popover is shown and disappears when it closes. Main thread only.
+// bubble pointing at a rectangle of a view or at a bar button. The bubble is a PopoverView laid
+// over everything in the anchor's window (the key window for a bar button), beside the anchor on
+// the side the arrow tells, kept inside the window. Visible popovers are in a process-wide list. A
+// finger's tap outside the popover (and outside its passthrough views) asks the delegate whether it
+// may close, closes it and tells the delegate; closing it from code tells the delegate nothing, as
+// on the platform. The content controller appears when the popover is shown and disappears when it
+// closes. Main thread only.
 
 #include <memory>
 #include <optional>
@@ -12,12 +14,12 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Geometry.h"
+#include "platform/uikit/View.h"
 
 namespace platform::ui {
 
 class BarButtonItem;
 class PopoverController;
-class View;
 class ViewController;
 
 using PopoverArrowDirection = unsigned;
@@ -33,6 +35,17 @@ class PopoverControllerDelegate {
     virtual ~PopoverControllerDelegate() = default;
     virtual bool popoverControllerShouldDismissPopover(PopoverController&) { return true; }
     virtual void popoverControllerDidDismissPopover(PopoverController&) {}
+};
+
+// The bubble on the screen: the content controller's view fills it.
+class PopoverView : public View {
+  public:
+    explicit PopoverView(std::weak_ptr<PopoverController> controller)
+        : controller_(std::move(controller)) {}
+    std::shared_ptr<PopoverController> controller() const { return controller_.lock(); }
+
+  private:
+    std::weak_ptr<PopoverController> controller_;
 };
 
 class PopoverController : public fnd::Object,
@@ -58,6 +71,8 @@ class PopoverController : public fnd::Object,
     void setDelegate(PopoverControllerDelegate* delegate) { delegate_ = delegate; }
 
     bool popoverVisible() const { return visible_; }
+    // The bubble while the popover shows, else none.
+    const std::shared_ptr<PopoverView>& popoverView() const { return popoverView_; }
     // The arrow chosen from the permitted ones (up first, then down, left, right); unknown
     // while the popover is not shown.
     PopoverArrowDirection popoverArrowDirection() const { return arrow_; }
@@ -80,6 +95,9 @@ class PopoverController : public fnd::Object,
 
   private:
     void present(PopoverArrowDirection directions, bool animated);
+    void showOverWindow();
+    // Where the bubble points, in the window's coordinates.
+    Rect anchorInWindow(const View& window) const;
 
     std::shared_ptr<ViewController> content_;
     std::optional<Size> contentSize_;
@@ -90,6 +108,7 @@ class PopoverController : public fnd::Object,
     std::weak_ptr<View> anchorView_;
     Rect anchorRect_;
     std::weak_ptr<BarButtonItem> anchorItem_;
+    std::shared_ptr<PopoverView> popoverView_;
 };
 
 }  // namespace platform::ui

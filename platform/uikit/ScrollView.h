@@ -33,6 +33,9 @@ class ScrollView : public View {
     void setContentSize(Size size) { contentSize_ = size; }
     const EdgeInsets& contentInset() const { return contentInset_; }
     void setContentInset(const EdgeInsets& inset) { contentInset_ = inset; }
+    // How far in from the edges the indicators run (what lies over the content there).
+    const EdgeInsets& scrollIndicatorInsets() const { return scrollIndicatorInsets_; }
+    void setScrollIndicatorInsets(const EdgeInsets& insets) { scrollIndicatorInsets_ = insets; }
     bool scrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
     bool scrollsToTop() const { return scrollsToTop_; }
@@ -63,6 +66,7 @@ class ScrollView : public View {
   private:
     Size contentSize_;
     EdgeInsets contentInset_;
+    EdgeInsets scrollIndicatorInsets_;
     bool scrollEnabled_ = true;
     bool scrollsToTop_ = true;
     bool pagingEnabled_ = false;

@@ -75,7 +75,8 @@ class View : public Responder {
     // Geometry.
     Rect frame() const;
     // With a transform other than the identity only the center moves.
-    void setFrame(const Rect& frame);
+    // Also how a superview's autoresizing places the view, so a subclass may keep it in place.
+    virtual void setFrame(const Rect& frame);
     const Rect& bounds() const { return bounds_; }
     void setBounds(const Rect& bounds);
     Point center() const { return center_; }

@@ -96,6 +96,23 @@ TEST_F(HostBlockList, AListAlreadyInTheSettingsFolderIsKeptAndRead) {
     EXPECT_FALSE(manager.isURLBlockable("http://x' OR '1'='1.example/"));
 }
 
+TEST_F(HostBlockList, EverySpellingOfAListedHostIsBlocked) {
+    writeList({"localhost", "Mixed.Example", "rooted.example."});
+    auto& manager = started();
+    const struct {
+        const char* url;
+        bool blocked;
+    } cases[] = {
+        {"http://localhost/", true},          {"http://localhost./", true},
+        {"http://LOCALHOST.:8080/x", true},   {"http://LocalHost../", true},
+        {"http://mixed.example/", true},      {"http://MIXED.EXAMPLE./", true},
+        {"http://rooted.example/", true},     {"http://rooted.example./", true},
+        {"http://localhost.example/", false}, {"http://xlocalhost/", false},
+        {"http://local%68ost./", true},  // an escaped letter is still that letter
+    };
+    for (const auto& c : cases) EXPECT_EQ(manager.isURLBlockable(c.url), c.blocked) << c.url;
+}
+
 TEST_F(HostBlockList, WithBlockingOffNoHostIsBlocked) {
     defaults().setBoolForKey(false, kBlockAdsKey);
     auto& manager = started();

@@ -5,6 +5,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/TouchSimulation.h"
 #include "platform/uikit/Window.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -138,6 +139,26 @@ TEST_F(BrowserNavigationItemTest, ReloadShowsATenthAtOnceAndTheLockFollowsTheTit
     bar_->setURL("http://plain.test/");
     EXPECT_TRUE(bar_->httpsLockImageView()->hidden());
     EXPECT_EQ(bar_->titleLabel()->frame().origin.x, 14);
+}
+
+TEST_F(BrowserNavigationItemTest, TheStripStaysAtTheFieldsLeftEdgeAndAFingerOnItEditsTheField) {
+    const auto field = bar_->addressTextField();
+    const auto strip = field->progressBar();
+    field->setLoadingProgress(0.5);
+    for (const double width : {150.0, 290.0, 196.0}) {
+        field->setFrame({field->frame().origin, {width, field->frame().height()}});
+        EXPECT_EQ(strip->frame().origin.x, 0) << width;
+        EXPECT_EQ(strip->frame().width(), width - 3) << width;
+        // The progress follows the new width.
+        EXPECT_DOUBLE_EQ(strip->progressImageView()->frame().width(), (width - 3) * 0.5) << width;
+    }
+
+    window_->makeKeyAndVisible();
+    const ui::Point onStrip{strip->bounds().width() * 0.25, strip->bounds().center().y};
+    ASSERT_EQ(ui::simulateTap(*strip, onStrip), strip);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(bar_->isAddressBarActiveFlag());
+    EXPECT_FALSE(strip->isFirstResponder());
 }
 
 TEST_F(BrowserNavigationItemTest, TheLoadStateChoosesStopOrReload) {

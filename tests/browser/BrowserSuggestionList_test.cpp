@@ -160,6 +160,22 @@ TEST_F(SuggestionList, WithoutSuggestionsTheFindRowShowsAndAFailedServiceChanges
     EXPECT_EQ(list().titleForHeaderInSection(1), "");
 }
 
+TEST_F(SuggestionList, AFailedReplyTakesThePreviousKeywordsSuggestionsOffTheList) {
+    show();
+    typeInto(*bar().searchTextField(), "cat");
+    ASSERT_TRUE(suggestionsShown(2));
+    service.route(kServicePath, HttpReply::bytes(R"(["cats",["catsup","catsuit"]])").cutAfter(4));
+    bar().searchTextField()->simulateTyping("s");
+    ASSERT_TRUE(time.runUntil(
+        [&] {
+            const auto request = service.lastRequest(kServicePath);
+            return request && request->target.ends_with("&q=cats");
+        },
+        kHangLimit));
+    ASSERT_TRUE(suggestionsShown(0));
+    EXPECT_EQ(rowText(0, 0), "Find \"cats\"");
+}
+
 TEST_F(SuggestionList, ALateSuggestionReplyNeverReplacesHistoryMatches) {
     show();
     typeInto(*bar().addressTextField(), "other");

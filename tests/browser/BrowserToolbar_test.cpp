@@ -358,6 +358,12 @@ TEST_F(TabletToolbar, TheDownloadsPopoverIsMadeOnceAndKeptForLater) {
     browser->applicationDidEnterBackground(ui::Application::sharedApplication());
     EXPECT_FALSE(popover->popoverVisible());
     EXPECT_EQ(browser->downloadsPopoverController(), popover);
+    // So does leaving the browser for another tab.
+    press(*control("Downloads"));
+    ASSERT_TRUE(popover->popoverVisible());
+    ASSERT_TRUE(tabs->simulateTabTap(1));
+    EXPECT_FALSE(popover->popoverVisible());
+    EXPECT_EQ(browser->downloadsPopoverController(), popover);
     // The screen and its popover hold each other for the life of the program; not here.
     downloads->setPopoverController(nullptr);
     DownloadsManager::sharedManager().setDownloadsViewController(nullptr);

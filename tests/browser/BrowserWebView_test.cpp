@@ -268,17 +268,22 @@ class ScrollAwayBarTest : public BrowserWebViewTest {
                bar_->frame().origin.y == -bar_->frame().height();
     }
     void scrollTo(double x, double y) { page_->webScroller()->setContentOffset({x, y}); }
+    // The scroll indicators run from below what covers the page's top.
+    double indicatorTop() const { return page_->webScroller()->scrollIndicatorInsets().top; }
 };
 
 TEST_F(ScrollAwayBarTest, TheBarIsPinnedWhileAScrolledPageLoadsAndScrollsAwayAfterTheLoad) {
     loadPage();
+    const double h = bar_->frame().height();
     EXPECT_TRUE(barInContent());
     EXPECT_TRUE(page_->navBarIsAddedToWebViewFlag());
+    EXPECT_EQ(indicatorTop(), h);
     scrollTo(0, 500);
     engine().startFrame();
     EXPECT_TRUE(barPinned());
     EXPECT_EQ(bar_->frame().origin.x, 0);
     EXPECT_FALSE(page_->navBarIsAddedToWebViewFlag());
+    EXPECT_EQ(indicatorTop(), 0);
     engine().finishFrame();
     time_.runFor(0.49);
     EXPECT_TRUE(barPinned());
@@ -288,6 +293,7 @@ TEST_F(ScrollAwayBarTest, TheBarIsPinnedWhileAScrolledPageLoadsAndScrollsAwayAft
     EXPECT_EQ(page_->webScroller()->contentOffset().y, 0);
     EXPECT_TRUE(barInContent());
     EXPECT_TRUE(page_->navBarIsAddedToWebViewFlag());
+    EXPECT_EQ(indicatorTop(), h);
     EXPECT_EQ(page_->loadingState(), 0);
 }
 
@@ -323,10 +329,12 @@ TEST_F(ScrollAwayBarTest, PullingALoadingPageDownPastSixtyPointsTakesTheBarAlong
     scrollTo(0, -80);
     EXPECT_TRUE(barInContent());
     EXPECT_TRUE(page_->navBarIsAddedToWebViewFlag());
+    EXPECT_EQ(indicatorTop(), 80);
     scrollTo(0, -30);
     EXPECT_TRUE(barPinned());
     EXPECT_EQ(bar_->frame().origin.y, 0);
     EXPECT_FALSE(page_->navBarIsAddedToWebViewFlag());
+    EXPECT_EQ(indicatorTop(), bar_->frame().height());
 }
 
 TEST_F(ScrollAwayBarTest, ScrollingSidewaysKeepsTheBarOverTheDocument) {

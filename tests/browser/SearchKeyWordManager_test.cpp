@@ -118,6 +118,20 @@ TEST_F(SearchKeyWordManagerTest, OnlyTextIsKeptAndEachPhraseStaysOneLineOfBounde
     EXPECT_EQ(heard.suggestions[3], "s0");
 }
 
+TEST_F(SearchKeyWordManagerTest, EveryLineBreakingCharacterBecomesASpace) {
+    const auto heard = replyTo(HttpReply::bytes(
+        "[\"a\",[\"line\\u2028sep\",\"para\\u2029sep\",\"next\\u0085line\",\"c1\\u009fend\","
+        "\"tab\\tx\",\"kept \\u2027 \\u00a0 \\u202a\"]]"));
+    const std::vector<std::string> expected{
+        "line sep",
+        "para sep",
+        "next line",
+        "c1 end",
+        "tab x",
+        "kept \u2027 \u00a0 \u202a"};  // neighbours of the breaks are ordinary characters
+    EXPECT_EQ(heard.suggestions, expected);
+}
+
 TEST_F(SearchKeyWordManagerTest, AHugeReplyIsDroppedAsAFailureWithItsLengthAnnouncedOrNot) {
     const std::string huge =
         "[\"cat\",[\"" + std::string(SearchKeyWordManager::kMaximumReplyLength, 'a') + "\"]]";

@@ -113,6 +113,7 @@ void TQFileListViewController::viewDidLoad() {
     selectAllBarButton_ =
         ui::BarButtonItem::withImageName(kCheckAllImageName, ui::BarButtonItemStyle::Plain,
                                          [this](ui::BarButtonItem&) { selectAllButtonTapped(); });
+    showSelectAllImage(kCheckAllImageName);
     auto tenPoints = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
     tenPoints->setWidth(10);
     auto fivePoints = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
@@ -336,14 +337,16 @@ void TQFileListViewController::setSelectionForAllItems(bool selected) {
 }
 
 void TQFileListViewController::selectAllButtonTapped() {
-    if (selectAllBarButton_->imageName() == kCheckAllImageName) {
-        setSelectionForAllItems(true);
-        selectAllBarButton_->setImageName(kUnCheckAllImageName);
-    } else {
-        setSelectionForAllItems(false);
-        selectAllBarButton_->setImageName(kCheckAllImageName);
-    }
+    const bool all = selectAllBarButton_->imageName() == kCheckAllImageName;
+    setSelectionForAllItems(all);
+    showSelectAllImage(all ? kUnCheckAllImageName : kCheckAllImageName);
     tableView_->reloadData();
+}
+
+void TQFileListViewController::showSelectAllImage(const char* imageName) {
+    selectAllBarButton_->setImageName(imageName);
+    selectAllBarButton_->setAccessibilityLabel(ui::localizedString(
+        std::string_view(imageName) == kCheckAllImageName ? "Select All" : "Select None"));
 }
 
 void TQFileListViewController::editBarButtonTapped() {

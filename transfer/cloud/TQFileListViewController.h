@@ -137,6 +137,8 @@ class TQFileListViewController : public platform::ui::ViewController,
     struct DeleteJob;
 
   private:
+    // The image of the select-all button and the label it is read by.
+    void showSelectAllImage(const char* imageName);
     Items selectedItems() const;
     // Asks before deleting `confirmed` (what is selected as the sheet shows): Delete deletes
     // those and no other; anything else runs `cancelled`.
