@@ -13,7 +13,7 @@
 //   resign        save the browser's and the engine's lists; the lock goes up at once
 //   background    save the selected tab; "AppWillEnterBackground"
 //   foreground    end the background task; sharing goes off when the background time ran out
-//   terminate     save the selected tab, pause the downloads, save the lists
+//   terminate     save the selected tab and the open tabs, pause the downloads, save the lists
 //
 // It also routes URLs and files handed over by other applications and tapped notifications,
 // answers the allowed orientations, and warns when the disk is almost full. The update service

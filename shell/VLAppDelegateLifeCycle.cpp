@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "browser/store/BookMarkManager.h"
 #include "browser/BrowserViewController.h"
+#include "browser/store/BookMarkManager.h"
 #include "browser/store/HistoryManager.h"
 #include "core/filestore/FileManager.h"
 #include "core/hooks/DownloadEngine.h"
@@ -133,6 +133,8 @@ void VLAppDelegate::applicationWillTerminate(ui::Application&) {
     fnd::NotificationCenter::defaultCenter().postNotificationName(
         kAppWillEnterBackgroundNotification);
     saveSelectedTabIndex();
+    // The open tabs come back at the next start, as after a stay in the background.
+    if (browserViewController_) browserViewController_->copyTabURLsToUserDefaults();
     downloadEngine().refreshDownloadTabBadges();
     downloadEngine().pauseAllActiveDownloads();
     BookMarkManager::sharedManager().savePlistsToDisk();

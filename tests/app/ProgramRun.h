@@ -28,10 +28,12 @@ struct Finished {
 };
 
 // Runs the program with `arguments`; what it prints goes through a pipe and a file. `watch`, when
-// given, sees the output printed so far each time more arrives, while the program runs.
+// given, sees the output printed so far each time more arrives, while the program runs; the
+// program's process is `*started` meanwhile.
 inline Finished runProgram(const std::vector<std::string>& arguments,
                            const std::filesystem::path& scratch,
-                           const std::function<void(const std::string&)>& watch = {}) {
+                           const std::function<void(const std::string&)>& watch = {},
+                           pid_t* started = nullptr) {
     std::vector<char*> argv{const_cast<char*>(CORVANELLA_PROGRAM)};
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -50,6 +52,7 @@ inline Finished runProgram(const std::vector<std::string>& arguments,
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (started && spawned == 0) *started = pid;
     close(pipeEnds[1]);
     Finished finished;
     char buffer[4096];

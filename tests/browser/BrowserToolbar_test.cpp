@@ -12,6 +12,7 @@
 #include "browser/store/HistoryViewController.h"
 #include "core/util/UtilitiesManager.h"
 #include "downloads/DownloadsViewController.h"
+#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
@@ -264,6 +265,38 @@ TEST_F(BrowserToolbar, TheHistoryScreenOpensDeletesAndClears) {
     EXPECT_TRUE(history.historyItemsInternalArray().empty());
     EXPECT_EQ(platform::fnd::readArrayFromFile((home.settings() / "history.plist").string()),
               platform::fnd::Value::Array{});
+}
+
+TEST_F(BrowserToolbar, AnEntryOfAnEarlierDayOpensFromItsDaysScreen) {
+    namespace fnd = platform::fnd;
+    const fnd::Date earlier{fnd::Date::now().timeIntervalSinceReferenceDate - 3 * 86400.0};
+    ASSERT_EQ(fnd::writePropertyListToFile(
+                  (home.settings() / "history.plist").string(),
+                  fnd::Value(fnd::Value::Array{fnd::Value::Dictionary{{"title", "Old"},
+                                                                      {"link", "http://old.test/"},
+                                                                      {"lastVisitedDate", earlier},
+                                                                      {"numOfTimesVisited", 2}}})),
+              std::nullopt);
+    HistoryManager::sharedManager().loadPlistsFromDisk();
+    const std::string day = fnd::localDateString(earlier, "EEEE, MMM d");
+
+    openBookmarks()->mainTableView()->simulateTapOnRowAtIndexPath(row(0));
+    time.runFor(0.5);
+    const auto screen = presented<HistoryViewController>();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(rows(*screen->mainTableView()), Strings{day});
+    screen->mainTableView()->simulateTapOnRowAtIndexPath(row(0));
+    time.runFor(0.5);
+    const auto dayScreen = presented<HistoryViewController>();
+    ASSERT_TRUE(dayScreen);
+    ASSERT_NE(dayScreen, screen);
+    EXPECT_EQ(dayScreen->title(), day);
+    ASSERT_EQ(rows(*dayScreen->mainTableView()), Strings{"Old"});
+
+    dayScreen->mainTableView()->simulateTapOnRowAtIndexPath(row(0));
+    time.runFor(0.3);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(engineOf(front()).loads.back(), "http://old.test/");
 }
 
 TEST_F(BrowserToolbar, ThePageInFrontIsAddedToTheBookmarksFromTheActionSheet) {
