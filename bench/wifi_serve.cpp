@@ -1,9 +1,7 @@
 // Serves a home's Documents folder with the Wi-Fi file server until stdin closes, for the
-// benchmark script: wifi_serve HOME web|webdav [CONNECTIONS]. Prints the port once listening.
-// CONNECTIONS raises the connection caps (all load comes from one address here).
+// benchmark scripts: wifi_serve HOME web|webdav. Prints the port once listening.
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -11,18 +9,14 @@
 #include "transfer/wifi/WifiFileServer.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: wifi_serve HOME web|webdav [CONNECTIONS]\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: wifi_serve HOME web|webdav\n");
         return 2;
     }
     platform::fnd::setHomeDirectory(argv[1]);
     corvanella::WifiFileServer server;
     server.setInterface("127.0.0.1");
     server.setPort(0);
-    if (argc == 4) {
-        const unsigned connections = unsigned(std::strtoul(argv[3], nullptr, 10));
-        server.setLimits({.connections = connections, .connectionsPerAddress = connections});
-    }
     const auto mode = std::string(argv[2]) == "webdav" ? corvanella::WifiFileServer::Mode::WebDAV
                                                        : corvanella::WifiFileServer::Mode::WebPage;
     platform::fnd::Error error;

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# The Wi-Fi file server beside nginx on the same folder, on loopback, both pinned to the same
-# cores (wrk on the others) and measured in alternating rounds:
-# - 4 KiB file, wrk keep-alive at 50, 200 and 1,000 connections: requests/s and p99, medians
-#   of the rounds; once with the connection caps raised (all load comes from one address) and
-#   once with the program's own caps, where wrk's refused connections are counted too;
+# The Wi-Fi file server beside nginx (and lighttpd for WebDAV) on the same folder, on loopback,
+# the servers pinned to the same cores (the clients on the others), in rounds that alternate
+# which server goes first; every figure is the median of the rounds with their range:
+# - 4 KiB file, wrk keep-alive at 50, 200 and 1,000 connections, with the program's own caps
+#   (1,024 connections, 64 per address): the client's connections come from 16 loopback
+#   addresses (127.0.0.2 ...), as from that many machines; requests/s, p99 and wrk's errors;
 # - memory (PSS: nginx's processes added up, shared pages counted once) at 1,000 connections
 #   and 10 s after the load ends;
 # - 1 GiB GET and PUT (every PUT's status and stored bytes checked);
-# - the listing page (nginx: autoindex) and PROPFIND depth 1 of folders of 1,000, 10,000 and
-#   100,000 entries: time and the server's peak memory above idle (a fresh server each).
-# Benchmarks only. CORES (default 2) and ROUNDS (default 3) can be set.
+# - the listing page beside nginx's autoindex and PROPFIND depth 1 beside lighttpd's WebDAV,
+#   of folders of 1,000, 10,000 and 100,000 entries (every reply checked to list them all):
+#   time, and our server's peak memory above idle (a fresh server each round).
+# Benchmarks only. CORES (default 2) and ROUNDS (default 5) can be set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-bench-deps.sh
 PATH="$PATH:/usr/sbin"
 ulimit -n 65536 2>/dev/null || true
 cores=${CORES:-2}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
+sources=16
 last_cpu=$(($(nproc) - 1))
 server_cpus="0-$((cores - 1))"
 client_cpus="$cores-$last_cpu"
@@ -45,15 +48,17 @@ for entries in 1000 10000 100000; do
 done
 chmod -R a+rX "$home/Documents"
 
-echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) (shared with other developers)"
-echo "Servers on cores $server_cpus, wrk on cores $client_cpus"
+cc -O2 -shared -fPIC -o "$work/spread_sources.so" bench/lib/spread_sources.c -ldl
 
-# Starts wifi_serve (MODE [CONNECTIONS]) on the server cores; sets `ours` and `server_pid`.
+echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) (shared with other developers)"
+echo "Servers on cores $server_cpus, clients on cores $client_cpus; $rounds rounds, medians [min-max]"
+
+# Starts wifi_serve (MODE) on the server cores; sets `ours` and `server_pid`.
 start_server() {
   local fifo
   fifo=$(mktemp -u "$work/in.XXXX")
   mkfifo "$fifo"
-  taskset -c "$server_cpus" build/bench/bench/wifi_serve "$home" "$@" <"$fifo" >"$fifo.port" 2>/dev/null &
+  taskset -c "$server_cpus" build/bench/bench/wifi_serve "$home" "$1" <"$fifo" >"$fifo.port" 2>/dev/null &
   server_pid=$!
   pids+=("$server_pid")
   exec {keep}>"$fifo"  # holds its input open until the script ends
@@ -62,7 +67,8 @@ start_server() {
 }
 stop_server() { kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; }
 
-theirs=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+theirs=$(free_port)
 cat >"$work/nginx.conf" <<CONF
 daemon off;
 worker_processes $cores;
@@ -89,6 +95,26 @@ nginx_pid=$!
 pids+=("$nginx_pid")
 until curl -s -o /dev/null "http://127.0.0.1:$theirs/"; do sleep 0.05; done
 
+# lighttpd's WebDAV, for PROPFIND only; started fresh for each measure, as ours.
+lighttpd_port=$(free_port)
+cat >"$work/lighttpd.conf" <<CONF
+server.document-root = "$home/Documents"
+server.bind = "127.0.0.1"
+server.port = $lighttpd_port
+server.pid-file = "$work/lighttpd.pid"
+server.errorlog = "$work/lighttpd-error.log"
+server.modules = ("mod_webdav")
+webdav.activate = "enable"
+webdav.is-readonly = "enable"
+CONF
+start_lighttpd() {
+  taskset -c "$server_cpus" lighttpd -D -f "$work/lighttpd.conf" &
+  lighttpd_pid=$!
+  pids+=("$lighttpd_pid")
+  until curl -s -o /dev/null "http://127.0.0.1:$lighttpd_port/"; do sleep 0.05; done
+}
+stop_lighttpd() { kill "$lighttpd_pid"; wait "$lighttpd_pid" 2>/dev/null || true; }
+
 pss_kib() {  # the PSS of the given processes, added up
   local total=0 pid
   for pid in "$@"; do
@@ -98,11 +124,22 @@ pss_kib() {  # the PSS of the given processes, added up
 }
 nginx_pss() { pss_kib "$nginx_pid" $(pgrep -P "$nginx_pid"); }
 kib() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# The median of the numbers on stdin with their range: "median [min-max]" (FORMAT for each).
+summary() {
+  sort -g | awk -v f="${1:-%.3f}" '{ v[NR] = $1 }
+    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+          printf f " [" f "-" f "]\n", m, v[1], v[NR] }'
+}
+median() { summary "$@" | cut -d' ' -f1; }
+column_of() { awk -v c="$2" '{ print $c }' "$1"; }
+# The median of column COLUMN-A of FILE-A over that of COLUMN-B of FILE-B.
+ratio() { awk -v a="$(column_of "$1" "$2" | median)" -v b="$(column_of "$3" "$4" | median)" 'BEGIN { print a / b }'; }
 
-# wrk on the client cores: PORT CONNECTIONS -> "requests/s p99-ms errors memory-during memory-after"
+# wrk on the client cores, its connections spread over the loopback addresses:
+# PORT CONNECTIONS -> "requests/s p99-ms errors memory-during memory-after"
 run_wrk() {
-  taskset -c "$client_cpus" wrk -t4 -c"$2" -d10s --latency "http://127.0.0.1:$1/small.bin" >"$work/wrk.txt" &
+  SPREAD_SOURCES=$sources LD_PRELOAD="$work/spread_sources.so" \
+    taskset -c "$client_cpus" wrk -t4 -c"$2" -d10s --latency "http://127.0.0.1:$1/small.bin" >"$work/wrk.txt" &
   local wrk_pid=$! during after
   sleep 5
   if [ "$1" = "$theirs" ]; then during=$(nginx_pss); else during=$(pss_kib "$server_pid"); fi
@@ -117,74 +154,119 @@ run_wrk() {
     END { print rate, p99, errors + 0, during, after }' "$work/wrk.txt"
 }
 
-small_file_table() {  # title, then wifi_serve's arguments
-  local title=$1
-  shift
-  start_server "$@"
-  echo
-  echo "4 KiB GET, wrk -t4 -d10s keep-alive, $title, medians of $rounds rounds:"
-  printf '  %5s | %9s %8s %7s %9s %9s | %9s %8s %9s %9s | %5s\n' conns "ours r/s" "p99 ms" errors "PSS KiB" "10s after" \
-    "nginx r/s" "p99 ms" "PSS KiB" "10s after" ratio
-  local connections round
-  for connections in 50 200 1000; do
-    : >"$work/ours.txt"
-    : >"$work/theirs.txt"
-    for ((round = 0; round < rounds; round++)); do
+start_server webdav
+echo
+echo "4 KiB GET, wrk -t4 -d10s keep-alive from $sources addresses, the program's own caps:"
+printf '  %5s | %-22s %-20s %6s %9s %9s | %-22s %-20s %9s %9s | %5s %5s\n' conns "ours r/s" "p99 ms" errors \
+  "PSS KiB" "10s after" "nginx r/s" "p99 ms" "PSS KiB" "10s after" rate p99
+for connections in 50 200 1000; do
+  : >"$work/ours.txt"
+  : >"$work/theirs.txt"
+  for ((round = 0; round < rounds; round++)); do
+    if ((round % 2 == 0)); then
       run_wrk "$ours" "$connections" >>"$work/ours.txt"
       run_wrk "$theirs" "$connections" >>"$work/theirs.txt"
-    done
-    local column values=()
-    for column in 1 2 3 4 5; do values+=("$(awk -v c=$column '{ print $c }' "$work/ours.txt" | median)"); done
-    for column in 1 2 4 5; do values+=("$(awk -v c=$column '{ print $c }' "$work/theirs.txt" | median)"); done
-    printf '  %5d | %9.0f %8.2f %7d %9d %9d | %9.0f %8.2f %9d %9d | %5.2f\n' "$connections" "${values[@]}" \
-      "$(awk -v a="${values[0]}" -v b="${values[5]}" 'BEGIN { print a / b }')"
+    else
+      run_wrk "$theirs" "$connections" >>"$work/theirs.txt"
+      run_wrk "$ours" "$connections" >>"$work/ours.txt"
+    fi
   done
-  stop_server
-}
-small_file_table "connection caps raised to 4,096" webdav 4096
-all_rounds=$rounds
-rounds=1
-small_file_table "the program's own caps (1,024, 64 per address: wrk's extra connections are refused)" webdav
-rounds=$all_rounds
-
-start_server webdav 4096
-best_time() {  # the best of three runs of a curl command: "seconds status"
-  local best=999999 result t status
-  for _ in 1 2 3; do
-    result=$("$@" -s -o /dev/null -w '%{time_total} %{http_code}')
-    read -r t status <<<"$result"
-    best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-  done
-  echo "$best $status"
-}
-read -r get_ours _ < <(best_time curl "http://127.0.0.1:$ours/big.bin")
-read -r get_theirs _ < <(best_time curl "http://127.0.0.1:$theirs/big.bin")
-echo
-echo "1 GiB GET: file server ${get_ours} s, nginx ${get_theirs} s"
-read -r put_ours status_ours < <(best_time curl -T "$work/big.bin" "http://127.0.0.1:$ours/put/ours.bin")
-read -r put_theirs status_theirs < <(best_time curl -T "$work/big.bin" "http://127.0.0.1:$theirs/put/theirs.bin")
-stored() { if cmp -s "$1" "$work/big.bin"; then echo "stored whole"; else echo "NOT STORED"; fi; }
-echo "1 GiB PUT: file server ${put_ours} s (last status $status_ours, $(stored "$home/Documents/put/ours.bin")), nginx ${put_theirs} s (last status $status_theirs, $(stored "$home/Documents/put/theirs.bin"))"
-rm -f "$home/Documents/put/"*.bin
-stop_server
-
-echo
-echo "Listing page and PROPFIND depth 1 (a fresh server for each; peak memory above idle):"
-printf '  %7s | %10s %9s | %10s | %10s %9s\n' entries "page s" "peak KiB" "nginx s" "PROPFIND s" "peak KiB"
-for entries in 1000 10000 100000; do
-  start_server web
-  idle=$(kib "$server_pid" VmRSS)
-  page=$(curl -s -o "$work/page.html" -w '%{time_total}' "http://127.0.0.1:$ours/list$entries/")
-  page_peak=$(($(kib "$server_pid" VmHWM) - idle))
-  stop_server
-  rows=$(grep -o 'class="evenrw"' "$work/page.html" | wc -l)
-  [ "$rows" -eq "$entries" ] || echo "  listing page has $rows rows, not $entries"
-  nginx_page=$(curl -s -o "$work/autoindex.html" -w '%{time_total}' "http://127.0.0.1:$theirs/list$entries/")
-  start_server webdav
-  idle=$(kib "$server_pid" VmRSS)
-  propfind=$(curl -s -o "$work/propfind.xml" -w '%{time_total}' -X PROPFIND -H 'Depth: 1' "http://127.0.0.1:$ours/list$entries/")
-  propfind_peak=$(($(kib "$server_pid" VmHWM) - idle))
-  stop_server
-  printf '  %7d | %10s %9d | %10s | %10s %9d\n' "$entries" "$page" "$page_peak" "$nginx_page" "$propfind" "$propfind_peak"
+  printf '  %5d | %-22s %-20s %6s %9s %9s | %-22s %-20s %9s %9s | %5.2f %5.2f\n' "$connections" \
+    "$(column_of "$work/ours.txt" 1 | summary %.0f)" "$(column_of "$work/ours.txt" 2 | summary %.2f)" \
+    "$(column_of "$work/ours.txt" 3 | median %.0f)" "$(column_of "$work/ours.txt" 4 | median %.0f)" \
+    "$(column_of "$work/ours.txt" 5 | median %.0f)" \
+    "$(column_of "$work/theirs.txt" 1 | summary %.0f)" "$(column_of "$work/theirs.txt" 2 | summary %.2f)" \
+    "$(column_of "$work/theirs.txt" 4 | median %.0f)" "$(column_of "$work/theirs.txt" 5 | median %.0f)" \
+    "$(ratio "$work/ours.txt" 1 "$work/theirs.txt" 1)" \
+    "$(ratio "$work/ours.txt" 2 "$work/theirs.txt" 2)"
 done
+
+# One timed curl: "seconds status".
+timed() { "$@" -s -o /dev/null -w '%{time_total} %{http_code}\n'; }
+stored() { if cmp -s "$1" "$work/big.bin"; then echo whole; else echo "NOT STORED"; fi; }
+: >"$work/get-ours.txt"
+: >"$work/get-theirs.txt"
+: >"$work/put-ours.txt"
+: >"$work/put-theirs.txt"
+put_checks=""
+for ((round = 0; round < rounds; round++)); do
+  order=(ours theirs)
+  ((round % 2 == 0)) || order=(theirs ours)
+  for who in "${order[@]}"; do
+    if [ "$who" = ours ]; then port=$ours; else port=$theirs; fi
+    timed curl "http://127.0.0.1:$port/big.bin" >>"$work/get-$who.txt"
+    timed curl -T "$work/big.bin" "http://127.0.0.1:$port/put/$who.bin" >>"$work/put-$who.txt"
+    put_checks+="$who:$(tail -1 "$work/put-$who.txt" | cut -d' ' -f2):$(stored "$home/Documents/put/$who.bin") "
+    rm -f "$home/Documents/put/$who.bin"
+  done
+done
+stop_server
+echo
+echo "1 GiB GET: file server $(column_of "$work/get-ours.txt" 1 | summary) s, nginx $(column_of "$work/get-theirs.txt" 1 | summary) s"
+echo "1 GiB PUT: file server $(column_of "$work/put-ours.txt" 1 | summary) s, nginx $(column_of "$work/put-theirs.txt" 1 | summary) s"
+echo "  each PUT (server:status:stored): $put_checks"
+
+# How many entries a reply lists: ours and nginx's pages, ours and lighttpd's multistatus.
+listed() {
+  case $1 in
+    page) grep -o 'class="evenrw"' "$2" | wc -l ;;
+    autoindex) grep -c '^<a href="entry' "$2" ;;
+    multistatus) grep -o '<[A-Za-z]*:response[ >]' "$2" | wc -l ;;
+  esac
+}
+check_listed() {  # KIND FILE EXPECTED WHO
+  local count
+  count=$(listed "$1" "$2")
+  [ "$count" -eq "$3" ] || echo "  $4 listed $count entries, not $3"
+}
+measure_ours() {  # MODE URL-PATH OUT [curl options]: "seconds peak-KiB"
+  local mode=$1 path=$2 out=$3 idle t
+  shift 3
+  start_server "$mode"
+  idle=$(kib "$server_pid" VmRSS)
+  t=$(curl -s -o "$out" -w '%{time_total}' "$@" "http://127.0.0.1:$ours$path")
+  echo "$t $(($(kib "$server_pid" VmHWM) - idle))"
+  stop_server
+}
+measure_lighttpd() {  # URL-PATH OUT: "seconds peak-KiB"
+  local idle t
+  start_lighttpd
+  idle=$(kib "$lighttpd_pid" VmRSS)
+  t=$(curl -s -o "$2" -w '%{time_total}' -X PROPFIND -H 'Depth: 1' "http://127.0.0.1:$lighttpd_port$1")
+  echo "$t $(($(kib "$lighttpd_pid" VmHWM) - idle))"
+  stop_lighttpd
+}
+
+echo
+echo "Listing page beside nginx autoindex, PROPFIND depth 1 beside lighttpd (s; peak KiB above idle):"
+printf '  %7s | %-24s %8s | %-24s | %-24s %8s | %-24s %8s | %5s %5s\n' entries "page s" "peak" "nginx s" \
+  "PROPFIND s" "peak" "lighttpd s" "peak" page dav
+for entries in 1000 10000 100000; do
+  for f in page nginx dav lighttpd; do : >"$work/$f.txt"; done
+  for ((round = 0; round < rounds; round++)); do
+    order=(ours theirs)
+    ((round % 2 == 0)) || order=(theirs ours)
+    for who in "${order[@]}"; do
+      if [ "$who" = ours ]; then
+        measure_ours web "/list$entries/" "$work/page.html" >>"$work/page.txt"
+        check_listed page "$work/page.html" "$entries" "the listing page"
+        measure_ours webdav "/list$entries/" "$work/propfind.xml" -X PROPFIND -H 'Depth: 1' >>"$work/dav.txt"
+        check_listed multistatus "$work/propfind.xml" "$((entries + 1))" "our PROPFIND"
+      else
+        curl -s -o "$work/autoindex.html" -w '%{time_total}\n' "http://127.0.0.1:$theirs/list$entries/" >>"$work/nginx.txt"
+        check_listed autoindex "$work/autoindex.html" "$entries" "nginx"
+        measure_lighttpd "/list$entries/" "$work/lighttpd.xml" >>"$work/lighttpd.txt"
+        check_listed multistatus "$work/lighttpd.xml" "$((entries + 1))" "lighttpd"
+      fi
+    done
+  done
+  printf '  %7d | %-24s %8s | %-24s | %-24s %8s | %-24s %8s | %5.2f %5.2f\n' "$entries" \
+    "$(column_of "$work/page.txt" 1 | summary)" "$(column_of "$work/page.txt" 2 | median %.0f)" \
+    "$(column_of "$work/nginx.txt" 1 | summary)" \
+    "$(column_of "$work/dav.txt" 1 | summary)" "$(column_of "$work/dav.txt" 2 | median %.0f)" \
+    "$(column_of "$work/lighttpd.txt" 1 | summary)" "$(column_of "$work/lighttpd.txt" 2 | median %.0f)" \
+    "$(ratio "$work/nginx.txt" 1 "$work/page.txt" 1)" \
+    "$(ratio "$work/lighttpd.txt" 1 "$work/dav.txt" 1)"
+done
+echo "  (the last two columns: the peer's time over ours; above 1 we are faster)"
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -374,6 +374,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
                                                     *propfind, locks().locksCovering(path), dead);
     auto reader = folder && depth == "1" ? root().readFolder(path) : std::nullopt;
     if (!reader) return xmlReply(first + multistatus::tail(), 207);
+    const bool membersNeedDead = needsDead && mayHoldDeadProperties(rootFolder().get());
     // Entries are read while the client takes the reply, a few at a time.
     struct Listing {
         std::string first;
@@ -385,7 +386,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
         std::make_shared<Listing>(Listing{std::move(first), std::move(*reader), *propfind, path});
     auto table = config().locks;
     auto response = std::make_shared<HTTPStreamResponse>(
-        [this, listing, table, needsDead](std::string& piece) {
+        [this, listing, table, membersNeedDead](std::string& piece) {
             piece = std::move(listing->first);
             listing->first.clear();
             for (std::size_t count = 0; count < kEntriesPerPiece; ++count) {
@@ -405,7 +406,7 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
                 piece += multistatus::resource(
                     hrefForPath(child, entry->attributes->type == Type::Directory),
                     *entry->attributes, listing->request, table->locksAt(child),
-                    needsDead
+                    membersNeedDead
                         ? deadPropertiesAt(listing->reader.folderDescriptor(), entry->name.c_str())
                         : DeadProperties{});
             }
@@ -414,6 +415,10 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
         207);
     response->headers().set("Content-Type", "application/xml; charset=utf-8");
     return response;
+}
+
+FileDescriptor DAVConnection::rootFolder() const {
+    return root().openItem("", O_RDONLY | O_DIRECTORY);
 }
 
 DeadProperties DAVConnection::deadProperties(const std::string& path) const {
@@ -449,7 +454,8 @@ std::shared_ptr<HTTPResponse> DAVConnection::proppatchResponse(const std::string
     }
     int failure = refused ? 424 : 0;
     if (!refused) {
-        const int error = writeDeadProperties(fd.get(), properties);
+        int error = properties.empty() ? 0 : markAsHoldingDeadProperties(rootFolder().get());
+        if (!error) error = writeDeadProperties(fd.get(), properties);
         if (error) failure = error == E2BIG || error == ENOSPC || error == EDQUOT ? 507 : 403;
     }
     if (failure)

@@ -62,6 +62,7 @@ class DAVConnection : public HTTPConnection {
     void preparePut();
     std::string hrefForPath(const std::string& path, bool isFolder) const;
     DeadProperties deadProperties(const std::string& path) const;
+    FileDescriptor rootFolder() const;
 
     // What the request changes: items (and the membership of their folders), whole trees, and
     // the properties of items (not their folders' membership).

@@ -1,15 +1,20 @@
 #include "platform/net/DAVProperties.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 namespace platform::net {
 
 namespace {
 
 constexpr const char* kAttributeName = "user.dav.properties";
+constexpr const char* kHoldsMark = "user.dav.holds-properties";
 // More than any client stores on one item; some file systems hold far less.
 constexpr std::size_t kMaximumStored = 64 * 1024;
 
@@ -64,6 +69,35 @@ std::optional<std::string> storedBytes(int fd) {
     });
 }
 
+#if defined(__x86_64__) || defined(__aarch64__)
+// The attribute call relative to an open folder (Linux 6.13), which this system's headers may
+// not name yet: one lookup of the entry in its folder, where the folder's descriptor link in
+// /proc costs a walk of its own for every entry.
+constexpr long kGetAttributeAt = 464;
+struct AttributeArguments {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+std::atomic<bool> attributeAtMissing{false};
+#endif
+
+ssize_t attributeAt(int folder, const char* name, char* buffer, std::size_t size) {
+#if defined(__x86_64__) || defined(__aarch64__)
+    if (!attributeAtMissing.load(std::memory_order_relaxed)) {
+        AttributeArguments arguments{reinterpret_cast<std::uintptr_t>(buffer), std::uint32_t(size),
+                                     0};
+        const long got = ::syscall(kGetAttributeAt, folder, name, AT_SYMLINK_NOFOLLOW,
+                                   kAttributeName, &arguments, sizeof arguments);
+        // A filter of system calls may refuse it as a whole (EPERM): the older way still works.
+        if (got >= 0 || (errno != ENOSYS && errno != EPERM)) return ssize_t(got);
+        if (errno == ENOSYS) attributeAtMissing = true;
+    }
+#endif
+    const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    return ::lgetxattr(path.c_str(), kAttributeName, buffer, size);
+}
+
 }  // namespace
 
 DeadProperties readDeadProperties(int fd) {
@@ -72,12 +106,10 @@ DeadProperties readDeadProperties(int fd) {
 }
 
 DeadProperties deadPropertiesAt(int folder, const char* name) {
-    // One call per entry of a long listing: the entry by name inside the open folder (the
-    // folder's own descriptor link, and a last component that is never followed).
-    const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
-    const auto bytes = readStored([&](char* buffer, std::size_t size) {
-        return ::lgetxattr(path.c_str(), kAttributeName, buffer, size);
-    });
+    // One call per entry of a long listing: the entry by name inside the open folder, its last
+    // component never followed.
+    const auto bytes = readStored(
+        [&](char* buffer, std::size_t size) { return attributeAt(folder, name, buffer, size); });
     return bytes ? decoded(*bytes) : DeadProperties{};
 }
 
@@ -93,6 +125,15 @@ int copyDeadProperties(int from, int to) {
     const auto bytes = storedBytes(from);
     if (!bytes) return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
     return ::fsetxattr(to, kAttributeName, bytes->data(), bytes->size(), 0) == 0 ? 0 : errno;
+}
+
+bool mayHoldDeadProperties(int root) {
+    return ::fgetxattr(root, kHoldsMark, nullptr, 0) >= 0;
+}
+
+int markAsHoldingDeadProperties(int root) {
+    if (mayHoldDeadProperties(root)) return 0;
+    return ::fsetxattr(root, kHoldsMark, "1", 1, 0) == 0 ? 0 : errno;
 }
 
 const DeadProperty* findDeadProperty(const DeadProperties& properties, const PropertyName& name) {

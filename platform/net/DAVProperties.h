@@ -34,6 +34,13 @@ int writeDeadProperties(int fd, const DeadProperties& properties);
 // Copies them from one open item to another; 0 or the errno.
 int copyDeadProperties(int from, int to);
 
+// Whether any item below the open folder `root` may hold dead properties. The root is marked
+// before the first are stored, so that a listing in a tree no client ever annotated reads no
+// entry's properties; they move and are copied only below the root, so the mark stays true.
+bool mayHoldDeadProperties(int root);
+// 0 or the errno.
+int markAsHoldingDeadProperties(int root);
+
 // `name`'s property in `properties`, or null.
 const DeadProperty* findDeadProperty(const DeadProperties& properties, const PropertyName& name);
 

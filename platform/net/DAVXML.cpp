@@ -76,6 +76,12 @@ std::size_t xmlCharacterLength(std::string_view text) {
 // Text for an XML element or attribute. Names on disk may hold what XML cannot carry at all
 // (ESC, BEL, bytes that are no UTF-8): those bytes are written percent-escaped, as in a URL.
 std::string escaped(std::string_view text) {
+    // Most names are plain text: one pass, one copy.
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' &&
+                   c != '\'';
+        }))
+        return std::string(text);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string allowed;
     allowed.reserve(text.size());
@@ -114,10 +120,15 @@ PropertyName nameOf(const xmlNode* element) {
 }
 
 // The live properties we keep, in the order allprop lists them.
-const std::vector<std::string_view>& liveProperties() {
-    static const std::vector<std::string_view> names = {
-        "creationdate", "displayname",  "getcontentlength", "getlastmodified",
-        "getetag",      "resourcetype", "supportedlock",    "lockdiscovery"};
+const std::vector<PropertyName>& liveProperties() {
+    static const std::vector<PropertyName> names = [] {
+        std::vector<PropertyName> all;
+        for (const char* local :
+             {"creationdate", "displayname", "getcontentlength", "getlastmodified", "getetag",
+              "resourcetype", "supportedlock", "lockdiscovery"})
+            all.push_back({std::string(kDAV), local});
+        return all;
+    }();
     return names;
 }
 
@@ -139,14 +150,20 @@ std::optional<std::string> propertyElement(const PropertyName& name, const std::
     if (name.namespaceURI != kDAV) return std::nullopt;
     const bool isFolder = attributes.type == fnd::FileAttributes::Type::Directory;
     const std::string& local = name.localName;
-    const auto element = [&](const std::string& value) {
-        return "<D:" + local + ">" + value + "</D:" + local + ">";
+    const auto element = [&](std::string_view value) {
+        std::string text;
+        text.reserve(2 * local.size() + value.size() + 9);
+        text.append("<D:").append(local).append(">").append(value);
+        return text.append("</D:").append(local).append(">");
     };
     if (local == "creationdate") return element(iso8601(attributes.creationDate));
     if (local == "displayname") {
-        const std::string decoded = fnd::stringByReplacingPercentEscapes(href).value_or(href);
-        const std::string last = fnd::lastPathComponent(decoded);
-        return element(escaped(last == "/" ? "" : last));
+        // The last segment of the href, decoded ("" for the root).
+        std::string_view last = href;
+        if (last.size() > 1 && last.back() == '/') last.remove_suffix(1);
+        last.remove_prefix(last.rfind('/') + 1);
+        return element(escaped(
+            fnd::stringByReplacingPercentEscapes(std::string(last)).value_or(std::string(last))));
     }
     if (local == "getcontentlength" && !isFolder) return element(std::to_string(attributes.size));
     if (local == "getlastmodified")
@@ -278,8 +295,7 @@ std::string resource(const std::string& href, const fnd::FileAttributes& attribu
                 missing += emptyElement(name);
         }
     } else {
-        for (const auto local : liveProperties()) {
-            const PropertyName name{std::string(kDAV), std::string(local)};
+        for (const auto& name : liveProperties()) {
             const auto element = propertyElement(name, href, attributes, locks);
             if (!element) continue;
             found += namesOnly ? emptyElement(name) : *element;

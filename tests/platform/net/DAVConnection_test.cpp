@@ -713,6 +713,7 @@ TEST_F(DAVConnectionTest, APropertyOfTheReservedNamespaceFailsTheWholeUpdate) {
 }
 
 TEST_F(DAVConnectionTest, ReservedNamesAnOlderStoreHoldsAreNeverEchoed) {
+    ASSERT_EQ(httpRequest(base_ + "/sub", proppatch("color", "blue")).status, 207);
     const FileDescriptor file(::open((home_.documents() / "a.txt").c_str(), O_RDONLY));
     ASSERT_EQ(writeDeadProperties(
                   file.get(), {{{"DAV:", "href"}, "<D:href xmlns:D=\"DAV:\">/x</D:href>"},
