@@ -5,7 +5,6 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -248,15 +247,6 @@ void freeFileBody(void* context) {
     delete body;
 }
 
-// The cores this process may run on: more event loops than that only take turns on them, and
-// a request waits behind the others' turns.
-unsigned usableCores() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return unsigned(CPU_COUNT(&cores));
-    return std::thread::hardware_concurrency();
-}
-
 MHD_Response* emptyBody() {
     return MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
 }
@@ -404,8 +394,9 @@ class HTTPServer::Impl {
             files.rlim_cur = files.rlim_max;
             ::setrlimit(RLIMIT_NOFILE, &files);
         }
-        const unsigned threads =
-            limits_.eventLoopThreads ? limits_.eventLoopThreads : std::clamp(usableCores(), 2u, 8u);
+        const unsigned threads = limits_.eventLoopThreads
+                                     ? limits_.eventLoopThreads
+                                     : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         // The daemon's own cap leaves room for connections let go but not yet closed, and for
         // its spread of the cap over its threads: admit() holds the real one.
         const unsigned daemonCap = 2 * limits_.connections + 64;
