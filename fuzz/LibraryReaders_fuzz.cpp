@@ -64,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         svc::MusicLibrary::artwork(item);
     }
     svc::SongExporter::exporterForAssetURL(std::string(parts[2]));
+    fs::remove_all(home, ignored);  // nothing stays behind once the fuzzer stops
     return 0;
 }
