@@ -3,11 +3,11 @@
 # 3 MB (default 200; IMPORT_SONGS=1000 for the full set, which needs about 10 GB free below
 # $TMPDIR) imported by the file job, which copies each song and writes its tags (a new ID3 tag
 # in front of the audio, through the tag service), beside one python3 process that copies the
-# same files and writes the same tags with mutagen (python3-mutagen). Rounds alternate
-# (IMPORT_ROUNDS of each, default 3) with a warm file cache; medians with their ranges and the
-# ratio peer / program (above 1 when the program is faster); peak resident memory of the job
-# program against the same program started and ended idle; the machine's load. Checks that both
-# sides wrote every song with its tag.
+# same files and writes the same tags with mutagen (python3-mutagen, in Debian's python3).
+# Rounds alternate (IMPORT_ROUNDS of each, default 3) with a warm file cache; medians with their
+# ranges and the ratio peer / program (above 1 when the program is faster); peak resident memory
+# of the job program against the same program started and ended idle; the machine's load.
+# Checks that both sides wrote every song with its tag.
 # Usage: bench/import_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,19 +44,22 @@ theirs() {
   rm -rf "$work/theirs"/*
   sync
   local TIMEFORMAT='%R'
-  { time python3 - "$home/Music" "$work/theirs" <<'PY'
+  { time /usr/bin/python3 - "$home/Music" "$work/theirs" <<'PY'
 import os, shutil, sys
-from mutagen.id3 import ID3, TIT2, TPE1
+from mutagen.id3 import ID3, ID3NoHeaderError, TIT2, TPE1
 source, target = sys.argv[1], sys.argv[2]
 for name in sorted(os.listdir(source)):
     if not name.endswith(".mp3"):
         continue
     copy = os.path.join(target, name)
     shutil.copyfile(os.path.join(source, name), copy)
-    tag = ID3(copy)
+    try:
+        tag = ID3(copy)
+    except ID3NoHeaderError:
+        tag = ID3()
     tag.add(TIT2(encoding=3, text=["Song"]))
     tag.add(TPE1(encoding=3, text=["Ana"]))
-    tag.save(v2_version=3)
+    tag.save(copy, v2_version=3)
 PY
   } 2>&1
   [ "$(find "$work/theirs" -name '*.mp3' | wc -l)" -eq "$songs" ] || exit 1

@@ -46,7 +46,7 @@ seconds() { local TIMEFORMAT='%R'; { time "$@" >/dev/null 2>&1; } 2>&1; }
 cpu() { local TIMEFORMAT='%U %S'; { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }'; }
 album_of() { ffprobe -v error -show_entries format_tags=album -of csv=p=0 "$1"; }
 mutagen_album() {
-  python3 - "$1" <<'PY'
+  /usr/bin/python3 - "$1" <<'PY'
 import sys
 from mutagen.id3 import ID3, TALB
 tag = ID3(sys.argv[1])
@@ -72,7 +72,7 @@ for _ in $(seq "${TAG_ROUNDS:-5}"); do
   seconds ffmpeg -v error -nostdin -y -i "$work/song.mp3" -map 0 -c copy -id3v2_version 3 \
     -metadata album="Road Songs" "$work/tagged.mp3" >>"$work/ffmpeg_tag"
   [ "$(album_of "$work/tagged.mp3")" = "Road Songs" ] || { echo "ffmpeg wrote no tag"; exit 1; }
-  if python3 -c 'import mutagen' 2>/dev/null; then
+  if /usr/bin/python3 -c 'import mutagen' 2>/dev/null; then
     cp "$work/song.mp3" "$work/mutagen.mp3"
     sync
     seconds mutagen_album "$work/mutagen.mp3" >>"$work/mutagen_tag"

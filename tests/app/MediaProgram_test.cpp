@@ -91,6 +91,25 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
                               "button \"Now Playing\"\nbutton \"Collapse Player\"\n"));
 }
 
+// A tagger that wrote 100,000 user frames: the song still opens at a tap and plays.
+TEST_F(MediaProgramTest, ASongWithAHugeTagPlaysWhenTapped) {
+    const auto path = documents() / "Music" / "crowded.mp3";
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(writeAudioFile(path.string(), audioShape(AudioFileKind::Mp3Cbr, 60, 22050)));
+    ASSERT_TRUE(prependTagOfManyFrames(path.string(), "Crowded", 100'000));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"Music\"\n"
+        "tap \"crowded.mp3\"\n" +
+        waitFor("label \"Crowded\"") + "wait 1.5\n");
+    const auto shown = screens(finished.out);
+    const auto playing = firstShowing(shown, "label \"Crowded\"\n");
+    ASSERT_LT(playing, shown.size());
+    EXPECT_THAT(shown[playing], HasSubstr("button \"Play\" selected\n"));
+    EXPECT_THAT(shown[playing], Not(HasSubstr("Cannot open file for playing")));
+    EXPECT_THAT(shown.back(), ContainsRegex("slider \"Position\" 0\\.[1-9]"));
+}
+
 TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSong) {
     song("song.mp3", "Blue", "Band", 5);
     const auto png = smallPNG();
