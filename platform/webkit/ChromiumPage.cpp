@@ -749,6 +749,7 @@ void ChromiumPage::loadingFailed(const Json& params) {
 
 void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
     if (closed_) return;
+    ++loadsAsked_;
     commanded_ = true;
     const auto url = fnd::URL::fromString(request.URL());
     const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
@@ -779,6 +780,7 @@ void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
 
 void ChromiumPage::loadHTMLString(const std::string& html, const std::string& baseURL) {
     if (closed_) return;
+    ++loadsAsked_;
     commanded_ = true;
     const auto url = fnd::URL::fromString(baseURL);
     const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
@@ -792,9 +794,10 @@ void ChromiumPage::loadHTMLString(const std::string& html, const std::string& ba
     pendingHTML_.reset();
     std::weak_ptr<ChromiumPage> weak = weak_from_this();
     command("Page.navigate", {{"url", "about:blank"}},
-            [weak, html](const Json&, const std::string*) {
+            [weak, html, asked = loadsAsked_](const Json&, const std::string*) {
                 const auto self = weak.lock();
-                if (!self || self->closed_) return;
+                // Written into the page after a later load began, the text would end that load.
+                if (!self || self->closed_ || self->loadsAsked_ != asked) return;
                 self->command("Page.setDocumentContent",
                               {{"frameId", self->targetId_}, {"html", html}});
             });
@@ -806,6 +809,7 @@ void ChromiumPage::stopLoading() {
 
 void ChromiumPage::reload() {
     if (closed_) return;
+    ++loadsAsked_;
     programLoadType_ = NavigationType::Reload;
     command("Page.reload");
 }
@@ -838,6 +842,7 @@ BackForwardList ChromiumPage::backForwardList() {
 
 void ChromiumPage::goToBackForwardItem(int id) {
     if (closed_) return;
+    ++loadsAsked_;
     programLoadType_ = NavigationType::BackForward;
     command("Page.navigateToHistoryEntry", {{"entryId", id}});
 }

@@ -4,6 +4,7 @@
 // request interception, frame loads, window requests, authentication, dialogs, titles) and
 // answers the page's queries with synchronous commands. Main thread.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -99,7 +100,8 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     bool engineEnded_ = false;
     bool answering_ = true;
     bool probing_ = false;
-    bool commanded_ = false;  // the program asked for a load
+    bool commanded_ = false;        // the program asked for a load
+    std::uint64_t loadsAsked_ = 0;  // loads the program asked for
     bool loadsLocalFiles_ = false;
 
     std::map<std::string, FrameLoad> frames_;

@@ -399,6 +399,13 @@ TEST_F(ChromiumEngineTest, LinksAndButtonsAreListedByTheirTextAndTappedAsAFinger
     EXPECT_EQ(client_.navigations.back().type, NavigationType::LinkClicked);
 }
 
+TEST_F(ChromiumEngineTest, AnAddressAskedForRightAfterHtmlTextLoadsInItsPlace) {
+    server_.route("/", HttpReply::bytes("<title>Served</title>", "text/html"));
+    page_->loadHTMLString("<title>Text</title>", "");
+    load(server_.url("/"));
+    EXPECT_EQ(page_->evaluateScript("document.title"), "Served");
+}
+
 TEST_F(ChromiumEngineTest, HtmlServedForAnAddressKeepsTheAddress) {
     const std::string address = server_.url("/missing");
     page_->loadHTMLString("<title>Cannot Open Page</title><p>x", address);
