@@ -9,6 +9,8 @@
 #include "core/names/SettingsKeys.h"
 #include "core/util/AlertAdditions.h"
 #include "core/util/UtilitiesManager.h"
+#include "downloads/BadgeIconView.h"
+#include "downloads/DownloadsManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -201,6 +203,12 @@ void BrowserViewController::viewDidLoad() {
 
     updateUserAgentNotification();
     appJustStartedFlag_ = true;
+
+    badgeIconView_ = BadgeIconView::makeWithFrame({{width - 40, statusBarHeight_}, {30, 20}});
+    badgeIconView_->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin);
+    view()->addSubview(badgeIconView_);
+    badgeIconView_->setBadgeText(std::nullopt);
+    DownloadsManager::sharedManager().setBadgeIconView(badgeIconView_);
 }
 
 bool BrowserViewController::fullScreenAllowed() const {

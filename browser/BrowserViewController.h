@@ -52,6 +52,7 @@ class Toolbar;
 
 namespace corvanella {
 
+class BadgeIconView;
 class DownloadsViewController;
 class ShareItem;
 
@@ -460,6 +461,8 @@ class BrowserViewController : public platform::ui::ViewController,
     std::shared_ptr<platform::ui::Button> bookmarksButton_;
     std::shared_ptr<platform::ui::Button> actionButton_;
     std::shared_ptr<platform::ui::Button> dViewButton_;
+    // Handed to the download manager, which keeps it; hidden from the start.
+    std::shared_ptr<BadgeIconView> badgeIconView_;
     std::shared_ptr<platform::ui::PopoverController> bookmarksPopoverController_;
     std::shared_ptr<platform::ui::PopoverController> backForwardListPopoverController_;
     std::shared_ptr<platform::ui::PopoverController> downloadsPopoverController_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/filestore/FileItem.h"
 #include "core/names/NotificationNames.h"
@@ -21,11 +22,13 @@
 #include "platform/services/PrintInteractionController.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Slider.h"
+#include "platform/uikit/StretchableImage.h"
 #include "platform/uikit/Toolbar.h"
 #include "platform/webkit/WebErrors.h"
 
@@ -42,6 +45,9 @@ constexpr std::int32_t kRingtoneType = 34;
 constexpr std::int32_t kPDFType = 11;
 constexpr double kSliderInset = 30;
 constexpr double kSliderWidth = 23;
+// A quarter turn.
+constexpr double kUprightSliderAngle = std::numbers::pi / 2;
+constexpr long kTrackLeftCap = 5;
 constexpr double kControlsAnimation = 0.5;
 // The turned screen has its new size by then.
 constexpr double kRotationLayoutDelay = 0.1;
@@ -154,6 +160,17 @@ void DocViewerViewController::viewDidLoad() {
     find_ = std::make_unique<PageFind>(*webView);
     view()->addSubview(docViewerWebView_);
     scrollSlider_ = std::make_shared<ui::Slider>(ui::Rect{{0, 0}, {kSliderWidth, bounds.height()}});
+    scrollSlider_->setTransform(ui::AffineTransform::makeRotation(kUprightSliderAngle));
+    const auto track = ui::StretchableImage::stretchableImageWithLeftCapWidthTopCapHeight(
+        ui::Image::imageNamed("track.png"), kTrackLeftCap, 0);
+    for (const ui::ControlState state : {ui::kControlStateNormal, ui::kControlStateHighlighted}) {
+        scrollSlider_->setMinimumTrackImageForState(track, state);
+        scrollSlider_->setMaximumTrackImageForState(track, state);
+    }
+    scrollSlider_->setThumbImageForState(ui::Image::imageNamed("UISliderHandle.png"),
+                                         ui::kControlStateNormal);
+    scrollSlider_->setThumbImageForState(ui::Image::imageNamed("UISliderHandleDown.png"),
+                                         ui::kControlStateHighlighted);
     scrollSlider_->addTargetActionForControlEvents(
         this, [this](ui::Control&) { scrollSliderValueChanged(); }, ui::kControlEventValueChanged);
     scrollSlider_->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin |
@@ -249,6 +266,11 @@ void DocViewerViewController::webViewDidFailLoadWithError(web::WebView& view,
 
 void DocViewerViewController::showControls(bool show) {
     areToolsVisibleFlag_ = show;
+    // The page slider stands in for the vertical indicator while the controls show.
+    if (const auto& scroll = docViewerWebView_->scrollView()) {
+        scroll->setShowsHorizontalScrollIndicator(true);
+        scroll->setShowsVerticalScrollIndicator(!show);
+    }
     // On a phone the navigation bar is one of the controls, below the status bar.
     const auto bar = UtilitiesManager::sharedInstance().is_iPad() ? nullptr : navigationBar();
     if (bar) bar->setFrame({{bar->frame().origin.x, ui::kStatusBarHeight}, bar->frame().size});
@@ -266,7 +288,10 @@ void DocViewerViewController::resizeScrollSlider() {
     double height = bounds.height() - (tablet ? 20 : 80);
     if (!tablet && !searchControlsToolBar_->hidden())
         height -= searchControlsToolBar_->frame().height();
-    scrollSlider_->setFrame({{bounds.width() - kSliderInset, top}, {kSliderWidth, height}});
+    // Upright, the slider's length lies along the view's height.
+    const ui::Rect frame{{bounds.width() - kSliderInset, top}, {kSliderWidth, height}};
+    scrollSlider_->setBounds({{0, 0}, {frame.height(), frame.width()}});
+    scrollSlider_->setCenter(frame.center());
 }
 
 void DocViewerViewController::scrollSliderValueChanged() {

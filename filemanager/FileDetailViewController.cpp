@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/hooks/Hook.h"
+#include "core/hooks/SharingKit.h"
 #include "core/settings/RemoteOptions.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/ControllerAdditions.h"
@@ -21,9 +23,11 @@
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/SharingActivityIndicator.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/TableView.h"
@@ -161,9 +165,14 @@ void FileDetailViewController::reloadData() {
     fileDetailOptionsArray_.assign(3, {});
     if (!item_) return;
     fileDetailOptionsArray_[0].push_back(nameOf(*item_));
-    if (const auto file = fileOf(*item_))
+    const auto file = fileOf(*item_);
+    if (file)
         fileDetailOptionsArray_[1] = actionRows(
             file->type(), SettingsManager::logevent(RemoteOptions::kShortFileActionList));
+    if (file && !shareBarButton_)
+        shareBarButton_ = ui::BarButtonItem::withSystemItem(
+            ui::BarButtonSystemItem::Action, [this](ui::BarButtonItem&) { shareFileItem(); });
+    navigationItem()->setRightBarButtonItem(file ? shareBarButton_ : nullptr);
     calculateNewLabelSize();
     if (mainTableView_) mainTableView_->reloadData();
 }
@@ -311,6 +320,21 @@ void FileDetailViewController::emailFileItem() {
             std::move(*bytes), FileManager::getMIMETypeForFileItem(*file), file->name());
     }
     presentViewControllerAnimatedCompletion(composer, true);
+}
+
+void FileDetailViewController::shareFileItem() {
+    const auto file = item_ ? fileOf(*item_) : nullptr;
+    auto* sharing = Hook<SharingKit>::installed();
+    if (!file || !sharing) return;
+    // The sheet carries the file's bytes; a sender takes no more than a mail attachment.
+    if (file->size() >= kMaximumAttachmentBytes)
+        return showFileAlert("Cannot Share File", "The maximum size of a file to share is 15 MB.");
+    fnd::Error error;
+    auto bytes = readFile(file->getRealFilePath(), error);
+    if (!bytes) return showFileErrorAlert(error.localizedDescription);
+    sharing->showFileShareSheet(
+        {std::move(*bytes), file->name(), FileManager::getMIMETypeForFileItem(*file), file->name()},
+        *this);
 }
 
 void FileDetailViewController::mailComposeControllerDidFinishWithResultError(

@@ -20,6 +20,7 @@
 #include "platform/uikit/ViewController.h"
 
 namespace platform::ui {
+class BarButtonItem;
 class NavigationController;
 class TabBarController;
 class TableView;
@@ -85,6 +86,11 @@ class FileDetailViewController : public platform::ui::ViewController,
     void reloadData();
     void calculateNewLabelSize();
     void emailFileItem();
+    // The navigation bar's action button of a file: its share sheet.
+    void shareFileItem();
+    const std::shared_ptr<platform::ui::BarButtonItem>& shareBarButton() const {
+        return shareBarButton_;
+    }
     // The orientation the screen lays its name row out for (the rotation question's answer).
     void setCurrentOrientation(platform::ui::InterfaceOrientation orientation);
 
@@ -140,6 +146,7 @@ class FileDetailViewController : public platform::ui::ViewController,
     std::weak_ptr<platform::ui::TabBarController> tabBarController_;
     std::weak_ptr<platform::ui::NavigationController> rootNavigationController_;
     std::shared_ptr<platform::ui::TableView> mainTableView_;
+    std::shared_ptr<platform::ui::BarButtonItem> shareBarButton_;
     std::vector<std::vector<std::string>> fileDetailOptionsArray_;
     std::optional<FileRecord> item_;
     platform::ui::Size fileNameLabelSize_;

@@ -121,7 +121,10 @@ void FileUtilsManager::_addToPhotosThread(FileJob& job, const JobInput& input) {
         job.dialog()->setTotalStatusProgress(double(i + 1) / double(images.size()));
         std::unique_lock lock(save->mutex);
         while (save->busy && !job.isCancelled()) save->reported.wait_for(lock, kSavePoll);
-        if (image && !save->busy && save->error)
+        if (!image)
+            job.recordFailure(images[i]->name(),
+                              ui::localizedString("The picture could not be read."));
+        else if (!save->busy && save->error)
             job.recordFailure(images[i]->name(), reasonOf(*save->error));
     }
     job.end();

@@ -204,43 +204,76 @@ void FilesViewController::openVideo(const std::shared_ptr<FileItem>& item) {
         kPlayMovieNotification, fnd::Value::Array{fnd::Value(item), recordValues(videos)});
 }
 
-void FilesViewController::openPDF(const std::shared_ptr<FileItem>& item) {
-    const std::string path = item->getRealFilePath();
-    if (!services::PDFDocument::isPasswordProtectedAtPath(path))
-        return loadFileItemInPDFViewControllerWithPassword(item, std::nullopt);
+namespace {
+
+void showWrongPDFPasswordAlert() {
+    std::make_shared<ui::AlertView>("Error", "The document could not be opened with that password.",
+                                    nullptr, ui::localizedString("Ok"))
+        ->show();
+}
+
+}  // namespace
+
+void FilesViewController::readPDFOffMainThread(std::function<PDFStep()> work) {
+    const std::uint64_t generation = ++pdfReadingGeneration_;
     const std::weak_ptr<FilesViewController> weak = self();
-    passwordAlertViewWithTitle(
-        "Password Required", "A password is required to open this document", "Cacnel", {"Ok"},
-        [weak, item, path](ui::AlertView& alert, long) {
-            const auto screen = weak.lock();
-            const auto field = alert.textFieldAtIndex(0);
-            const std::string password = field ? field->text() : std::string();
-            if (!screen) return;
-            if (!password.empty() &&
-                services::PDFDocument::passwordOpensDocumentAtPath(path, password))
-                screen->loadFileItemInPDFViewControllerWithPassword(item, password);
-            else
-                std::make_shared<ui::AlertView>(
-                    "Error", "The document could not be opened with that password.", nullptr,
-                    ui::localizedString("Ok"))
-                    ->show();
+    fnd::Thread::detach(
+        [weak, generation, work = std::move(work)] {
+            PDFStep step = work();
+            fnd::RunLoop::main().post([weak, generation, step = std::move(step)] {
+                const auto screen = weak.lock();
+                if (screen && screen->pdfReadingGeneration_ == generation) step(*screen);
+            });
         },
-        [](ui::AlertView&) {});
+        "PDF reading");
+}
+
+void FilesViewController::openPDF(const std::shared_ptr<FileItem>& item) {
+    readPDFOffMainThread([item, path = item->getRealFilePath()]() -> PDFStep {
+        if (!services::PDFDocument::isPasswordProtectedAtPath(path))
+            return [item](FilesViewController& screen) {
+                screen.loadFileItemInPDFViewControllerWithPassword(item, std::nullopt);
+            };
+        return [item, path](FilesViewController& screen) {
+            const std::weak_ptr<FilesViewController> weak = screen.self();
+            passwordAlertViewWithTitle(
+                "Password Required", "A password is required to open this document", "Cacnel",
+                {"Ok"},
+                [weak, item, path](ui::AlertView& alert, long) {
+                    const auto field = alert.textFieldAtIndex(0);
+                    const std::string password = field ? field->text() : std::string();
+                    const auto screen = weak.lock();
+                    if (!screen) return;
+                    if (password.empty()) return showWrongPDFPasswordAlert();
+                    screen->readPDFOffMainThread([item, path, password]() -> PDFStep {
+                        if (!services::PDFDocument::passwordOpensDocumentAtPath(path, password))
+                            return [](FilesViewController&) { showWrongPDFPasswordAlert(); };
+                        return [item, password](FilesViewController& screen) {
+                            screen.loadFileItemInPDFViewControllerWithPassword(item, password);
+                        };
+                    });
+                },
+                [](ui::AlertView&) {});
+        };
+    });
 }
 
 void FilesViewController::loadFileItemInPDFViewControllerWithPassword(
     const std::shared_ptr<FileItem>& item, const std::optional<std::string>& password) {
-    const auto document =
-        services::PDFDocument::documentWithFilePathPassword(item->getRealFilePath(), password);
-    if (!document) return;
-    auto viewer = std::make_shared<services::PDFViewController>(document);
-    viewer->setDelegate(this);
-    if (!isTablet())
-        if (const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer())
-            bar->setHidden(true);
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->setNavigationBarHiddenAnimated(true, true);
-    pushViewControllerAnimated(viewer, true);
+    readPDFOffMainThread([path = item->getRealFilePath(), password]() -> PDFStep {
+        auto document = services::PDFDocument::documentWithFilePathPassword(path, password);
+        if (!document) return [](FilesViewController&) {};
+        return [document = std::move(document)](FilesViewController& screen) {
+            auto viewer = std::make_shared<services::PDFViewController>(document);
+            viewer->setDelegate(&screen);
+            if (!screen.isTablet())
+                if (const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer())
+                    bar->setHidden(true);
+            if (ui::NavigationController* navigation = screen.navigationController())
+                navigation->setNavigationBarHiddenAnimated(true, true);
+            screen.pushViewControllerAnimated(viewer, true);
+        };
+    });
 }
 
 void FilesViewController::dismissPDFViewController(services::PDFViewController&) {

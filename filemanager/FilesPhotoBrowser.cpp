@@ -92,7 +92,9 @@ void FilesPhotoBrowser::deletePhoto() {
     const auto curl = std::make_shared<ui::ImageView>(picture);
     curl->setFrame(view()->frame());
     view()->addSubview(curl);
-    ui::View::animateWithDuration(kDeleteCurlDuration, [curl] { curl->removeFromSuperview(); });
+    ui::View::transitionWithView(view(), kDeleteCurlDuration,
+                                 ui::kViewAnimationOptionTransitionCurlUp,
+                                 [curl] { curl->removeFromSuperview(); });
 }
 
 }  // namespace corvanella

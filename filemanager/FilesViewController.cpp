@@ -258,6 +258,8 @@ void FilesViewController::viewWillAppear(bool) {
 
 void FilesViewController::viewDidAppear(bool) {
     itemWillBeMovedFlag_ = false;
+    // A hint that the list scrolls, each time it comes into view.
+    if (mainTableView_) mainTableView_->flashScrollIndicators();
 }
 
 void FilesViewController::viewDidDisappear(bool) {

@@ -389,6 +389,11 @@ class FilesViewController : public platform::ui::ViewController,
     void openAudio(const std::shared_ptr<FileItem>& item);
     void openVideo(const std::shared_ptr<FileItem>& item);
     void openPDF(const std::shared_ptr<FileItem>& item);
+    // A PDF file may be large, and reading even its structure takes time: `work` runs on a
+    // worker and the step it answers then runs here on the main thread, unless a newer
+    // reading has been started meanwhile or the screen has gone.
+    using PDFStep = std::function<void(FilesViewController&)>;
+    void readPDFOffMainThread(std::function<PDFStep()> work);
     static void _copyFileItemFromOtherApp(const std::weak_ptr<FilesViewController>& screen,
                                           const std::shared_ptr<FileItem>& item);
 
@@ -433,6 +438,7 @@ class FilesViewController : public platform::ui::ViewController,
     std::shared_ptr<FileItem> extractSheetItem_;
     std::shared_ptr<platform::fnd::Thread> filesUpdateThread_;
     std::shared_ptr<platform::fnd::Thread> searchThread_;
+    std::uint64_t pdfReadingGeneration_ = 0;
     FileRecords filteredListContent_;
     // Contents-only change notices waiting for the main loop; written from any thread.
     ContentChangeBatches contentChanges_;

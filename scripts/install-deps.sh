@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev libcurl4-openssl-dev libxml2-dev nlohmann-json3-dev
   libicu-dev libidn2-dev zlib1g-dev libmicrohttpd-dev libavahi-client-dev libtag1-dev
-  libpng-dev libjpeg62-turbo-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libstb-dev libpoppler-cpp-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev libmpg123-dev
   libasound2-dev libminizip-dev libsqlite3-dev libssl-dev
   curl openssl

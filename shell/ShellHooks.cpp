@@ -37,6 +37,13 @@ class Sharing final : public SharingKit {
         else if (navigation)
             sheet->showFromToolbar(navigation->toolbar());
     }
+    void showFileShareSheet(SharedFile file, platform::ui::ViewController& screen) override {
+        ShareCenter::sharedCenter().setRootViewController(screen.navigationController());
+        auto sheet = ShareActionSheet::actionSheetForItem(
+            ShareItem::itemWithFile(std::move(file.data), std::move(file.fileName),
+                                    std::move(file.mimeType), std::move(file.title)));
+        sheet->showInView(screen.view());
+    }
 };
 
 class NoDownloadEngine final : public DownloadEngine {

@@ -15,8 +15,18 @@ constexpr ui::Rect kChartFrame{{10, 0}, {280, 280}};
 // The application's share before the count arrives: a hair-thin slice.
 constexpr double kPlaceholderAppShare = 0.00001;
 
+// Each figure sits right of the caption that says which it is.
+constexpr double kCaptionWidth = 100;
+
 std::shared_ptr<ui::Label> figureLabel(double y) {
-    return std::make_shared<ui::Label>(ui::Rect{{10, y}, {300, 21}});
+    return std::make_shared<ui::Label>(
+        ui::Rect{{10 + kCaptionWidth, y}, {300 - kCaptionWidth, 21}});
+}
+
+std::shared_ptr<ui::Label> captionLabel(const char* caption, double y) {
+    auto label = std::make_shared<ui::Label>(ui::Rect{{10, y}, {kCaptionWidth, 21}});
+    label->setText(ui::localizedString(caption));
+    return label;
 }
 
 }  // namespace
@@ -41,8 +51,10 @@ void DiskSpaceViewController::viewDidLoad() {
     usedDiskSizeLabel_ = figureLabel(70);
     CorvanellaDiskSizeLabel_ = figureLabel(100);
     for (const auto& subview : std::initializer_list<std::shared_ptr<ui::View>>{
-             totalDiskSizeLabel_, freeDiskSizeLabel_, usedDiskSizeLabel_, CorvanellaDiskSizeLabel_,
-             chartContainerView_, activityIndicatorView_})
+             captionLabel("Total", 10), totalDiskSizeLabel_, captionLabel("Free", 40),
+             freeDiskSizeLabel_, captionLabel("Used", 70), usedDiskSizeLabel_,
+             captionLabel("App", 100), CorvanellaDiskSizeLabel_, chartContainerView_,
+             activityIndicatorView_})
         containerScrollView_->addSubview(subview);
     view()->addSubview(containerScrollView_);
 

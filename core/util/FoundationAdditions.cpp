@@ -32,16 +32,56 @@ void postNotificationOnMainThreadName(std::string name, fnd::Value object) {
                                                                           std::move(object));
 }
 
+namespace {
+
+constexpr std::string_view kExternalFormMarker = "/assetExternalForm/";
+
+bool isAssetURL(const fnd::URL& url) {
+    return fnd::lowercaseString(url.scheme()) == "assets-library";
+}
+
+fnd::URL urlOrItself(const std::string& text, const fnd::URL& url) {
+    auto parsed = fnd::URL::fromString(text);
+    return parsed ? *parsed : url;
+}
+
+}  // namespace
+
 std::optional<std::string> toExternalFilename(const fnd::URL& url) {
     const std::string& text = url.absoluteString();
-    if (fnd::lowercaseString(url.scheme()) != "assets-library" ||
-        text.find('?') == std::string::npos)
-        return std::nullopt;
+    if (!isAssetURL(url) || text.find('?') == std::string::npos) return std::nullopt;
     const URLParser parser(text);
     const auto id = parser.valueForVariable("id");
     const auto extension = parser.valueForVariable("ext");
     if (!id || !extension) return std::nullopt;
     return fnd::formatString("%@.%@", {*id, *extension});
+}
+
+fnd::URL toExternalForm(const fnd::URL& url) {
+    const std::string& text = url.absoluteString();
+    const std::size_t query = text.find('?');
+    if (!isAssetURL(url) || query == std::string::npos) return url;
+    const URLParser parser(text);
+    const auto id = parser.valueForVariable("id");
+    const auto extension = parser.valueForVariable("ext");
+    if (!id || !extension) return url;
+    return urlOrItself(
+        fnd::formatString("%@%@%@.%@", {text.substr(0, query), std::string(kExternalFormMarker),
+                                        *id, *extension}),
+        url);
+}
+
+fnd::URL fromExternalForm(const fnd::URL& url) {
+    const std::string& text = url.absoluteString();
+    const std::size_t marker = text.rfind(kExternalFormMarker);
+    if (!isAssetURL(url) || marker == std::string::npos) return url;
+    const std::size_t idStart = marker + kExternalFormMarker.size();
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string::npos || dot < idStart) return url;
+    return urlOrItself(fnd::formatString("%@?id=%@&ext=%@", {text.substr(0, marker),
+                                                             text.substr(idStart, dot - idStart),
+                                                             text.substr(dot + 1)}),
+                       url);
 }
 
 }  // namespace corvanella

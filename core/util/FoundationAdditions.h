@@ -52,4 +52,11 @@ void postNotificationOnMainThreadName(std::string name, platform::fnd::Value obj
 // another scheme, a URL without a query, or one that lacks either variable.
 std::optional<std::string> toExternalFilename(const platform::fnd::URL& url);
 
+// A photo library item's URL with its query turned into path components and back:
+// "assets-library://asset/asset.JPG?id=ABC&ext=JPG" and
+// "assets-library://asset/asset.JPG/assetExternalForm/ABC.JPG". Each answers the URL itself when
+// it is of another scheme or lacks what it turns.
+platform::fnd::URL toExternalForm(const platform::fnd::URL& url);
+platform::fnd::URL fromExternalForm(const platform::fnd::URL& url);
+
 }  // namespace corvanella

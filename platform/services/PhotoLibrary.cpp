@@ -90,10 +90,6 @@ void finish(PhotoLibrary::Completion completion, std::optional<fnd::Error> error
             [completion = std::move(completion), error] { completion(error); });
 }
 
-std::string extensionOfImage(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 ? "JPG" : "PNG";
-}
-
 }  // namespace
 
 std::string PhotoLibrary::albumFolderPath() {
@@ -104,7 +100,7 @@ void PhotoLibrary::saveImage(const std::shared_ptr<ui::Image>& image, Completion
     if (!image || image->data().empty())
         return finish(std::move(completion), fnd::Error::posix(EINVAL, std::strerror(EINVAL)));
     finish(std::move(completion),
-           addToAlbum(extensionOfImage(image->data()), [&](fnd::PendingFile& file) {
+           addToAlbum(ui::albumExtensionOfFormat(image->format()), [&](fnd::PendingFile& file) {
                return file.write(std::span(image->data()));
            }));
 }

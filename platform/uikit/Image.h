@@ -1,5 +1,6 @@
 #pragma once
-// Stands in for the platform's image object: encoded image bytes with their pixel size. Images
+// Stands in for the platform's image object: encoded image bytes (PNG, JPEG, GIF, BMP, TIFF or
+// WebP) with their format and pixel size. Images
 // loaded by name come from the application's resources and are cached for the process.
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/uikit/Geometry.h"
+#include "platform/uikit/ImageFormats.h"
 
 namespace platform::ui {
 
@@ -23,7 +25,7 @@ class Image {
     // application ships no such image.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
-    // PNG or JPEG bytes; nullptr when they are neither.
+    // nullptr when the bytes are no image of a format above.
     static std::shared_ptr<Image> imageWithData(std::vector<std::uint8_t> bytes);
 
     const std::string& name() const { return name_; }  // empty unless loaded by name
@@ -32,11 +34,13 @@ class Image {
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     const std::vector<std::uint8_t>& data() const { return data_; }
     Size size() const { return size_; }
+    ImageFormat format() const { return format_; }
 
   private:
     std::string name_;
     std::string accessibilityLabel_;
     std::vector<std::uint8_t> data_;
+    ImageFormat format_ = ImageFormat::PNG;
     Size size_;
 };
 

@@ -16,12 +16,7 @@ namespace platform::ui {
 
 namespace {
 
-// 8-bit RGBA, rows top to bottom.
-struct Bitmap {
-    std::size_t width = 0;
-    std::size_t height = 0;
-    std::vector<std::uint8_t> rgba;
-};
+using Bitmap = RGBABitmap;
 
 bool fitsLimit(std::uint64_t width, std::uint64_t height) {
     return width > 0 && height > 0 && width <= kMaximumBitmapPixels &&
@@ -98,7 +93,7 @@ bool decodeJpeg(const std::vector<std::uint8_t>& bytes, Bitmap& bitmap) {
 std::optional<Bitmap> decode(const Image& image) {
     Bitmap bitmap;
     if (decodePng(image.data(), bitmap) || decodeJpeg(image.data(), bitmap)) return bitmap;
-    return std::nullopt;
+    return decodeImagePixels(image.data(), kMaximumBitmapPixels);
 }
 
 // Which source pixels one new pixel covers along an axis, and by how much.

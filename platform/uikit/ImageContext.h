@@ -1,6 +1,7 @@
 #pragma once
 // Stands in for drawing an image into an off-screen bitmap context and taking the context's
-// image: the image's pixels (PNG or JPEG, decoded with libpng and libjpeg) fill a new bitmap of
+// image: the image's pixels (PNG or JPEG decoded with libpng and libjpeg, the other formats as
+// ImageFormats.h says) fill a new bitmap of
 // `size` pixels at scale 1 (fractions of a pixel round up), each new pixel the area average of
 // the source pixels it covers, and the result is encoded as PNG. Any thread.
 

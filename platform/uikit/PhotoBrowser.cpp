@@ -6,6 +6,8 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/Toolbar.h"
 
@@ -57,6 +59,14 @@ bool PhotoBrowser::simulatePreviousPhoto() {
 void PhotoBrowser::viewDidLoad() {
     ViewController::viewDidLoad();
     const Rect bounds = view()->bounds();
+    photoView_ = std::make_shared<ImageView>(Rect{{0, 0}, {bounds.width(), bounds.height() - 88}});
+    photoView_->setAutoresizingMask(kViewAutoresizingFlexibleWidth |
+                                    kViewAutoresizingFlexibleHeight);
+    view()->addSubview(photoView_);
+    captionLabel_ = std::make_shared<Label>(Rect{{0, bounds.height() - 88}, {bounds.width(), 44}});
+    captionLabel_->setAutoresizingMask(kViewAutoresizingFlexibleWidth |
+                                       kViewAutoresizingFlexibleTopMargin);
+    view()->addSubview(captionLabel_);
     toolbar_ = std::make_shared<Toolbar>(Rect{{0, bounds.height() - 44}, {bounds.width(), 44}});
     toolbar_->setAutoresizingMask(kViewAutoresizingFlexibleWidth |
                                   kViewAutoresizingFlexibleTopMargin);
@@ -107,6 +117,10 @@ void PhotoBrowser::showActions() {
     willShowGridOrActions();
     if (activitySheet_) activitySheet_->dismissWithClickedButtonIndexAnimated(-1, false);
     shownActivities_ = applicationActivities();
+    const auto photo = currentPhoto();
+    activityItems_ = {
+        photo ? Image::imageWithContentsOfFile(photo->filePath) : nullptr,
+        photo && !photo->caption.empty() ? std::optional(photo->caption) : std::nullopt};
     activitySheet_ = std::make_shared<ActionSheet>("", this);
     for (const auto& activity : shownActivities_)
         activitySheet_->addButtonWithTitle(activity.activityTitle);
@@ -140,7 +154,10 @@ void PhotoBrowser::showGrid() {
 // One row holds as many thumbnails as the width takes.
 void PhotoBrowser::layoutGrid() {
     for (const auto& subview : std::vector(view()->subviews()))
-        if (subview != toolbar_) subview->removeFromSuperview();
+        if (subview != toolbar_ && subview != photoView_ && subview != captionLabel_)
+            subview->removeFromSuperview();
+    photoView_->setHidden(true);
+    captionLabel_->setHidden(true);
     const std::size_t photos = count();
     constexpr double kThumb = 79, kGap = 1;
     const auto perRow =
@@ -166,7 +183,8 @@ bool PhotoBrowser::simulateThumbTap(std::size_t index) {
     showingGrid_ = false;
     // Hidden, not removed: the tapped thumbnail is still sending its action.
     for (const auto& subview : view()->subviews())
-        if (subview != toolbar_) subview->setHidden(true);
+        if (subview != toolbar_ && subview != photoView_ && subview != captionLabel_)
+            subview->setHidden(true);
     currentIndex_ = index;
     showCurrent();
     return true;
@@ -176,6 +194,14 @@ void PhotoBrowser::showCurrent() {
     const std::size_t photos = count();
     setTitle(photos == 0 ? std::string()
                          : fnd::formatString("%lu of %lu", {currentIndex_ + 1, photos}));
+    if (!photoView_ || showingGrid_) return;
+    const auto photo = currentPhoto();
+    photoView_->setHidden(!photo);
+    captionLabel_->setHidden(!photo);
+    photoView_->setImage(photo ? Image::imageWithContentsOfFile(photo->filePath) : nullptr);
+    photoView_->setAccessibilityLabel(
+        photo ? std::filesystem::path(photo->filePath).filename().string() : std::string());
+    captionLabel_->setText(photo ? photo->caption : std::string());
 }
 
 }  // namespace platform::ui

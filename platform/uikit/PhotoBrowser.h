@@ -3,7 +3,8 @@
 // delegate answers, with a toolbar (grid button, arrows to the previous and next photo, action
 // button), a grid of thumbnails, and a share sheet of the
 // application's own activities behind the action button. Headless, it keeps the photo shown
-// (its title reads "2 of 5") and its display settings; a turned screen gets its grid laid out
+// (its title reads "2 of 5"; the picture is named by its file, with the caption below it) and
+// its display settings; a turned screen gets its grid laid out
 // again for the new width. A subclass adds to it through the hooks below. Main thread only.
 
 #include <cstddef>
@@ -17,6 +18,9 @@
 namespace platform::ui {
 
 class BarButtonItem;
+class Image;
+class ImageView;
+class Label;
 class PhotoBrowser;
 class Toolbar;
 
@@ -30,6 +34,13 @@ struct BrowserActivity {
 struct BrowserPhoto {
     std::string filePath;
     std::string caption;
+};
+
+// What the share sheet hands to the activity chosen: the picture shown and its caption (none
+// when the photo has no caption).
+struct SharedPhotoItems {
+    std::shared_ptr<Image> image;
+    std::optional<std::string> caption;
 };
 
 class PhotoBrowserDelegate {
@@ -89,10 +100,15 @@ class PhotoBrowser : public ViewController, public ActionSheetDelegate {
     void didRotateFromInterfaceOrientation(InterfaceOrientation from) override;
 
     const std::shared_ptr<Toolbar>& toolbar() const { return toolbar_; }
+    // The picture shown (its accessibility label is the photo's file name) and its caption.
+    const std::shared_ptr<ImageView>& photoView() const { return photoView_; }
+    const std::shared_ptr<Label>& captionLabel() const { return captionLabel_; }
     const std::shared_ptr<BarButtonItem>& gridButton() const { return gridButton_; }
     const std::shared_ptr<BarButtonItem>& actionButton() const { return actionButton_; }
     // The share sheet shown by the action button, none while none shows.
     const std::shared_ptr<ActionSheet>& activitySheet() const { return activitySheet_; }
+    // The items of the share sheet shown, or of the last one.
+    const SharedPhotoItems& activityItems() const { return activityItems_; }
     std::size_t numberOfPhotos() { return count(); }
     // Moves to the next photo, as the arrow does.
     bool showNextPhotoAnimated() { return simulateNextPhoto(); }
@@ -125,12 +141,15 @@ class PhotoBrowser : public ViewController, public ActionSheetDelegate {
     std::size_t currentIndex_ = 0;
     bool showingGrid_ = false;
     std::shared_ptr<Toolbar> toolbar_;
+    std::shared_ptr<ImageView> photoView_;
+    std::shared_ptr<Label> captionLabel_;
     std::shared_ptr<BarButtonItem> gridButton_;
     std::shared_ptr<BarButtonItem> previousButton_;
     std::shared_ptr<BarButtonItem> nextButton_;
     std::shared_ptr<BarButtonItem> actionButton_;
     std::shared_ptr<ActionSheet> activitySheet_;
     std::vector<BrowserActivity> shownActivities_;
+    SharedPhotoItems activityItems_;
 };
 
 }  // namespace platform::ui

@@ -44,6 +44,10 @@ class ScrollView : public View {
     void setPagingEnabled(bool v) { pagingEnabled_ = v; }
     bool bounces() const { return bounces_; }
     void setBounces(bool v) { bounces_ = v; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontalScrollIndicator_; }
+    void setShowsHorizontalScrollIndicator(bool v) { showsHorizontalScrollIndicator_ = v; }
+    bool showsVerticalScrollIndicator() const { return showsVerticalScrollIndicator_; }
+    void setShowsVerticalScrollIndicator(bool v) { showsVerticalScrollIndicator_ = v; }
 
     ScrollViewDelegate* delegate() const { return delegate_; }
     void setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }
@@ -71,6 +75,8 @@ class ScrollView : public View {
     bool scrollsToTop_ = true;
     bool pagingEnabled_ = false;
     bool bounces_ = true;
+    bool showsHorizontalScrollIndicator_ = true;
+    bool showsVerticalScrollIndicator_ = true;
     ScrollViewDelegate* delegate_ = nullptr;
     int scrollIndicatorFlashes_ = 0;
 };

@@ -25,4 +25,38 @@ bool Slider::simulateSlideToValue(double value) {
     return true;
 }
 
+namespace {
+
+std::shared_ptr<Image> imageFor(const std::map<ControlState, std::shared_ptr<Image>>& images,
+                                ControlState state) {
+    const auto found = images.find(state);
+    return found == images.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+std::shared_ptr<Image> Slider::minimumTrackImageForState(ControlState state) const {
+    return imageFor(minimumTrackImages_, state);
+}
+
+void Slider::setMinimumTrackImageForState(std::shared_ptr<Image> image, ControlState state) {
+    minimumTrackImages_[state] = std::move(image);
+}
+
+std::shared_ptr<Image> Slider::maximumTrackImageForState(ControlState state) const {
+    return imageFor(maximumTrackImages_, state);
+}
+
+void Slider::setMaximumTrackImageForState(std::shared_ptr<Image> image, ControlState state) {
+    maximumTrackImages_[state] = std::move(image);
+}
+
+std::shared_ptr<Image> Slider::thumbImageForState(ControlState state) const {
+    return imageFor(thumbImages_, state);
+}
+
+void Slider::setThumbImageForState(std::shared_ptr<Image> image, ControlState state) {
+    thumbImages_[state] = std::move(image);
+}
+
 }  // namespace platform::ui

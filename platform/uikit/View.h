@@ -63,6 +63,7 @@ constexpr AnimationOptions kViewAnimationOptionCurveLinear = 3u << 16;
 constexpr AnimationOptions kViewAnimationOptionTransitionNone = 0;
 constexpr AnimationOptions kViewAnimationOptionTransitionFlipFromLeft = 1u << 20;
 constexpr AnimationOptions kViewAnimationOptionTransitionFlipFromRight = 2u << 20;
+constexpr AnimationOptions kViewAnimationOptionTransitionCurlUp = 3u << 20;
 constexpr AnimationOptions kViewAnimationOptionTransitionMask = 7u << 20;
 
 class View : public Responder {

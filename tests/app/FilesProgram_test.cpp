@@ -20,6 +20,7 @@
 #include "platform/foundation/JobTemporaries.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/PdfFiles.h"
 #include "tests/support/media/VideoFiles.h"
 
 namespace corvanella::test {
@@ -224,13 +225,15 @@ TEST_F(FilesProgramTest, TheListingFollowsAFileStoredOverWifi) {
 // Every screen the Files tab opens says what it shows and can be left: the PDF viewer and the
 // movie player by their Done, the mail composer by its Cancel; a file that is no movie says so.
 TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
-    write("doc.pdf", "%PDF-1.4\n%%EOF\n");
+    fs::create_directories(documents());
+    writePdfFile(documents() / "doc.pdf", {{{"Dear reader,", "this is page one."}}});
     ASSERT_TRUE(writeVideoFile((documents() / "clip.mp4").string(), VideoFileShape{}));
     write("broken.mp4", "not really a movie");
     write("notes.txt", "some notes\n");
     const auto finished = start(
         "tap \"Files\"\n"
-        "tap \"doc.pdf\"\n"
+        "tap \"doc.pdf\"\n" +
+        waitFor("label \"Dear reader,\"") +  // the file is read on a worker
         "tap \"Done\"\n"
         "tap \"clip.mp4\"\n" +
         waitFor("button \"Done\"\nbutton \"Full Screen\"\n") +
@@ -242,7 +245,10 @@ TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
         "tap \"Email\"\n"
         "tap \"Cancel\"\n"
         "back\n");
-    EXPECT_THAT(finished.out, HasSubstr("label \"doc.pdf\"\nbutton \"Done\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("label \"doc.pdf\"\n"
+                                        "label \"Page 1 of 1\"\n"
+                                        "label \"Dear reader,\"\n"
+                                        "label \"this is page one.\"\n"));
     EXPECT_THAT(finished.out, HasSubstr("view \"Movie\"\n"));
     EXPECT_THAT(finished.out, HasSubstr("button \"Done\"\nbutton \"Full Screen\"\n"));
     EXPECT_THAT(finished.out, HasSubstr("Attempt to play video failed."));
@@ -254,6 +260,34 @@ TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
     EXPECT_THAT(screen, HasSubstr("tab \"Files\" selected\n"));
     EXPECT_THAT(screen, HasSubstr("title \"Files\"\n"));
     EXPECT_THAT(screen, HasSubstr("row \"doc.pdf\""));
+}
+
+// The file info screen's action button shares the file: its share sheet offers the senders of
+// files, and mail carries the file under its name, with the name as the subject.
+TEST_F(FilesProgramTest, AFileIsSharedFromItsInfoScreen) {
+    write("notes.txt", "some notes\n");
+    fs::create_directories(documents() / "Folder");
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "accessory \"Folder\"\n" +
+        waitFor("title \"File Info\"") +
+        "back\n"
+        "accessory \"notes.txt\"\n"
+        "tap \"Action\"\n"
+        "tap \"Email\"\n" +
+        waitFor("label \"Attachment: notes.txt\"") + "tap \"Cancel\"\n");
+    const auto shown = screens(finished.out);
+    // A folder has nothing to share.
+    const auto folderInfo = std::find_if(shown.begin(), shown.end(), [](const std::string& s) {
+        return s.find("title \"File Info\"") != std::string::npos &&
+               s.find("\"Folder\"") != std::string::npos;
+    });
+    ASSERT_NE(folderInfo, shown.end());
+    EXPECT_THAT(*folderInfo, Not(HasSubstr("\"Action\"")));
+    EXPECT_THAT(finished.out, HasSubstr("sheet \"Share\""));
+    EXPECT_THAT(finished.out, HasSubstr("label \"Subject: notes.txt\"\n"
+                                        "label \"Attachment: notes.txt\"\n"));
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("title \"File Info\""));
 }
 
 // Whatever the device and however it is held, scrolling reaches the last rows of a long folder
@@ -485,6 +519,14 @@ TEST_F(FilesProgramTest, ASlideshowEndsOnTheLastPhotoWhichIsDeletedAndAnImageGoe
         "tap \"Add to Photos\"\n"
         "wait 2\n");
     EXPECT_THAT(finished.out, HasSubstr("title \"3 of 3\""));
+    // The photo the sheet deletes is named on the screen.
+    const auto shown = screens(finished.out);
+    const auto last = std::find_if(shown.begin(), shown.end(), [](const std::string& screen) {
+        return screen.find("title \"3 of 3\"") != std::string::npos;
+    });
+    ASSERT_NE(last, shown.end());
+    EXPECT_THAT(*last, HasSubstr("image \"c.png\""));
+    EXPECT_THAT(*last, HasSubstr("label \"c\""));
     EXPECT_TRUE(fs::exists(documents() / "a.png"));
     EXPECT_TRUE(fs::exists(documents() / "b.png"));
     EXPECT_FALSE(fs::exists(documents() / "c.png"));

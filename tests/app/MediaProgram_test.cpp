@@ -14,6 +14,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/support/ExternalProgram.h"
+#include "tests/support/PdfFiles.h"
 #include "tests/support/media/AudioFiles.h"
 
 namespace corvanella::test {
@@ -211,7 +212,7 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
         ASSERT_TRUE(writeAudioFile(path.string(), shape));
     }
     fs::create_directories(documents());
-    std::ofstream(documents() / "doc.pdf") << "%PDF-1.4\n%%EOF\n";
+    writePdfFile(documents() / "doc.pdf", {{{"Liner notes"}}});
     const auto finished = start(
         "tap \"Files\"\n"
         "tap \"Edit\"\n"
@@ -226,11 +227,12 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
         "tap \" Imported Music\"\n"
         "tap \"Parent Folder\"\n" +
         waitFor("row \"doc.pdf\"") +  // the folder is listed on a worker
-        "tap \"doc.pdf\"\n");
+        "tap \"doc.pdf\"\n" + waitFor("label \"Liner notes\""));  // the file is read on a worker
     EXPECT_THAT(finished.out, HasSubstr("row \"Second Song\" checkmark"));
     EXPECT_THAT(finished.out, HasSubstr("row \"First Song.mp3\""));
     EXPECT_THAT(finished.out, HasSubstr("row \"Second Song.mp3\""));
-    EXPECT_THAT(lastScreen(finished.out), HasSubstr("label \"doc.pdf\"\nbutton \"Done\"\n"));
+    EXPECT_THAT(lastScreen(finished.out),
+                HasSubstr("label \"doc.pdf\"\nlabel \"Page 1 of 1\"\nlabel \"Liner notes\"\n"));
     const auto imported = documents() / " Imported Music";
     EXPECT_TRUE(fs::exists(imported / "First Song.mp3"));
     EXPECT_TRUE(fs::exists(imported / "Second Song.mp3"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,26 @@ TEST_F(ProgramTest, FirstStartSeedsQuitSavesAndASecondStartIsOrdinary) {
     EXPECT_EQ(TempHome::readFile(changed), "kept");
     // The end of the input ended it as quit does.
     EXPECT_EQ(preferences()["_SelectedIndex"].integerValue(), 1);
+}
+
+// Each size of the Disk Space screen is read beside what it is: the total, the free and the
+// used space, and the application's own share once it is counted.
+TEST_F(ProgramTest, TheDiskSpaceScreenNamesEachOfItsSizes) {
+    const auto finished = start(
+        "tap \"Settings\"\n"
+        "tap \"Help and More\"\n"
+        "tap \"Disk Space\"\n" +
+        waitFor("label \"App\"\nlabel \"") + "wait 1\n");
+    const std::regex size("[0-9.]+ (Bytes|KB|MB|GB|TB)");
+    const auto screen = lastScreen(finished.out);
+    std::smatch shown;
+    ASSERT_TRUE(std::regex_search(
+        screen, shown,
+        std::regex("label \"Total\"\nlabel \"(.+)\"\nlabel \"Free\"\nlabel \"(.+)\"\n"
+                   "label \"Used\"\nlabel \"(.+)\"\nlabel \"App\"\nlabel \"(.+)\"\n")))
+        << screen;
+    for (std::size_t i = 1; i <= 4; ++i)
+        EXPECT_TRUE(std::regex_match(shown[i].str(), size)) << shown[i];
 }
 
 TEST_F(ProgramTest, ADownloadAddedByHandArrivesWholeAndIsListedAfterARestart) {

@@ -9,6 +9,8 @@
 #include "core/names/SettingsKeys.h"
 #include "core/settings/SettingsManager.h"
 #include "core/util/UtilitiesManager.h"
+#include "downloads/BadgeIconView.h"
+#include "downloads/DownloadsManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Toolbar.h"
 #include "tests/browser/BrowserScreenKit.h"
@@ -37,6 +39,17 @@ class BrowserScreen : public test::BrowserScreenTest {
             browser->browserTabsController()->makeNewTabAddTabTotheEnd(addresses[i], true);
     }
 };
+
+// The browser's badge goes to the download manager as its view loads, and is not seen.
+TEST_F(BrowserScreen, ItsLoadHandsTheDownloadManagerAHiddenBadge) {
+    auto& manager = DownloadsManager::sharedManager();
+    EXPECT_EQ(manager.badgeIconView(), nullptr);
+    browser->view();
+    const auto& badge = manager.badgeIconView();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->superview(), browser->view());
+    EXPECT_TRUE(badge->hidden());
+}
 
 TEST_F(BrowserScreen, TheFirstAppearanceOpensAnEmptyTabAndTheHomePageHalfASecondLater) {
     defaults().setObjectForKey("http://home.test/", kHomePageKey);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numbers>
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
@@ -23,11 +24,13 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
+#include "platform/uikit/StretchableImage.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/Window.h"
@@ -200,6 +203,40 @@ TEST_F(DocViewer, TheSliderAndThePageMoveTogether) {
               5000 - viewer->docViewerWebView()->frame().height());
     ASSERT_TRUE(viewer->scrollSlider()->simulateSlideToValue(3000));
     EXPECT_EQ(scroll->contentOffset().y, 3000);
+}
+
+// The slider stands upright, its length along the screen's height, dressed in the track and
+// thumb images; while the controls show it takes the place of the vertical indicator.
+TEST_F(DocViewer, TheSliderStandsUprightAndTheControlsTradePlacesWithTheVerticalIndicator) {
+    const auto viewer = open("long.txt");
+    const auto& slider = *viewer->scrollSlider();
+    const auto upright = ui::AffineTransform::makeRotation(std::numbers::pi / 2);
+    EXPECT_EQ(slider.transform(), upright);
+    EXPECT_EQ(slider.bounds().size, (ui::Size{568 - 80, 23}));
+    EXPECT_EQ(slider.frame(), (ui::Rect{{320 - 30, 70}, {23, 568 - 80}}));
+    for (const ui::ControlState state : {ui::kControlStateNormal, ui::kControlStateHighlighted}) {
+        const auto track = std::dynamic_pointer_cast<ui::StretchableImage>(
+            slider.minimumTrackImageForState(state));
+        EXPECT_EQ(slider.maximumTrackImageForState(state), track);
+        if (ui::Image::imageNamed("track.png")) {
+            ASSERT_NE(track, nullptr);
+            EXPECT_EQ(track->leftCapWidth(), 5);
+        }
+    }
+    EXPECT_EQ(slider.thumbImageForState(ui::kControlStateNormal),
+              ui::Image::imageNamed("UISliderHandle.png"));
+    EXPECT_EQ(slider.thumbImageForState(ui::kControlStateHighlighted),
+              ui::Image::imageNamed("UISliderHandleDown.png"));
+
+    const auto& scroll = *viewer->docViewerWebView()->scrollView();
+    ASSERT_TRUE(viewer->areToolsVisible());
+    EXPECT_TRUE(scroll.showsHorizontalScrollIndicator());
+    EXPECT_FALSE(scroll.showsVerticalScrollIndicator());
+    viewer->showControls(false);
+    EXPECT_TRUE(scroll.showsHorizontalScrollIndicator());
+    EXPECT_TRUE(scroll.showsVerticalScrollIndicator());
+    viewer->showControls(true);
+    EXPECT_FALSE(scroll.showsVerticalScrollIndicator());
 }
 
 TEST_F(DocViewer, PrintingWritesThePagesPDFUnderAFreeSafeName) {

@@ -19,6 +19,7 @@
 #include "filemanager/FilesTableViewCell.h"
 #include "media/PlaylistItemsViewController.h"
 #include "platform/foundation/Path.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/MoviePlayerViewController.h"
 #include "platform/media/PCMSource.h"
@@ -28,6 +29,7 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoBrowser.h"
 #include "platform/uikit/SearchBar.h"
@@ -35,6 +37,8 @@
 #include "platform/uikit/Toolbar.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "tests/filemanager/FilesFixture.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/PdfFiles.h"
 
 namespace corvanella {
 namespace {
@@ -64,17 +68,18 @@ class Opening : public test::FilesScreenTest {
         center.removeObserver(this);
         return objects;
     }
-    // A PDF made by qpdf, protected with "secret" by the given key length when asked.
+    // A PDF of one page, protected by qpdf with "secret" by the given key length when asked.
     std::string pdf(const std::string& name, std::optional<int> keyBits = std::nullopt) {
         const std::string plain = (home.path() / "tmp" / "plain.pdf").string();
         const std::string target = (home.documents() / name).string();
-        std::string command = "qpdf --empty '" + plain + "'";
+        test::writePdfFile(plain, {{{"Hello from " + name}}});
+        std::string command;
         if (keyBits)
-            command += " && qpdf --allow-weak-crypto --encrypt secret owner " +
-                       std::to_string(*keyBits) + (*keyBits == 128 ? " --use-aes=n" : "") +
-                       " -- '" + plain + "' '" + target + "'";
+            command = "qpdf --allow-weak-crypto --encrypt secret owner " +
+                      std::to_string(*keyBits) + (*keyBits == 128 ? " --use-aes=n" : "") + " -- '" +
+                      plain + "' '" + target + "'";
         else
-            command += " && cp '" + plain + "' '" + target + "'";
+            command = "cp '" + plain + "' '" + target + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return target;
     }
@@ -182,6 +187,18 @@ class PhotoBrowserOfFiles : public Opening {
     }
 };
 
+// One step of a slideshow as the browser shows it afterwards.
+struct SlideshowStep {
+    std::size_t shown;
+    bool running;
+    long middle;  // the toolbar item between the arrows
+    bool operator==(const SlideshowStep&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const SlideshowStep& step) {
+        return out << "{photo " << step.shown << (step.running ? ", running" : ", stopped")
+                   << ", item " << step.middle << "}";
+    }
+};
+
 TEST_F(PhotoBrowserOfFiles, ASlideshowStepsToTheLastPhotoAndStopsThere) {
     photos({"1.png", "2.png", "3.png", "4.png", "5.png"});
     defaults().setIntegerForKey(1, kSlideSpeedKey);  // 2 s
@@ -194,14 +211,20 @@ TEST_F(PhotoBrowserOfFiles, ASlideshowStepsToTheLastPhotoAndStopsThere) {
     browser->slideShowPlayButtonPressed();
     browser->slideShowPlayButtonPressed();  // running: nothing changes
     EXPECT_EQ(middleTag(*browser), FilesPhotoBrowser::kPauseButtonTag);
-    std::vector<std::size_t> shown;
+    // After each step: the photo shown, and whether the show goes on. The step onto the last
+    // photo is the one that stops it, with the play item back in the toolbar.
+    std::vector<SlideshowStep> steps;
     for (int step = 0; step < 5; ++step) {
         time.runFor(2.0);
-        shown.push_back(browser->currentIndex());
+        steps.push_back(
+            {browser->currentIndex(), browser->isSlideshowRunning(), middleTag(*browser)});
     }
-    EXPECT_EQ(shown, (std::vector<std::size_t>{1, 2, 3, 4, 4}));
-    EXPECT_FALSE(browser->isSlideshowRunning());
-    EXPECT_EQ(middleTag(*browser), FilesPhotoBrowser::kPlayButtonTag);
+    const long play = FilesPhotoBrowser::kPlayButtonTag, pause = FilesPhotoBrowser::kPauseButtonTag;
+    EXPECT_EQ(steps, (std::vector<SlideshowStep>{{1, true, pause},
+                                                 {2, true, pause},
+                                                 {3, true, pause},
+                                                 {4, false, play},
+                                                 {4, false, play}}));
 
     // The grid and the share sheet stop a running slideshow.
     browser->setCurrentPhotoIndex(0);
@@ -262,6 +285,50 @@ TEST_F(PhotoBrowserOfFiles, DeleteRemovesTheFileOrKeepsThePhotoAndSaysWhy) {
     EXPECT_EQ(browser->numberOfPhotos(), 3u);
     EXPECT_EQ(browser->currentPhoto()->caption, "a");
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"Error: The photo could not be deleted."});
+}
+
+// Photos that share a caption are told apart by the file name the browser shows; the share
+// sheet hands over the picture and its caption, and "Delete" takes the file of every format the
+// Files screen offers, curling its picture away.
+TEST_F(PhotoBrowserOfFiles, EachFormatIsNamedSharedAndDeletedWithACurl) {
+    const std::vector<std::string> names{"pic.bmp", "pic.gif", "pic.tif"};
+    for (const auto& name : names) {
+        const auto bytes = test::imageMadeByFFmpeg(fnd::pathExtension(name), 6, 4);
+        ASSERT_FALSE(bytes.empty()) << name;
+        file(name, bytes);
+    }
+    show();
+    const auto browser = open("pic.bmp");
+    ASSERT_NE(browser, nullptr);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& name = names[i];
+        EXPECT_EQ(browser->title(), fnd::formatString("1 of %lu", {names.size() - i}));
+        EXPECT_EQ(browser->photoView()->accessibilityLabel(), name);
+        ASSERT_NE(browser->photoView()->image(), nullptr) << name;
+        EXPECT_EQ(browser->captionLabel()->text(), "pic");
+
+        const std::string bytes = read(name);
+        ASSERT_TRUE(browser->actionButton()->simulateTap());
+        const auto& items = browser->activityItems();
+        ASSERT_NE(items.image, nullptr) << name;
+        EXPECT_EQ(std::string(items.image->data().begin(), items.image->data().end()), bytes);
+        EXPECT_EQ(items.caption, "pic");
+        const auto sheet = browser->activitySheet();
+        ASSERT_TRUE(sheet->simulateButtonTap(sheet->indexOfButtonWithTitle("Delete")));
+        EXPECT_FALSE(exists(name));
+        // The picture that went lies over the browser only while the page curls up.
+        EXPECT_EQ(browser->view()->runningTransition(), ui::kViewAnimationOptionTransitionCurlUp);
+        const auto& shown = browser->view()->subviews();
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [](const auto& view) {
+                                    return dynamic_cast<ui::ImageView*>(view.get()) != nullptr;
+                                }),
+                  1)
+            << "only the browser's own picture stays";
+        time.runFor(FilesPhotoBrowser::kDeleteCurlDuration);
+        EXPECT_EQ(browser->view()->runningTransition(), ui::kViewAnimationOptionTransitionNone);
+    }
+    EXPECT_TRUE(alertMessages().empty());
 }
 
 TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {
@@ -384,28 +451,43 @@ TEST_F(Opening, ArchivesShowTheirSheetAndPlaylistsTheirScreen) {
     EXPECT_FALSE(exists("road.aplst"));
 }
 
+// The file is read on a worker: the tap returns before the viewer (or the password question)
+// comes, and a file that is no PDF opens nothing.
 TEST_F(Opening, PDFFilesOpenWithTheirPasswordOnly) {
+    using Viewer = platform::services::PDFViewController;
     pdf("open.pdf");
     pdf("aes.pdf", 256);
     pdf("rc4.pdf", 128);
+    file("broken.pdf", "%PDF-1.4\n%%EOF\n");
     show();
+    const auto waitFor = [&](const std::function<bool()>& shown) {
+        return time.runUntil(shown, 10);
+    };
     tap("open.pdf");
-    time.runFor(0.5);
-    ASSERT_NE(topAs<platform::services::PDFViewController>(), nullptr);
+    EXPECT_EQ(top(), files);
+    ASSERT_TRUE(waitFor([&] { return topAs<Viewer>() != nullptr; }));
+    const auto viewer = topAs<Viewer>();
     EXPECT_TRUE(navigation->navigationBarHidden());
-    topAs<platform::services::PDFViewController>()->simulateDoneButtonTap();
+    ASSERT_TRUE(waitFor([&] { return !viewer->isReadingPage(); }));
+    EXPECT_EQ(viewer->shownLines(), std::vector<std::string>{"Hello from open.pdf"});
+    viewer->simulateDoneButtonTap();
     time.runFor(0.5);
     EXPECT_EQ(top(), files);
 
+    const auto passwordAlert = [&] {
+        const auto alert = ui::AlertView::visibleAlert();
+        return alert && alert->title() == "Password Required" ? alert : nullptr;
+    };
     for (const char* name : {"aes.pdf", "rc4.pdf"}) {
         for (const char* wrong : {"", "nope"}) {
             tap(name);
-            auto alert = ui::AlertView::visibleAlert();
-            ASSERT_NE(alert, nullptr);
-            EXPECT_EQ(alert->title(), "Password Required");
+            EXPECT_EQ(passwordAlert(), nullptr);
+            ASSERT_TRUE(waitFor([&] { return passwordAlert() != nullptr; })) << name;
+            const auto alert = passwordAlert();
             EXPECT_EQ(alert->alertViewStyle(), ui::AlertViewStyle::SecureTextInput);
             alert->textFieldAtIndex(0)->setText(wrong);
             alert->simulateButtonTap(alert->indexOfButtonWithTitle("Ok"));
+            ASSERT_TRUE(waitFor([&] { return !alertMessages().empty(); }));
             EXPECT_EQ(alertMessages(),
                       std::vector<std::string>{
                           "Error: The document could not be opened with that password."})
@@ -414,13 +496,20 @@ TEST_F(Opening, PDFFilesOpenWithTheirPasswordOnly) {
             EXPECT_EQ(top(), files);
         }
         tap(name);
-        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(waitFor([&] { return passwordAlert() != nullptr; })) << name;
+        const auto alert = passwordAlert();
         alert->textFieldAtIndex(0)->setText("secret");
         alert->simulateButtonTap(alert->indexOfButtonWithTitle("Ok"));
-        time.runFor(0.5);
-        ASSERT_NE(topAs<platform::services::PDFViewController>(), nullptr) << name;
+        ASSERT_TRUE(waitFor([&] { return topAs<Viewer>() != nullptr; })) << name;
+        ASSERT_TRUE(waitFor([&] { return !topAs<Viewer>()->isReadingPage(); }));
+        EXPECT_EQ(topAs<Viewer>()->shownLines(),
+                  std::vector<std::string>{std::string("Hello from ") + name});
         navigation->popViewControllerAnimated(false);
     }
+
+    // Time stands still while the worker reads; then nothing comes.
+    tap("broken.pdf");
+    EXPECT_FALSE(waitFor([&] { return top() != files || !alertMessages().empty(); }));
 }
 
 // ---- Handed over -----------------------------------------------------------------------------

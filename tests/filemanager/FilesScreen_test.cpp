@@ -96,6 +96,21 @@ TEST_F(FilesScreen, ASmallFolderIsListedAtOnceWhenTheScreenLoads) {
     EXPECT_FALSE(files->hasBackToFolderCellFlag());
 }
 
+// Each time the list comes into view, its scroll indicators flash once: at the first showing
+// and when a screen pushed over it goes.
+TEST_F(FilesScreen, TheListFlashesItsScrollIndicatorsWhenItComesIntoView) {
+    file("a.txt");
+    show();
+    const auto& table = files->mainTableView();
+    EXPECT_EQ(table->scrollIndicatorFlashes(), 1);
+    navigation->pushViewControllerAnimated(std::make_shared<platform::ui::ViewController>(), false);
+    settle();
+    EXPECT_EQ(table->scrollIndicatorFlashes(), 1);
+    navigation->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(table->scrollIndicatorFlashes(), 2);
+}
+
 TEST_F(FilesScreen, ALargeFolderIsListedOnAWorker) {
     for (int i = 0; i < 501; ++i) file("Big/f" + std::to_string(i));
     show();

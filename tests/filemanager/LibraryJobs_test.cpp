@@ -6,6 +6,7 @@
 #include <mpegfile.h>
 #include <tpropertymap.h>
 
+#include <array>
 #include <set>
 
 #include "platform/services/MusicLibrary.h"
@@ -13,6 +14,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
 #include "tests/filemanager/FileJobsFixture.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/media/AudioFiles.h"
 
@@ -377,6 +379,35 @@ TEST_F(LibraryJobs, AddToPhotosSavesOnlyTheSelectedImages) {
     ASSERT_TRUE(waitForJobs());
     EXPECT_EQ(alertTexts(), std::vector<std::string>{"Info / Please first select some photos."});
     EXPECT_EQ(svc::PhotoLibrary::savedPhotos().size(), 1u);
+}
+
+// Pictures of every format the Files screen offers "Add to Photos" for reach the album as they
+// are; a file that only bears a picture's name is reported, not passed over in silence.
+TEST_F(LibraryJobs, AddToPhotosTakesEveryOfferedFormatAndReportsWhatItCannotRead) {
+    std::vector<FileRecord> selection;
+    for (const char* extension : {"gif", "bmp", "tif", "jpg"}) {
+        const auto bytes = test::imageMadeByFFmpeg(extension, 6, 4);
+        ASSERT_FALSE(bytes.empty()) << extension;
+        write(std::string("pic.") + extension, bytes);
+        selection.push_back(fileRecord("", std::string("pic.") + extension, true));
+    }
+    write("fake.bmp", "BM but no picture");
+    selection.push_back(fileRecord("", "fake.bmp", true));
+    manager().setItemsArray(selection);
+    manager().addToPhotos();
+    ASSERT_TRUE(waitForJobs());
+    const auto saved = svc::PhotoLibrary::savedPhotos();
+    std::vector<std::string> names;
+    for (const auto& photo : saved) names.push_back(fs::path(photo.source).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"IMG_0001.GIF", "IMG_0002.BMP", "IMG_0003.TIF",
+                                               "IMG_0004.JPG"}));
+    for (std::size_t i = 0; i < saved.size() && i < 3; ++i)
+        EXPECT_EQ(fileText(saved[i].source),
+                  read(std::string("pic.") + std::array{"gif", "bmp", "tif"}[i]));
+    const auto alerts = alertTexts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("fake.bmp"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find("The picture could not be read."), std::string::npos) << alerts[0];
 }
 
 }  // namespace

@@ -113,5 +113,50 @@ TEST(FoundationAdditions, APhotoLibraryItemIsNamedByItsIdAndExtension) {
     }
 }
 
+// The external form carries the query in the path and comes back to the same URL; what either
+// direction cannot turn stays as it was.
+TEST(FoundationAdditions, APhotoLibraryURLTurnsIntoItsExternalFormAndBack) {
+    const struct {
+        const char* query;
+        const char* external;
+        const char* back;  // the variables in their own order
+    } pairs[] = {
+        {"assets-library://asset/asset.JPG?id=ABC&ext=JPG",
+         "assets-library://asset/asset.JPG/assetExternalForm/ABC.JPG",
+         "assets-library://asset/asset.JPG?id=ABC&ext=JPG"},
+        {"assets-library://asset/asset.MOV?ext=MOV&id=F00-1",
+         "assets-library://asset/asset.MOV/assetExternalForm/F00-1.MOV",
+         "assets-library://asset/asset.MOV?id=F00-1&ext=MOV"},
+        {"assets-library://asset/asset.JPG?id=a.b&ext=JPG",
+         "assets-library://asset/asset.JPG/assetExternalForm/a.b.JPG",
+         "assets-library://asset/asset.JPG?id=a.b&ext=JPG"},
+    };
+    for (const auto& pair : pairs) {
+        const auto query = platform::fnd::URL::fromString(pair.query);
+        ASSERT_TRUE(query) << pair.query;
+        const auto external = toExternalForm(*query);
+        EXPECT_EQ(external.absoluteString(), pair.external);
+        EXPECT_EQ(fromExternalForm(external).absoluteString(), pair.back);
+    }
+    const struct {
+        const char* url;
+        bool external;  // which direction is asked
+    } unchanged[] = {
+        {"assets-library://asset/asset.JPG?id=ABC", false},
+        {"assets-library://asset/asset.JPG?ext=JPG", false},
+        {"assets-library://asset/asset.JPG", false},
+        {"file:///photos/a.jpg?id=ABC&ext=JPG", false},
+        {"assets-library://asset/asset.JPG?id=ABC&ext=JPG", true},
+        {"assets-library://asset/asset/assetExternalForm/ABC", true},
+        {"http://h/asset.JPG/assetExternalForm/ABC.JPG", true},
+    };
+    for (const auto& c : unchanged) {
+        const auto url = platform::fnd::URL::fromString(c.url);
+        ASSERT_TRUE(url) << c.url;
+        EXPECT_EQ((c.external ? fromExternalForm(*url) : toExternalForm(*url)).absoluteString(),
+                  c.url);
+    }
+}
+
 }  // namespace
 }  // namespace corvanella
