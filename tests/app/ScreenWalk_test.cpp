@@ -136,6 +136,9 @@ TEST_P(ScreenWalkTest, EveryTabAndWhatItsButtonsLeadTo) {
 }
 
 TEST_P(ScreenWalkTest, BookmarksTheirFoldersEditorAndHistory) {
+    if (GetParam().idiom == ui::UserInterfaceIdiom::Tablet)
+        GTEST_SKIP() << "a tablet shows the bookmark screens in a popover, which the console does "
+                        "not show";
     step("tap \"Browser\"");
     step("tap \"Bookmarks\"");
     step("tap \"Edit\"");

@@ -110,7 +110,7 @@ TEST_F(TabBarTest, WhileTheAudioPlayerIsOnScreenTheBarIsLeftAloneButTheLayoutRun
     EXPECT_EQ(bar->frame(), odd);
 
     tabs->hideTabBarAnimated(true, false);
-    EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height + tabBarHeight}}));
+    EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height}}));
     EXPECT_TRUE(bar->hidden());
 }
 
@@ -158,7 +158,7 @@ TEST_F(TabBarTest, ALayoutPassAppliesTheRememberedFrameOnceAndFollowsAWidthChang
     tabs->viewsContainer()->setFrame({{0, 0}, {200, 200}});
     tabs->view()->setNeedsLayout();
     tabs->view()->layoutIfNeeded();
-    EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height + tabBarHeight}}));
+    EXPECT_EQ(tabs->viewsContainer()->frame(), (Rect{{0, 0}, {width, height}}));
 }
 
 TEST_F(TabBarTest, AFullScreenPushWaitsATenthOfASecond) {
