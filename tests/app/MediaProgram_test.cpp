@@ -170,7 +170,9 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
         waitFor("alert \"Info\"") + "tap \"Reveal\"\n" + waitFor("row \"song (Ringtone).m4r\""));
     const auto shown = screens(finished.out);
     const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
-    const auto maker = firstShowing(shown, "view \"Clip Start\"\n");
+    // Each marker's picture tells that no finger holds it.
+    const auto maker = firstShowing(
+        shown, "view \"Clip Start\" image \"Marker\"\nview \"Clip End\" image \"Marker\"\n");
     EXPECT_THAT(screen(maker), HasSubstr("label \"0:00.0\"\nlabel \"40.0\"\nlabel \"0:40.0\"\n"));
     const auto chosen = firstShowing(shown, "label \"0:10.0\"\nlabel \"18.0\"\nlabel \"0:28.0\"\n");
     EXPECT_LT(chosen, shown.size());

@@ -6,6 +6,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/CustomAlertView.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/PopoverController.h"
 #include "tests/app/TestScreens.h"
 
 namespace corvanella::test {
@@ -178,6 +179,52 @@ TEST_F(ConsoleTest, AModalDialogCoversTheScreenAndTakesTheTaps) {
               "error: \"Play\" lies beneath the alert or sheet on the screen\n");
     EXPECT_THAT(run("tap \"Cancel\""), Not(HasSubstr("dialog")));
     EXPECT_THAT(log, testing::ElementsAre("launched", "dialog 0"));
+}
+
+// A list in a popover over the songs, its button noting taps.
+class PopoverList : public platform::ui::ViewController {
+  public:
+    explicit PopoverList(Log& log) : log_(log) {}
+    void loadView() override {
+        auto view = std::make_shared<platform::ui::View>(platform::ui::Rect{{0, 0}, {200, 100}});
+        auto inside = makeButton("Inside", {{10, 10}, {100, 30}});
+        inside->addTargetActionForControlEvents(
+            this, [this](platform::ui::Control&) { log_.push_back("inside"); },
+            platform::ui::kControlEventTouchUpInside);
+        view->addSubview(inside);
+        setView(std::move(view));
+    }
+
+  private:
+    Log& log_;
+};
+
+TEST_F(ConsoleTest, APopoverShowsOverTheScreenAndATapBesideItOnlyClosesIt) {
+    const auto songs = app.delegate.songs->view();
+    auto popover =
+        std::make_shared<platform::ui::PopoverController>(std::make_shared<PopoverList>(log));
+    const auto present = [&] {
+        popover->presentPopoverFromRectInViewPermittedArrowDirectionsAnimated(
+            {{10, 100}, {40, 40}}, songs, platform::ui::kPopoverArrowDirectionUp, false);
+    };
+    present();
+    EXPECT_THAT(screen(), EndsWith("popover\n  button \"Inside\"\n\n"));
+    EXPECT_THAT(run("tap \"Inside\""), HasSubstr("popover\n"));
+
+    // What the popover lets through takes the finger; anything else only closes it.
+    const auto table =
+        std::dynamic_pointer_cast<platform::ui::TableView>(songs->subviews().front());
+    ASSERT_TRUE(table);
+    popover->setPassthroughViews({table->tableHeaderView()});
+    EXPECT_THAT(run("tap \"Search\""), HasSubstr("search \"Search\" focused\n"));
+    EXPECT_TRUE(popover->popoverVisible());
+    const auto beside = run("tap \"Beta\"");
+    EXPECT_THAT(beside, HasSubstr("title \"Songs\"\n"));
+    EXPECT_THAT(beside, Not(HasSubstr("popover")));
+    EXPECT_FALSE(popover->popoverVisible());
+    EXPECT_THAT(log, testing::ElementsAre("launched", "inside"));
+    // Then the finger reaches the row.
+    EXPECT_THAT(run("tap \"Beta\""), HasSubstr("title \"Beta\"\n"));
 }
 
 TEST_F(ConsoleTest, TheFirstLineTellsDeviceOrientationAndState) {

@@ -43,6 +43,9 @@ TEST_F(VideoProgramTest, AMovieFromTheFilesTabPlaysWithSubtitlesAndItsSnapshotIs
         "wait 1.5\n"
         "tap \"Snapshot\"\n"
         "wait 1\n"
+        "tap \"Full Screen\"\n" +
+        waitFor("button \"Exit Full Screen\"") + "tap \"Exit Full Screen\"\n" +
+        waitFor("button \"Full Screen\"") +
         "drag \"Movie\" 60 1\n"
         "tap \"Playlist\"\n"
         "rotate landscape\n"
@@ -57,6 +60,9 @@ TEST_F(VideoProgramTest, AMovieFromTheFilesTabPlaysWithSubtitlesAndItsSnapshotIs
         "tap \"Movie Snapshots\"\n" + waitFor("row \"Clip\"") + "tap \"Clip\"\n" +
         waitFor("row \"Snapshot1.png\""));
     const auto& out = finished.out;
+    // The full-screen button is read by its picture, which tells the state.
+    EXPECT_THAT(out,
+                HasSubstr("button \"Done\"\nbutton \"Exit Full Screen\"\nbutton \"Snapshot\"\n"));
     // Playing: the subtitle, the title, elapsed and remaining time.
     EXPECT_THAT(out, HasSubstr("view \"Movie\"\nlabel \"Hello there\"\nlabel \"Now Playing\"\n"
                                "label \"\\\"Clip\\\"\"\n"));

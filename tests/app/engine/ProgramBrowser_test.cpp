@@ -179,9 +179,11 @@ TEST_F(ProgramBrowserTest, ABookmarkAndTheHistoryOutlastARestartAndTheBackListGo
     ASSERT_EQ(second.exitStatus, 0) << second.err << second.out;
     const auto after = screens(second.out);
     ASSERT_GE(after.size(), 12u) << second.out;
-    EXPECT_THAT(after[1], HasSubstr("title \"Bookmarks\"\nbar-button \"Done\"\nrow \"History\" "
-                                    "disclosure\nrow \"Favorites\" disclosure\nrow \"Example\"\n"
-                                    "row \"Second\"\n"));
+    EXPECT_THAT(after[1],
+                HasSubstr("title \"Bookmarks\"\nbar-button \"Done\"\n"
+                          "row \"History\" image \"History\" disclosure\n"
+                          "row \"Favorites\" image \"Folder\" disclosure\n"
+                          "row \"Example\" image \"Page\"\nrow \"Second\" image \"Page\"\n"));
     EXPECT_THAT(second.out, HasSubstr("page \"Second\" address \"" + server.url("/second")));
     // The history screen lists both pages of the first run, the newest first.
     const auto history = std::find_if(after.begin(), after.end(), [](const auto& screen) {
@@ -189,7 +191,8 @@ TEST_F(ProgramBrowserTest, ABookmarkAndTheHistoryOutlastARestartAndTheBackListGo
                screen.find("bar-button \"Clear\"") != std::string::npos;
     });
     ASSERT_NE(history, after.end()) << second.out;
-    EXPECT_THAT(*history, HasSubstr("row \"Second\"\nrow \"Start\"\n"));
+    EXPECT_THAT(*history,
+                HasSubstr("row \"Second\" image \"Page\"\nrow \"Start\" image \"Page\"\n"));
     // Held, Back lists the two pages behind the third; the first of them is two steps back.
     const auto backList = std::find_if(after.begin(), after.end(), [](const auto& screen) {
         return screen.find("detail \"") != std::string::npos &&
