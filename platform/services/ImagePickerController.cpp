@@ -13,7 +13,7 @@ ImagePickerController::ImagePickerController(ImagePickerControllerDelegate* dele
       delegate_(delegate),
       list_(
           [](std::size_t index) {
-              return PickerTable::Row{fnd::formatString("Photo %lu", {index + 1})};
+              return PickerTable::Row{fnd::formatString("Photo %lu", {index + 1}), false, nullptr};
           },
           [this](std::size_t index) {
               if (delegate_)

@@ -15,6 +15,8 @@ constexpr double kTop = 70;
 constexpr double kMargin = 20;
 constexpr double kLineHeight = 30;
 constexpr double kButtonHeight = 44;
+// Above the tab bar a screen may show under.
+constexpr double kBottomMargin = 60;
 
 }  // namespace
 
@@ -35,16 +37,23 @@ StandInScreen makeStandInScreen(const std::vector<std::string>& lines,
         screen.lines.push_back(std::move(label));
         y += kLineHeight;
     }
+    // The buttons share one row along the bottom edge, which follows the view's height: however
+    // many lines there are and however the device is held, a finger reaches them.
+    const double buttonWidth = buttons.empty() ? width : width / double(buttons.size());
+    double x = kMargin;
     for (auto& [title, action] : buttons) {
-        auto button = std::make_shared<Button>(ButtonType::System,
-                                               Rect{{kMargin, y}, {width, kButtonHeight}});
+        auto button = std::make_shared<Button>(
+            ButtonType::System, Rect{{x, bounds.height() - kBottomMargin - kButtonHeight},
+                                     {buttonWidth, kButtonHeight}});
         button->setTitleForState(title, kControlStateNormal);
-        button->setAutoresizingMask(kViewAutoresizingFlexibleWidth);
+        button->setAutoresizingMask(
+            kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleLeftMargin |
+            kViewAutoresizingFlexibleRightMargin | kViewAutoresizingFlexibleTopMargin);
         button->addTargetActionForControlEvents(
             button.get(), [action = std::move(action)](Control&) { action(); },
             kControlEventTouchUpInside);
         view->addSubview(button);
-        y += kButtonHeight;
+        x += buttonWidth;
     }
     return screen;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The view of a platform screen this machine has no real one for (a movie, a PDF, a mail being
-// written): a label for each line of what it shows, then its buttons, from the top of the screen
-// down. It lets a person see what is open and leave it the way the real screen is left.
+// written): a label for each line of what it shows, from the top of the screen down, and its
+// buttons in a row at the bottom. It lets a person see what is open and leave it the way the
+// real screen is left.
 // Main thread only.
 
 #include <functional>

@@ -18,6 +18,7 @@
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/PdfFiles.h"
 
 namespace corvanella::test {
 namespace {
@@ -136,9 +137,6 @@ TEST_P(ScreenWalkTest, EveryTabAndWhatItsButtonsLeadTo) {
 }
 
 TEST_P(ScreenWalkTest, BookmarksTheirFoldersEditorAndHistory) {
-    if (GetParam().idiom == ui::UserInterfaceIdiom::Tablet)
-        GTEST_SKIP() << "a tablet shows the bookmark screens in a popover, which the console does "
-                        "not show";
     step("tap \"Browser\"");
     step("tap \"Bookmarks\"");
     step("tap \"Edit\"");
@@ -157,6 +155,20 @@ TEST_P(ScreenWalkTest, FullScreenOnAndOff) {
     step("tap \"Full Screen\"");
     step("tap \"Full Screen\"");
     EXPECT_FALSE(tabs->tabBarHidden());
+}
+
+// A screen the platform draws (the PDF viewer) with a full page of text: its buttons stay in reach.
+TEST_P(ScreenWalkTest, APdfDocumentWithAFullScreenOfText) {
+    PdfPage page;
+    for (int line = 1; line <= 30; ++line) page.lines.push_back("Line " + std::to_string(line));
+    writePdfFile(home.documents() / "doc.pdf", {page});
+    step("tap \"Files\"");
+    step("wait-for \"doc.pdf\"");
+    step("tap \"doc.pdf\"");
+    step("wait-for \"Line 5\"");  // the page is read on a worker
+    step("tap \"Next\"");
+    step("tap \"Done\"");
+    EXPECT_NE(out.str().find("row \"doc.pdf\""), std::string::npos) << out.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenWalkTest,
