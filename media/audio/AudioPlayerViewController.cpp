@@ -85,6 +85,7 @@ AudioPlayerViewController::AudioPlayerViewController()
     musicPlayListViewController_->setAudioPlayerViewController(this);
     musicPlayerSleepTimerViewController_->setDelegate(this);
     songInfoViewController_->setDoneAction([this] { songInfoDoneButtonTapped(); });
+    songInfoViewController_->setTagsReadAction([this] { songTagsArrived(); });
     fnd::RunLoop::main().performAfterDelay(this, "setupClass", kSetupDelay,
                                            [this] { setupClass(); });
 }
@@ -390,7 +391,6 @@ void AudioPlayerViewController::refreshSongInformation() {
         infoButton_->setHidden(false);
         songInfoViewController_->setFileItem(curPlayingFileItem_);
         songInfoViewController_->parseID3Tags();
-        if (UtilitiesManager::sharedInstance().is_iPad()) songInfoViewController_->reload();
         albumArtImageView_->setImage(songInfoViewController_->albumArtImageView()->image());
         return;
     }
@@ -402,6 +402,14 @@ void AudioPlayerViewController::refreshSongInformation() {
             : nullptr;
     albumArtImageView_->setImage(artwork ? artwork
                                          : songInfoViewController_->defualtAlbumArtImage());
+}
+
+// Until the song's tags are read the player shows its file name.
+void AudioPlayerViewController::songTagsArrived() {
+    if (!albumArtImageView_) return;
+    albumArtImageView_->setImage(songInfoViewController_->albumArtImageView()->image());
+    refreshAllInfoLabels();
+    writeNowPlayingInfo();
 }
 
 void AudioPlayerViewController::refreshAllInfoLabels() {

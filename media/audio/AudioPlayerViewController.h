@@ -342,6 +342,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
 
     // Screen.
     void refreshSongInformation();
+    void songTagsArrived();
     void setBarsAlpha(double alpha, bool withLyrics);
     // The view the sub-screens flip over: the navigation's, or the player's own outside one.
     std::shared_ptr<platform::ui::View> flipHost();

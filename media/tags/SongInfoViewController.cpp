@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/Thread.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
@@ -164,6 +165,7 @@ void SongInfoViewController::viewDidLoad() {
 void SongInfoViewController::setFileItem(std::shared_ptr<FileItem> item) {
     fileItem_ = std::move(item);
     if (fileItem_) return;
+    readingTags_ = false;
     id3Dictionary_.clear();
     id3DictionaryKeys_.clear();
 }
@@ -183,19 +185,41 @@ bool SongInfoViewController::showsDefaultArt() const {
 
 void SongInfoViewController::parseID3Tags() {
     view();
+    readingTags_ = false;
     if (!fileItem_) return;
+    readingTags_ = true;
+    const std::uint64_t number = ++tagReads_;
+    const std::weak_ptr<SongInfoViewController> screen =
+        std::static_pointer_cast<SongInfoViewController>(shared_from_this());
+    fnd::Thread::detach(
+        [screen, number, path = fileItem_->getRealFilePath()] {
+            auto read = MP3UtilsManager::sharedInstance().getId3TagDataForPath(path, true);
+            fnd::RunLoop::main().post([screen, number, read = std::move(read)]() mutable {
+                const auto alive = screen.lock();
+                if (alive && alive->readingTags_ && alive->tagReads_ == number)
+                    alive->showReadTags(std::move(read));
+            });
+        },
+        "SongInfoTags");
     songTitleLabel_->setText(fileItem_->name());
-    const auto read =
-        MP3UtilsManager::sharedInstance().getId3TagDataForPath(fileItem_->getRealFilePath(), true);
-    albumArtImageView_->setImage(read.artwork ? read.artwork : defualtAlbumArtImage_);
-    id3Dictionary_ = read.dictionary.value_or(fnd::Value::Dictionary{});
+    albumArtImageView_->setImage(defualtAlbumArtImage_);
+    id3Dictionary_.clear();
     id3DictionaryKeys_.clear();
-    for (const auto& [key, value] : id3Dictionary_) id3DictionaryKeys_.push_back(key);
     editMode_ = albumArtWasChanged_ = false;
     setTempArtworkImage(nullptr);
     forgetEditedView();
     showModeOfBarButtons();
     reload();
+}
+
+void SongInfoViewController::showReadTags(ID3TagData read) {
+    readingTags_ = false;
+    albumArtImageView_->setImage(read.artwork ? read.artwork : defualtAlbumArtImage_);
+    id3Dictionary_ = read.dictionary.value_or(fnd::Value::Dictionary{});
+    for (const auto& [key, value] : id3Dictionary_) id3DictionaryKeys_.push_back(key);
+    showModeOfBarButtons();
+    reload();
+    if (tagsReadAction_) tagsReadAction_();
 }
 
 void SongInfoViewController::reload() {
@@ -226,6 +250,8 @@ void SongInfoViewController::setUpCellWidths() {
 void SongInfoViewController::showModeOfBarButtons() {
     doneBarButton_->setTitle(ui::localizedString(editMode_ ? "Cancel" : "Done"));
     editBarButton_->setTitle(ui::localizedString(editMode_ ? "Save" : "Edit"));
+    // An edit would start from tags not read yet and write them over the file's own.
+    editBarButton_->setEnabled(editMode_ || !readingTags_);
     editAlbumArtButton_->setHidden(!editMode_);
 }
 

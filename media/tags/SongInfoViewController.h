@@ -2,9 +2,9 @@
 // The song info screen: the tags of the MP3 the audio player is playing, in a table of rows with
 // a web-search button each; in edit mode seven text tags, the lyrics and the album art can be
 // changed and are written back into the file by the tag service. The player keeps it loaded with
-// the current song while it is hidden, takes the title, artist, album, lyrics and art from it,
-// and shows it by flipping it over the player. The album-art menu and its picture sources are in
-// SongInfoAlbumArt.cpp. Main thread only.
+// the current song while it is hidden (a file's tags are read on a worker, as a tag can be huge),
+// takes the title, artist, album, lyrics and art from it, and shows it by flipping it over the
+// player. The album-art menu and its picture sources are in SongInfoAlbumArt.cpp. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "media/tags/EditID3TagTableViewCell.h"
+#include "media/tags/MP3UtilsManager.h"
 #include "media/tags/SongInfoTablelViewCell.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/ImagePickerController.h"
@@ -64,8 +65,12 @@ class SongInfoViewController : public platform::ui::ViewController,
     const std::shared_ptr<FileItem>& fileItem() const { return fileItem_; }
     // Without an item nothing of the last song's tags is left.
     void setFileItem(std::shared_ptr<FileItem> item);
-    // Reads the file's tags and art; an edit in progress is dropped.
+    // Reads the file's tags and art on a worker; an edit in progress is dropped at once. Until
+    // they arrive the screen shows the file's name and no rows.
     void parseID3Tags();
+    bool isReadingTags() const { return readingTags_; }
+    // Called on the main thread once the tags read by parseID3Tags are shown.
+    void setTagsReadAction(std::function<void()> action) { tagsReadAction_ = std::move(action); }
     void reload();
     std::optional<std::string> getSongTitle() const { return valueOf("title"); }
     std::optional<std::string> getArtistName() const { return valueOf("artist"); }
@@ -178,6 +183,7 @@ class SongInfoViewController : public platform::ui::ViewController,
 
   private:
     std::optional<std::string> valueOf(const std::string& key) const;
+    void showReadTags(ID3TagData read);
     // The value as a view-mode row shows it.
     std::string shownValueOf(const std::string& key) const;
     void setUpCellWidths();
@@ -234,6 +240,10 @@ class SongInfoViewController : public platform::ui::ViewController,
     mutable platform::ui::InterfaceOrientation currentOrientation_ =
         platform::ui::InterfaceOrientation::Portrait;
     std::function<void()> doneAction_;
+    std::function<void()> tagsReadAction_;
+    // Only the answer of the last read started, while still awaited, is shown.
+    std::uint64_t tagReads_ = 0;
+    bool readingTags_ = false;
 };
 
 }  // namespace corvanella

@@ -59,7 +59,8 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
         "tap \"Music\"\n"
         "tap \"one.mp3\"\n"
         "wait 1.5\n"
-        "tap \"Next\"\n"
+        "tap \"Next\"\n" +
+        waitFor("label \"Second Wind\"") +  // the tags are read beside the screen
         "back\n"
         "tap \"Pause\"\n"  // a tap on the small bar opens it out
         "wait 2.5\n");

@@ -2,9 +2,11 @@
 // interruptions, headphones, the timeline and the lock-screen information.
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/uikit/ImageView.h"
@@ -44,6 +46,25 @@ TEST_F(PlaybackTest, OpeningASongPlaysItAndShowsItsTimes) {
 }
 
 // The clock shows whole minutes, however many: a song of 80 minutes, at 75.
+// A tagger that wrote 100,000 user frames: the loop goes on while the tag is read, the player
+// shows the file's name meanwhile and the song's title once the tags arrive.
+TEST_F(PlaybackTest, AHugeTagIsReadWhileTheMainLoopGoesOn) {
+    const auto path = home.document("crowded.mp3");
+    ASSERT_TRUE(test::writeAudioFile(path, test::audioShape(AudioFileKind::Mp3Cbr, 3)));
+    ASSERT_TRUE(test::prependTagOfManyFrames(path, "Crowded", 100'000));
+    startFolderQueue("", {itemFor("crowded.mp3")}, 0);
+    std::optional<std::string> titleSeenByAPostedCall;
+    fnd::RunLoop::main().post([&] { titleSeenByAPostedCall = player->songNavBarLabel()->text(); });
+    ASSERT_TRUE(time.runUntil([&] { return titleSeenByAPostedCall.has_value(); }, 1));
+    EXPECT_EQ(titleSeenByAPostedCall, "crowded.mp3");
+    ASSERT_TRUE(playing());
+    EXPECT_EQ(player->songNavBarLabel()->text(), "Crowded");
+    EXPECT_EQ(bar->titleLabel()->text(), "Crowded");
+    auto info = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ((*info)[media::kMPMediaItemPropertyTitle].stringValue(), "Crowded");
+}
+
 TEST_F(PlaybackTest, MinutesAreNeverTurnedIntoHours) {
     ASSERT_TRUE(test::writeRepeatedMP3(home.document("long.mp3"), 60, 80));
     startFolderQueue("", FileItems{itemFor("long.mp3")}, 0);

@@ -15,6 +15,7 @@
 #include "core/settings/SettingsManager.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
+#include "media/tags/SongInfoViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/UserDefaults.h"
@@ -89,9 +90,20 @@ class PlayerFixture : public ::testing::Test {
         player->loadMusic();
     }
 
-    // The audio object was started on a worker; wait until it plays.
+    // The audio object was started on a worker and the song's tags are read on another; wait
+    // until it plays and the tags are shown.
     bool playing() {
-        return time.runUntil([&] { return player->player() && player->player()->playing(); }, 1);
+        return time.runUntil(
+            [&] {
+                return player->player() && player->player()->playing() &&
+                       !player->songInfoViewController()->isReadingTags();
+            },
+            1);
+    }
+
+    // The song's tags are read on a worker; wait until they are shown.
+    bool tagsShown() {
+        return time.runUntil([&] { return !player->songInfoViewController()->isReadingTags(); }, 1);
     }
 
     std::string playingName() const {

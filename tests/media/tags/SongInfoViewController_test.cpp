@@ -274,6 +274,40 @@ TEST_F(SongInfoTest, SearchGoesToTheBrowserTabAndPostsTheValue) {
     fnd::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+// A screen closed while its song's huge tag is still being read hears nothing of the answer.
+TEST_F(SongInfoTest, AScreenClosedBeforeItsTagsArriveIsLeftAlone) {
+    const auto path = home.document("crowded.mp3");
+    ASSERT_TRUE(writeAudioFile(path, audioShape(AudioFileKind::Mp3Cbr, 3)));
+    ASSERT_TRUE(prependTagOfManyFrames(path, "Crowded", 100'000));
+    auto closing = std::make_shared<SongInfoViewController>();
+    bool told = false;
+    closing->setTagsReadAction([&] { told = true; });
+    closing->setFileItem(itemFor("crowded.mp3"));
+    closing->parseID3Tags();
+    EXPECT_TRUE(closing->isReadingTags());
+    EXPECT_EQ(closing->songTitleLabel()->text(), "crowded.mp3");
+    EXPECT_FALSE(closing->editBarButton()->enabled());
+    closing.reset();
+    // Time stands still until the read has ended; its answer then finds no screen.
+    EXPECT_FALSE(time.runUntil([&] { return told; }, 1));
+}
+
+// Only the last song's tags are shown when an earlier read ends later.
+TEST_F(SongInfoTest, TheTagsOfTheLastSongOpenedAreTheOnesShown) {
+    const auto path = home.document("crowded.mp3");
+    ASSERT_TRUE(writeAudioFile(path, audioShape(AudioFileKind::Mp3Cbr, 3)));
+    ASSERT_TRUE(prependTagOfManyFrames(path, "Crowded", 100'000));
+    info().setFileItem(itemFor("crowded.mp3"));
+    info().parseID3Tags();
+    info().setFileItem(itemFor("tagged.mp3"));
+    info().parseID3Tags();
+    ASSERT_TRUE(tagsShown());
+    EXPECT_EQ(info().getSongTitle(), "Blue");
+    EXPECT_TRUE(info().editBarButton()->enabled());
+    EXPECT_FALSE(time.runUntil([&] { return info().getSongTitle() == "Crowded"; }, 1));
+    EXPECT_EQ(info().getSongTitle(), "Blue");
+}
+
 TEST_F(SongInfoTest, ArtFromTheFilesIsMadeSquareAndSaved) {
     info().editBarButton()->simulateTap();
     info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
