@@ -144,7 +144,8 @@ TEST_P(ScreenWalkTest, BookmarksTheirFoldersEditorAndHistory) {
     step("type \"Trips\\n\"");
     step("tap \"Trips\"");
     step("back");
-    step("tap \"Done\" 2");  // the edit button, beside the bar's own Done
+    // The edit button; on a phone beside the bar's own Done, which a popover has no need of.
+    step(GetParam().idiom == ui::UserInterfaceIdiom::Tablet ? "tap \"Done\"" : "tap \"Done\" 2");
     step("tap \"Trips\"");
     step("back");
     step("tap \"History\"");
