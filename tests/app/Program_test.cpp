@@ -38,11 +38,17 @@ TEST_F(ProgramTest, FirstStartSeedsQuitSavesAndASecondStartIsOrdinary) {
 
     // A second start seeds nothing again, and its 1 s step selects the stored tab (the first
     // screen is printed once the start-up steps have settled).
-    const auto changed = scratch.writeFile("home/Library/Settings/bookmarks.plist", "kept");
+    const auto changed = scratch.writeFile(
+        "home/Library/Settings/bookmarks.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+        "\t<dict>\n\t\t<key>isFolder</key>\n\t\t<false/>\n\t\t<key>name</key>\n"
+        "\t\t<string>Kept</string>\n\t\t<key>link</key>\n"
+        "\t\t<string>http://kept.example/</string>\n\t</dict>\n</array>\n</plist>\n");
     const auto second = start(waitFor("tab \"Files\" selected") + "tap \"Downloads\"\n");
     EXPECT_THAT(second.out, StartsWith("screen phone portrait active\ntab \"Browser\"\n"));
     EXPECT_THAT(second.out, HasSubstr("tab \"Files\" selected\n"));
-    EXPECT_EQ(TempHome::readFile(changed), "kept");
+    EXPECT_THAT(TempHome::readFile(changed), HasSubstr("<string>Kept</string>"));
+    EXPECT_THAT(TempHome::readFile(changed), Not(HasSubstr("Favorites")));
     // The end of the input ended it as quit does.
     EXPECT_EQ(preferences()["_SelectedIndex"].integerValue(), 1);
 }

@@ -51,9 +51,9 @@ TEST_F(ProgramBrowserScreensTest, ABookmarkIsMovedIntoANewFolder) {
     ASSERT_GE(shown.size(), 4u) << finished.out;
     const auto& folder = shown.back();
     EXPECT_THAT(folder, HasSubstr("title \"Trips\"\n"));
-    EXPECT_THAT(folder, HasSubstr("row \"Harbour\"\n"));
+    EXPECT_THAT(folder, HasSubstr("row \"Harbour\" image \"Page\"\n"));
     const auto& top = shown[shown.size() - 2];
-    EXPECT_THAT(top, HasSubstr("row \"Trips\" disclosure\n"));
+    EXPECT_THAT(top, HasSubstr("row \"Trips\" image \"Folder\" disclosure\n"));
     EXPECT_THAT(top, Not(HasSubstr("row \"Harbour\"")));
     EXPECT_THAT(top, HasSubstr("bar-button \"Edit\"\n"));
 }
