@@ -107,7 +107,7 @@ bool controllerShown(const ui::ViewController& controller) {
                        [&](const auto& c) { return c.get() == &controller; });
 }
 
-// What an image shown alone tells: its accessibility label, else its file name.
+// What an image's picture tells a person: its accessibility label (none for most pictures).
 std::string imageLabel(const ui::Image* image) {
     return image ? image->accessibilityLabel() : std::string();
 }
@@ -251,7 +251,6 @@ class Walker {
         element.kind = std::move(kind);
         element.name = std::move(name);
         element.depth = depth;
-        if (walking_) element.view = weakOf(*walking_);
         return element;
     }
 
@@ -263,9 +262,9 @@ class Walker {
         const std::weak_ptr<ui::PopoverController> front = popovers.back();
         const auto* bubble = popovers.back()->popoverView().get();
         for (auto& element : screen_.elements) {
-            const auto on = element.view.lock();
+            const auto on = element.place.lock();
             if (!element.tap || !on || on->isDescendantOfView(bubble)) continue;
-            element.tap = [front, weakOn = element.view, tap = std::move(element.tap)] {
+            element.tap = [front, weakOn = element.place, tap = std::move(element.tap)] {
                 const auto popover = front.lock();
                 const auto v = weakOn.lock();
                 if (!popover || !popover->popoverVisible() || !v) return tap();
@@ -335,13 +334,6 @@ class Walker {
         if (const auto* owner = view.viewController();
             owner && !inPopover && !controllerShown(*owner))
             return;
-        auto* const outer = walking_;
-        walking_ = &view;
-        describe(view, depth, fallbackName);
-        walking_ = outer;
-    }
-
-    void describe(ui::View& view, int depth, const std::string& fallbackName) {
         if (describeWhole(view, depth, fallbackName)) return;
         // A touchable view the screen named for accessibility (an image-only tap area, a tab
         // of the browser's strip); a label inside it that says the same is not repeated. An image
@@ -881,7 +873,6 @@ class Walker {
 
     Screen& screen_;
     ui::Rect windowBounds_;
-    ui::View* walking_ = nullptr;  // the view being described
 };
 
 }  // namespace

@@ -120,7 +120,6 @@ struct ScreenElement {
     std::weak_ptr<platform::ui::Control> control;  // a slider or a picker, for the finger on it
     std::weak_ptr<platform::ui::View> touchable;   // a named view a finger can drag
     std::weak_ptr<platform::ui::View> place;       // the view a finger touches to reach it
-    std::weak_ptr<platform::ui::View> view;        // the view it shows, or the one holding it
 
     std::string line() const;
 };
