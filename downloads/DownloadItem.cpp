@@ -5,9 +5,9 @@
 #include "downloads/DownloadNotices.h"
 #include "downloads/DownloadsManager.h"
 #include "downloads/URLCacheConnection.h"
+#include "platform/cloud/CloudDownloadOperation.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/CloudDownloadOperation.h"
 
 namespace corvanella {
 

@@ -5,12 +5,12 @@
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadFiles.h"
 #include "downloads/DownloadItem.h"
+#include "platform/cloud/CloudDownloadOperation.h"
+#include "platform/cloud/CloudError.h"
+#include "platform/cloud/CloudFileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
-#include "platform/services/CloudDownloadOperation.h"
-#include "platform/services/CloudError.h"
-#include "platform/services/CloudFileManager.h"
 
 namespace corvanella {
 

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "FuzzInput.h"
+#include "platform/cloud/CloudRetry.h"
+#include "platform/cloud/CloudServiceAPI.h"
+#include "platform/cloud/CloudURLs.h"
 #include "platform/foundation/CurlError.h"
-#include "platform/services/CloudRetry.h"
-#include "platform/services/CloudServiceAPI.h"
-#include "platform/services/CloudURLs.h"
 
 namespace svc = platform::services;
 namespace fnd = platform::fnd;

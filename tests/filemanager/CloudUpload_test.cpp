@@ -3,10 +3,10 @@
 #include <set>
 
 #include "core/hooks/Hook.h"
+#include "platform/cloud/CloudFileManager.h"
+#include "platform/cloud/CloudOperation.h"
+#include "platform/cloud/CloudServiceSession.h"
 #include "platform/foundation/CredentialStore.h"
-#include "platform/services/CloudFileManager.h"
-#include "platform/services/CloudOperation.h"
-#include "platform/services/CloudServiceSession.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"

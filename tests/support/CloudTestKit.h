@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/cloud/CloudAccountRecord.h"
+#include "platform/cloud/CloudServiceManager.h"
+#include "platform/cloud/CloudServiceSession.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
-#include "platform/services/CloudAccountRecord.h"
-#include "platform/services/CloudServiceManager.h"
-#include "platform/services/CloudServiceSession.h"
 #include "tests/support/CloudTestServer.h"
 
 namespace corvanella::test {

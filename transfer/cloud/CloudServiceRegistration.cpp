@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "platform/cloud/CloudServiceManager.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/CloudServiceManager.h"
 
 namespace corvanella {
 

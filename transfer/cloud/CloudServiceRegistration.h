@@ -13,7 +13,7 @@
 // user's to put in the credential store (service "CloudClientSecrets", account "Dropbox" or
 // "GoogleDrive"); none is built in.
 
-#include "platform/services/CloudServiceSettings.h"
+#include "platform/cloud/CloudServiceSettings.h"
 
 namespace corvanella {
 

@@ -2,8 +2,8 @@
 
 #include "core/filestore/FileManager.h"
 #include "core/util/UtilitiesManager.h"
+#include "platform/cloud/CloudItemMetadata.h"
 #include "platform/foundation/Path.h"
-#include "platform/services/CloudItemMetadata.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "core/views/ProgressIOSAlertView.h"
+#include "platform/cloud/CloudFileManager.h"
+#include "platform/cloud/CloudItemMetadata.h"
 #include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Thread.h"
-#include "platform/services/CloudFileManager.h"
-#include "platform/services/CloudItemMetadata.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Localization.h"

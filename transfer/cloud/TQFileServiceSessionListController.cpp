@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "core/views/TableScreen.h"
+#include "platform/cloud/CloudFileManager.h"
+#include "platform/cloud/CloudServiceManager.h"
+#include "platform/cloud/CloudServiceSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/CloudFileManager.h"
-#include "platform/services/CloudServiceManager.h"
-#include "platform/services/CloudServiceSession.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"

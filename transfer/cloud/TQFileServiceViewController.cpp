@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/views/TableScreen.h"
+#include "platform/cloud/CloudImageCell.h"
+#include "platform/cloud/CloudServiceManager.h"
+#include "platform/cloud/CloudServiceSession.h"
 #include "platform/foundation/Log.h"
-#include "platform/services/CloudImageCell.h"
-#include "platform/services/CloudServiceManager.h"
-#include "platform/services/CloudServiceSession.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/TableView.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/settings/SettingsManager.h"
+#include "platform/cloud/CloudFileManager.h"
+#include "platform/cloud/CloudOperation.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/CloudFileManager.h"
-#include "platform/services/CloudOperation.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/CustomAlertView.h"

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cloud/CloudWebLoginViewController.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/CloudWebLoginViewController.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationItem.h"
