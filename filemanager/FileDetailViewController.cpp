@@ -12,7 +12,7 @@
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileTypeGroups.h"
 #include "filemanager/FileUtilsManager.h"
-#include "filemanager/TVOutViewController.h"
+#include "filemanager/viewers/TVOutViewController.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlaylistFile.h"

@@ -24,7 +24,7 @@
 
 #include "core/filestore/FileManager.h"
 #include "core/hooks/CloudAccounts.h"
-#include "filemanager/PhotoPickerEntry.h"
+#include "filemanager/library/PhotoPickerEntry.h"
 #include "media/playlists/PlayListPickerViewController.h"
 #include "media/tags/MP3UtilsManager.h"
 #include "platform/foundation/Thread.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "filemanager/ArchiveEntryName.h"
+#include "filemanager/archives/ArchiveEntryName.h"
 
 namespace fuzz {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "ArchiveChecks.h"
-#include "filemanager/Orvelin.h"
+#include "filemanager/archives/Orvelin.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ArchiveChecks.h"
-#include "filemanager/ZipArchiveReader.h"
+#include "filemanager/archives/ZipArchiveReader.h"
 #include "platform/foundation/ConfinedFolder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 
-#include "filemanager/ZipArchiveWriter.h"
+#include "filemanager/archives/ZipArchiveWriter.h"
 #include "platform/foundation/ConfinedFolder.h"
 #include "platform/foundation/JobTemporaries.h"
 #include "tests/app/ProgramRun.h"

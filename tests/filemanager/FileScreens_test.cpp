@@ -7,7 +7,7 @@
 #include "filemanager/FileDetailViewController.h"
 #include "filemanager/FileEditViewController.h"
 #include "filemanager/FilesTableViewCell.h"
-#include "filemanager/TVOutViewController.h"
+#include "filemanager/viewers/TVOutViewController.h"
 #include "media/playlists/PlayListItem.h"
 #include "media/playlists/PlayListPickerViewController.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -4,12 +4,12 @@
 // (a read error, a wrong password, a wrong CRC or length) ends the job with the error alert and
 // leaves no file; an entry that cannot be placed (an unusable name, a link, a name already taken,
 // an unknown method) is skipped and reported.
-#include "filemanager/ArchiveEntryName.h"
 #include "filemanager/DiskReserve.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileJobSteps.h"
 #include "filemanager/FileUtilsManager.h"
-#include "filemanager/ZipArchiveReader.h"
+#include "filemanager/archives/ArchiveEntryName.h"
+#include "filemanager/archives/ZipArchiveReader.h"
 #include "platform/foundation/ConfinedFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"

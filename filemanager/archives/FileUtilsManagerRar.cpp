@@ -4,12 +4,12 @@
 // and its checksum verified. An entry that fails (damage, a wrong or missing password, a
 // missing volume) ends the job with the error alert and leaves no file; an entry that cannot
 // be placed (an unusable name, a link, a name already taken) is skipped and reported.
-#include "filemanager/ArchiveEntryName.h"
 #include "filemanager/DiskReserve.h"
 #include "filemanager/FileJob.h"
 #include "filemanager/FileJobSteps.h"
 #include "filemanager/FileUtilsManager.h"
-#include "filemanager/Orvelin.h"
+#include "filemanager/archives/ArchiveEntryName.h"
+#include "filemanager/archives/Orvelin.h"
 #include "platform/foundation/ConfinedFolder.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/Strings.h"

@@ -1,8 +1,8 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include "filemanager/ZipArchiveReader.h"
-#include "filemanager/ZipArchiveWriter.h"
+#include "filemanager/archives/ZipArchiveReader.h"
+#include "filemanager/archives/ZipArchiveWriter.h"
 #include "tests/filemanager/FileJobsFixture.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/StandInDisk.h"

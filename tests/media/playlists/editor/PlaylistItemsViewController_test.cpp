@@ -1,6 +1,6 @@
 // The playlist editor on a window, over a stand-in for the Files screen that records what it is
 // asked to play; the playlist files are real, in a fresh Documents folder.
-#include "media/PlaylistItemsViewController.h"
+#include "media/playlists/editor/PlaylistItemsViewController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "filemanager/Orvelin.h"
+#include "filemanager/archives/Orvelin.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,11 +1,11 @@
-#include "filemanager/ZipEncryptedEntry.h"
+#include "filemanager/archives/ZipEncryptedEntry.h"
 
 #include <string.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "filemanager/ZipArchiveReader.h"
+#include "filemanager/archives/ZipArchiveReader.h"
 
 // minizip's decryption steps, written for C: they take the CRC table as unsigned longs and are
 // static functions this file does not all use.

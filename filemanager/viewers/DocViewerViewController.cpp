@@ -1,4 +1,4 @@
-#include "filemanager/DocViewerViewController.h"
+#include "filemanager/viewers/DocViewerViewController.h"
 
 #include <algorithm>
 #include <cmath>

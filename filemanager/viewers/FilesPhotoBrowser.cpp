@@ -1,4 +1,4 @@
-#include "filemanager/FilesPhotoBrowser.h"
+#include "filemanager/viewers/FilesPhotoBrowser.h"
 
 #include <utility>
 

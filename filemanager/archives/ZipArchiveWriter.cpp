@@ -1,4 +1,4 @@
-#include "filemanager/ZipArchiveWriter.h"
+#include "filemanager/archives/ZipArchiveWriter.h"
 
 #include <minizip/zip.h>
 

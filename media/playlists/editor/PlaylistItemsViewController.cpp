@@ -1,4 +1,4 @@
-#include "media/PlaylistItemsViewController.h"
+#include "media/playlists/editor/PlaylistItemsViewController.h"
 
 #include "core/filestore/FileItem.h"
 #include "core/names/NotificationNames.h"

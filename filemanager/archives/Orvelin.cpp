@@ -1,4 +1,4 @@
-#include "filemanager/Orvelin.h"
+#include "filemanager/archives/Orvelin.h"
 
 #include <locale.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "filemanager/ZipReadFunctions.h"
+#include "filemanager/archives/ZipReadFunctions.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,8 +6,8 @@
 #include <map>
 #include <random>
 
-#include "filemanager/ZipArchiveReader.h"
-#include "filemanager/ZipArchiveWriter.h"
+#include "filemanager/archives/ZipArchiveReader.h"
+#include "filemanager/archives/ZipArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace corvanella {

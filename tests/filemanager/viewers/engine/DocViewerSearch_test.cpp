@@ -8,7 +8,7 @@
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
-#include "filemanager/DocViewerViewController.h"
+#include "filemanager/viewers/DocViewerViewController.h"
 #include "platform/foundation/Path.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/BarButtonItem.h"

@@ -1,4 +1,4 @@
-#include "filemanager/ArchiveEntryName.h"
+#include "filemanager/archives/ArchiveEntryName.h"
 
 #include <cctype>
 

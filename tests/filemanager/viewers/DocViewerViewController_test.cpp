@@ -3,7 +3,7 @@
 // page slider and the page move together, and printing writes the page's PDF under a free name.
 // The sheet and the print options come from the action button on a tablet, and the slider and
 // the search bar follow the screen when it turns.
-#include "filemanager/DocViewerViewController.h"
+#include "filemanager/viewers/DocViewerViewController.h"
 
 #include <gtest/gtest.h>
 

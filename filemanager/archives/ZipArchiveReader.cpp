@@ -1,4 +1,4 @@
-#include "filemanager/ZipArchiveReader.h"
+#include "filemanager/archives/ZipArchiveReader.h"
 
 #include <fcntl.h>
 #include <minizip/unzip.h>
@@ -7,8 +7,8 @@
 
 #include <array>
 
-#include "filemanager/ZipEncryptedEntry.h"
-#include "filemanager/ZipReadFunctions.h"
+#include "filemanager/archives/ZipEncryptedEntry.h"
+#include "filemanager/archives/ZipReadFunctions.h"
 #include "platform/foundation/FileHandle.h"
 
 namespace corvanella {

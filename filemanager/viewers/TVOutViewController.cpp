@@ -1,4 +1,4 @@
-#include "filemanager/TVOutViewController.h"
+#include "filemanager/viewers/TVOutViewController.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "filemanager/FileJob.h"
 #include "filemanager/FileJobSteps.h"
 #include "filemanager/FileUtilsManager.h"
-#include "filemanager/ZipArchiveWriter.h"
+#include "filemanager/archives/ZipArchiveWriter.h"
 #include "platform/foundation/ConfinedFolder.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/FileManager.h"

@@ -1,4 +1,4 @@
-#include "filemanager/PhotoPickerEntry.h"
+#include "filemanager/library/PhotoPickerEntry.h"
 
 #include "core/util/FoundationAdditions.h"
 #include "platform/foundation/URL.h"

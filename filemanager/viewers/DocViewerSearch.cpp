@@ -6,7 +6,7 @@
 #include "core/util/PageFind.h"
 #include "core/util/UtilitiesManager.h"
 #include "core/views/VLCRTapView.h"
-#include "filemanager/DocViewerViewController.h"
+#include "filemanager/viewers/DocViewerViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/BarButtonItem.h"
