@@ -586,7 +586,7 @@ void VLCRMoviePlayerController::rewindButtonTouchUp() {
         if (moviePlayer_) moviePlayer_->endSeeking();
     } else {
         retireMoviePlayerIgnoringItsFinish();
-        if (!playPreviousMovie()) closeAdvanceMoviePlayer();
+        if (!playMovieAt(curPlayingFileItemIndex_ - 1)) closeAdvanceMoviePlayer();
     }
     rewindButtonIsPressedFlag_ = false;
 }
@@ -601,7 +601,7 @@ void VLCRMoviePlayerController::forwardButtonTouchUp() {
         return;
     }
     retireMoviePlayerIgnoringItsFinish();
-    if (!playNextMovie()) closeAdvanceMoviePlayer();
+    if (!playMovieAt(curPlayingFileItemIndex_ + 1)) closeAdvanceMoviePlayer();
 }
 
 void VLCRMoviePlayerController::doneButtonTapped() {
@@ -701,9 +701,9 @@ void VLCRMoviePlayerController::moviePlayListViewControllerDidSelectFileItem(
 
 // --- Stepping through the queue ---
 
-bool VLCRMoviePlayerController::playNextMovie() {
-    const int next = curPlayingFileItemIndex_ + 1;
-    if (next < 0 || next >= int(mediaFileItemsArray_->size())) return false;
+// False, and nothing changes, when the queue has no movie at `index`.
+bool VLCRMoviePlayerController::playMovieAt(int index) {
+    if (index < 0 || index >= int(mediaFileItemsArray_->size())) return false;
     nowPlayingLabel_->setHidden(true);
     movieTitleLabel_->setHidden(true);
     if (moviePlayer_) moviePlayer_->pause();
@@ -711,26 +711,8 @@ bool VLCRMoviePlayerController::playNextMovie() {
     movieTimer_.reset();
     currentTimeLabel_->setText("00:00");
     totalTimeLabel_->setText("00:00");
-    curPlayingFileItemIndex_ = next;
-    curPlayingFileItem_ = (*mediaFileItemsArray_)[std::size_t(next)];
-    fnd::RunLoop::main().cancelPreviousPerformRequests(this, "playCurrentMovie");
-    later("playCurrentMovie", kStepDelay, &VLCRMoviePlayerController::playCurrentMovie);
-    return true;
-}
-
-bool VLCRMoviePlayerController::playPreviousMovie() {
-    const int previous = curPlayingFileItemIndex_ - 1;
-    if (curPlayingFileItemIndex_ <= 0 || previous >= int(mediaFileItemsArray_->size()))
-        return false;
-    nowPlayingLabel_->setHidden(true);
-    movieTitleLabel_->setHidden(true);
-    if (moviePlayer_) moviePlayer_->pause();
-    if (movieTimer_) movieTimer_->invalidate();
-    movieTimer_.reset();
-    currentTimeLabel_->setText("00:00");
-    totalTimeLabel_->setText("00:00");
-    curPlayingFileItemIndex_ = previous;
-    curPlayingFileItem_ = (*mediaFileItemsArray_)[std::size_t(previous)];
+    curPlayingFileItemIndex_ = index;
+    curPlayingFileItem_ = (*mediaFileItemsArray_)[std::size_t(index)];
     fnd::RunLoop::main().cancelPreviousPerformRequests(this, "playCurrentMovie");
     later("playCurrentMovie", kStepDelay, &VLCRMoviePlayerController::playCurrentMovie);
     return true;
@@ -767,11 +749,11 @@ void VLCRMoviePlayerController::moviePlayBackDidFinish() {
     }
     if (moviePlayer_ && rewindButtonIsPressedFlag_ && moviePlayer_->currentPlaybackTime() <= 0 &&
         curPlayingFileItemIndex_ >= 1) {
-        if (!playPreviousMovie()) closeAdvanceMoviePlayer();
+        if (!playMovieAt(curPlayingFileItemIndex_ - 1)) closeAdvanceMoviePlayer();
         return;
     }
     if (movieIsCorruptFlag_ && !rewindButtonIsPressedFlag_) {
-        if (!playNextMovie()) closeAdvanceMoviePlayer();
+        if (!playMovieAt(curPlayingFileItemIndex_ + 1)) closeAdvanceMoviePlayer();
         return;
     }
     closeAdvanceMoviePlayer();
@@ -797,7 +779,7 @@ void VLCRMoviePlayerController::closeAdvanceMoviePlayer() {
     movieIsCorruptFlag_ = true;
     if (curPlayingFileItem_) curPlayingFileItem_->setIsCorruptFlag(true);
     if (playlistFileItem_) {
-        if (playNextMovie()) return;
+        if (playMovieAt(curPlayingFileItemIndex_ + 1)) return;
         isPlayingFlag_ = false;
         tellDelegate(false);
         return;

@@ -183,8 +183,7 @@ class VLCRMoviePlayerController : public platform::ui::ViewController,
     void hidePlayerControlls();
     void showMovieTitle();
     void hideMovieTitle();
-    bool playPreviousMovie();
-    bool playNextMovie();
+    bool playMovieAt(int index);
     void playCurrentMovie();
     void startCurrentMovie();
     void closeAdvanceMoviePlayer();
