@@ -4,14 +4,10 @@
 # on disk (a folder under bench/ of this checkout, or the folder given as the first argument).
 # Installs nginx and curl when they are missing (benchmarks only).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-./scripts/install-bench-deps.sh
-PATH="$PATH:/usr/sbin"
+source "$(dirname "$0")/lib/prepare.sh"
 source bench/lib/nginx.sh
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target Downloads_bench >/dev/null
+build_bench Downloads_bench
 
 disk=${1:-$PWD/build/bench}  # the benchmark makes and removes a home folder of its own there
 work=$(mktemp -d)

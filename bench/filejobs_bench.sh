@@ -9,15 +9,11 @@
 # Needs about 9 GiB free below $TMPDIR (default /var/tmp): the data, and the output of one job
 # at a time. Usage: bench/filejobs_bench.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-./scripts/install-bench-deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target filejobs_run >/dev/null
+source "$(dirname "$0")/lib/prepare.sh"
+build_bench filejobs_run
 run=build/bench/bench/filejobs_run
 
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/filejobs-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work_folder "${TMPDIR:-/var/tmp}/filejobs-XXXXXX"
 home="$work/home"
 docs="$home/Documents"
 mkdir -p "$docs" "$home/tmp" "$home/Library/Settings" "$work/theirs"

@@ -10,17 +10,13 @@
 # Checks that both sides wrote every song with its tag.
 # Usage: bench/import_bench.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-./scripts/install-bench-deps.sh
+source "$(dirname "$0")/lib/prepare.sh"
 source bench/lib/stats.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target filejobs_run >/dev/null
+build_bench filejobs_run
 run=build/bench/bench/filejobs_run
 songs=${IMPORT_SONGS:-200}
 
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/import-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work_folder "${TMPDIR:-/var/tmp}/import-XXXXXX"
 home="$work/home"
 mkdir -p "$home/Documents" "$home/Music" "$home/tmp" "$home/Library/Settings" "$work/theirs"
 # 188 s of stereo at 128 kbit/s is 3 MB.

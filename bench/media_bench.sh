@@ -5,15 +5,12 @@
 # memory while an hour-long MP3 plays through (on a virtual clock, so it takes seconds).
 # Installs ffmpeg's command-line tool for the comparison (scripts/install-bench-deps.sh).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/install-bench-deps.sh
+source "$(dirname "$0")/lib/prepare.sh"
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target Media_bench media_decode >/dev/null
+build_bench Media_bench media_decode
 bin=build/bench/bench
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_folder
 # 655 s of stereo at 128 kbit/s is 10 MB.
 ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=655" -ac 2 -b:a 128k "$work/ten.mp3"
 ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=3600" -ac 2 -b:a 128k "$work/hour.mp3"

@@ -7,15 +7,11 @@
 # of each, alternating. Checks that the viewer showed the document.
 # Usage: bench/pdf_open_bench.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-./scripts/install-bench-deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target corvanella >/dev/null
+source "$(dirname "$0")/lib/prepare.sh"
+build_bench corvanella
 program=$PWD/build/bench/app/corvanella
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_folder
 mkdir -p "$work/home/Documents"
 python3 - "$work/raw.pdf" <<'PY'
 import sys

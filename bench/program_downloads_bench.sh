@@ -9,10 +9,7 @@
 # served one. Prints a table of medians with their spread (program_downloads_run.py).
 # Usage: bench/program_downloads_bench.sh [DISK_FOLDER [ROUNDS]]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-./scripts/install-bench-deps.sh
-PATH="$PATH:/usr/sbin"
+source "$(dirname "$0")/lib/prepare.sh"
 source bench/lib/nginx.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

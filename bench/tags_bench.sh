@@ -15,16 +15,13 @@
 # (the album in the tag; a 39.8 s clip with the channels and sample rate of ffmpeg's) and prints
 # the machine's load.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/install-bench-deps.sh
+source "$(dirname "$0")/lib/prepare.sh"
 source bench/lib/stats.sh
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target corvanella >/dev/null
+build_bench corvanella
 program=$PWD/build/bench/app/corvanella
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_folder
 mkdir -p "$work/home/Documents"
 # 6,250 s of stereo at 128 kbit/s is 100 MB.
 ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=6250" -ac 2 -b:a 128k \

@@ -7,15 +7,12 @@
 # subtitle file of 10,000 cues read. The machine's load is printed with the figures.
 # Installs ffmpeg's command-line tool (scripts/install-bench-deps.sh).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/install-bench-deps.sh
+source "$(dirname "$0")/lib/prepare.sh"
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target video_run >/dev/null
+build_bench video_run
 run=build/bench/bench/video_run
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_folder
 ffmpeg -v error -f lavfi -i "testsrc2=duration=60:size=1920x1080:rate=25" -c:v libx264 \
   -preset veryfast -g 250 -pix_fmt yuv420p "$work/hd.mp4"
 ffmpeg -v error -f lavfi -i "testsrc2=duration=7200:size=640x360:rate=5" -c:v libx264 \

@@ -2,19 +2,11 @@
 # The Wi-Fi file server on loopback, measured with curl: GET of a 1 GiB file beside nginx
 # serving the same file, the server's peak memory during a 1 GiB PUT (WebDAV mode) and a
 # 1 GiB form upload (web-page mode), and the listing page and PROPFIND depth 1 of a folder of
-# 10,000 entries. Installs nginx for the comparison when it is missing (benchmarks only).
+# 10,000 entries. Installs what the benchmarks compare against when it is missing.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib/prepare.sh"
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-if ! command -v nginx >/dev/null; then
-  as_root apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends nginx-light
-fi
-PATH="$PATH:/usr/sbin"
-
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target wifi_serve >/dev/null
+build_bench wifi_serve
 
 work=$(mktemp -d)
 pids=()

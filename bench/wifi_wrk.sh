@@ -13,9 +13,7 @@
 #   time, and our server's peak memory above idle (a fresh server each round).
 # Benchmarks only. CORES (default 2) and ROUNDS (default 5) can be set.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-bench-deps.sh
-PATH="$PATH:/usr/sbin"
+source "$(dirname "$0")/lib/prepare.sh"
 ulimit -n 65536 2>/dev/null || true
 cores=${CORES:-2}
 rounds=${ROUNDS:-5}
@@ -24,8 +22,7 @@ last_cpu=$(($(nproc) - 1))
 server_cpus="0-$((cores - 1))"
 client_cpus="$cores-$last_cpu"
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target wifi_serve >/dev/null
+build_bench wifi_serve
 
 work=$(mktemp -d)
 pids=()
