@@ -22,7 +22,8 @@ bool takeReadAhead() {
 
 }  // namespace
 
-FolderReadAhead::FolderReadAhead(DocumentRoot::FolderReader reader) : reader_(std::move(reader)) {}
+FolderReadAhead::FolderReadAhead(DocumentRoot::FolderReader reader)
+    : reader_(std::move(reader)), folder_(reader_.folderDescriptor()) {}
 
 FolderReadAhead::~FolderReadAhead() {
     if (!thread_.joinable()) return;

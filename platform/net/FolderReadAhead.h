@@ -29,13 +29,14 @@ class FolderReadAhead {
     // The next entries; empty once all have come.
     std::vector<Entry> nextBatch();
     // The folder being read, for reaching entries by name.
-    int folderDescriptor() const { return reader_.folderDescriptor(); }
+    int folderDescriptor() const { return folder_; }
 
   private:
     std::vector<Entry> readBatch();
     void readAhead();
 
     DocumentRoot::FolderReader reader_;  // the reading thread's alone while it runs
+    int folder_;
     bool started_ = false;
     bool inPlace_ = false;
     bool endReached_ = false;  // in place: the folder has no more entries
