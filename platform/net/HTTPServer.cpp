@@ -95,18 +95,24 @@ struct StreamState {
     bool finished = false;
 };
 
+// Fills the buffer from as many pieces as it takes: each call is one chunk and one send.
 ssize_t readStream(void* context, std::uint64_t, char* buffer, std::size_t size) {
     auto* state = static_cast<StreamState*>(context);
-    while (state->offset == state->piece.size()) {
-        if (state->finished) return MHD_CONTENT_READER_END_OF_STREAM;
-        state->piece.clear();
-        state->offset = 0;
-        state->finished = !state->response->appendNextPiece(state->piece);
+    std::size_t filled = 0;
+    while (filled < size) {
+        if (state->offset == state->piece.size()) {
+            if (state->finished) break;
+            state->piece.clear();
+            state->offset = 0;
+            state->finished = !state->response->appendNextPiece(state->piece);
+            continue;
+        }
+        const std::size_t count = std::min(size - filled, state->piece.size() - state->offset);
+        std::memcpy(buffer + filled, state->piece.data() + state->offset, count);
+        state->offset += count;
+        filled += count;
     }
-    const std::size_t count = std::min(size, state->piece.size() - state->offset);
-    std::memcpy(buffer, state->piece.data() + state->offset, count);
-    state->offset += count;
-    return ssize_t(count);
+    return filled == 0 ? MHD_CONTENT_READER_END_OF_STREAM : ssize_t(filled);
 }
 
 void freeStream(void* context) {
