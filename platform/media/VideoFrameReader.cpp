@@ -72,6 +72,31 @@ VideoFrameReader::~VideoFrameReader() = default;
 
 std::unique_ptr<VideoFrameReader> VideoFrameReader::open(const std::string& path,
                                                          fnd::Error* error) {
+    auto reader = openStreams(path, error);
+    if (!reader) return nullptr;
+    // A movie whose first picture does not decode is not a movie that can be played.
+    Context& c = *reader->context_;
+    if (!c.decodeNext()) {
+        if (error) *error = undecodable();
+        return nullptr;
+    }
+    av_frame_unref(c.frame);
+    avcodec_flush_buffers(c.codec);
+    if (av_seek_frame(c.format, c.streamIndex, c.startTime, AVSEEK_FLAG_BACKWARD) < 0)
+        avformat_seek_file(c.format, -1, std::numeric_limits<std::int64_t>::min(), 0, 0, 0);
+    return reader;
+}
+
+std::optional<VideoPicture> VideoFrameReader::pictureInFileAtTime(const std::string& path,
+                                                                  double seconds,
+                                                                  fnd::Error* error) {
+    const auto reader = openStreams(path, error);
+    if (!reader) return std::nullopt;
+    return reader->pictureAtTime(seconds, error);
+}
+
+std::unique_ptr<VideoFrameReader> VideoFrameReader::openStreams(const std::string& path,
+                                                                fnd::Error* error) {
     const auto fail = [error](fnd::Error reason) -> std::unique_ptr<VideoFrameReader> {
         if (error) *error = std::move(reason);
         return nullptr;
@@ -118,13 +143,6 @@ std::unique_ptr<VideoFrameReader> VideoFrameReader::open(const std::string& path
         reader->duration_ = double(c.format->duration) / AV_TIME_BASE;
     reader->width_ = parameters->width;
     reader->height_ = parameters->height;
-
-    // A movie whose first picture does not decode is not a movie that can be played.
-    if (!c.decodeNext()) return fail(undecodable());
-    av_frame_unref(c.frame);
-    avcodec_flush_buffers(c.codec);
-    if (av_seek_frame(c.format, c.streamIndex, c.startTime, AVSEEK_FLAG_BACKWARD) < 0)
-        avformat_seek_file(c.format, -1, std::numeric_limits<std::int64_t>::min(), 0, 0, 0);
     return reader;
 }
 
