@@ -11,7 +11,8 @@
 # - the listing page beside nginx's autoindex and PROPFIND depth 1 beside lighttpd's WebDAV,
 #   of folders of 1,000, 10,000 and 100,000 entries (every reply checked to list them all):
 #   time, and our server's peak memory above idle (a fresh server each round).
-# Benchmarks only. CORES (default 2) and ROUNDS (default 5) can be set.
+# Benchmarks only. CORES (default 2) and ROUNDS (default 5) can be set; SMALL_ONLY=1 stops
+# after the 4 KiB figures; BUILD_DIR (default build/bench) names a Release build to use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-bench-deps.sh
@@ -24,8 +25,9 @@ last_cpu=$(($(nproc) - 1))
 server_cpus="0-$((cores - 1))"
 client_cpus="$cores-$last_cpu"
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target wifi_serve >/dev/null
+build=${BUILD_DIR:-build/bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
+cmake --build "$build" -j3 --target wifi_serve >/dev/null
 
 work=$(mktemp -d)
 pids=()
@@ -40,12 +42,14 @@ mkdir -p "$home/Documents/put" "$home/tmp"
 chmod 755 "$home" "$home/Documents"
 chmod 777 "$home/Documents/put"  # nginx's workers store PUTs as their own user
 head -c 4096 /dev/urandom >"$home/Documents/small.bin"
-dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
-cp "$work/big.bin" "$home/Documents/big.bin"
-for entries in 1000 10000 100000; do
-  mkdir "$home/Documents/list$entries"
-  (cd "$home/Documents/list$entries" && seq -f "entry %06g.txt" 1 "$entries" | xargs -d '\n' touch)
-done
+if [ "${SMALL_ONLY:-0}" != 1 ]; then
+  dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
+  cp "$work/big.bin" "$home/Documents/big.bin"
+  for entries in 1000 10000 100000; do
+    mkdir "$home/Documents/list$entries"
+    (cd "$home/Documents/list$entries" && seq -f "entry %06g.txt" 1 "$entries" | xargs -d '\n' touch)
+  done
+fi
 chmod -R a+rX "$home/Documents"
 
 cc -O2 -shared -fPIC -o "$work/spread_sources.so" bench/lib/spread_sources.c -ldl
@@ -58,7 +62,7 @@ start_server() {
   local fifo
   fifo=$(mktemp -u "$work/in.XXXX")
   mkfifo "$fifo"
-  taskset -c "$server_cpus" build/bench/bench/wifi_serve "$home" "$1" <"$fifo" >"$fifo.port" 2>/dev/null &
+  taskset -c "$server_cpus" "$build/bench/wifi_serve" "$home" "$1" <"$fifo" >"$fifo.port" 2>/dev/null &
   server_pid=$!
   pids+=("$server_pid")
   exec {keep}>"$fifo"  # holds its input open until the script ends
@@ -180,6 +184,11 @@ for connections in 50 200 1000; do
     "$(ratio "$work/ours.txt" 1 "$work/theirs.txt" 1)" \
     "$(ratio "$work/ours.txt" 2 "$work/theirs.txt" 2)"
 done
+
+if [ "${SMALL_ONLY:-0}" = 1 ]; then
+  echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 
 # One timed curl: "seconds status".
 timed() { "$@" -s -o /dev/null -w '%{time_total} %{http_code}\n'; }
