@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
 
 namespace platform::net {
 
@@ -27,7 +28,14 @@ ConnectionAcceptor::ConnectionAcceptor(int listener, HandOver handOver)
       handOver_(std::move(handOver)) {
     // A client that gives up between the wake-up and the accept must not block the thread.
     ::fcntl(listener_, F_SETFL, ::fcntl(listener_, F_GETFL) | O_NONBLOCK);
-    thread_ = std::thread([this] { run(); });
+    try {
+        if (stop_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        if (stop_ >= 0) ::close(stop_);
+        ::close(listener_);
+        throw;
+    }
 }
 
 ConnectionAcceptor::~ConnectionAcceptor() {

@@ -18,7 +18,8 @@ class ConnectionAcceptor {
     // Owns the client's descriptor from then on.
     using HandOver = std::function<void(int client, const sockaddr* address, socklen_t length)>;
 
-    // Takes over `listener`, a socket that listens already.
+    // Takes over `listener`, a socket that listens already (closed if this throws
+    // std::system_error: no thread or descriptor to be had).
     ConnectionAcceptor(int listener, HandOver handOver);
     // No client is handed over once this returns; the listening socket is closed.
     ~ConnectionAcceptor();

@@ -415,10 +415,14 @@ class HTTPServer::Impl {
         if (!daemon_) return fail(EIO, "HTTP daemon");
         // The daemon spreads the clients handed to it over its loops by descriptor number,
         // so the clients of a burst go to each loop in turn.
-        acceptor_ = std::make_unique<ConnectionAcceptor>(
-            listener.release(), [this](int client, const sockaddr* address, socklen_t length) {
-                MHD_add_connection(daemon_, client, address, length);  // closes it if refused
-            });
+        try {
+            acceptor_ = std::make_unique<ConnectionAcceptor>(
+                listener.release(), [this](int client, const sockaddr* address, socklen_t length) {
+                    MHD_add_connection(daemon_, client, address, length);  // closes it if refused
+                });
+        } catch (const std::system_error& failure) {
+            return fail(failure.code().value(), "accepting clients");
+        }
         watchdog_ = std::thread([this] { watchRequestHeads(); });
         return true;
     }
