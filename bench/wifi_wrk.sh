@@ -14,15 +14,17 @@
 # - PROPFIND depth 1 of the same folders beside lighttpd's WebDAV, both servers warm (one
 #   process each, asked again and again): time, the server's CPU time (all its threads), our
 #   peak memory above idle; every reply checked to list all the entries.
-# Benchmarks only. CORES (default 2) and ROUNDS (default 5) can be set. `wifi_wrk.sh propfind`
-# measures PROPFIND alone (of 100,000 entries; ENTRIES can name other sizes).
+# Benchmarks only. CORES (default 2) and ROUNDS (default 5) can be set; BUILD_DIR (default
+# build/bench) names a Release build to use. `wifi_wrk.sh propfind` measures PROPFIND alone (of
+# 100,000 entries; ENTRIES can name other sizes), `wifi_wrk.sh small` the 4 KiB GETs alone.
 set -euo pipefail
 mode=${1:-all}
 case $mode in
   all) list_sizes=${ENTRIES:-1000 10000 100000} ;;
   propfind) list_sizes=${ENTRIES:-100000} ;;
+  small) list_sizes= ;;
   *)
-    echo "usage: $0 [propfind]" >&2
+    echo "usage: $0 [propfind|small]" >&2
     exit 2
     ;;
 esac
@@ -37,8 +39,9 @@ last_cpu=$(($(nproc) - 1))
 server_cpus="0-$((cores - 1))"
 client_cpus="$cores-$last_cpu"
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-cmake --build build/bench -j3 --target wifi_serve >/dev/null
+build=${BUILD_DIR:-build/bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
+cmake --build "$build" -j3 --target wifi_serve >/dev/null
 
 work=$(mktemp -d)
 pids=()
@@ -52,8 +55,8 @@ chmod 755 "$work"
 mkdir -p "$home/Documents/put" "$home/tmp"
 chmod 755 "$home" "$home/Documents"
 chmod 777 "$home/Documents/put"  # nginx's workers store PUTs as their own user
+[ "$mode" = propfind ] || head -c 4096 /dev/urandom >"$home/Documents/small.bin"
 if [ "$mode" = all ]; then
-  head -c 4096 /dev/urandom >"$home/Documents/small.bin"
   dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
   cp "$work/big.bin" "$home/Documents/big.bin"
 fi
@@ -73,7 +76,7 @@ start_server() {
   local fifo
   fifo=$(mktemp -u "$work/in.XXXX")
   mkfifo "$fifo"
-  taskset -c "$server_cpus" build/bench/bench/wifi_serve "$home" "$1" <"$fifo" >"$fifo.port" 2>/dev/null &
+  taskset -c "$server_cpus" "$build/bench/wifi_serve" "$home" "$1" <"$fifo" >"$fifo.port" 2>/dev/null &
   server_pid=$!
   pids+=("$server_pid")
   exec {keep}>"$fifo"  # holds its input open until the script ends
@@ -169,7 +172,7 @@ run_wrk() {
     END { print rate, p99, errors + 0, during, after }' "$work/wrk.txt"
 }
 
-if [ "$mode" = all ]; then
+if [ "$mode" != propfind ]; then
   start_server webdav
   echo
   echo "4 KiB GET, wrk -t4 -d10s keep-alive from $sources addresses, the program's own caps:"
@@ -196,7 +199,9 @@ if [ "$mode" = all ]; then
       "$(ratio "$work/ours.txt" 1 "$work/theirs.txt" 1)" \
       "$(ratio "$work/ours.txt" 2 "$work/theirs.txt" 2)"
   done
+fi
 
+if [ "$mode" = all ]; then
   # One timed curl: "seconds status".
   timed() { "$@" -s -o /dev/null -w '%{time_total} %{http_code}\n'; }
   stored() { if cmp -s "$1" "$work/big.bin"; then echo whole; else echo "NOT STORED"; fi; }
@@ -280,43 +285,45 @@ if [ "$mode" = all ]; then
   echo "  (ratio: nginx's time over ours; above 1 we are faster)"
 fi
 
-echo
-echo "PROPFIND depth 1 beside lighttpd, both warm (one process each, asked again and again):"
-echo "  load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '  %7s | %-24s %-24s %9s | %-24s %-24s | %5s %5s\n' entries "ours s" "CPU s" "peak KiB" \
-  "lighttpd s" "CPU s" time CPU
-start_server webdav
-idle=$(kib "$server_pid" VmRSS)
-start_lighttpd
-for entries in $list_sizes; do
-  : >"$work/dav.txt"
-  : >"$work/lighttpd.txt"
-  # Each server's first reply fills its caches and the kernel's; it is not counted.
-  propfind_once "$server_pid" "$ours" "/list$entries/" "$work/propfind.xml" >/dev/null
-  check_listed multistatus "$work/propfind.xml" "$((entries + 1))" "our PROPFIND"
-  propfind_once "$lighttpd_pid" "$lighttpd_port" "/list$entries/" "$work/lighttpd.xml" >/dev/null
-  check_listed multistatus "$work/lighttpd.xml" "$((entries + 1))" "lighttpd"
-  for ((round = 0; round < rounds; round++)); do
-    order=(ours theirs)
-    ((round % 2 == 0)) || order=(theirs ours)
-    for who in "${order[@]}"; do
-      if [ "$who" = ours ]; then
-        propfind_once "$server_pid" "$ours" "/list$entries/" "$work/propfind.xml" >>"$work/dav.txt"
-        check_listed multistatus "$work/propfind.xml" "$((entries + 1))" "our PROPFIND"
-      else
-        propfind_once "$lighttpd_pid" "$lighttpd_port" "/list$entries/" "$work/lighttpd.xml" >>"$work/lighttpd.txt"
-        check_listed multistatus "$work/lighttpd.xml" "$((entries + 1))" "lighttpd"
-      fi
+if [ "$mode" != small ]; then
+  echo
+  echo "PROPFIND depth 1 beside lighttpd, both warm (one process each, asked again and again):"
+  echo "  load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '  %7s | %-24s %-24s %9s | %-24s %-24s | %5s %5s\n' entries "ours s" "CPU s" "peak KiB" \
+    "lighttpd s" "CPU s" time CPU
+  start_server webdav
+  idle=$(kib "$server_pid" VmRSS)
+  start_lighttpd
+  for entries in $list_sizes; do
+    : >"$work/dav.txt"
+    : >"$work/lighttpd.txt"
+    # Each server's first reply fills its caches and the kernel's; it is not counted.
+    propfind_once "$server_pid" "$ours" "/list$entries/" "$work/propfind.xml" >/dev/null
+    check_listed multistatus "$work/propfind.xml" "$((entries + 1))" "our PROPFIND"
+    propfind_once "$lighttpd_pid" "$lighttpd_port" "/list$entries/" "$work/lighttpd.xml" >/dev/null
+    check_listed multistatus "$work/lighttpd.xml" "$((entries + 1))" "lighttpd"
+    for ((round = 0; round < rounds; round++)); do
+      order=(ours theirs)
+      ((round % 2 == 0)) || order=(theirs ours)
+      for who in "${order[@]}"; do
+        if [ "$who" = ours ]; then
+          propfind_once "$server_pid" "$ours" "/list$entries/" "$work/propfind.xml" >>"$work/dav.txt"
+          check_listed multistatus "$work/propfind.xml" "$((entries + 1))" "our PROPFIND"
+        else
+          propfind_once "$lighttpd_pid" "$lighttpd_port" "/list$entries/" "$work/lighttpd.xml" >>"$work/lighttpd.txt"
+          check_listed multistatus "$work/lighttpd.xml" "$((entries + 1))" "lighttpd"
+        fi
+      done
     done
+    printf '  %7d | %-24s %-24s %9s | %-24s %-24s | %5.2f %5.2f\n' "$entries" \
+      "$(column_of "$work/dav.txt" 1 | summary)" "$(column_of "$work/dav.txt" 2 | summary %.2f)" \
+      "$(($(kib "$server_pid" VmHWM) - idle))" \
+      "$(column_of "$work/lighttpd.txt" 1 | summary)" "$(column_of "$work/lighttpd.txt" 2 | summary %.2f)" \
+      "$(ratio "$work/lighttpd.txt" 1 "$work/dav.txt" 1)" "$(ratio "$work/lighttpd.txt" 2 "$work/dav.txt" 2)"
   done
-  printf '  %7d | %-24s %-24s %9s | %-24s %-24s | %5.2f %5.2f\n' "$entries" \
-    "$(column_of "$work/dav.txt" 1 | summary)" "$(column_of "$work/dav.txt" 2 | summary %.2f)" \
-    "$(($(kib "$server_pid" VmHWM) - idle))" \
-    "$(column_of "$work/lighttpd.txt" 1 | summary)" "$(column_of "$work/lighttpd.txt" 2 | summary %.2f)" \
-    "$(ratio "$work/lighttpd.txt" 1 "$work/dav.txt" 1)" "$(ratio "$work/lighttpd.txt" 2 "$work/dav.txt" 2)"
-done
-stop_lighttpd
-stop_server
-echo "  (peak: our server's highest RSS above its idle one, over all the requests so far; the"
-echo "  last two columns: lighttpd's time and CPU over ours, above 1 we are faster or cheaper)"
+  stop_lighttpd
+  stop_server
+  echo "  (peak: our server's highest RSS above its idle one, over all the requests so far; the"
+  echo "  last two columns: lighttpd's time and CPU over ours, above 1 we are faster or cheaper)"
+fi
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
