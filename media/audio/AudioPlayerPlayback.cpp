@@ -117,6 +117,7 @@ void AudioPlayerViewController::playCurrentFileItem() {
     const std::uint64_t number = ++playerOpens_;
     openingPlayer_ = true;
     playWhenOpened_ = true;
+    if (playButton_) playButton_->setSelected(true);  // it plays once open
     // Until it opens the player shows the file's name and the default cover; an MP3's tags are
     // read meanwhile.
     currentCover_.reset();
@@ -191,6 +192,7 @@ void AudioPlayerViewController::currentFileItemOpened(const OpenedSong& opened) 
 }
 
 void AudioPlayerViewController::showSongFailed() {
+    if (playButton_) playButton_->setSelected(false);
     if (albumArtImageView_ && songInfoViewController_)
         albumArtImageView_->setImage(songInfoViewController_->defualtAlbumArtImage());
     if (audioSeekSlider_) audioSeekSlider_->setValue(0);

@@ -84,6 +84,7 @@ TEST_F(PlaybackTest, ASongOpensWhileTheMainLoopGoesOn) {
     EXPECT_EQ(openWhenAPostedCallRan, false);
     EXPECT_EQ(titleSeenByAPostedCall, "long.mp3");
     EXPECT_TRUE(player->openingSong());
+    EXPECT_TRUE(playButtonOn());  // it plays once open
     ASSERT_TRUE(playing());
     EXPECT_FALSE(player->openingSong());
     EXPECT_TRUE(playButtonOn());
@@ -263,6 +264,8 @@ TEST_F(PlaybackTest, ADamagedSongOfAFolderSaysSo) {
     EXPECT_EQ(alert->message(), "Cannot open file for playing");
     EXPECT_TRUE(player->getCurPlayingFileItem()->isCorruptFlag());
     EXPECT_FALSE(player->player());
+    EXPECT_FALSE(playButtonOn());
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);
 }
 
 TEST_F(PlaybackTest, PlayContinuesAPausedSongAndReopensOneThatRefuses) {
