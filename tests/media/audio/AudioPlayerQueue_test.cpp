@@ -123,9 +123,12 @@ TEST_F(QueueTest, ShuffleDrawsAPermutationAndOffFindsTheSongAgain) {
     EXPECT_EQ(label(), "3 of 5");
 
     // To a place of the shuffled order whose song lies elsewhere in the queue, without passing
-    // either end (which draws again).
+    // either end (which draws again). Not the place it stands on: shuffling keeps the place while
+    // the song there plays on, so only a step plays the song the order holds there. A drawn
+    // order moves at least two songs, so such a place is always found.
+    const std::int64_t start = player->curPlayingFileItemIndex();
     std::int64_t place = 0;
-    while (order[std::size_t(place)] == place) ++place;
+    while (order[std::size_t(place)] == place || place == start) ++place;
     while (player->curPlayingFileItemIndex() < place) player->forwardButtonTapped();
     while (player->curPlayingFileItemIndex() > place) player->rewindButtonTapped();
     const std::int64_t song = order[std::size_t(place)];
