@@ -1,7 +1,7 @@
 // The bookmark and history stores with their files at the sizes a person reaches:
-// - the history file at its saved size (100 entries) and at the size an old or copied file can
-//   have (100,000 entries): load (read, parse, group by day), save, and a search for each
-//   keystroke of a typed word over a snapshot, as the address bar asks;
+// - the history file at its saved size (100 entries) and at sizes an old or copied file can
+//   have (10,000 and 100,000 entries): load (read, parse, group by day), save, and a search for
+//   each keystroke of a typed word over a snapshot, as the address bar asks;
 // - a bookmark tree of 10,000 bookmarks in 100 folders: load, save, and the top folder opened
 //   in the bookmark list (screen made and its rows laid out);
 // beside Python's plistlib doing the same work on the same files as a floor (the "Python*"
@@ -36,6 +36,7 @@ using corvanella::HistoryManager;
 
 constexpr int kFolders = 100;
 constexpr int kBookmarksPerFolder = 100;
+constexpr int kOldHistory = 10'000;
 constexpr int kLargeHistory = 100'000;
 constexpr const char* kTyped = "example news";
 constexpr int kPythonRounds = 10;
@@ -81,7 +82,8 @@ struct Files {
                                                      {"bookMarkItemsArray", children}});
         }
         fnd::writePropertyListToFile(settingsFolder() + "/bookmarks.plist", fnd::Value(tree));
-        for (const int entries : {int(HistoryManager::kMaximumSavedEntries), kLargeHistory})
+        for (const int entries :
+             {int(HistoryManager::kMaximumSavedEntries), kOldHistory, kLargeHistory})
             fnd::writePropertyListToFile(historyFile(entries), fnd::Value(historyOf(entries)));
         useHistory(HistoryManager::kMaximumSavedEntries);
         std::ofstream(home + "/floor.py") << kPythonFloor;
@@ -148,6 +150,7 @@ void BM_HistoryLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryLoad)
     ->Arg(HistoryManager::kMaximumSavedEntries)
+    ->Arg(kOldHistory)
     ->Arg(kLargeHistory)
     ->Unit(benchmark::kMillisecond);
 
@@ -235,6 +238,7 @@ void BM_PythonHistoryLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PythonHistoryLoad)
     ->Arg(HistoryManager::kMaximumSavedEntries)
+    ->Arg(kOldHistory)
     ->Arg(kLargeHistory)
     ->Iterations(kPythonRounds)
     ->UseManualTime()

@@ -8,12 +8,27 @@
 # - memory (PSS: nginx's processes added up, shared pages counted once) at 1,000 connections
 #   and 10 s after the load ends;
 # - 1 GiB GET and PUT (every PUT's status and stored bytes checked);
-# - the listing page beside nginx's autoindex and PROPFIND depth 1 beside lighttpd's WebDAV,
-#   of folders of 1,000, 10,000 and 100,000 entries (every reply checked to list them all):
-#   time, and our server's peak memory above idle (a fresh server each round).
-# Benchmarks only. CORES (default 2) and ROUNDS (default 5) can be set.
+# - the listing page beside nginx's autoindex, of folders of 1,000, 10,000 and 100,000 entries
+#   (every page checked to list them all): time, and our server's peak memory above idle (a
+#   fresh server each round);
+# - PROPFIND depth 1 of the same folders beside lighttpd's WebDAV, both servers warm (one
+#   process each, asked again and again): time, the server's CPU time (all its threads), our
+#   peak memory above idle; every reply checked to list all the entries.
+# Benchmarks only. CORES (default 2) and ROUNDS (default 5) can be set; BUILD_DIR (default
+# build/bench) names a Release build to use. `wifi_wrk.sh propfind` measures PROPFIND alone (of
+# 100,000 entries; ENTRIES can name other sizes), `wifi_wrk.sh small` the 4 KiB GETs alone.
 set -euo pipefail
 source "$(dirname "$0")/lib/prepare.sh"
+mode=${1:-all}
+case $mode in
+  all) list_sizes=${ENTRIES:-1000 10000 100000} ;;
+  propfind) list_sizes=${ENTRIES:-100000} ;;
+  small) list_sizes= ;;
+  *)
+    echo "usage: $0 [propfind|small]" >&2
+    exit 2
+    ;;
+esac
 ulimit -n 65536 2>/dev/null || true
 cores=${CORES:-2}
 rounds=${ROUNDS:-5}
@@ -36,10 +51,12 @@ chmod 755 "$work"
 mkdir -p "$home/Documents/put" "$home/tmp"
 chmod 755 "$home" "$home/Documents"
 chmod 777 "$home/Documents/put"  # nginx's workers store PUTs as their own user
-head -c 4096 /dev/urandom >"$home/Documents/small.bin"
-dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
-cp "$work/big.bin" "$home/Documents/big.bin"
-for entries in 1000 10000 100000; do
+[ "$mode" = propfind ] || head -c 4096 /dev/urandom >"$home/Documents/small.bin"
+if [ "$mode" = all ]; then
+  dd if=/dev/zero of="$work/big.bin" bs=1M count=1024 status=none
+  cp "$work/big.bin" "$home/Documents/big.bin"
+fi
+for entries in $list_sizes; do
   mkdir "$home/Documents/list$entries"
   (cd "$home/Documents/list$entries" && seq -f "entry %06g.txt" 1 "$entries" | xargs -d '\n' touch)
 done
@@ -55,7 +72,7 @@ start_server() {
   local fifo
   fifo=$(mktemp -u "$work/in.XXXX")
   mkfifo "$fifo"
-  taskset -c "$server_cpus" build/bench/bench/wifi_serve "$home" "$1" <"$fifo" >"$fifo.port" 2>/dev/null &
+  taskset -c "$server_cpus" "$bench_build/bench/wifi_serve" "$home" "$1" <"$fifo" >"$fifo.port" 2>/dev/null &
   server_pid=$!
   pids+=("$server_pid")
   exec {keep}>"$fifo"  # holds its input open until the script ends
@@ -92,7 +109,7 @@ nginx_pid=$!
 pids+=("$nginx_pid")
 until curl -s -o /dev/null "http://127.0.0.1:$theirs/"; do sleep 0.05; done
 
-# lighttpd's WebDAV, for PROPFIND only; started fresh for each measure, as ours.
+# lighttpd's WebDAV, for PROPFIND only.
 lighttpd_port=$(free_port)
 cat >"$work/lighttpd.conf" <<CONF
 server.document-root = "$home/Documents"
@@ -129,8 +146,8 @@ summary() {
 }
 median() { summary "$@" | cut -d' ' -f1; }
 column_of() { awk -v c="$2" '{ print $c }' "$1"; }
-# The median of column COLUMN-A of FILE-A over that of COLUMN-B of FILE-B.
-ratio() { awk -v a="$(column_of "$1" "$2" | median)" -v b="$(column_of "$3" "$4" | median)" 'BEGIN { print a / b }'; }
+# The median of column COLUMN-A of FILE-A over that of COLUMN-B of FILE-B (nan over 0).
+ratio() { awk -v a="$(column_of "$1" "$2" | median)" -v b="$(column_of "$3" "$4" | median)" 'BEGIN { print b == 0 ? "nan" : a / b }'; }
 
 # wrk on the client cores, its connections spread over the loopback addresses:
 # PORT CONNECTIONS -> "requests/s p99-ms errors memory-during memory-after"
@@ -151,57 +168,61 @@ run_wrk() {
     END { print rate, p99, errors + 0, during, after }' "$work/wrk.txt"
 }
 
-start_server webdav
-echo
-echo "4 KiB GET, wrk -t4 -d10s keep-alive from $sources addresses, the program's own caps:"
-printf '  %5s | %-22s %-20s %6s %9s %9s | %-22s %-20s %9s %9s | %5s %5s\n' conns "ours r/s" "p99 ms" errors \
-  "PSS KiB" "10s after" "nginx r/s" "p99 ms" "PSS KiB" "10s after" rate p99
-for connections in 50 200 1000; do
-  : >"$work/ours.txt"
-  : >"$work/theirs.txt"
-  for ((round = 0; round < rounds; round++)); do
-    if ((round % 2 == 0)); then
-      run_wrk "$ours" "$connections" >>"$work/ours.txt"
-      run_wrk "$theirs" "$connections" >>"$work/theirs.txt"
-    else
-      run_wrk "$theirs" "$connections" >>"$work/theirs.txt"
-      run_wrk "$ours" "$connections" >>"$work/ours.txt"
-    fi
+if [ "$mode" != propfind ]; then
+  start_server webdav
+  echo
+  echo "4 KiB GET, wrk -t4 -d10s keep-alive from $sources addresses, the program's own caps:"
+  printf '  %5s | %-22s %-20s %6s %9s %9s | %-22s %-20s %9s %9s | %5s %5s\n' conns "ours r/s" "p99 ms" errors \
+    "PSS KiB" "10s after" "nginx r/s" "p99 ms" "PSS KiB" "10s after" rate p99
+  for connections in 50 200 1000; do
+    : >"$work/ours.txt"
+    : >"$work/theirs.txt"
+    for ((round = 0; round < rounds; round++)); do
+      if ((round % 2 == 0)); then
+        run_wrk "$ours" "$connections" >>"$work/ours.txt"
+        run_wrk "$theirs" "$connections" >>"$work/theirs.txt"
+      else
+        run_wrk "$theirs" "$connections" >>"$work/theirs.txt"
+        run_wrk "$ours" "$connections" >>"$work/ours.txt"
+      fi
+    done
+    printf '  %5d | %-22s %-20s %6s %9s %9s | %-22s %-20s %9s %9s | %5.2f %5.2f\n' "$connections" \
+      "$(column_of "$work/ours.txt" 1 | summary %.0f)" "$(column_of "$work/ours.txt" 2 | summary %.2f)" \
+      "$(column_of "$work/ours.txt" 3 | median %.0f)" "$(column_of "$work/ours.txt" 4 | median %.0f)" \
+      "$(column_of "$work/ours.txt" 5 | median %.0f)" \
+      "$(column_of "$work/theirs.txt" 1 | summary %.0f)" "$(column_of "$work/theirs.txt" 2 | summary %.2f)" \
+      "$(column_of "$work/theirs.txt" 4 | median %.0f)" "$(column_of "$work/theirs.txt" 5 | median %.0f)" \
+      "$(ratio "$work/ours.txt" 1 "$work/theirs.txt" 1)" \
+      "$(ratio "$work/ours.txt" 2 "$work/theirs.txt" 2)"
   done
-  printf '  %5d | %-22s %-20s %6s %9s %9s | %-22s %-20s %9s %9s | %5.2f %5.2f\n' "$connections" \
-    "$(column_of "$work/ours.txt" 1 | summary %.0f)" "$(column_of "$work/ours.txt" 2 | summary %.2f)" \
-    "$(column_of "$work/ours.txt" 3 | median %.0f)" "$(column_of "$work/ours.txt" 4 | median %.0f)" \
-    "$(column_of "$work/ours.txt" 5 | median %.0f)" \
-    "$(column_of "$work/theirs.txt" 1 | summary %.0f)" "$(column_of "$work/theirs.txt" 2 | summary %.2f)" \
-    "$(column_of "$work/theirs.txt" 4 | median %.0f)" "$(column_of "$work/theirs.txt" 5 | median %.0f)" \
-    "$(ratio "$work/ours.txt" 1 "$work/theirs.txt" 1)" \
-    "$(ratio "$work/ours.txt" 2 "$work/theirs.txt" 2)"
-done
+fi
 
-# One timed curl: "seconds status".
-timed() { "$@" -s -o /dev/null -w '%{time_total} %{http_code}\n'; }
-stored() { if cmp -s "$1" "$work/big.bin"; then echo whole; else echo "NOT STORED"; fi; }
-: >"$work/get-ours.txt"
-: >"$work/get-theirs.txt"
-: >"$work/put-ours.txt"
-: >"$work/put-theirs.txt"
-put_checks=""
-for ((round = 0; round < rounds; round++)); do
-  order=(ours theirs)
-  ((round % 2 == 0)) || order=(theirs ours)
-  for who in "${order[@]}"; do
-    if [ "$who" = ours ]; then port=$ours; else port=$theirs; fi
-    timed curl "http://127.0.0.1:$port/big.bin" >>"$work/get-$who.txt"
-    timed curl -T "$work/big.bin" "http://127.0.0.1:$port/put/$who.bin" >>"$work/put-$who.txt"
-    put_checks+="$who:$(tail -1 "$work/put-$who.txt" | cut -d' ' -f2):$(stored "$home/Documents/put/$who.bin") "
-    rm -f "$home/Documents/put/$who.bin"
+if [ "$mode" = all ]; then
+  # One timed curl: "seconds status".
+  timed() { "$@" -s -o /dev/null -w '%{time_total} %{http_code}\n'; }
+  stored() { if cmp -s "$1" "$work/big.bin"; then echo whole; else echo "NOT STORED"; fi; }
+  : >"$work/get-ours.txt"
+  : >"$work/get-theirs.txt"
+  : >"$work/put-ours.txt"
+  : >"$work/put-theirs.txt"
+  put_checks=""
+  for ((round = 0; round < rounds; round++)); do
+    order=(ours theirs)
+    ((round % 2 == 0)) || order=(theirs ours)
+    for who in "${order[@]}"; do
+      if [ "$who" = ours ]; then port=$ours; else port=$theirs; fi
+      timed curl "http://127.0.0.1:$port/big.bin" >>"$work/get-$who.txt"
+      timed curl -T "$work/big.bin" "http://127.0.0.1:$port/put/$who.bin" >>"$work/put-$who.txt"
+      put_checks+="$who:$(tail -1 "$work/put-$who.txt" | cut -d' ' -f2):$(stored "$home/Documents/put/$who.bin") "
+      rm -f "$home/Documents/put/$who.bin"
+    done
   done
-done
-stop_server
-echo
-echo "1 GiB GET: file server $(column_of "$work/get-ours.txt" 1 | summary) s, nginx $(column_of "$work/get-theirs.txt" 1 | summary) s"
-echo "1 GiB PUT: file server $(column_of "$work/put-ours.txt" 1 | summary) s, nginx $(column_of "$work/put-theirs.txt" 1 | summary) s"
-echo "  each PUT (server:status:stored): $put_checks"
+  stop_server
+  echo
+  echo "1 GiB GET: file server $(column_of "$work/get-ours.txt" 1 | summary) s, nginx $(column_of "$work/get-theirs.txt" 1 | summary) s"
+  echo "1 GiB PUT: file server $(column_of "$work/put-ours.txt" 1 | summary) s, nginx $(column_of "$work/put-theirs.txt" 1 | summary) s"
+  echo "  each PUT (server:status:stored): $put_checks"
+fi
 
 # How many entries a reply lists: ours and nginx's pages, ours and lighttpd's multistatus.
 listed() {
@@ -225,45 +246,80 @@ measure_ours() {  # MODE URL-PATH OUT [curl options]: "seconds peak-KiB"
   echo "$t $(($(kib "$server_pid" VmHWM) - idle))"
   stop_server
 }
-measure_lighttpd() {  # URL-PATH OUT: "seconds peak-KiB"
-  local idle t
-  start_lighttpd
-  idle=$(kib "$lighttpd_pid" VmRSS)
-  t=$(curl -s -o "$2" -w '%{time_total}' -X PROPFIND -H 'Depth: 1' "http://127.0.0.1:$lighttpd_port$1")
-  echo "$t $(($(kib "$lighttpd_pid" VmHWM) - idle))"
-  stop_lighttpd
+cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"; }
+# One PROPFIND depth 1 of a warm server: "seconds server-CPU-seconds" (all its threads).
+propfind_once() {  # PID PORT URL-PATH OUT
+  local before t
+  before=$(cpu_seconds "$1")
+  t=$(curl -s -o "$4" -w '%{time_total}' -X PROPFIND -H 'Depth: 1' "http://127.0.0.1:$2$3")
+  echo "$t $(awk -v a="$before" -v b="$(cpu_seconds "$1")" 'BEGIN { print b - a }')"
 }
 
-echo
-echo "Listing page beside nginx autoindex, PROPFIND depth 1 beside lighttpd (s; peak KiB above idle):"
-printf '  %7s | %-24s %8s | %-24s | %-24s %8s | %-24s %8s | %5s %5s\n' entries "page s" "peak" "nginx s" \
-  "PROPFIND s" "peak" "lighttpd s" "peak" page dav
-for entries in 1000 10000 100000; do
-  for f in page nginx dav lighttpd; do : >"$work/$f.txt"; done
-  for ((round = 0; round < rounds; round++)); do
-    order=(ours theirs)
-    ((round % 2 == 0)) || order=(theirs ours)
-    for who in "${order[@]}"; do
-      if [ "$who" = ours ]; then
-        measure_ours web "/list$entries/" "$work/page.html" >>"$work/page.txt"
-        check_listed page "$work/page.html" "$entries" "the listing page"
-        measure_ours webdav "/list$entries/" "$work/propfind.xml" -X PROPFIND -H 'Depth: 1' >>"$work/dav.txt"
-        check_listed multistatus "$work/propfind.xml" "$((entries + 1))" "our PROPFIND"
-      else
-        curl -s -o "$work/autoindex.html" -w '%{time_total}\n' "http://127.0.0.1:$theirs/list$entries/" >>"$work/nginx.txt"
-        check_listed autoindex "$work/autoindex.html" "$entries" "nginx"
-        measure_lighttpd "/list$entries/" "$work/lighttpd.xml" >>"$work/lighttpd.txt"
-        check_listed multistatus "$work/lighttpd.xml" "$((entries + 1))" "lighttpd"
-      fi
+if [ "$mode" = all ]; then
+  echo
+  echo "Listing page beside nginx autoindex (s; our peak KiB above idle, a fresh server each time):"
+  printf '  %7s | %-24s %8s | %-24s | %5s\n' entries "page s" "peak" "nginx s" ratio
+  for entries in $list_sizes; do
+    for f in page nginx; do : >"$work/$f.txt"; done
+    for ((round = 0; round < rounds; round++)); do
+      order=(ours theirs)
+      ((round % 2 == 0)) || order=(theirs ours)
+      for who in "${order[@]}"; do
+        if [ "$who" = ours ]; then
+          measure_ours web "/list$entries/" "$work/page.html" >>"$work/page.txt"
+          check_listed page "$work/page.html" "$entries" "the listing page"
+        else
+          curl -s -o "$work/autoindex.html" -w '%{time_total}\n' "http://127.0.0.1:$theirs/list$entries/" >>"$work/nginx.txt"
+          check_listed autoindex "$work/autoindex.html" "$entries" "nginx"
+        fi
+      done
     done
+    printf '  %7d | %-24s %8s | %-24s | %5.2f\n' "$entries" \
+      "$(column_of "$work/page.txt" 1 | summary)" "$(column_of "$work/page.txt" 2 | median %.0f)" \
+      "$(column_of "$work/nginx.txt" 1 | summary)" "$(ratio "$work/nginx.txt" 1 "$work/page.txt" 1)"
   done
-  printf '  %7d | %-24s %8s | %-24s | %-24s %8s | %-24s %8s | %5.2f %5.2f\n' "$entries" \
-    "$(column_of "$work/page.txt" 1 | summary)" "$(column_of "$work/page.txt" 2 | median %.0f)" \
-    "$(column_of "$work/nginx.txt" 1 | summary)" \
-    "$(column_of "$work/dav.txt" 1 | summary)" "$(column_of "$work/dav.txt" 2 | median %.0f)" \
-    "$(column_of "$work/lighttpd.txt" 1 | summary)" "$(column_of "$work/lighttpd.txt" 2 | median %.0f)" \
-    "$(ratio "$work/nginx.txt" 1 "$work/page.txt" 1)" \
-    "$(ratio "$work/lighttpd.txt" 1 "$work/dav.txt" 1)"
-done
-echo "  (the last two columns: the peer's time over ours; above 1 we are faster)"
+  echo "  (ratio: nginx's time over ours; above 1 we are faster)"
+fi
+
+if [ "$mode" != small ]; then
+  echo
+  echo "PROPFIND depth 1 beside lighttpd, both warm (one process each, asked again and again):"
+  echo "  load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '  %7s | %-24s %-24s %9s | %-24s %-24s | %5s %5s\n' entries "ours s" "CPU s" "peak KiB" \
+    "lighttpd s" "CPU s" time CPU
+  start_server webdav
+  idle=$(kib "$server_pid" VmRSS)
+  start_lighttpd
+  for entries in $list_sizes; do
+    : >"$work/dav.txt"
+    : >"$work/lighttpd.txt"
+    # Each server's first reply fills its caches and the kernel's; it is not counted.
+    propfind_once "$server_pid" "$ours" "/list$entries/" "$work/propfind.xml" >/dev/null
+    check_listed multistatus "$work/propfind.xml" "$((entries + 1))" "our PROPFIND"
+    propfind_once "$lighttpd_pid" "$lighttpd_port" "/list$entries/" "$work/lighttpd.xml" >/dev/null
+    check_listed multistatus "$work/lighttpd.xml" "$((entries + 1))" "lighttpd"
+    for ((round = 0; round < rounds; round++)); do
+      order=(ours theirs)
+      ((round % 2 == 0)) || order=(theirs ours)
+      for who in "${order[@]}"; do
+        if [ "$who" = ours ]; then
+          propfind_once "$server_pid" "$ours" "/list$entries/" "$work/propfind.xml" >>"$work/dav.txt"
+          check_listed multistatus "$work/propfind.xml" "$((entries + 1))" "our PROPFIND"
+        else
+          propfind_once "$lighttpd_pid" "$lighttpd_port" "/list$entries/" "$work/lighttpd.xml" >>"$work/lighttpd.txt"
+          check_listed multistatus "$work/lighttpd.xml" "$((entries + 1))" "lighttpd"
+        fi
+      done
+    done
+    printf '  %7d | %-24s %-24s %9s | %-24s %-24s | %5.2f %5.2f\n' "$entries" \
+      "$(column_of "$work/dav.txt" 1 | summary)" "$(column_of "$work/dav.txt" 2 | summary %.2f)" \
+      "$(($(kib "$server_pid" VmHWM) - idle))" \
+      "$(column_of "$work/lighttpd.txt" 1 | summary)" "$(column_of "$work/lighttpd.txt" 2 | summary %.2f)" \
+      "$(ratio "$work/lighttpd.txt" 1 "$work/dav.txt" 1)" "$(ratio "$work/lighttpd.txt" 2 "$work/dav.txt" 2)"
+  done
+  stop_lighttpd
+  stop_server
+  echo "  (peak: our server's highest RSS above its idle one, over all the requests so far; the"
+  echo "  last two columns: lighttpd's time and CPU over ours, above 1 we are faster or cheaper)"
+fi
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -6,10 +6,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 scripts/install-bench-deps.sh
 PATH="$PATH:/usr/sbin"
 
-# Builds the TARGETs, optimised, in the benchmarks' build (build/bench).
+# The benchmarks' optimised build: BUILD_DIR, or build/bench.
+bench_build=${BUILD_DIR:-build/bench}
+
+# Builds the TARGETs in the benchmarks' build.
 build_bench() {
-  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
-  cmake --build build/bench -j3 --target "$@" >/dev/null
+  cmake -S . -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANELLA_BENCH=ON >/dev/null
+  cmake --build "$bench_build" -j3 --target "$@" >/dev/null
 }
 
 # Makes `work`, a temporary folder (from mktemp's TEMPLATE when given) that is removed at exit.

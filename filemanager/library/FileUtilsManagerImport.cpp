@@ -48,6 +48,8 @@ std::string numberText(std::optional<std::int64_t> value) {
 fnd::Value::Dictionary tagDictionary(const svc::MediaItem& song) {
     const std::string year = song.year != 0 ? numberText(song.year) : "";
     const std::string track = numberText(song.albumTrackNumber);
+    const std::string podcast = song.mediaType == svc::kMediaTypePodcast ? "1" : "";
+    const std::string compilation = numberText(song.isCompilation);
     return {{"title", fnd::Value(song.title)},
             {"artist", fnd::Value(song.artist)},
             {"albumArtist", fnd::Value(song.albumArtist)},
@@ -56,13 +58,15 @@ fnd::Value::Dictionary tagDictionary(const svc::MediaItem& song) {
             {"albumTrackNumber", fnd::Value(track)},
             {"genre", fnd::Value(song.genre)},
             {"composer", fnd::Value(song.composer)},
-            {"isPodcast", fnd::Value(song.mediaType == svc::kMediaTypePodcast ? "1" : "")},
-            {"isCompilation", fnd::Value(numberText(song.isCompilation))},
+            {"isPodcast", fnd::Value(podcast)},
+            {"isCompilation", fnd::Value(compilation)},
             {"lyrics", fnd::Value(song.lyrics)},
             {MP3UtilsManager::kAlbumKey, fnd::Value(song.albumTitle)},
             {MP3UtilsManager::kAlbumArtistKey, fnd::Value(song.albumArtist)},
             {MP3UtilsManager::kYearKey, fnd::Value(year)},
-            {MP3UtilsManager::kTrackNumberKey, fnd::Value(track)}};
+            {MP3UtilsManager::kTrackNumberKey, fnd::Value(track)},
+            {MP3UtilsManager::kCompilationKey, fnd::Value(compilation)},
+            {MP3UtilsManager::kPodcastKey, fnd::Value(podcast)}};
 }
 
 // The artwork as JPEG at full quality, or at 0.7 when that is too large; none when the song has

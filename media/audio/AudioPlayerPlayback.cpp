@@ -15,6 +15,7 @@
 #include "core/util/UtilitiesManager.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/playlists/PlaylistFile.h"
+#include "media/tags/MP3UtilsManager.h"
 #include "media/tags/SongInfoViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -82,6 +83,9 @@ void AudioPlayerViewController::setBarState(int state) {
     if (globalMusicPlayer_) globalMusicPlayer_->setPlayingState(state);
 }
 
+// The file is opened on a worker: a song from outside can take long to open (a huge tag, a long
+// file whose length is counted frame by frame), and the main loop goes on meanwhile. The cover of
+// a song that is not an MP3 is read there too. Only the answer to the last open started is used.
 void AudioPlayerViewController::playCurrentFileItem() {
     if (silentAudioPlayer_) silentAudioPlayer_->pause();
     if (!curPlayingFileItem_ || queueCount() == 0) return;
@@ -100,41 +104,74 @@ void AudioPlayerViewController::playCurrentFileItem() {
         player_.reset();
         setBarState(GlobalMusicPlayer::kStopped);
     }
-
-    // A song handed over by another application plays from where it lies; every other one
-    // from the Documents folder, and never from outside it.
-    fnd::Error error;
-    if (item->remoteFileURL()) {
-        if (const auto url = fnd::URL::fromString(*item->remoteFileURL()))
-            player_ = media::AudioPlayer::initWithContentsOfURL(*url, &error);
-    } else if (PlaylistFile::isDocumentsRelativePath(item->getFilePath())) {
-        player_ = media::AudioPlayer::initWithContentsOfURL(
-            fnd::URL::fileURLWithPath(item->getRealFilePath()), &error);
-    }
     if (currentTimeLabel_) currentTimeLabel_->setText("00:00");
     if (totalTimeLabel_) totalTimeLabel_->setText("00:00");
 
+    // A song handed over by another application plays from where it lies; every other one
+    // from the Documents folder, and never from outside it.
+    std::optional<fnd::URL> url;
+    if (item->remoteFileURL())
+        url = fnd::URL::fromString(*item->remoteFileURL());
+    else if (PlaylistFile::isDocumentsRelativePath(item->getFilePath()))
+        url = fnd::URL::fileURLWithPath(item->getRealFilePath());
+    const std::uint64_t number = ++playerOpens_;
+    openingPlayer_ = true;
+    playWhenOpened_ = true;
+    if (playButton_) playButton_->setSelected(true);  // it plays once open
+    // Until it opens the player shows the file's name and the default cover; an MP3's tags are
+    // read meanwhile.
+    currentCover_.reset();
+    refreshSongInformation();
+    refreshAllInfoLabels();
+    const std::weak_ptr<AudioPlayerViewController> screen =
+        std::static_pointer_cast<AudioPlayerViewController>(shared_from_this());
+    fnd::Thread::detach(
+        [screen, number, item, url, withCover = item->type() != kMP3Type] {
+            OpenedSong opened;
+            if (url) opened.player = media::AudioPlayer::initWithContentsOfURL(*url, &opened.error);
+            if (opened.player && withCover)
+                opened.cover = MP3UtilsManager::extractArtworkFromFile(url->path());
+            fnd::RunLoop::main().post([screen, number, item, opened = std::move(opened)] {
+                const auto alive = screen.lock();
+                if (!alive || !alive->openingPlayer_ || alive->playerOpens_ != number) return;
+                const auto& current = alive->curPlayingFileItem_;
+                if (current && current->getFilePath() == item->getFilePath())
+                    alive->currentFileItemOpened(opened);
+                else
+                    alive->openingPlayer_ = false;  // another song is current now
+            });
+        },
+        "AudioPlayerOpen");
+}
+
+void AudioPlayerViewController::currentFileItemOpened(const OpenedSong& opened) {
+    openingPlayer_ = false;
+    const auto item = curPlayingFileItem_;
+    player_ = opened.player;
+    currentCover_ = opened.cover;
     if (player_) {
         item->setIsCorruptFlag(false);
         updatePlayList();
         player_->setVolume(
             !volumeSlider_ || volumeSlider_->hidden() ? 1.0f : float(volumeSlider_->value()));
         player_->setDelegate(this);
-        fnd::Thread::detach([opened = player_] { opened->play(); }, "AudioPlayerStart");
-        setBarState(GlobalMusicPlayer::kPlaying);
+        // Paused while it opened: it waits at its start.
+        if (playWhenOpened_)
+            fnd::Thread::detach([started = player_] { started->play(); }, "AudioPlayerStart");
+        setBarState(playWhenOpened_ ? GlobalMusicPlayer::kPlaying : GlobalMusicPlayer::kPaused);
         currentPlayFilePath_ = item->getFilePath();
         audioTimer_ = fnd::RunLoop::main().scheduleTimer(
             kTimelineTick, true, [this](fnd::Timer&) { updateAudioTimeLine(); });
         hasLoadedSomeSongFlag_ = true;
-        if (playButton_) playButton_->setSelected(true);
+        if (playButton_) playButton_->setSelected(playWhenOpened_);
         const double duration = player_->duration();
         if (totalTimeLabel_) totalTimeLabel_->setText("-" + minutesAndSeconds(duration));
         if (duration > 0 && audioSeekSlider_)
             audioSeekSlider_->setValue(player_->currentTime() / duration);
-        refreshSongInformation();
+        if (currentCover_) refreshSongInformation();
     } else {
         fnd::logLine("Cannot open file for playing: " + item->getFilePath() + ": " +
-                     error.localizedFailureReason);
+                     opened.error.localizedFailureReason);
         item->setIsCorruptFlag(true);
         if (playlistFileItem_ && curPlayingFileItemIndex_ < queueCount() - 1) {
             forwardButtonTapped();
@@ -155,6 +192,7 @@ void AudioPlayerViewController::playCurrentFileItem() {
 }
 
 void AudioPlayerViewController::showSongFailed() {
+    if (playButton_) playButton_->setSelected(false);
     if (albumArtImageView_ && songInfoViewController_)
         albumArtImageView_->setImage(songInfoViewController_->defualtAlbumArtImage());
     if (audioSeekSlider_) audioSeekSlider_->setValue(0);
@@ -165,6 +203,7 @@ void AudioPlayerViewController::showSongFailed() {
 
 void AudioPlayerViewController::playAudio() {
     canUpdateInfoCenter_ = true;
+    playWhenOpened_ = true;
     if (playButton_) playButton_->setSelected(true);
     if (player_) player_->play();
     setBarState(GlobalMusicPlayer::kPlaying);
@@ -172,6 +211,7 @@ void AudioPlayerViewController::playAudio() {
 
 void AudioPlayerViewController::pauseAudio() {
     canUpdateInfoCenter_ = true;
+    playWhenOpened_ = false;
     if (playButton_) playButton_->setSelected(false);
     if (player_) player_->pause();
     if (silentAudioPlayer_) silentAudioPlayer_->pause();
@@ -180,14 +220,20 @@ void AudioPlayerViewController::pauseAudio() {
 
 void AudioPlayerViewController::stopAudio() {
     canUpdateInfoCenter_ = true;
+    playWhenOpened_ = false;
     if (playButton_) playButton_->setSelected(false);
     if (player_) player_->stop();
     if (silentAudioPlayer_) silentAudioPlayer_->pause();
     setBarState(GlobalMusicPlayer::kPaused);
 }
 
-// An audio object that refuses to play is replaced by opening the song again.
+// An audio object that refuses to play is replaced by opening the song again. While the song
+// opens the tap says whether it starts once open.
 void AudioPlayerViewController::playButtonTapped() {
+    if (openingPlayer_) {
+        playWhenOpened_ ? pauseAudio() : playAudio();
+        return;
+    }
     if (!player_ || !playButton_) return;
     if (playButton_->selected()) {
         playButton_->setSelected(false);

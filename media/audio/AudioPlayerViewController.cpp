@@ -14,7 +14,6 @@
 #include "core/settings/SettingsManager.h"
 #include "core/util/ControllerAdditions.h"
 #include "core/util/UtilitiesManager.h"
-#include "media/tags/MP3UtilsManager.h"
 #include "media/tags/SongInfoViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -52,7 +51,6 @@ constexpr double kBarsFadeDuration = 0.5;
 constexpr double kLyricsFadeDuration = 0.25;
 constexpr double kTopBarHeight = 44;
 constexpr double kBottomBarHeight = 130;
-constexpr int kMP3Type = 7;
 
 constexpr const char* kLyricsNotFound =
     "\n\nLyrics Not Found.\n\n\n(Note: use the info button on the top right corner to enter some "
@@ -396,12 +394,8 @@ void AudioPlayerViewController::refreshSongInformation() {
     }
     infoButton_->setHidden(true);
     songInfoViewController_->setFileItem(nullptr);
-    auto artwork =
-        curPlayingFileItem_
-            ? MP3UtilsManager::extractArtworkFromFile(curPlayingFileItem_->getRealFilePath())
-            : nullptr;
-    albumArtImageView_->setImage(artwork ? artwork
-                                         : songInfoViewController_->defualtAlbumArtImage());
+    albumArtImageView_->setImage(currentCover_ ? currentCover_
+                                               : songInfoViewController_->defualtAlbumArtImage());
 }
 
 // Until the song's tags are read the player shows its file name.

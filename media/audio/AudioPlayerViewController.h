@@ -7,9 +7,10 @@
 //
 // The life of a song: a caller stores the queue index of the item to start and sends loadMusic
 // (or next, previous, a pick in the now-playing list start it 0.5 s later, while the silent
-// sound bridges the gap); playCurrentFileItem opens the file in a new audio object, starts it on
-// a worker, and the one-second timeline keeps the labels, the mini bar and the lock screen in
-// step; when the song ends the repeat and shuffle rules pick what follows.
+// sound bridges the gap); playCurrentFileItem opens the file in a new audio object on a worker
+// and starts it once open (unless paused meanwhile), and the one-second timeline keeps the labels,
+// the mini bar and the lock screen in step; when the song ends the repeat and shuffle rules pick
+// what follows.
 //
 // The methods are grouped by concern in four files: queue (AudioPlayerQueue.cpp), playback and
 // session (AudioPlayerPlayback.cpp), remote controls and seeking (AudioPlayerRemoteControls.cpp)
@@ -149,6 +150,8 @@ class AudioPlayerViewController : public platform::ui::ViewController,
         return silentAudioPlayer_;
     }
     bool hasLoadedSomeSongFlag() const { return hasLoadedSomeSongFlag_; }
+    // The current song is being opened on a worker.
+    bool openingSong() const { return openingPlayer_; }
     // The process-wide mark of an interruption in progress.
     static bool interruptionInProgress();
 
@@ -309,6 +312,8 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     bool lyricsON() const { return lyricsON_; }
 
   private:
+    static constexpr int kMP3Type = 7;
+
     // Queue.
     void _mediaFileItemsArrayModified(const MutableFileItems& items);
     void _mediaFileItemAdded(const std::shared_ptr<FileItem>& item);
@@ -340,6 +345,14 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     void beginHoldSeek(bool forward);
     void applyPositionWhileSeeking(double seconds);
 
+    // What the worker that opens a song answers.
+    struct OpenedSong {
+        std::shared_ptr<platform::media::AudioPlayer> player;  // none when it cannot be played
+        platform::fnd::Error error;
+        std::shared_ptr<platform::ui::Image> cover;  // of a song that is not an MP3
+    };
+    void currentFileItemOpened(const OpenedSong& opened);
+
     // Screen.
     void refreshSongInformation();
     void songTagsArrived();
@@ -369,6 +382,12 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     std::atomic<double> currentTime_ = 0;
     double beforeInterruptionTime_ = -1.0;
     bool wasPlayingMusicFlag_ = false;
+    // Only the answer to the last open started, while still awaited, is used.
+    std::uint64_t playerOpens_ = 0;
+    bool openingPlayer_ = false;
+    // Play and pause while the song opens say whether it starts once open.
+    bool playWhenOpened_ = true;
+    std::shared_ptr<platform::ui::Image> currentCover_;
 
     // --- Fields of the remote controls ---
     bool remoteCommandCenterAvailableFlag_ = false;

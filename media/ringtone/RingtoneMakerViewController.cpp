@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
@@ -13,6 +15,7 @@
 #include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
@@ -364,12 +367,35 @@ void RingtoneMakerViewController::scrollViewDidEndDraggingWillDecelerate(ui::Scr
     }
 }
 
+// The song opens on a worker, as it may take long (see the audio player); only the answer to
+// the last open started, for the song still chosen, is used.
 void RingtoneMakerViewController::loadSong() {
     if (!songFileItem_) return;
     view();
     stopPreview();
-    audioPlayer_ = platform::media::AudioPlayer::initWithContentsOfURL(
-        fnd::URL::fileURLWithPath(songFileItem_->getRealFilePath()));
+    const std::uint64_t number = ++songOpens_;
+    openingSong_ = true;
+    const std::weak_ptr<RingtoneMakerViewController> screen =
+        std::static_pointer_cast<RingtoneMakerViewController>(shared_from_this());
+    fnd::Thread::detach(
+        [screen, number, path = songFileItem_->getRealFilePath()] {
+            auto opened = platform::media::AudioPlayer::initWithContentsOfURL(
+                fnd::URL::fileURLWithPath(path));
+            fnd::RunLoop::main().post([screen, number, path, opened = std::move(opened)] {
+                const auto alive = screen.lock();
+                if (!alive || alive->songOpens_ != number || !alive->songFileItem_) return;
+                if (alive->songFileItem_->getRealFilePath() == path)
+                    alive->songOpened(opened);
+                else
+                    alive->openingSong_ = false;
+            });
+        },
+        "RingtoneSongOpen");
+}
+
+void RingtoneMakerViewController::songOpened(std::shared_ptr<platform::media::AudioPlayer> opened) {
+    openingSong_ = false;
+    audioPlayer_ = std::move(opened);
     if (audioPlayer_) audioPlayer_->setDelegate(this);
     songDuration_ = audioPlayer_ ? float(audioPlayer_->duration()) : 0;
     auto track = trackImageView_->frame();
@@ -377,9 +403,14 @@ void RingtoneMakerViewController::loadSong() {
     trackImageView_->setFrame(track);
     trackGraphScrollView_->setContentSize({track.width() + 2 * kTrackStart, 0});
     refreshTimeLabels();
+    playButton_->setSelected(false);
+    if (!std::exchange(playWhenOpened_, false) || !audioPlayer_) return;
+    clipCurrentPlayTimeLabel_->setText(minutesAndSeconds(audioPlayer_->currentTime()));
+    playFromClipStart();
 }
 
 void RingtoneMakerViewController::stopPreview() {
+    playWhenOpened_ = false;
     if (playBackTimer_) playBackTimer_->invalidate();
     playBackTimer_.reset();
     if (audioPlayer_) {
@@ -392,6 +423,7 @@ void RingtoneMakerViewController::stopPreview() {
 }
 
 void RingtoneMakerViewController::pausePreview() {
+    playWhenOpened_ = false;
     if (audioPlayer_) audioPlayer_->pause();
     playButton_->setSelected(false);
     clipCurrentPlayTimeLabel_->setHidden(true);
@@ -399,11 +431,13 @@ void RingtoneMakerViewController::pausePreview() {
     playBackTimer_.reset();
 }
 
+// Without the song open yet, it plays once open.
 void RingtoneMakerViewController::playFromClipStart() {
     if (!audioPlayer_) {
-        loadSong();
-        if (!audioPlayer_) return;
-        clipCurrentPlayTimeLabel_->setText(minutesAndSeconds(audioPlayer_->currentTime()));
+        if (!openingSong_) loadSong();
+        playWhenOpened_ = true;
+        playButton_->setSelected(true);
+        return;
     }
     clipCurrentPlayTimeLabel_->setHidden(false);
     if (playBackTimer_) playBackTimer_->invalidate();
@@ -415,7 +449,7 @@ void RingtoneMakerViewController::playFromClipStart() {
 }
 
 void RingtoneMakerViewController::playButtonTapped() {
-    if (audioPlayer_ && audioPlayer_->playing())
+    if ((audioPlayer_ && audioPlayer_->playing()) || playWhenOpened_)
         pausePreview();
     else
         playFromClipStart();

@@ -4,6 +4,7 @@
 // "<song> (Ringtone).m4r" in the root of the Documents folder by the clip encoder while a
 // progress dialog shows. The audio player owns it and flips it over its own view. Main thread.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,7 +64,9 @@ class RingtoneMakerViewController : public platform::ui::ViewController,
     void setDelegate(RingtoneMakerViewControllerDelegate* delegate) { delegate_ = delegate; }
     const std::shared_ptr<FileItem>& songFileItem() const { return songFileItem_; }
     void setSongFileItem(std::shared_ptr<FileItem> item) { songFileItem_ = std::move(item); }
+    // Opens the song on a worker; the track and the labels follow when it is open.
     void loadSong();
+    bool openingSong() const { return openingSong_; }
     bool shouldAutorotateToInterfaceOrientation(
         platform::ui::InterfaceOrientation orientation) const override;
     void shouldAutorotateToInterfaceOrientationAfterDelay();
@@ -103,6 +106,7 @@ class RingtoneMakerViewController : public platform::ui::ViewController,
     float clipStartTime() const { return clipStartTime_; }
     float clipEndTime() const { return clipEndTime_; }
     float songDuration() const { return songDuration_; }
+    bool previewPlaying() const { return audioPlayer_ && audioPlayer_->playing(); }
     const std::string& ringtoneFileName() const { return ringtoneFileName_; }
     const std::shared_ptr<platform::ui::ImageView>& clipStartSetButtonImageView() const {
         return clipStartSetButtonImageView_;
@@ -148,6 +152,7 @@ class RingtoneMakerViewController : public platform::ui::ViewController,
     std::string documentsPathOf(const std::string& name) const;
     static std::string minutesAndSeconds(double seconds);
     void setMarkerX(platform::ui::ImageView& marker, double x);
+    void songOpened(std::shared_ptr<platform::media::AudioPlayer> opened);
 
     std::shared_ptr<platform::ui::ScrollView> trackGraphScrollView_;
     std::shared_ptr<platform::ui::Label> clipStartTimeLabel_, clipEndTimeLabel_,
@@ -173,6 +178,10 @@ class RingtoneMakerViewController : public platform::ui::ViewController,
         platform::ui::InterfaceOrientation::Portrait;
     std::shared_ptr<ProgressIOSAlertView> progressAlertView_;
     std::shared_ptr<platform::media::AudioPlayer> audioPlayer_;
+    // Only the answer to the last open started is used; play pressed meanwhile waits for it.
+    std::uint64_t songOpens_ = 0;
+    bool openingSong_ = false;
+    bool playWhenOpened_ = false;
     std::shared_ptr<platform::fnd::Timer> playBackTimer_;
     std::shared_ptr<AudioClipEncoder> encoder_;
     RingtoneMakerViewControllerDelegate* delegate_ = nullptr;

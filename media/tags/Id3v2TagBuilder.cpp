@@ -17,6 +17,7 @@ struct Id3v2TagRecord {
     std::optional<Bytes> title;  // none until set: the default title then stands in
     Bytes artist, albumArtist, album, genre, composer, trackNumber, year, beatsPerMinute, lyrics,
         publisherUrl, comment, picture;
+    bool compilation = false, podcast = false;
 };
 
 std::unique_ptr<Id3v2TagRecord> gRecord;
@@ -42,6 +43,14 @@ void setSlot(const char* setter, Bytes Id3v2TagRecord::*slot, const std::uint8_t
         return;
     }
     target->assign(bytes, bytes + length);
+}
+
+void setFlag(const char* setter, bool Id3v2TagRecord::*flag, bool on) {
+    if (!gRecord) {
+        std::printf("%s: id3v2 Tags not Initialized yet\n", setter);
+        return;
+    }
+    gRecord.get()->*flag = on;
 }
 
 void append(Bytes& out, std::string_view text) {
@@ -113,6 +122,14 @@ CORVANELLA_ID3_SETTER(id3v2SetUrl, publisherUrl)
 CORVANELLA_ID3_SETTER(id3v2SetAlbumArt, picture)
 #undef CORVANELLA_ID3_SETTER
 
+void id3v2SetCompilation(bool on) {
+    setFlag("id3v2SetCompilation", &Id3v2TagRecord::compilation, on);
+}
+
+void id3v2SetPodcast(bool on) {
+    setFlag("id3v2SetPodcast", &Id3v2TagRecord::podcast, on);
+}
+
 int getId3v2TagBuf(Bytes& out, const std::uint8_t* defaultTitle, std::int32_t defaultTitleLength) {
     out.clear();
     if (!gRecord) return -1;
@@ -130,6 +147,8 @@ int getId3v2TagBuf(Bytes& out, const std::uint8_t* defaultTitle, std::int32_t de
     writeFrame(frames, "TRCK", latin1Text(tag.trackNumber));
     writeFrame(frames, "TYER", latin1Text(tag.year));
     writeFrame(frames, "TBPM", latin1Text(tag.beatsPerMinute));
+    if (tag.compilation) writeFrame(frames, "TCMP", latin1Text({'1'}));
+    if (tag.podcast) writeFrame(frames, "PCST", {0, 0, 0, 0});
     Bytes lyrics{kUtf16,
                  'e',
                  'n',

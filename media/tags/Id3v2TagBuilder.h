@@ -29,6 +29,11 @@ void id3v2SetComments(const std::uint8_t* bytes, std::int32_t length);
 void id3v2SetUrl(const std::uint8_t* bytes, std::int32_t length);
 // JPEG bytes; a length of 0 writes no picture frame.
 void id3v2SetAlbumArt(const std::uint8_t* bytes, std::int32_t length);
+// Flags written as other taggers write them, and only when on: a "TCMP" text frame of "1" marks
+// a song of a compilation, a "PCST" frame of four zero bytes a podcast episode. Without a record
+// a line naming the setter is printed.
+void id3v2SetCompilation(bool on);
+void id3v2SetPodcast(bool on);
 
 // Builds the tag (a title that was never set becomes the default title) into `out`: 0. -1
 // without a record, or when the tag would be larger than an ID3v2 size can say; `out` is then

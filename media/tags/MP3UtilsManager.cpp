@@ -99,6 +99,16 @@ constexpr TagField kTagFields[] = {
     {"lyrics", id3v2SetLyrics, true},
 };
 
+constexpr std::pair<const char*, void (*)(bool)> kTagFlags[] = {
+    {MP3UtilsManager::kCompilationKey, id3v2SetCompilation},
+    {MP3UtilsManager::kPodcastKey, id3v2SetPodcast},
+};
+
+bool isSet(const fnd::Value& flag) {
+    const auto* text = flag.string();
+    return text && std::strtoll(text->c_str(), nullptr, 10) != 0;
+}
+
 void setBytes(void (*set)(const std::uint8_t*, std::int32_t), const Bytes& bytes) {
     static const std::uint8_t empty = 0;
     if (bytes.size() > std::size_t(INT32_MAX)) return;
@@ -122,6 +132,10 @@ std::optional<Bytes> buildTag(const std::optional<Bytes>& art,
             const std::string& text = *found->second.string();
             setBytes(field.set, field.utf16 ? utf16LittleEndianBytes(text) : singleByteText(text));
         }
+    if (dictionary)
+        for (const auto& [key, set] : kTagFlags)
+            if (const auto found = dictionary->find(key); found != dictionary->end())
+                set(isSet(found->second));
     const Bytes title = utf16LittleEndianBytes(fileName);
     Bytes tag;
     const int built = getId3v2TagBuf(tag, title.data(), std::int32_t(title.size()));

@@ -45,6 +45,9 @@ class MP3UtilsManager {
     static constexpr const char* kAlbumArtistKey = "album artist";
     static constexpr const char* kYearKey = "year";
     static constexpr const char* kTrackNumberKey = "track number";
+    // Flags: a number other than 0 sets them.
+    static constexpr const char* kCompilationKey = "compilation";
+    static constexpr const char* kPodcastKey = "podcast";
 
     static MP3UtilsManager& sharedInstance();
 

@@ -4,7 +4,9 @@
 #include <unicode/calendar.h>
 #include <unicode/smpdtfmt.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -49,16 +51,108 @@ std::optional<int> readName(std::string_view text, std::size_t& at,
     return std::nullopt;
 }
 
+// The calendar fields of a UTC moment, worked out without the C library's time-zone lock and
+// written without a format string: long listings write two dates per entry.
+struct UTCFields {
+    int year;
+    unsigned month;  // 1 to 12
+    unsigned day;
+    unsigned weekday;  // 0 is Sunday
+    unsigned hour;
+    unsigned minute;
+    unsigned second;
+};
+
+UTCFields utcFields(std::int64_t seconds) {
+    using namespace std::chrono;
+    const sys_seconds moment{std::chrono::seconds(seconds)};
+    const sys_days day = floor<days>(moment);
+    const year_month_day date{day};
+    const hh_mm_ss time{moment - day};
+    return {int(date.year()),
+            unsigned(date.month()),
+            unsigned(date.day()),
+            weekday(day).c_encoding(),
+            unsigned(time.hours().count()),
+            unsigned(time.minutes().count()),
+            unsigned(time.seconds().count())};
+}
+
+// Years of four digits, which every form writes alike.
+constexpr std::int64_t kFirstFourDigitSecond = -30610224000;  // 1000-01-01T00:00:00Z
+constexpr std::int64_t kLastFourDigitSecond = 253402300799;   // 9999-12-31T23:59:59Z
+
+bool hasFourDigitYear(std::int64_t seconds) {
+    return seconds >= kFirstFourDigitSecond && seconds <= kLastFourDigitSecond;
+}
+
+char* twoDigits(char* at, unsigned value) {
+    *at++ = char('0' + value / 10);
+    *at++ = char('0' + value % 10);
+    return at;
+}
+
+char* fourDigits(char* at, int value) {
+    at = twoDigits(at, unsigned(value) / 100);
+    return twoDigits(at, unsigned(value) % 100);
+}
+
+char* timeOfDay(char* at, const UTCFields& fields) {
+    at = twoDigits(at, fields.hour);
+    *at++ = ':';
+    at = twoDigits(at, fields.minute);
+    *at++ = ':';
+    return twoDigits(at, fields.second);
+}
+
 }  // namespace
 
 std::string httpDateString(Date date) {
     const auto seconds = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
+    if (hasFourDigitYear(seconds)) {
+        const UTCFields fields = utcFields(seconds);
+        char text[32];
+        char* at = text;
+        at = std::copy_n(kDays[fields.weekday], 3, at);
+        *at++ = ',';
+        *at++ = ' ';
+        at = twoDigits(at, fields.day);
+        *at++ = ' ';
+        at = std::copy_n(kMonths[fields.month - 1], 3, at);
+        *at++ = ' ';
+        at = fourDigits(at, fields.year);
+        *at++ = ' ';
+        at = timeOfDay(at, fields);
+        at = std::copy_n(" GMT", 4, at);
+        return std::string(text, at);
+    }
     std::tm t{};
     ::gmtime_r(&seconds, &t);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%s, %02d %s %d %02d:%02d:%02d GMT", kDays[t.tm_wday],
                   t.tm_mday, kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
     return buffer;
+}
+
+std::string iso8601String(std::int64_t seconds) {
+    if (hasFourDigitYear(seconds)) {
+        const UTCFields fields = utcFields(seconds);
+        char text[24];
+        char* at = fourDigits(text, fields.year);
+        *at++ = '-';
+        at = twoDigits(at, fields.month);
+        *at++ = '-';
+        at = twoDigits(at, fields.day);
+        *at++ = 'T';
+        at = timeOfDay(at, fields);
+        *at++ = 'Z';
+        return std::string(text, at);
+    }
+    const auto moment = std::time_t(seconds);
+    std::tm parts{};
+    ::gmtime_r(&moment, &parts);
+    char text[48];
+    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
 }
 
 std::optional<Date> dateFromHTTPDateString(std::string_view text) {

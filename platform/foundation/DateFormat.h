@@ -3,6 +3,7 @@
 // locale and time zone (the platform's date formatter with a pattern). Any thread may call
 // these.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ namespace platform::fnd {
 // "EEE, dd MMM y HH:mm:ss 'GMT'" with English names: "Sun, 06 Nov 1994 08:49:37 GMT".
 // Fractions of a second are dropped.
 std::string httpDateString(Date date);
+
+// "2026-12-13T19:21:16Z": the UTC moment `seconds` after 1970 in the ISO 8601 form.
+std::string iso8601String(std::int64_t seconds);
 
 // Reads that same form; names are matched without regard to case, and the weekday is not
 // checked against the date. nullopt for any other text or an impossible date.

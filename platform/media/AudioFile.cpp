@@ -36,7 +36,7 @@ off_t sizeOf(int fd) {
 }
 
 // The tag dictionary's keys for the tag properties that have one.
-constexpr std::array<std::pair<const char*, const char*>, 11> kInfoKeys{{
+constexpr std::array<std::pair<const char*, const char*>, 12> kInfoKeys{{
     {"TITLE", "title"},
     {"ARTIST", "artist"},
     {"ALBUM", "album"},
@@ -48,6 +48,7 @@ constexpr std::array<std::pair<const char*, const char*>, 11> kInfoKeys{{
     {"COPYRIGHT", "copyright"},
     {"LYRICIST", "lyricist"},
     {"BPM", "tempo"},
+    {"COMPILATION", "compilation"},
 }};
 
 }  // namespace
@@ -87,6 +88,8 @@ std::optional<fnd::Value::Dictionary> AudioFile::infoDictionary() const {
     if (const auto encoder = properties.find("ENCODING");
         encoder != properties.end() && !encoder->second.isEmpty())
         info["encoding application"] = fnd::Value(encoder->second.front().to8Bit(true));
+    // The podcast frame carries no value: it is there or not.
+    if (properties.contains("PODCAST")) info["podcast"] = fnd::Value("1");
     info["approximate duration in seconds"] = fnd::Value(std::to_string(duration_));
     return info;
 }

@@ -3,7 +3,8 @@
 // when it holds audio the decoder can play; it then answers its tag dictionary (the platform's
 // info-dictionary keys: "title", "artist", "album", "genre", "composer", "track number",
 // "year", "comments", "copyright", "lyricist", "tempo", "encoding application" and
-// "approximate duration in seconds"), and its raw ID3 tag: the leading ID3v2 tag, header and
+// "approximate duration in seconds", and "compilation" and "podcast" ("1") when the file is
+// marked so), and its raw ID3 tag: the leading ID3v2 tag, header and
 // footer included, or else the 128-byte ID3v1 trailer; its bit rate; and its data format's
 // four-character code, as the extended audio file services read it. The file is kept open while the
 // object lives. Any thread; one owner.

@@ -162,9 +162,7 @@ std::shared_ptr<ui::Image> MoviePlayerController::thumbnailImageAtTimeTimeOption
         if (error) *error = cannotOpen(url_);
         return nullptr;
     }
-    const auto reader = VideoFrameReader::open(*path, error);
-    if (!reader) return nullptr;
-    const auto picture = reader->pictureAtTime(seconds, error);
+    const auto picture = VideoFrameReader::pictureInFileAtTime(*path, seconds, error);
     if (!picture) return nullptr;
     auto image = ui::Image::imageWithData(ui::pngRepresentationOfPixels(
         std::size_t(picture->width), std::size_t(picture->height), picture->rgb));

@@ -40,6 +40,10 @@ struct VideoFrameReader::Context {
     int streamIndex = -1;
     AVRational timeBase{1, 1};
     std::int64_t startTime = 0;
+    // While a picture at a time is sought: that time, and the latest start at or before it seen
+    // among the packets so far (stream time base).
+    std::int64_t target = AV_NOPTS_VALUE;
+    std::int64_t latestStartByTarget = AV_NOPTS_VALUE;
 
     ~Context() {
         av_frame_free(&shown);
@@ -60,9 +64,25 @@ struct VideoFrameReader::Context {
                 avcodec_send_packet(codec, nullptr);  // drain what the decoder holds
                 continue;
             }
-            if (packet->stream_index == streamIndex) avcodec_send_packet(codec, packet);
+            if (packet->stream_index == streamIndex) send(*packet);
             av_packet_unref(packet);
         }
+    }
+
+    // A picture that no other picture refers to and that starts before one known to start by
+    // the target is never the one shown, so the decoder skips it: between two key frames of a
+    // movie with B pictures, that is about half of them.
+    void send(const AVPacket& p) {
+        bool skippable = false;
+        if (target != AV_NOPTS_VALUE && p.pts != AV_NOPTS_VALUE) {
+            if (p.pts <= target &&
+                (latestStartByTarget == AV_NOPTS_VALUE || p.pts > latestStartByTarget))
+                latestStartByTarget = p.pts;
+            skippable = latestStartByTarget != AV_NOPTS_VALUE && p.pts < latestStartByTarget;
+        }
+        // Read by the decoder for each packet as it is sent, on its threads too.
+        codec->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        avcodec_send_packet(codec, &p);
     }
 };
 
@@ -72,6 +92,31 @@ VideoFrameReader::~VideoFrameReader() = default;
 
 std::unique_ptr<VideoFrameReader> VideoFrameReader::open(const std::string& path,
                                                          fnd::Error* error) {
+    auto reader = openStreams(path, error);
+    if (!reader) return nullptr;
+    // A movie whose first picture does not decode is not a movie that can be played.
+    Context& c = *reader->context_;
+    if (!c.decodeNext()) {
+        if (error) *error = undecodable();
+        return nullptr;
+    }
+    av_frame_unref(c.frame);
+    avcodec_flush_buffers(c.codec);
+    if (av_seek_frame(c.format, c.streamIndex, c.startTime, AVSEEK_FLAG_BACKWARD) < 0)
+        avformat_seek_file(c.format, -1, std::numeric_limits<std::int64_t>::min(), 0, 0, 0);
+    return reader;
+}
+
+std::optional<VideoPicture> VideoFrameReader::pictureInFileAtTime(const std::string& path,
+                                                                  double seconds,
+                                                                  fnd::Error* error) {
+    const auto reader = openStreams(path, error);
+    if (!reader) return std::nullopt;
+    return reader->pictureAtTime(seconds, error);
+}
+
+std::unique_ptr<VideoFrameReader> VideoFrameReader::openStreams(const std::string& path,
+                                                                fnd::Error* error) {
     const auto fail = [error](fnd::Error reason) -> std::unique_ptr<VideoFrameReader> {
         if (error) *error = std::move(reason);
         return nullptr;
@@ -118,13 +163,6 @@ std::unique_ptr<VideoFrameReader> VideoFrameReader::open(const std::string& path
         reader->duration_ = double(c.format->duration) / AV_TIME_BASE;
     reader->width_ = parameters->width;
     reader->height_ = parameters->height;
-
-    // A movie whose first picture does not decode is not a movie that can be played.
-    if (!c.decodeNext()) return fail(undecodable());
-    av_frame_unref(c.frame);
-    avcodec_flush_buffers(c.codec);
-    if (av_seek_frame(c.format, c.streamIndex, c.startTime, AVSEEK_FLAG_BACKWARD) < 0)
-        avformat_seek_file(c.format, -1, std::numeric_limits<std::int64_t>::min(), 0, 0, 0);
     return reader;
 }
 
@@ -143,6 +181,8 @@ std::optional<VideoPicture> VideoFrameReader::pictureAtTime(double seconds, fnd:
         return fail();
     avcodec_flush_buffers(c.codec);
     av_frame_unref(c.shown);
+    c.target = target;
+    c.latestStartByTarget = AV_NOPTS_VALUE;
     bool found = false;
     while (c.decodeNext()) {
         const std::int64_t start = c.frame->best_effort_timestamp;
@@ -155,6 +195,7 @@ std::optional<VideoPicture> VideoFrameReader::pictureAtTime(double seconds, fnd:
         av_frame_move_ref(c.shown, c.frame);
         found = true;
     }
+    c.target = AV_NOPTS_VALUE;
     if (!found) return fail();
 
     const AVFrame* picture = c.shown;

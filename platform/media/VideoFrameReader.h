@@ -40,10 +40,18 @@ class VideoFrameReader {
     // before it. nullopt with `error` filled when no picture can be decoded there.
     std::optional<VideoPicture> pictureAtTime(double seconds, fnd::Error* error = nullptr);
 
+    // One picture of the movie at `path`, as a reader of its own would give it, without first
+    // decoding the movie's first picture: the picture asked for is proof enough that it plays.
+    static std::optional<VideoPicture> pictureInFileAtTime(const std::string& path, double seconds,
+                                                           fnd::Error* error = nullptr);
+
     struct Context;
 
   private:
     VideoFrameReader();
+    // Streams found and the decoder ready; no picture decoded yet.
+    static std::unique_ptr<VideoFrameReader> openStreams(const std::string& path,
+                                                         fnd::Error* error);
 
     std::unique_ptr<Context> context_;
     double duration_ = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Path.h"
 #include "platform/net/DAVXML.h"
+#include "platform/net/FolderReadAhead.h"
 
 namespace platform::net {
 
@@ -369,45 +370,69 @@ std::shared_ptr<HTTPResponse> DAVConnection::propfindResponse(const std::string&
     const bool folder = attributes->type == fnd::FileAttributes::Type::Directory;
     const bool needsDead = multistatus::needsDeadProperties(*propfind);
     const DeadProperties dead = needsDead ? deadProperties(path) : DeadProperties{};
-    std::string first =
-        multistatus::head() + multistatus::resource(hrefForPath(path, folder), *attributes,
-                                                    *propfind, locks().locksCovering(path), dead);
+    std::string first = multistatus::head();
+    multistatus::appendResource(first, hrefForPath(path, folder), *attributes, *propfind,
+                                locks().locksCovering(path), dead);
     auto reader = folder && depth == "1" ? root().readFolder(path) : std::nullopt;
     if (!reader) return xmlReply(first + multistatus::tail(), 207);
     const bool membersNeedDead = needsDead && mayHoldDeadProperties(rootFolder().get());
-    // Entries are read while the client takes the reply, a few at a time.
+    // Entries are read while the client takes the reply, a batch ahead of the one written.
     struct Listing {
+        Listing(std::string first, DocumentRoot::FolderReader reader, PropfindRequest request,
+                std::string path, std::string hrefPrefix)
+            : first(std::move(first)),
+              entries(std::move(reader)),
+              request(std::move(request)),
+              path(std::move(path)),
+              hrefPrefix(std::move(hrefPrefix)) {}
         std::string first;
-        DocumentRoot::FolderReader reader;
+        FolderReadAhead entries;
+        std::vector<FolderReadAhead::Entry> batch;
+        std::size_t next = 0;
         PropfindRequest request;
         std::string path;
+        std::string hrefPrefix;
+        std::string child;  // the member's path, kept for its capacity
+        std::string href;
     };
-    auto listing =
-        std::make_shared<Listing>(Listing{std::move(first), std::move(*reader), *propfind, path});
+    auto listing = std::make_shared<Listing>(std::move(first), std::move(*reader), *propfind, path,
+                                             hrefForPath(path, true));
     auto table = config().locks;
     auto response = std::make_shared<HTTPStreamResponse>(
-        [this, listing, table, membersNeedDead](std::string& piece) {
-            piece = std::move(listing->first);
-            listing->first.clear();
+        [listing, table, membersNeedDead](std::string& piece) {
+            if (!listing->first.empty()) {
+                piece += listing->first;
+                listing->first = std::string();
+            }
             for (std::size_t count = 0; count < kEntriesPerPiece; ++count) {
-                const auto entry = listing->reader.next();
-                if (!entry) {
-                    piece += multistatus::tail();
-                    return false;
+                if (listing->next == listing->batch.size()) {
+                    listing->batch = listing->entries.nextBatch();
+                    listing->next = 0;
+                    if (listing->batch.empty()) {
+                        piece += multistatus::tail();
+                        return false;
+                    }
                 }
+                const auto& entry = listing->batch[listing->next++];
                 using Type = fnd::FileAttributes::Type;
-                if (!entry->attributes || (entry->attributes->type != Type::Regular &&
-                                           entry->attributes->type != Type::Directory))
+                if (!entry.attributes || (entry.attributes->type != Type::Regular &&
+                                          entry.attributes->type != Type::Directory))
                     continue;
-                const std::string child =
-                    listing->path.empty() ? entry->name : listing->path + "/" + entry->name;
+                const bool isFolder = entry.attributes->type == Type::Directory;
+                std::string& child = listing->child;
+                child.assign(listing->path);
+                if (!child.empty()) child += '/';
+                child += entry.name;
+                std::string& href = listing->href;
+                href.assign(listing->hrefPrefix);
+                href += percentEscapedPath(entry.name);
+                if (isFolder) href += '/';
                 // A member shows the locks rooted at it; those it inherits are told once, on
                 // the resource asked about, or every owner would repeat for every member.
-                piece += multistatus::resource(
-                    hrefForPath(child, entry->attributes->type == Type::Directory),
-                    *entry->attributes, listing->request, table->locksAt(child),
+                multistatus::appendResource(
+                    piece, href, *entry.attributes, listing->request, table->locksAt(child),
                     membersNeedDead
-                        ? deadPropertiesAt(listing->reader.folderDescriptor(), entry->name.c_str())
+                        ? deadPropertiesAt(listing->entries.folderDescriptor(), entry.name.c_str())
                         : DeadProperties{});
             }
             return true;

@@ -4,9 +4,11 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
-#include <ctime>
 #include <memory>
+#include <utility>
 
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Path.h"
@@ -45,15 +47,6 @@ bool isDAVElement(const xmlNode* node, std::string_view name) {
            name == reinterpret_cast<const char*>(node->name);
 }
 
-std::string iso8601(fnd::Date date) {
-    const std::time_t seconds = std::time_t(date.timeIntervalSince1970());
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
-
 // The length of the UTF-8 sequence at the start of `text` that XML 1.0 allows as a character,
 // or 0 (a control character other than tab and line breaks, U+FFFE, U+FFFF, a broken sequence).
 std::size_t xmlCharacterLength(std::string_view text) {
@@ -75,13 +68,15 @@ std::size_t xmlCharacterLength(std::string_view text) {
 
 // Text for an XML element or attribute. Names on disk may hold what XML cannot carry at all
 // (ESC, BEL, bytes that are no UTF-8): those bytes are written percent-escaped, as in a URL.
-std::string escaped(std::string_view text) {
-    // Most names are plain text: one pass, one copy.
+void appendEscaped(std::string& out, std::string_view text) {
+    // Most names are plain text.
     if (std::all_of(text.begin(), text.end(), [](char c) {
             return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' &&
                    c != '\'';
-        }))
-        return std::string(text);
+        })) {
+        out += text;
+        return;
+    }
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string allowed;
     allowed.reserve(text.size());
@@ -95,7 +90,13 @@ std::string escaped(std::string_view text) {
         allowed += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
         text.remove_prefix(1);
     }
-    return fnd::stringByEscapingHTML(allowed);
+    out += fnd::stringByEscapingHTML(allowed);
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    appendEscaped(out, text);
+    return out;
 }
 
 // The element with its namespace declarations, so it stands on its own in a reply: the copy
@@ -120,16 +121,38 @@ PropertyName nameOf(const xmlNode* element) {
 }
 
 // The live properties we keep, in the order allprop lists them.
-const std::vector<PropertyName>& liveProperties() {
-    static const std::vector<PropertyName> names = [] {
-        std::vector<PropertyName> all;
-        for (const char* local :
-             {"creationdate", "displayname", "getcontentlength", "getlastmodified", "getetag",
-              "resourcetype", "supportedlock", "lockdiscovery"})
-            all.push_back({std::string(kDAV), local});
-        return all;
-    }();
-    return names;
+enum class Live {
+    CreationDate,
+    DisplayName,
+    ContentLength,
+    LastModified,
+    ETag,
+    ResourceType,
+    SupportedLock,
+    LockDiscovery
+};
+constexpr std::array<std::pair<Live, std::string_view>, 8> kLiveProperties{{
+    {Live::CreationDate, "creationdate"},
+    {Live::DisplayName, "displayname"},
+    {Live::ContentLength, "getcontentlength"},
+    {Live::LastModified, "getlastmodified"},
+    {Live::ETag, "getetag"},
+    {Live::ResourceType, "resourcetype"},
+    {Live::SupportedLock, "supportedlock"},
+    {Live::LockDiscovery, "lockdiscovery"},
+}};
+
+std::optional<Live> liveProperty(const PropertyName& name) {
+    if (name.namespaceURI != kDAV) return std::nullopt;
+    for (const auto& [live, local] : kLiveProperties)
+        if (local == name.localName) return live;
+    return std::nullopt;
+}
+
+// A folder has no length and no entity tag.
+bool hasLiveProperty(Live live, const fnd::FileAttributes& attributes) {
+    return attributes.type != fnd::FileAttributes::Type::Directory ||
+           (live != Live::ContentLength && live != Live::ETag);
 }
 
 std::string activeLock(const DAVLock& lock) {
@@ -143,46 +166,58 @@ std::string activeLock(const DAVLock& lock) {
            "</D:href></D:lockroot></D:activelock>";
 }
 
-// The property's element with its value; nullopt when the resource has no such property.
-std::optional<std::string> propertyElement(const PropertyName& name, const std::string& href,
-                                           const fnd::FileAttributes& attributes,
-                                           const std::vector<DAVLock>& locks) {
-    if (name.namespaceURI != kDAV) return std::nullopt;
+void appendLiveValue(std::string& out, Live live, std::string_view href,
+                     const fnd::FileAttributes& attributes, const std::vector<DAVLock>& locks) {
     const bool isFolder = attributes.type == fnd::FileAttributes::Type::Directory;
-    const std::string& local = name.localName;
-    const auto element = [&](std::string_view value) {
-        std::string text;
-        text.reserve(2 * local.size() + value.size() + 9);
-        text.append("<D:").append(local).append(">").append(value);
-        return text.append("</D:").append(local).append(">");
-    };
-    if (local == "creationdate") return element(iso8601(attributes.creationDate));
-    if (local == "displayname") {
-        // The last segment of the href, decoded ("" for the root).
-        std::string_view last = href;
-        if (last.size() > 1 && last.back() == '/') last.remove_suffix(1);
-        last.remove_prefix(last.rfind('/') + 1);
-        return element(escaped(
-            fnd::stringByReplacingPercentEscapes(std::string(last)).value_or(std::string(last))));
+    switch (live) {
+        case Live::CreationDate:
+            out +=
+                fnd::iso8601String(std::int64_t(attributes.creationDate.timeIntervalSince1970()));
+            return;
+        case Live::DisplayName: {
+            // The last segment of the href, decoded ("" for the root).
+            std::string_view last = href;
+            if (last.size() > 1 && last.back() == '/') last.remove_suffix(1);
+            last.remove_prefix(last.rfind('/') + 1);
+            if (last.find('%') == std::string_view::npos) return appendEscaped(out, last);
+            const auto decoded = fnd::stringByReplacingPercentEscapes(last);
+            return appendEscaped(out, decoded ? std::string_view(*decoded) : last);
+        }
+        case Live::ContentLength: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, attributes.size).ptr;
+            out.append(digits, end);
+            return;
+        }
+        case Live::LastModified:
+            out += fnd::httpDateString(attributes.modificationDate);
+            return;
+        case Live::ETag:
+            return appendEscaped(out, entityTag(attributes.size, attributes.modificationDate));
+        case Live::ResourceType:
+            if (isFolder) out += "<D:collection/>";
+            return;
+        case Live::SupportedLock:
+            out +=
+                "<D:lockentry><D:lockscope><D:exclusive/></D:lockscope>"
+                "<D:locktype><D:write/></D:locktype></D:lockentry>"
+                "<D:lockentry><D:lockscope><D:shared/></D:lockscope>"
+                "<D:locktype><D:write/></D:locktype></D:lockentry>";
+            return;
+        case Live::LockDiscovery:
+            for (const auto& lock : locks) out += activeLock(lock);
+            return;
     }
-    if (local == "getcontentlength" && !isFolder) return element(std::to_string(attributes.size));
-    if (local == "getlastmodified")
-        return element(fnd::httpDateString(attributes.modificationDate));
-    if (local == "getetag" && !isFolder)
-        return element(escaped(entityTag(attributes.size, attributes.modificationDate)));
-    if (local == "resourcetype") return element(isFolder ? "<D:collection/>" : "");
-    if (local == "supportedlock")
-        return element(
-            "<D:lockentry><D:lockscope><D:exclusive/></D:lockscope>"
-            "<D:locktype><D:write/></D:locktype></D:lockentry>"
-            "<D:lockentry><D:lockscope><D:shared/></D:lockscope>"
-            "<D:locktype><D:write/></D:locktype></D:lockentry>");
-    if (local == "lockdiscovery") {
-        std::string active;
-        for (const auto& lock : locks) active += activeLock(lock);
-        return element(active);
-    }
-    return std::nullopt;
+}
+
+// The property's element with its value; false when the resource has no such property.
+bool appendLiveProperty(std::string& out, Live live, std::string_view local, std::string_view href,
+                        const fnd::FileAttributes& attributes, const std::vector<DAVLock>& locks) {
+    if (!hasLiveProperty(live, attributes)) return false;
+    out.append("<D:").append(local).append(">");
+    appendLiveValue(out, live, href, attributes, locks);
+    out.append("</D:").append(local).append(">");
+    return true;
 }
 
 std::string emptyElement(const PropertyName& name) {
@@ -275,38 +310,49 @@ bool needsDeadProperties(const PropfindRequest& request) {
     return false;
 }
 
-std::string resource(const std::string& href, const fnd::FileAttributes& attributes,
-                     const PropfindRequest& request, const std::vector<DAVLock>& locks,
-                     const DeadProperties& dead) {
-    std::string xml = "<D:response><D:href>" + escaped(href) + "</D:href>";
-    std::string found;
+void appendResource(std::string& xml, std::string_view href, const fnd::FileAttributes& attributes,
+                    const PropfindRequest& request, const std::vector<DAVLock>& locks,
+                    const DeadProperties& dead) {
+    xml += "<D:response><D:href>";
+    appendEscaped(xml, href);
+    xml += "</D:href>";
+    // The found properties are written in place; their propstat goes again if none is found
+    // and some are missing.
+    const std::size_t opened = xml.size();
+    xml += "<D:propstat><D:prop>";
+    const std::size_t first = xml.size();
     std::string missing;
     const bool namesOnly = request.kind == PropfindRequest::Kind::PropertyNames;
     if (request.kind == PropfindRequest::Kind::Properties) {
         for (const auto& name : request.properties) {
+            const auto live = liveProperty(name);
+            if (live && appendLiveProperty(xml, *live, name.localName, href, attributes, locks))
+                continue;
             // What an older store holds in the reserved namespace is never echoed.
             const DeadProperty* stored =
                 isProtectedProperty(name) ? nullptr : findDeadProperty(dead, name);
-            if (auto element = propertyElement(name, href, attributes, locks))
-                found += *element;
-            else if (stored)
-                found += stored->element;
+            if (stored)
+                xml += stored->element;
             else
                 missing += emptyElement(name);
         }
     } else {
-        for (const auto& name : liveProperties()) {
-            const auto element = propertyElement(name, href, attributes, locks);
-            if (!element) continue;
-            found += namesOnly ? emptyElement(name) : *element;
+        for (const auto& [live, local] : kLiveProperties) {
+            if (!namesOnly)
+                appendLiveProperty(xml, live, local, href, attributes, locks);
+            else if (hasLiveProperty(live, attributes))
+                xml.append("<D:").append(local).append("/>");
         }
         for (const auto& property : dead)
             if (!isProtectedProperty(property.name))
-                found += namesOnly ? emptyElement(property.name) : property.element;
+                xml += namesOnly ? emptyElement(property.name) : property.element;
     }
-    if (!found.empty() || missing.empty()) xml += propstat(found, "200 OK");
+    if (xml.size() == first && !missing.empty())
+        xml.resize(opened);
+    else
+        xml += "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>";
     if (!missing.empty()) xml += propstat(missing, "404 Not Found");
-    return xml + "</D:response>";
+    xml += "</D:response>";
 }
 
 std::string tail() {

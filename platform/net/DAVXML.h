@@ -40,10 +40,11 @@ bool isProtectedProperty(const PropertyName& name);
 // head, one response element per resource, the tail.
 namespace multistatus {
 std::string head();
-// `href` already escaped for a URL; `locks` are the locks that hold the resource.
-std::string resource(const std::string& href, const fnd::FileAttributes& attributes,
-                     const PropfindRequest& request, const std::vector<DAVLock>& locks,
-                     const DeadProperties& dead);
+// Appends the response element of one resource to `xml`. `href` already escaped for a URL;
+// `locks` are the locks that hold the resource.
+void appendResource(std::string& xml, std::string_view href, const fnd::FileAttributes& attributes,
+                    const PropfindRequest& request, const std::vector<DAVLock>& locks,
+                    const DeadProperties& dead);
 // Whether answering `request` needs the resources' dead properties.
 bool needsDeadProperties(const PropfindRequest& request);
 // The outcome of a PROPPATCH for one resource: each property with its status code.

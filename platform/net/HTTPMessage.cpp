@@ -3,7 +3,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/foundation/Strings.h"
 
@@ -102,11 +101,19 @@ std::string contentDispositionValue(std::string_view fileName, std::string_view 
 }
 
 std::string entityTag(std::int64_t size, fnd::Date modificationDate) {
-    char text[64];
-    std::snprintf(text, sizeof text, "\"%llx-%llx\"", static_cast<unsigned long long>(size),
-                  static_cast<unsigned long long>(
-                      std::llround(modificationDate.timeIntervalSince1970() * 1e6)));
-    return text;
+    // Made for every entry of a listing: no format string to interpret.
+    char text[48];
+    char* end = text;
+    *end++ = '"';
+    end = std::to_chars(end, text + sizeof text, static_cast<unsigned long long>(size), 16).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, text + sizeof text,
+                        static_cast<unsigned long long>(
+                            std::llround(modificationDate.timeIntervalSince1970() * 1e6)),
+                        16)
+              .ptr;
+    *end++ = '"';
+    return std::string(text, end);
 }
 
 ByteRangeAnswer evaluateRange(std::string_view rangeField, std::uint64_t length) {

@@ -28,6 +28,7 @@
 
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/ConnectionAcceptor.h"
 #include "platform/net/DAVLocks.h"
 #include "platform/net/ServiceAnnouncement.h"
 
@@ -95,18 +96,24 @@ struct StreamState {
     bool finished = false;
 };
 
+// Fills the buffer from as many pieces as it takes: each call is one chunk and one send.
 ssize_t readStream(void* context, std::uint64_t, char* buffer, std::size_t size) {
     auto* state = static_cast<StreamState*>(context);
-    while (state->offset == state->piece.size()) {
-        if (state->finished) return MHD_CONTENT_READER_END_OF_STREAM;
-        state->piece.clear();
-        state->offset = 0;
-        state->finished = !state->response->appendNextPiece(state->piece);
+    std::size_t filled = 0;
+    while (filled < size) {
+        if (state->offset == state->piece.size()) {
+            if (state->finished) break;
+            state->piece.clear();
+            state->offset = 0;
+            state->finished = !state->response->appendNextPiece(state->piece);
+            continue;
+        }
+        const std::size_t count = std::min(size - filled, state->piece.size() - state->offset);
+        std::memcpy(buffer + filled, state->piece.data() + state->offset, count);
+        state->offset += count;
+        filled += count;
     }
-    const std::size_t count = std::min(size, state->piece.size() - state->offset);
-    std::memcpy(buffer, state->piece.data() + state->offset, count);
-    state->offset += count;
-    return ssize_t(count);
+    return filled == 0 ? MHD_CONTENT_READER_END_OF_STREAM : ssize_t(filled);
 }
 
 void freeStream(void* context) {
@@ -351,6 +358,7 @@ class HTTPServer::Impl {
             std::unique_lock guard(jobsMutex_);
             jobsEnded_.wait(guard, [this] { return jobs_ == 0; });
         }
+        acceptor_.reset();
         if (daemon_) MHD_stop_daemon(daemon_);
     }
 
@@ -358,8 +366,7 @@ class HTTPServer::Impl {
     // are running return.
     void quiesce() {
         if (!daemon_) return;
-        const MHD_socket listener = MHD_quiesce_daemon(daemon_);
-        if (listener != MHD_INVALID_SOCKET) ::close(listener);
+        acceptor_.reset();
         std::lock_guard guard(mutex_);
         for (ConnectionSlot* slot : slots_)
             if (slot->fd >= 0 && !slot->timedOut) letGo(*slot, false);
@@ -402,17 +409,26 @@ class HTTPServer::Impl {
         const unsigned daemonCap = 2 * limits_.connections + 64;
         daemon_ = MHD_start_daemon(
             MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_ERROR_LOG |
-                MHD_ALLOW_SUSPEND_RESUME,
+                MHD_ALLOW_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET,
             0, &Impl::admit, this, &Impl::handle, this, MHD_OPTION_EXTERNAL_LOGGER, &Impl::log,
-            this, MHD_OPTION_LISTEN_SOCKET, listener.get(), MHD_OPTION_THREAD_POOL_SIZE, threads,
-            MHD_OPTION_URI_LOG_CALLBACK, &Impl::requestArrived, this, MHD_OPTION_NOTIFY_COMPLETED,
-            &Impl::requestEnded, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionChanged, this,
+            this, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_URI_LOG_CALLBACK,
+            &Impl::requestArrived, this, MHD_OPTION_NOTIFY_COMPLETED, &Impl::requestEnded, this,
+            MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionChanged, this,
             MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(kConnectionMemoryLimit),
             MHD_OPTION_CONNECTION_LIMIT, daemonCap, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
             limits_.connectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
             MHD_OPTION_END);
         if (!daemon_) return fail(EIO, "HTTP daemon");
-        listener.release();  // the daemon closes it when it stops
+        // The daemon spreads the clients handed to it over its loops by descriptor number,
+        // so the clients of a burst go to each loop in turn.
+        try {
+            acceptor_ = std::make_unique<ConnectionAcceptor>(
+                listener.release(), [this](int client, const sockaddr* address, socklen_t length) {
+                    MHD_add_connection(daemon_, client, address, length);  // closes it if refused
+                });
+        } catch (const std::system_error& failure) {
+            return fail(failure.code().value(), "accepting clients");
+        }
         watchdog_ = std::thread([this] { watchRequestHeads(); });
         return true;
     }
@@ -686,6 +702,7 @@ class HTTPServer::Impl {
     std::deque<Clock::time_point> admitting_;  // admitted, not yet in `slots_`
     bool stopping_ = false;
     std::thread watchdog_;
+    std::unique_ptr<ConnectionAcceptor> acceptor_;
     std::mutex jobsMutex_;  // replies being made off the event loops
     std::condition_variable jobsEnded_;
     unsigned jobs_ = 0;

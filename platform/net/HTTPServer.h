@@ -3,7 +3,8 @@
 // object per accepted client from the installed connection class, and announces itself on the
 // local network while it runs (ServiceAnnouncement; never for a server bound to the loopback
 // address only). Connections are served by a small pool of event-loop threads, each
-// connection always on the same one, so a client that is idle or slow holds no thread.
+// connection always on the same one, so a client that is idle or slow holds no thread; new
+// clients go to the threads in turn.
 //
 // What the server does itself: keep-alive and chunked bodies, "Expect: 100-continue", HEAD
 // (headers of the GET reply), single byte ranges of file replies (206 and 416; several ranges

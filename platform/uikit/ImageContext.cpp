@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -154,19 +155,20 @@ Bitmap scale(const Bitmap& source, std::size_t width, std::size_t height) {
     return result;
 }
 
+// `flags`: libpng's simplified-API flags, PNG_IMAGE_FLAG_FAST to trade size for speed.
 std::vector<std::uint8_t> encodePixels(std::size_t width, std::size_t height, std::uint32_t format,
-                                       const std::uint8_t* pixels) {
+                                       const std::uint8_t* pixels, std::uint32_t flags = 0) {
     PngImage png;
     png.get()->width = png_uint_32(width);
     png.get()->height = png_uint_32(height);
     png.get()->format = format;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(png.get(), nullptr, &size, 0, pixels, 0, nullptr)) return {};
-    std::vector<std::uint8_t> bytes(size);
-    if (!png_image_write_to_memory(png.get(), bytes.data(), &size, 0, pixels, 0, nullptr))
-        return {};
-    bytes.resize(size);
-    return bytes;
+    png.get()->flags = flags;
+    // Written once into room for the largest outcome: asking libpng for the size first
+    // compresses the whole image twice. Only the pages written are ever touched.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(*png.get());
+    const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (!png_image_write_to_memory(png.get(), room.get(), &size, 0, pixels, 0, nullptr)) return {};
+    return std::vector<std::uint8_t>(room.get(), room.get() + size);
 }
 
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
@@ -248,7 +250,8 @@ std::vector<std::uint8_t> pngRepresentationOfPixels(std::size_t width, std::size
     if (width == 0 || height == 0 || width * height > kMaximumBitmapPixels ||
         rgb.size() != width * height * 3)
         return {};
-    return encodePixels(width, height, PNG_FORMAT_RGB, rgb.data());
+    // A movie's frame is large and written while the person waits: speed over size.
+    return encodePixels(width, height, PNG_FORMAT_RGB, rgb.data(), PNG_IMAGE_FLAG_FAST);
 }
 
 std::vector<std::uint8_t> jpegRepresentation(const Image& image, double quality) {

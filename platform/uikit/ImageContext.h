@@ -26,8 +26,9 @@ std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Si
 // dimension (PNG); nullptr when it cannot be decoded or the square would be too large.
 std::shared_ptr<Image> imageByCenteringImageOnBlackSquare(const Image& image);
 
-// PNG bytes of 8-bit RGB pixels, rows top down without padding; empty when the pixels do not
-// fill the size or the bitmap would be too large.
+// PNG bytes of 8-bit RGB pixels, rows top down without padding, written for speed (no row
+// filters, light compression); empty when the pixels do not fill the size or the bitmap would
+// be too large.
 std::vector<std::uint8_t> pngRepresentationOfPixels(std::size_t width, std::size_t height,
                                                     std::span<const std::uint8_t> rgb);
 

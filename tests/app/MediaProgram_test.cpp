@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/support/ExternalProgram.h"
@@ -41,6 +42,25 @@ class MediaProgramTest : public ProgramTest {
         shape.title = title;
         shape.artist = artist;
         ASSERT_TRUE(writeAudioFile(full.string(), shape));
+    }
+    // A one-second MP3 of the music library, at `relativePath` under its folder.
+    void librarySong(const std::string& relativePath, const std::string& title,
+                     const std::string& artist = "") {
+        const auto path = home / "Music" / relativePath;
+        fs::create_directories(path.parent_path());
+        auto shape = audioShape(AudioFileKind::Mp3Cbr, 1, 22050);
+        shape.title = title;
+        shape.artist = artist;
+        ASSERT_TRUE(writeAudioFile(path.string(), shape));
+    }
+    // From the first screen to the music library's picker, once it lists `firstRow` (the
+    // library is read on a worker).
+    std::string openMusicLibraryPicker(const std::string& firstRow) const {
+        return "tap \"Files\"\n"
+               "tap \"Edit\"\n"
+               "tap \"Add\"\n"
+               "tap \"Import from Music Library\"\n" +
+               waitFor("row \"" + firstRow + "\"");
     }
     // Where the first screen printed from `after` on that shows `text` lies (none: the end).
     static std::size_t firstShowing(const std::vector<std::string>& shown, const std::string& text,
@@ -205,32 +225,21 @@ namespace {
 // The music library's songs come into Documents through the add sheet and its picker, with
 // their tags; then a PDF opens in the viewer.
 TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
-    for (const auto& [name, title] :
-         {std::pair{"one.mp3", "First Song"}, std::pair{"two.mp3", "Second Song"}}) {
-        const auto path = home / "Music" / name;
-        fs::create_directories(path.parent_path());
-        auto shape = audioShape(AudioFileKind::Mp3Cbr, 1, 22050);
-        shape.title = title;
-        shape.artist = "Ana";
-        ASSERT_TRUE(writeAudioFile(path.string(), shape));
-    }
+    librarySong("one.mp3", "First Song", "Ana");
+    librarySong("two.mp3", "Second Song", "Ana");
     fs::create_directories(documents());
     writePdfFile(documents() / "doc.pdf", {{{"Liner notes"}}});
-    const auto finished = start(
-        "tap \"Files\"\n"
-        "tap \"Edit\"\n"
-        "tap \"Add\"\n"
-        "tap \"Import from Music Library\"\n" +
-        waitFor("row \"First Song\"") +  // the library is read on a worker
-        "tap \"First Song\"\n"
-        "tap \"Second Song\"\n"
-        "tap \"Done\"\n"
-        "wait 5\n"  // the import runs on a worker
-        "tap \"Done\"\n"
-        "tap \" Imported Music\"\n"
-        "tap \"Parent Folder\"\n" +
-        waitFor("row \"doc.pdf\"") +  // the folder is listed on a worker
-        "tap \"doc.pdf\"\n" + waitFor("label \"Liner notes\""));  // the file is read on a worker
+    const auto finished = start(openMusicLibraryPicker("First Song") +
+                                "tap \"First Song\"\n"
+                                "tap \"Second Song\"\n"
+                                "tap \"Done\"\n"
+                                "wait 5\n"  // the import runs on a worker
+                                "tap \"Done\"\n"
+                                "tap \" Imported Music\"\n"
+                                "tap \"Parent Folder\"\n" +
+                                waitFor("row \"doc.pdf\"") +  // the folder is listed on a worker
+                                "tap \"doc.pdf\"\n" +
+                                waitFor("label \"Liner notes\""));  // the file is read on a worker
     EXPECT_THAT(finished.out, HasSubstr("row \"Second Song\" checkmark"));
     EXPECT_THAT(finished.out, HasSubstr("row \"First Song.mp3\""));
     EXPECT_THAT(finished.out, HasSubstr("row \"Second Song.mp3\""));
@@ -260,20 +269,15 @@ TEST_F(MediaProgramTest, TheTwentiethSongOfALibraryIsImportedThroughItsScrolling
         file.ID3v2Tag(true)->setTitle("Song " + number);
         ASSERT_TRUE(file.save());
     }
-    const auto finished = start(
-        "tap \"Files\"\n"
-        "tap \"Edit\"\n"
-        "tap \"Add\"\n"
-        "tap \"Import from Music Library\"\n" +
-        waitFor("row \"Song 01\"") +
-        "scroll down\n"
-        "tap \"Song 20\"\n"
-        "tap \"untagged.mp3\"\n"
-        "tap \"Done\"\n"
-        "wait 5\n"  // the import runs on a worker
-        "tap \"Done\"\n"
-        "tap \" Imported Music\"\n" +
-        waitFor("row \"untagged.mp3\""));
+    const auto finished = start(openMusicLibraryPicker("Song 01") +
+                                "scroll down\n"
+                                "tap \"Song 20\"\n"
+                                "tap \"untagged.mp3\"\n"
+                                "tap \"Done\"\n"
+                                "wait 5\n"  // the import runs on a worker
+                                "tap \"Done\"\n"
+                                "tap \" Imported Music\"\n" +
+                                waitFor("row \"untagged.mp3\""));
     EXPECT_THAT(finished.out, HasSubstr("row \"Song 20\" checkmark"));
     const auto imported = documents() / " Imported Music";
     std::vector<std::string> names;
@@ -284,6 +288,58 @@ TEST_F(MediaProgramTest, TheTwentiethSongOfALibraryIsImportedThroughItsScrolling
     TagLib::MPEG::File copy((imported / "Song 20.mp3").c_str());
     ASSERT_TRUE(copy.isValid());
     EXPECT_EQ(copy.properties()["TITLE"].front().to8Bit(true), "Song 20");
+}
+
+// The frames of a file's leading ID3v2.3 tag by their IDs, read byte by byte.
+std::map<std::string, std::string> id3Frames(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::map<std::string, std::string> frames;
+    if (bytes.size() < 10 || bytes.rfind("ID3", 0) != 0) return frames;
+    const auto byte = [&](std::size_t i) { return std::size_t(std::uint8_t(bytes[i])); };
+    const std::size_t end =
+        std::min(bytes.size(), 10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9)));
+    for (std::size_t at = 10; at + 10 <= end && bytes[at] != '\0';) {
+        const std::size_t size =
+            byte(at + 4) << 24 | byte(at + 5) << 16 | byte(at + 6) << 8 | byte(at + 7);
+        if (at + 10 + size > end) break;
+        frames[bytes.substr(at, 4)] = bytes.substr(at + 10, size);
+        at += 10 + size;
+    }
+    return frames;
+}
+
+// A podcast episode of a compilation keeps both marks in its copy; a plain song gets neither.
+TEST_F(MediaProgramTest, TheCompilationAndPodcastMarksOfALibrarySongGoIntoItsCopy) {
+    librarySong("Podcasts/episode.mp3", "Episode");
+    librarySong("plain.mp3", "Plain");
+    {
+        TagLib::MPEG::File file((home / "Music/Podcasts/episode.mp3").c_str());
+        auto properties = file.properties();
+        properties.replace("COMPILATION", TagLib::StringList("1"));
+        file.setProperties(properties);
+        ASSERT_TRUE(file.save());
+    }
+    const auto finished = start(openMusicLibraryPicker("Episode") +
+                                "tap \"Episode\"\n"
+                                "tap \"Plain\"\n"
+                                "tap \"Done\"\n"
+                                "wait 5\n"  // the import runs on a worker
+                                "tap \"Done\"\n"
+                                "tap \" Imported Music\"\n" +
+                                waitFor("row \"Plain.mp3\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"Episode.mp3\""));
+    const auto imported = documents() / " Imported Music";
+    const auto episode = id3Frames(imported / "Episode.mp3");
+    ASSERT_TRUE(episode.count("TIT2")) << "no tag was written";
+    EXPECT_EQ(episode.count("TCMP") ? episode.at("TCMP") : "none", std::string("\0"
+                                                                               "1",
+                                                                               2));
+    EXPECT_EQ(episode.count("PCST") ? episode.at("PCST") : "none", std::string(4, '\0'));
+    const auto plain = id3Frames(imported / "Plain.mp3");
+    ASSERT_TRUE(plain.count("TIT2")) << "no tag was written";
+    EXPECT_FALSE(plain.count("TCMP"));
+    EXPECT_FALSE(plain.count("PCST"));
 }
 
 // A file of the photo album without an extension is offered and imported like any other.

@@ -128,8 +128,12 @@ class SavesOf {
 // a change of status saves it at once, flowing bytes every few seconds.
 TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow) {
     const std::string body = patternBytes(2'000'000);
-    // Slow enough that the writes come after the response's save; held before the end.
-    server.route("/a.bin", HttpReply::bytes(body).throttle(4'000'000).stallAfter(1'800'000));
+    // Held first short of the first write, so the response's save comes before any write
+    // however slow the machine; then held again before the end.
+    constexpr std::int64_t kBeforeAnyWrite = 100'000;
+    static_assert(kBeforeAnyWrite < URLCacheConnection::kWriteThreshold);
+    server.route("/a.bin",
+                 HttpReply::bytes(body).stallAfter(kBeforeAnyWrite).stallAfter(1'800'000));
     const auto item = makeItem("/a.bin");
     item->setDownloadStatusValue(DownloadStatus::WaitingToStart);
     const std::string list = downloadListPath();
@@ -141,20 +145,22 @@ TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow)
     };
     ASSERT_TRUE(waitWithClockStill([&] { return savedStatus() == 3; }));  // running: paused
     const int atResponse = saves.count();
+    EXPECT_GE(atResponse, 1);
     EXPECT_EQ(fnd::readArrayFromFile(list)->at(0)["fileName"].stringValue(), "a.bin.download");
 
     // Writes go on (each when the buffer passed the threshold) without a save.
+    server.releaseStalls();
     const auto onDisk = [&] {
         std::error_code error;
         return static_cast<std::int64_t>(
             std::filesystem::file_size(documentsPath("a.bin.download"), error));
     };
-    ASSERT_TRUE(waitWithClockStill([&] {
-        return onDisk() > 2 * static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold);
-    }));
+    constexpr auto kTwoWrites = 2 * static_cast<std::int64_t>(URLCacheConnection::kWriteThreshold);
+    ASSERT_TRUE(waitWithClockStill([&] { return onDisk() > kTwoWrites; }));
     // The writer thread tells of its writes after they reach the disk: the save is due from then.
-    ASSERT_TRUE(waitWithClockStill([] {
-        return fnd::RunLoop::main().hasPendingPerformRequest(&DownloadsManager::sharedManager(),
+    ASSERT_TRUE(waitWithClockStill([&] {
+        return item->currentBytes() > kTwoWrites &&
+               fnd::RunLoop::main().hasPendingPerformRequest(&DownloadsManager::sharedManager(),
                                                              "savePlistsToDiskWhileBytesFlow");
     }));
     EXPECT_EQ(saves.count(), atResponse);
@@ -162,7 +168,7 @@ TEST_F(Transfer, SavesTheListAtItsStatusChangesAndEveryFewSecondsWhileBytesFlow)
     EXPECT_EQ(saves.count(), atResponse);
     time.runFor(0.01);
     EXPECT_EQ(saves.count(), atResponse + 1);
-    EXPECT_GT(fnd::readArrayFromFile(list)->at(0)["currentBytes"].integerValue(), 1'000'000);
+    EXPECT_GT(fnd::readArrayFromFile(list)->at(0)["currentBytes"].integerValue(), kTwoWrites);
     server.releaseStalls();
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
     time.runFor(0);  // saved once the work queued with the end has run

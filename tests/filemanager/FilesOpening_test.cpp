@@ -340,6 +340,7 @@ TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {
     enterFolder("Music");
     tap("b.m4a");
     time.runFor(0.5);
+    ASSERT_TRUE(time.runUntil([&] { return !player->openingSong(); }, 1));  // opened on a worker
     EXPECT_EQ(top(), player);
     EXPECT_EQ(player->currFolderPath(), "Music");
     EXPECT_EQ(player->mediaFileItemsArray().size(), 2u);
@@ -350,6 +351,7 @@ TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {
     navigation->popViewControllerAnimated(false);
     tap("a.mp3");
     time.runFor(0.5);
+    ASSERT_TRUE(time.runUntil([&] { return !player->openingSong(); }, 1));
     EXPECT_EQ(&player->mediaFileItemsArray(), queue);  // the queue stayed
     EXPECT_EQ(player->getCurPlayingFileItem()->name(), "a.mp3");
     EXPECT_EQ(player->currentPlayFilePath(), "Music/a.mp3");

@@ -101,7 +101,7 @@ struct HttpTestServer::State {
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
-    bool stallsReleased = false;
+    int stallsReleased = 0;  // stall points every body may pass
     std::map<std::string, HttpReply, std::less<>> routes;
     std::vector<RecordedRequest> requests;
     std::unordered_map<const PendingRequest*, std::unique_ptr<PendingRequest>> pending;
@@ -129,7 +129,7 @@ struct BodyStream {
     std::int64_t length = 0;
     std::int64_t bytesPerSecond = 0;
     std::optional<std::int64_t> cutAfter;
-    std::optional<std::int64_t> stallAfter;
+    std::vector<std::int64_t> stallPoints;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -144,10 +144,17 @@ ssize_t readBody(void* cls, std::uint64_t position, char* buffer, size_t max) {
     if (stream.cutAfter) count = std::min(count, *stream.cutAfter - at);
     {
         std::unique_lock lock(state.mutex);
-        if (stream.stallAfter && at >= *stream.stallAfter)
-            state.wake.wait(lock, [&] { return state.stopping || state.stallsReleased; });
-        else if (stream.stallAfter)
-            count = std::min(count, *stream.stallAfter - at);
+        for (std::size_t point = 0; point < stream.stallPoints.size(); ++point) {
+            const std::int64_t stallAt = stream.stallPoints[point];
+            if (at >= stallAt) {
+                state.wake.wait(lock, [&] {
+                    return state.stopping || state.stallsReleased > static_cast<int>(point);
+                });
+            } else {
+                count = std::min(count, stallAt - at);
+                break;
+            }
+        }
         if (stream.bytesPerSecond > 0) {
             count = std::min(count, std::max<std::int64_t>(1, stream.bytesPerSecond / 10));
             const auto due =
@@ -247,7 +254,7 @@ HttpReply& HttpReply::requireAuthorization(std::string authorization, std::strin
 }
 
 HttpReply& HttpReply::stallAfter(std::int64_t bytes) {
-    stallAfter_ = bytes;
+    stallPoints_.push_back(bytes);
     return *this;
 }
 
@@ -351,7 +358,7 @@ MHD_Response* State::respond(const HttpReply& reply, const RecordedRequest& requ
     }
     stream->bytesPerSecond = reply.bytesPerSecond_;
     stream->cutAfter = reply.cutAfter_;
-    stream->stallAfter = reply.stallAfter_;
+    stream->stallPoints = reply.stallPoints_;
 
     const std::uint64_t announced =
         reply.chunked_ ? MHD_SIZE_UNKNOWN : static_cast<std::uint64_t>(stream->length);
@@ -446,7 +453,7 @@ void HttpTestServer::route(std::string path, HttpReply reply) {
 void HttpTestServer::releaseStalls() {
     {
         std::lock_guard lock(state_->mutex);
-        state_->stallsReleased = true;
+        ++state_->stallsReleased;
     }
     state_->wake.notify_all();
 }

@@ -50,7 +50,8 @@ class HttpReply {
     HttpReply& throttle(std::int64_t bytesPerSecond);
     // The connection closes after `bytes` body bytes, short of the announced length.
     HttpReply& cutAfter(std::int64_t bytes);
-    // The body stops after `bytes` bytes until releaseStalls() or the server stops.
+    // The body stops after `bytes` bytes until releaseStalls() or the server stops. Called
+    // again with a later point, the body stops there too until the next releaseStalls().
     HttpReply& stallAfter(std::int64_t bytes);
     // A request without this exact Authorization value gets 401 with the challenge as its
     // WWW-Authenticate header (e.g. "Basic realm=\"r\"").
@@ -67,7 +68,7 @@ class HttpReply {
     bool chunked_ = false;
     std::int64_t bytesPerSecond_ = 0;
     std::optional<std::int64_t> cutAfter_;
-    std::optional<std::int64_t> stallAfter_;
+    std::vector<std::int64_t> stallPoints_;
     std::optional<std::string> authorization_;
     std::string challenge_;
 };
@@ -97,7 +98,8 @@ class HttpTestServer {
     // Answers requests whose path (the target without its query) equals `path`; replaces an
     // earlier reply for that path.
     void route(std::string path, HttpReply reply);
-    // Lets every held body go on, and bodies that reach their stall point later too.
+    // Lets every held body go on past its next stall point, and bodies that reach that point
+    // later too.
     void releaseStalls();
 
     // Requests whose headers and body have arrived, in order.

@@ -1,10 +1,14 @@
 // The audio player's playback and audio session: opening songs, the end-of-song rules,
 // interruptions, headphones, the timeline and the lock-screen information.
 
+#include <mp4coverart.h>
+#include <mp4file.h>
+
 #include <fstream>
 #include <optional>
 #include <thread>
 
+#include "platform/foundation/Path.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
@@ -65,6 +69,94 @@ TEST_F(PlaybackTest, AHugeTagIsReadWhileTheMainLoopGoesOn) {
     EXPECT_EQ((*info)[media::kMPMediaItemPropertyTitle].stringValue(), "Crowded");
 }
 
+// An hour-long MP3 is counted frame by frame when it opens: the loop goes on meanwhile, with
+// the file's name on the screen and no audio object yet.
+TEST_F(PlaybackTest, ASongOpensWhileTheMainLoopGoesOn) {
+    ASSERT_TRUE(test::writeRepeatedMP3(home.document("long.mp3"), 60, 60));
+    startFolderQueue("", {itemFor("long.mp3")}, 0);
+    std::optional<bool> openWhenAPostedCallRan;
+    std::string titleSeenByAPostedCall;
+    fnd::RunLoop::main().post([&] {
+        openWhenAPostedCallRan = player->player() != nullptr;
+        titleSeenByAPostedCall = player->songNavBarLabel()->text();
+    });
+    ASSERT_TRUE(time.runUntil([&] { return openWhenAPostedCallRan.has_value(); }, 1));
+    EXPECT_EQ(openWhenAPostedCallRan, false);
+    EXPECT_EQ(titleSeenByAPostedCall, "long.mp3");
+    EXPECT_TRUE(player->openingSong());
+    EXPECT_TRUE(playButtonOn());  // it plays once open
+    ASSERT_TRUE(playing());
+    EXPECT_FALSE(player->openingSong());
+    EXPECT_TRUE(playButtonOn());
+}
+
+// Pause pressed while the song opens: once open it waits at its start, and play starts it.
+TEST_F(PlaybackTest, PauseTappedWhileTheSongOpensActsOnceItIsOpen) {
+    startFolderQueue("", songs("", {"a.wav"}, 30), 0);
+    ASSERT_TRUE(player->openingSong());
+    player->playButton()->sendActionsForControlEvents(platform::ui::kControlEventTouchUpInside);
+    EXPECT_FALSE(playButtonOn());
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);
+    ASSERT_TRUE(time.runUntil([&] { return player->player() && !player->openingSong(); }, 1));
+    time.runFor(2.0);
+    EXPECT_FALSE(player->player()->playing());
+    EXPECT_EQ(songTime(), 0);
+    EXPECT_FALSE(playButtonOn());
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);
+
+    player->playButton()->sendActionsForControlEvents(platform::ui::kControlEventTouchUpInside);
+    ASSERT_TRUE(playing());
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPlaying);
+}
+
+// Next pressed while a song opens: its late answer is dropped and the next song plays.
+TEST_F(PlaybackTest, TheOpenOfASongNoLongerCurrentIsDropped) {
+    startFolderQueue("", songs("", {"a.wav", "b.wav"}, 30), 0);
+    player->forwardButtonTapped();
+    ASSERT_TRUE(time.runUntil([&] { return !player->openingSong(); }, 0.4));
+    EXPECT_FALSE(player->player());
+    EXPECT_EQ(playingName(), "b.wav");
+    ASSERT_TRUE(playing());
+    EXPECT_EQ(fnd::lastPathComponent(player->player()->url().path()), "b.wav");
+    EXPECT_EQ(player->currentPlayFilePath(), "b.wav");
+}
+
+// The player goes away while its song opens: the answer finds nobody and nothing plays.
+TEST_F(PlaybackTest, APlayerGoneWhileItsSongOpensIsLeftAlone) {
+    startFolderQueue("", songs("", {"a.wav"}, 30), 0);
+    ASSERT_TRUE(player->openingSong());
+    bar->setDelegate(nullptr);
+    std::weak_ptr<AudioPlayerViewController> gone = player;
+    player = std::make_shared<AudioPlayerViewController>();
+    ASSERT_TRUE(gone.expired());
+    time.runFor(1.0);
+    EXPECT_TRUE(platform::ui::AlertView::shownAlerts().empty());
+}
+
+// The cover of an MPEG-4 song is read with its open and shown once it is open.
+TEST_F(PlaybackTest, TheCoverOfAnMpeg4SongIsShown) {
+    const auto items = songs("", {"covered.m4a"}, 3, AudioFileKind::M4a);
+    {
+        const auto png = test::smallPNG();
+        TagLib::MP4::File file(home.document("covered.m4a").c_str());
+        TagLib::MP4::CoverArtList covers;
+        covers.append(TagLib::MP4::CoverArt(
+            TagLib::MP4::CoverArt::PNG,
+            TagLib::ByteVector(reinterpret_cast<const char*>(png.data()), unsigned(png.size()))));
+        file.tag()->setItem("covr", covers);
+        ASSERT_TRUE(file.save());
+    }
+    startFolderQueue("", items, 0);
+    const auto defaultCover = player->songInfoViewController()->defualtAlbumArtImage();
+    EXPECT_EQ(player->albumArtImageView()->image(), defaultCover);
+    ASSERT_TRUE(playing());
+    const auto cover = player->albumArtImageView()->image();
+    ASSERT_TRUE(cover);
+    EXPECT_NE(cover, defaultCover);
+    EXPECT_EQ(cover->size().width, cover->size().height);
+    EXPECT_TRUE(player->infoButton()->hidden());
+}
+
 TEST_F(PlaybackTest, MinutesAreNeverTurnedIntoHours) {
     ASSERT_TRUE(test::writeRepeatedMP3(home.document("long.mp3"), 60, 80));
     startFolderQueue("", FileItems{itemFor("long.mp3")}, 0);
@@ -92,8 +184,8 @@ TEST_F(PlaybackTest, TheLastSongStopsAtItsEndUnlessRepeatSaysOtherwise) {
     time.runFor(2.2);
     EXPECT_EQ(playingName(), "a.wav");
     time.runFor(0.5);
-    EXPECT_EQ(player->currentPlayFilePath(), "a.wav");
     ASSERT_TRUE(playing());
+    EXPECT_EQ(player->currentPlayFilePath(), "a.wav");
 
     // Repeat the song: the same one again, from its start.
     player->repeatButtonTapped();
@@ -146,16 +238,16 @@ TEST_F(PlaybackTest, ADamagedSongInAPlaylistIsSkippedAndMarked) {
     player->setCurPlayingFileItemIndex(1);
     player->loadMusic();
     const auto& queue = player->mediaFileItemsArray();
-    EXPECT_TRUE(queue[1]->isCorruptFlag());
+    ASSERT_TRUE(time.runUntil([&] { return queue[1]->isCorruptFlag(); }, 1));
     EXPECT_EQ(playingName(), "c.wav");
     time.runFor(0.5);
-    EXPECT_EQ(player->currentPlayFilePath(), "c.wav");
     ASSERT_TRUE(playing());
+    EXPECT_EQ(player->currentPlayFilePath(), "c.wav");
 
     // The damaged last song: no alert, the default artwork, the bar paused.
     player->forwardButtonTapped();
     time.runFor(0.5);
-    EXPECT_TRUE(queue[3]->isCorruptFlag());
+    ASSERT_TRUE(time.runUntil([&] { return queue[3]->isCorruptFlag(); }, 1));
     EXPECT_TRUE(platform::ui::AlertView::shownAlerts().empty());
     EXPECT_EQ(player->albumArtImageView()->image()->name(), "AudioBackgroundPortrait.png");
     EXPECT_EQ(player->audioSeekSlider()->value(), 0);
@@ -165,12 +257,15 @@ TEST_F(PlaybackTest, ADamagedSongInAPlaylistIsSkippedAndMarked) {
 TEST_F(PlaybackTest, ADamagedSongOfAFolderSaysSo) {
     std::ofstream(home.document("bad.mp3")) << "ID3";
     startFolderQueue("", FileItems{itemFor("bad.mp3")}, 0);
+    ASSERT_TRUE(
+        time.runUntil([] { return platform::ui::AlertView::visibleAlert() != nullptr; }, 1));
     const auto alert = platform::ui::AlertView::visibleAlert();
-    ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Player Error");
     EXPECT_EQ(alert->message(), "Cannot open file for playing");
     EXPECT_TRUE(player->getCurPlayingFileItem()->isCorruptFlag());
     EXPECT_FALSE(player->player());
+    EXPECT_FALSE(playButtonOn());
+    EXPECT_EQ(bar->playState(), GlobalMusicPlayer::kPaused);
 }
 
 TEST_F(PlaybackTest, PlayContinuesAPausedSongAndReopensOneThatRefuses) {

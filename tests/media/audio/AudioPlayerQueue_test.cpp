@@ -42,6 +42,7 @@ TEST_F(QueueTest, ATappedSongStartsItsFolderQueueAndNextAndPreviousWalkIt) {
     EXPECT_EQ(playingName(), "c.wav");  // chosen at once, opened 0.5 s later
     EXPECT_EQ(player->currentPlayFilePath(), "Music/b.wav");
     time.runFor(0.5);
+    ASSERT_TRUE(playing());  // opened on a worker
     EXPECT_EQ(player->currentPlayFilePath(), "Music/c.wav");
     EXPECT_EQ(label(), "3 of 4");
 
@@ -51,6 +52,7 @@ TEST_F(QueueTest, ATappedSongStartsItsFolderQueueAndNextAndPreviousWalkIt) {
     player->rewindButtonTapped();  // before the first: the last
     EXPECT_EQ(playingName(), "d.wav");
     time.runFor(0.5);
+    ASSERT_TRUE(playing());  // opened on a worker
     EXPECT_EQ(player->currentPlayFilePath(), "Music/d.wav");
 }
 
@@ -68,6 +70,7 @@ TEST_F(QueueTest, QuickTapsMoveThroughTheQueueOpeningOnlyTheLastChoice) {
         time.runFor(0.2);
     }
     time.runFor(0.5);
+    ASSERT_TRUE(playing());  // opened on a worker
     EXPECT_EQ(player->currentPlayFilePath(), "d.wav");
     EXPECT_FALSE(items[1]->isCorruptFlag());
     EXPECT_FALSE(items[2]->isCorruptFlag());
@@ -120,9 +123,12 @@ TEST_F(QueueTest, ShuffleDrawsAPermutationAndOffFindsTheSongAgain) {
     EXPECT_EQ(label(), "3 of 5");
 
     // To a place of the shuffled order whose song lies elsewhere in the queue, without passing
-    // either end (which draws again).
+    // either end (which draws again). Not the place it stands on: shuffling keeps the place while
+    // the song there plays on, so only a step plays the song the order holds there. A drawn
+    // order moves at least two songs, so such a place is always found.
+    const std::int64_t start = player->curPlayingFileItemIndex();
     std::int64_t place = 0;
-    while (order[std::size_t(place)] == place) ++place;
+    while (order[std::size_t(place)] == place || place == start) ++place;
     while (player->curPlayingFileItemIndex() < place) player->forwardButtonTapped();
     while (player->curPlayingFileItemIndex() > place) player->rewindButtonTapped();
     const std::int64_t song = order[std::size_t(place)];
@@ -289,6 +295,7 @@ TEST_F(QueueTest, PickingARowOfTheNowPlayingListPlaysItAndMarksIt) {
     EXPECT_FALSE(player->isShowingPlayListFlag());
     EXPECT_EQ(playingName(), "d.wav");
     time.runFor(0.5);
+    ASSERT_TRUE(playing());  // opened on a worker
     EXPECT_EQ(player->currentPlayFilePath(), "d.wav");
     EXPECT_EQ(list.playingItemIndex(), 3);
     // The list shows the very array the player holds.

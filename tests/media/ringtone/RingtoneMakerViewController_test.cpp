@@ -56,6 +56,8 @@ class RingtoneMakerTest : public PlayerFixture {
         player->makeRingtoneBarButton()->simulateTap();
         time.runFor(1.1);
         ASSERT_TRUE(player->isShowingRingtoneMakerFlag());
+        // The song opens on a worker.
+        ASSERT_TRUE(time.runUntil([&] { return !maker().openingSong(); }, 1));
     }
 
     // A finger takes a marker at its centre and moves it by `dx`, then lets go.
@@ -129,6 +131,28 @@ TEST_F(RingtoneMakerTest, TheWindowStartsAtFortySecondsAndItsMarkersKeepItsLimit
     const double moved = maker().trackGraphScrollView()->contentOffset().x - offset;
     EXPECT_GE(moved, 5);
     EXPECT_NEAR(maker().clipStartTime() - before, moved * 0.2, 0.21);
+}
+
+// The maker opens its song on a worker: play pressed meanwhile plays the clip once the song is
+// open, pressed again it does not.
+TEST_F(RingtoneMakerTest, PlayPressedWhileTheSongOpensActsOnceItIsOpen) {
+    startFolderQueue("", songs("", {"song.wav"}, 60), 0);
+    ASSERT_TRUE(playing());
+    for (const int presses : {1, 2}) {
+        player->makeRingtoneBarButton()->simulateTap();
+        ASSERT_TRUE(maker().openingSong());
+        for (int i = 0; i < presses; ++i)
+            maker().playButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+        const bool wanted = presses == 1;
+        EXPECT_EQ(maker().playButton()->selected(), wanted);
+        ASSERT_TRUE(time.runUntil([&] { return !maker().openingSong(); }, 1));
+        EXPECT_NEAR(maker().songDuration(), 60, 0.1);
+        EXPECT_EQ(maker().previewPlaying(), wanted) << presses;
+        EXPECT_EQ(maker().playButton()->selected(), wanted) << presses;
+        maker().doneBarButtonTapped();
+        time.runFor(1.1);
+        ASSERT_FALSE(player->isShowingRingtoneMakerFlag());
+    }
 }
 
 TEST_F(RingtoneMakerTest, SavingTwiceGivesTwoRingtonesInTheDocumentsRoot) {

@@ -99,6 +99,27 @@ TEST_F(Id3v2TagBuilderTest, EmptyPictureWritesNoPictureFrame) {
     EXPECT_EQ(std::search(tag.begin(), tag.end(), "APIC", "APIC" + 4), tag.end());
 }
 
+// Off by default and after being turned off; on, each is one frame as other taggers write it.
+TEST_F(Id3v2TagBuilderTest, CompilationAndPodcastFramesOnlyWhenTheirFlagIsOn) {
+    const Bytes tcmp = frame("TCMP", {0, '1'});
+    const Bytes pcst = frame("PCST", {0, 0, 0, 0});
+    const auto holds = [](const Bytes& tag, const Bytes& part) {
+        return std::search(tag.begin(), tag.end(), part.begin(), part.end()) != tag.end();
+    };
+    for (const auto& [compilation, podcast] : {std::pair{false, false}, std::pair{true, false},
+                                               std::pair{false, true}, std::pair{true, true}}) {
+        id3v2SetCompilation(true);
+        id3v2SetPodcast(true);
+        id3v2SetCompilation(compilation);
+        id3v2SetPodcast(podcast);
+        const Bytes tag = build();
+        EXPECT_EQ(holds(tag, tcmp), compilation) << compilation << podcast;
+        EXPECT_EQ(holds(tag, pcst), podcast) << compilation << podcast;
+        EXPECT_EQ(holds(tag, ascii("TCMP")), compilation);
+        EXPECT_EQ(holds(tag, ascii("PCST")), podcast);
+    }
+}
+
 TEST(Id3v2TagBuilderSizes, HeaderSizeIsSynchsafe) {
     for (const auto& [framesSize, expected] :
          {std::pair{1000u, Bytes{0, 0, 7, 0x68}}, std::pair{300000u, Bytes{0, 0x12, 0x27, 0x60}}}) {

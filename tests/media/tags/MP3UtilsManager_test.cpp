@@ -216,6 +216,38 @@ TEST_F(MP3UtilsManagerTest, ArtWithoutDictionaryKeepsTextAndDictionaryWithoutArt
     EXPECT_EQ(read.dictionary->at("album"), fnd::Value("Old album"));
 }
 
+// The flags are read back as they were written, so a later rewrite with new art alone keeps
+// them; "0" and an empty value mark nothing.
+TEST_F(MP3UtilsManagerTest, CompilationAndPodcastFlagsAreReadBackAndKeptByAnArtRewrite) {
+    struct Case {
+        const char* compilation;
+        const char* podcast;
+        bool marked;
+    };
+    for (const auto& c : {Case{"1", "1", true}, Case{"0", "", false}}) {
+        const std::string path = song("flags.mp3", taggedShape(false));
+        tags.changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
+            std::nullopt,
+            fnd::Value::Dictionary{{"title", fnd::Value("Episode")},
+                                   {MP3UtilsManager::kCompilationKey, fnd::Value(c.compilation)},
+                                   {MP3UtilsManager::kPodcastKey, fnd::Value(c.podcast)}},
+            path);
+        tags.changeAndSaveID3TagAlbumArtId3DictionaryFilePath(jpegArt(), std::nullopt, path);
+        const auto read = tags.getId3TagDataForPath(path, true);
+        ASSERT_TRUE(read.dictionary);
+        EXPECT_TRUE(read.artwork);
+        EXPECT_EQ(read.dictionary->at("title"), fnd::Value("Episode"));
+        EXPECT_EQ(read.dictionary->count("compilation"), c.marked ? 1u : 0u) << c.compilation;
+        EXPECT_EQ(read.dictionary->count("podcast"), c.marked ? 1u : 0u) << c.podcast;
+        const TagLib::MPEG::File file(path.c_str());
+        const auto properties = file.properties();
+        EXPECT_EQ(taglibText(properties, "COMPILATION"), c.marked ? "1" : "");
+        EXPECT_EQ(properties.contains("PODCAST"), c.marked);
+        std::filesystem::remove(path);
+    }
+    EXPECT_TRUE(alertMessages().empty());
+}
+
 TEST_F(MP3UtilsManagerTest, FileWithoutTagGetsTheFileNameAsTitle) {
     const std::string path = song("Plain Song.mp3", test::audioShape(AudioFileKind::Mp3Cbr, 2));
     const Bytes before = fileBytes(path);

@@ -4,7 +4,12 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <vector>
 
 namespace platform::fnd {
 namespace {
@@ -25,6 +30,38 @@ TEST(DateFormat, HTTPDatesInEnglishGMT) {
     }
     EXPECT_EQ(dateFromHTTPDateString("sun, 6 NOV 1994 08:49:37 GMT"),
               Date::fromUnixSeconds(784111777));
+}
+
+// The texts the C library makes of the same moment.
+std::tm utcParts(std::int64_t seconds) {
+    const auto moment = std::time_t(seconds);
+    std::tm parts{};
+    ::gmtime_r(&moment, &parts);
+    return parts;
+}
+
+TEST(DateFormat, TextsOfAMomentAreTheCLibrarysAcrossTheCalendar) {
+    std::vector<std::int64_t> moments = {
+        0,           -1,           951782400,    951868799,    -30610224001, -30610224000,
+        -2203891201, 253402300799, 253402300800, -62167219200, 4107542400,   1734100000};
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::int64_t> anySecond(-40'000'000'000, 300'000'000'000);
+    for (int i = 0; i < 20'000; ++i) moments.push_back(anySecond(random));
+    for (const std::int64_t seconds : moments) {
+        SCOPED_TRACE(seconds);
+        const std::tm t = utcParts(seconds);
+        char http[64];
+        std::snprintf(http, sizeof http, "%s, %02d %s %d %02d:%02d:%02d GMT",
+                      std::array{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}[t.tm_wday],
+                      t.tm_mday,
+                      std::array{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                                 "Oct", "Nov", "Dec"}[t.tm_mon],
+                      t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+        EXPECT_EQ(httpDateString(Date::fromUnixSeconds(double(seconds) + 0.5)), http);
+        char iso[64];
+        std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &t);
+        EXPECT_EQ(iso8601String(seconds), iso);
+    }
 }
 
 TEST(DateFormat, HTTPDateParsingRefusesOtherText) {

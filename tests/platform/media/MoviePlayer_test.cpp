@@ -74,11 +74,12 @@ int shownLevel(int level) {
 class MoviePlayerTest : public ::testing::Test {
   protected:
     std::string movie(const std::string& name, double seconds,
-                      test::VideoCodec codec = test::VideoCodec::Mpeg4) {
+                      test::VideoCodec codec = test::VideoCodec::Mpeg4, int bPictures = 0) {
         const auto path = (scratch.path() / name).string();
         test::VideoFileShape shape;
         shape.seconds = seconds;
         shape.codec = codec;
+        shape.bPictures = bPictures;
         EXPECT_TRUE(test::writeVideoFile(path, shape));
         return path;
     }
@@ -170,14 +171,27 @@ TEST_F(MoviePlayerTest, WhatCannotBePlayedIsReportedBeforeTheFirstTick) {
 }
 
 TEST_F(MoviePlayerTest, ThumbnailsShowTheFrameOnScreenAtTheExactTime) {
-    for (const auto codec : {test::VideoCodec::Mpeg4, test::VideoCodec::H264}) {
-        const auto path = movie(codec == test::VideoCodec::H264 ? "h.mp4" : "m.mp4", 5, codec);
+    // With B pictures, frames are decoded out of order and those no other refers to are skipped
+    // on the way to the time: every frame of a stretch is asked for, whatever its kind.
+    struct Movie {
+        const char* name;
+        test::VideoCodec codec;
+        int bPictures;
+    };
+    for (const auto& [name, codec, bPictures] :
+         {Movie{"m.mp4", test::VideoCodec::Mpeg4, 0}, Movie{"h.mp4", test::VideoCodec::H264, 0},
+          Movie{"mb.mp4", test::VideoCodec::Mpeg4, 2},
+          Movie{"hb.mp4", test::VideoCodec::H264, 3}}) {
+        SCOPED_TRACE(name);
+        const auto path = movie(name, 5, codec, bPictures);
         const auto player =
             MoviePlayerController::initWithContentURL(fnd::URL::fileURLWithPath(path));
         // Frames are 0.1 s long, key frames 2 s apart: times between key frames, on a frame's
         // start, just before the next, and beyond the end (the last frame).
-        for (const auto& [seconds, frame] : std::vector<std::pair<double, int>>{
-                 {0, 0}, {0.05, 0}, {1.0, 10}, {2.35, 23}, {3.99, 39}, {4.95, 49}, {60, 49}}) {
+        std::vector<std::pair<double, int>> times{{0, 0},     {0.05, 0},  {1.0, 10}, {2.35, 23},
+                                                  {3.99, 39}, {4.95, 49}, {60, 49}};
+        for (int frame = 24; frame <= 28; ++frame) times.emplace_back(frame / 10.0 + 0.01, frame);
+        for (const auto& [seconds, frame] : times) {
             SCOPED_TRACE(seconds);
             fnd::Error error;
             const auto image = player->thumbnailImageAtTimeTimeOption(

@@ -545,6 +545,10 @@ TEST_F(DAVConnectionTest, LongListingsAreStreamed) {
          at = reply.body.find("<D:response>", at + 1))
         ++responses;
     EXPECT_EQ(responses, 2001u);
+    for (int i = 0; i < 2000; ++i)
+        EXPECT_NE(reply.body.find("<D:href>/many/entry%20" + std::to_string(i) + ".txt</D:href>"),
+                  std::string::npos)
+            << i;
     EXPECT_TRUE(reply.body.ends_with("</D:multistatus>\n"));
 }
 

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string_view>
 #include <thread>
 #include <tuple>
@@ -162,6 +164,11 @@ class EchoConnection : public HTTPConnection {
                                                            const std::string& uri) override {
         if (uri.starts_with("/file"))
             return HTTPFileResponse::responseWithFilePath(config().documentRoot + "/f.bin");
+        if (uri == "/loop") {  // which event loop serves this connection
+            std::ostringstream loop;
+            loop << std::this_thread::get_id();
+            return std::make_shared<HTTPDataResponse>(loop.str());
+        }
         if (!uri.starts_with("/echo")) return nullptr;
         if (method == "SLOW") slowReplies.pass();
         auto response = std::make_shared<HTTPDataResponse>(
@@ -443,6 +450,56 @@ TEST_F(OneLoopServerTest, AFileBeingSentHoldsUpNoOtherConnection) {
     answer += rest;
     EXPECT_TRUE(closed);
     EXPECT_TRUE(headAndBody(answer).second == original) << answer.size();
+}
+
+class FourLoopServerTest : public HTTPServerTest {
+  protected:
+    void SetUp() override {
+        server_.setLimits({.eventLoopThreads = 4});
+        HTTPServerTest::SetUp();
+    }
+};
+
+TEST_F(FourLoopServerTest, ClientsThatComeAtOnceAreSharedOutOverTheLoops) {
+    // Every socket is made before the first connects, so that the server's descriptors for the
+    // clients follow one another, as they do for clients on other machines.
+    constexpr int kClients = 16;
+    struct Sockets {
+        std::vector<int> fds;
+        ~Sockets() {
+            for (const int fd : fds) ::close(fd);
+        }
+    } sockets;
+    for (int i = 0; i < kClients; ++i)
+        sockets.fds.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const std::vector<int>& clients = sockets.fds;
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(server_.listeningPort());
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (const int client : clients)
+        ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&server), sizeof server), 0);
+    const std::string request = "GET /loop HTTP/1.1\r\nHost: a\r\n\r\n";
+    for (const int client : clients)
+        ASSERT_EQ(::send(client, request.data(), request.size(), MSG_NOSIGNAL),
+                  ssize_t(request.size()));
+    std::map<std::string, int> clientsOfLoop;
+    for (const int client : clients) {
+        pollfd watched{client, POLLIN, 0};
+        char reply[4096];
+        ASSERT_EQ(::poll(&watched, 1, 60000), 1);
+        const ssize_t got = ::recv(client, reply, sizeof reply, 0);
+        ASSERT_GT(got, 0);
+        const auto [head, body] = headAndBody(std::string_view(reply, std::size_t(got)));
+        ASSERT_TRUE(head.starts_with("HTTP/1.1 200")) << head;
+        ++clientsOfLoop[std::string(body)];
+    }
+    // None takes a burst while another waits with none.
+    EXPECT_EQ(clientsOfLoop.size(), 4u);
+    for (const auto& [loop, count] : clientsOfLoop) {
+        EXPECT_GE(count, 3) << loop;
+        EXPECT_LE(count, 5) << loop;
+    }
 }
 
 TEST_F(LimitedServerTest, ABodyThatComesTooSlowlyIsLetGo) {

@@ -169,5 +169,47 @@ TEST(ImageContext, BrokenOrHugeImagesGiveNothing) {
     EXPECT_EQ(imageByDrawingImageInContextOfSize(*source, {100000, 100000}), nullptr);
 }
 
+// Pixels that compress (a gradient), that do not (noise, where the PNG is larger than the
+// pixels) and a single pixel all come back exactly.
+TEST(ImageContext, PixelsEncodedAsPngComeBackExactly) {
+    struct Case {
+        const char* name;
+        std::size_t width, height;
+        std::function<std::uint8_t(std::size_t)> byte;
+    };
+    std::uint32_t seed = 12345;
+    const auto noise = [&seed](std::size_t) {
+        seed = seed * 1664525 + 1013904223;
+        return std::uint8_t(seed >> 24);
+    };
+    for (const Case& c :
+         {Case{"gradient", 320, 180, [](std::size_t i) { return std::uint8_t(i / 7); }},
+          Case{"noise", 257, 131, noise},
+          Case{"one pixel", 1, 1, [](std::size_t i) { return std::uint8_t(i * 90); }}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> rgb(c.width * c.height * 3);
+        for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = c.byte(i);
+        const auto image = Image::imageWithData(pngRepresentationOfPixels(c.width, c.height, rgb));
+        ASSERT_TRUE(image);
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(
+            png_image_begin_read_from_memory(&png, image->data().data(), image->data().size()));
+        png.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> back(PNG_IMAGE_SIZE(png));
+        ASSERT_TRUE(png_image_finish_read(&png, nullptr, back.data(), 0, nullptr));
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+        EXPECT_TRUE(back == rgb);
+    }
+}
+
+TEST(ImageContext, PixelsThatDoNotFillTheSizeGiveNoPng) {
+    const std::vector<std::uint8_t> rgb(4 * 3 * 3);
+    EXPECT_FALSE(pngRepresentationOfPixels(4, 3, rgb).empty());
+    EXPECT_TRUE(pngRepresentationOfPixels(4, 4, rgb).empty());
+    EXPECT_TRUE(pngRepresentationOfPixels(0, 3, rgb).empty());
+}
+
 }  // namespace
 }  // namespace platform::ui

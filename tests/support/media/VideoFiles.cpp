@@ -40,7 +40,7 @@ bool writeVideoFile(const std::string& path, const VideoFileShape& shape) {
     e.codec->time_base = AVRational{1, shape.framesPerSecond};
     e.codec->framerate = AVRational{shape.framesPerSecond, 1};
     e.codec->gop_size = shape.framesPerSecond * 2;
-    e.codec->max_b_frames = 0;
+    e.codec->max_b_frames = shape.bPictures;
     e.codec->flags |= AV_CODEC_FLAG_QSCALE;
     e.codec->global_quality = FF_QP2LAMBDA * 2;
     AVDictionary* codecOptions = nullptr;

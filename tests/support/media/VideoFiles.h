@@ -16,6 +16,8 @@ struct VideoFileShape {
     int width = 160;
     int height = 120;
     VideoCodec codec = VideoCodec::Mpeg4;
+    // B pictures between two others (decoded out of order; some are referred to by none).
+    int bPictures = 0;
 };
 
 // The grey level of frame n: 20 frames of distinct levels, 10 apart, then again.
