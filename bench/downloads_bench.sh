@@ -9,7 +9,7 @@ source bench/lib/nginx.sh
 
 build_bench Downloads_bench
 
-disk=${1:-$PWD/build/bench}  # the benchmark makes and removes a home folder of its own there
+disk=${1:-$bench_build}  # the benchmark makes and removes a home folder of its own there
 work=$(mktemp -d)
 nginx_pid=""
 cleanup() {
@@ -27,6 +27,6 @@ serve_with_nginx "$work" "$work/www"
 
 export CORVANELLA_BENCH_URL="http://127.0.0.1:$nginx_port"
 echo "== home on tmpfs (/dev/shm)"
-CORVANELLA_BENCH_DIR=/dev/shm build/bench/bench/Downloads_bench "${@:2}"
+CORVANELLA_BENCH_DIR=/dev/shm "$bench_build/bench/Downloads_bench" "${@:2}"
 echo "== home on disk ($disk)"
-CORVANELLA_BENCH_DIR="$disk" build/bench/bench/Downloads_bench "${@:2}"
+CORVANELLA_BENCH_DIR="$disk" "$bench_build/bench/Downloads_bench" "${@:2}"

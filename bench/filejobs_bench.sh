@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/prepare.sh"
 build_bench filejobs_run
-run=build/bench/bench/filejobs_run
+run="$bench_build/bench/filejobs_run"
 
 make_work_folder "${TMPDIR:-/var/tmp}/filejobs-XXXXXX"
 home="$work/home"

@@ -13,7 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/prepare.sh"
 source bench/lib/stats.sh
 build_bench filejobs_run
-run=build/bench/bench/filejobs_run
+run="$bench_build/bench/filejobs_run"
 songs=${IMPORT_SONGS:-200}
 
 make_work_folder "${TMPDIR:-/var/tmp}/import-XXXXXX"

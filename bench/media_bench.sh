@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/prepare.sh"
 
 build_bench Media_bench media_decode
-bin=build/bench/bench
+bin="$bench_build/bench"
 
 make_work_folder
 # 655 s of stereo at 128 kbit/s is 10 MB.

@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/prepare.sh"
 build_bench corvanella
-program=$PWD/build/bench/app/corvanella
+program="$bench_build/app/corvanella"
 
 make_work_folder
 mkdir -p "$work/home/Documents"

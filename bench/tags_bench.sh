@@ -19,7 +19,7 @@ source "$(dirname "$0")/lib/prepare.sh"
 source bench/lib/stats.sh
 
 build_bench corvanella
-program=$PWD/build/bench/app/corvanella
+program="$bench_build/app/corvanella"
 
 make_work_folder
 mkdir -p "$work/home/Documents"

@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/prepare.sh"
 
 build_bench video_run
-run=build/bench/bench/video_run
+run="$bench_build/bench/video_run"
 
 make_work_folder
 ffmpeg -v error -f lavfi -i "testsrc2=duration=60:size=1920x1080:rate=25" -c:v libx264 \

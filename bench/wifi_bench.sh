@@ -27,7 +27,7 @@ cp "$home/Documents/big.bin" "$work/upload/big.bin"
 start_server() {
   local fifo="$work/in-$1"
   mkfifo "$fifo"
-  build/bench/bench/wifi_serve "$home" "$1" <"$fifo" >"$work/port-$1" 2>"$work/log-$1" &
+  "$bench_build/bench/wifi_serve" "$home" "$1" <"$fifo" >"$work/port-$1" 2>"$work/log-$1" &
   server_pid=$!
   pids+=("$server_pid")
   exec {keep}>"$fifo"  # holds its input open

@@ -7,7 +7,7 @@ scripts/install-bench-deps.sh
 PATH="$PATH:/usr/sbin"
 
 # The benchmarks' optimised build: BUILD_DIR, or build/bench.
-bench_build=${BUILD_DIR:-build/bench}
+bench_build=$(realpath -m "${BUILD_DIR:-build/bench}")
 
 # Builds the TARGETs in the benchmarks' build.
 build_bench() {
