@@ -5,6 +5,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -118,6 +119,14 @@ ssize_t readStream(void* context, std::uint64_t, char* buffer, std::size_t size)
 
 void freeStream(void* context) {
     delete static_cast<StreamState*>(context);
+}
+
+// The cores this process may run on: more event loops than that only take turns on them, and
+// a reply waits for its loop's turn.
+unsigned usableCores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return unsigned(CPU_COUNT(&cores));
+    return std::thread::hardware_concurrency();
 }
 
 std::string lowercase(std::string text) {
@@ -401,9 +410,8 @@ class HTTPServer::Impl {
             files.rlim_cur = files.rlim_max;
             ::setrlimit(RLIMIT_NOFILE, &files);
         }
-        const unsigned threads = limits_.eventLoopThreads
-                                     ? limits_.eventLoopThreads
-                                     : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        const unsigned threads =
+            limits_.eventLoopThreads ? limits_.eventLoopThreads : std::clamp(usableCores(), 2u, 8u);
         // The daemon's own cap leaves room for connections let go but not yet closed, and for
         // its spread of the cap over its threads: admit() holds the real one.
         const unsigned daemonCap = 2 * limits_.connections + 64;

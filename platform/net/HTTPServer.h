@@ -67,7 +67,7 @@ class HTTPServer {
         unsigned requestHeadSeconds = 30;           // from the wait for a request to its whole head
         unsigned idleSeconds = 60;                  // without any byte while a request is under way
         unsigned minimumBodyBytesPerSecond = 1024;  // on average, once the head deadline is past
-        unsigned eventLoopThreads = 0;              // 0: one per core, 2 to 8
+        unsigned eventLoopThreads = 0;              // 0: one per usable core, 2 to 8
     };
     void setLimits(Limits limits) { limits_ = limits; }
     const Limits& limits() const { return limits_; }
