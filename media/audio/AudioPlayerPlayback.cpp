@@ -114,8 +114,6 @@ void AudioPlayerViewController::playCurrentFileItem() {
         url = fnd::URL::fromString(*item->remoteFileURL());
     else if (PlaylistFile::isDocumentsRelativePath(item->getFilePath()))
         url = fnd::URL::fileURLWithPath(item->getRealFilePath());
-    const std::uint64_t number = ++playerOpens_;
-    openingPlayer_ = true;
     playWhenOpened_ = true;
     if (playButton_) playButton_->setSelected(true);  // it plays once open
     // Until it opens the player shows the file's name and the default cover; an MP3's tags are
@@ -123,29 +121,23 @@ void AudioPlayerViewController::playCurrentFileItem() {
     currentCover_.reset();
     refreshSongInformation();
     refreshAllInfoLabels();
-    const std::weak_ptr<AudioPlayerViewController> screen =
-        std::static_pointer_cast<AudioPlayerViewController>(shared_from_this());
-    fnd::Thread::detach(
-        [screen, number, item, url, withCover = item->type() != kMP3Type] {
+    songOpen_.start(
+        [url, withCover = item->type() != kMP3Type] {
             OpenedSong opened;
             if (url) opened.player = media::AudioPlayer::initWithContentsOfURL(*url, &opened.error);
             if (opened.player && withCover)
                 opened.cover = MP3UtilsManager::extractArtworkFromFile(url->path());
-            fnd::RunLoop::main().post([screen, number, item, opened = std::move(opened)] {
-                const auto alive = screen.lock();
-                if (!alive || !alive->openingPlayer_ || alive->playerOpens_ != number) return;
-                const auto& current = alive->curPlayingFileItem_;
-                if (current && current->getFilePath() == item->getFilePath())
-                    alive->currentFileItemOpened(opened);
-                else
-                    alive->openingPlayer_ = false;  // another song is current now
-            });
+            return opened;
+        },
+        [this, item](const OpenedSong& opened) {
+            // Dropped when another song is current now.
+            if (curPlayingFileItem_ && curPlayingFileItem_->getFilePath() == item->getFilePath())
+                currentFileItemOpened(opened);
         },
         "AudioPlayerOpen");
 }
 
 void AudioPlayerViewController::currentFileItemOpened(const OpenedSong& opened) {
-    openingPlayer_ = false;
     const auto item = curPlayingFileItem_;
     player_ = opened.player;
     currentCover_ = opened.cover;
@@ -230,7 +222,7 @@ void AudioPlayerViewController::stopAudio() {
 // An audio object that refuses to play is replaced by opening the song again. While the song
 // opens the tap says whether it starts once open.
 void AudioPlayerViewController::playButtonTapped() {
-    if (openingPlayer_) {
+    if (songOpen_.isRunning()) {
         playWhenOpened_ ? pauseAudio() : playAudio();
         return;
     }

@@ -32,6 +32,7 @@
 #include "media/audio/MusicPlayListViewController.h"
 #include "media/audio/VLLyricsView.h"
 #include "media/ringtone/RingtoneMakerViewController.h"
+#include "platform/foundation/LatestWork.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/uikit/ViewController.h"
@@ -151,7 +152,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     }
     bool hasLoadedSomeSongFlag() const { return hasLoadedSomeSongFlag_; }
     // The current song is being opened on a worker.
-    bool openingSong() const { return openingPlayer_; }
+    bool openingSong() const { return songOpen_.isRunning(); }
     // The process-wide mark of an interruption in progress.
     static bool interruptionInProgress();
 
@@ -382,9 +383,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     std::atomic<double> currentTime_ = 0;
     double beforeInterruptionTime_ = -1.0;
     bool wasPlayingMusicFlag_ = false;
-    // Only the answer to the last open started, while still awaited, is used.
-    std::uint64_t playerOpens_ = 0;
-    bool openingPlayer_ = false;
+    platform::fnd::LatestWork songOpen_;
     // Play and pause while the song opens say whether it starts once open.
     bool playWhenOpened_ = true;
     std::shared_ptr<platform::ui::Image> currentCover_;

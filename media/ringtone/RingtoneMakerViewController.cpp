@@ -373,28 +373,21 @@ void RingtoneMakerViewController::loadSong() {
     if (!songFileItem_) return;
     view();
     stopPreview();
-    const std::uint64_t number = ++songOpens_;
-    openingSong_ = true;
-    const std::weak_ptr<RingtoneMakerViewController> screen =
-        std::static_pointer_cast<RingtoneMakerViewController>(shared_from_this());
-    fnd::Thread::detach(
-        [screen, number, path = songFileItem_->getRealFilePath()] {
-            auto opened = platform::media::AudioPlayer::initWithContentsOfURL(
+    const auto path = songFileItem_->getRealFilePath();
+    songOpen_.start(
+        [path] {
+            return platform::media::AudioPlayer::initWithContentsOfURL(
                 fnd::URL::fileURLWithPath(path));
-            fnd::RunLoop::main().post([screen, number, path, opened = std::move(opened)] {
-                const auto alive = screen.lock();
-                if (!alive || alive->songOpens_ != number || !alive->songFileItem_) return;
-                if (alive->songFileItem_->getRealFilePath() == path)
-                    alive->songOpened(opened);
-                else
-                    alive->openingSong_ = false;
-            });
+        },
+        [this, path](std::shared_ptr<platform::media::AudioPlayer> opened) {
+            // Dropped when another song is chosen now.
+            if (songFileItem_ && songFileItem_->getRealFilePath() == path)
+                songOpened(std::move(opened));
         },
         "RingtoneSongOpen");
 }
 
 void RingtoneMakerViewController::songOpened(std::shared_ptr<platform::media::AudioPlayer> opened) {
-    openingSong_ = false;
     audioPlayer_ = std::move(opened);
     if (audioPlayer_) audioPlayer_->setDelegate(this);
     songDuration_ = audioPlayer_ ? float(audioPlayer_->duration()) : 0;
@@ -434,7 +427,7 @@ void RingtoneMakerViewController::pausePreview() {
 // Without the song open yet, it plays once open.
 void RingtoneMakerViewController::playFromClipStart() {
     if (!audioPlayer_) {
-        if (!openingSong_) loadSong();
+        if (!songOpen_.isRunning()) loadSong();
         playWhenOpened_ = true;
         playButton_->setSelected(true);
         return;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "media/ringtone/AudioClipEncoder.h"
+#include "platform/foundation/LatestWork.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Orientation.h"
@@ -66,7 +67,7 @@ class RingtoneMakerViewController : public platform::ui::ViewController,
     void setSongFileItem(std::shared_ptr<FileItem> item) { songFileItem_ = std::move(item); }
     // Opens the song on a worker; the track and the labels follow when it is open.
     void loadSong();
-    bool openingSong() const { return openingSong_; }
+    bool openingSong() const { return songOpen_.isRunning(); }
     bool shouldAutorotateToInterfaceOrientation(
         platform::ui::InterfaceOrientation orientation) const override;
     void shouldAutorotateToInterfaceOrientationAfterDelay();
@@ -178,9 +179,8 @@ class RingtoneMakerViewController : public platform::ui::ViewController,
         platform::ui::InterfaceOrientation::Portrait;
     std::shared_ptr<ProgressIOSAlertView> progressAlertView_;
     std::shared_ptr<platform::media::AudioPlayer> audioPlayer_;
-    // Only the answer to the last open started is used; play pressed meanwhile waits for it.
-    std::uint64_t songOpens_ = 0;
-    bool openingSong_ = false;
+    // Play pressed while the song opens waits for it.
+    platform::fnd::LatestWork songOpen_;
     bool playWhenOpened_ = false;
     std::shared_ptr<platform::fnd::Timer> playBackTimer_;
     std::shared_ptr<AudioClipEncoder> encoder_;
