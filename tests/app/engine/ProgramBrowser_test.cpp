@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "platform/foundation/PropertyList.h"
@@ -37,6 +40,20 @@ class ProgramBrowserTest : public ProgramTest {
                      HttpReply::bytes("<title>Second</title><a href='/'>Home</a>", "text/html"));
         for (std::size_t i = 0; i < report.size(); ++i) report[i] = char(i * 13 % 251);
         server.route("/files/report.bin", HttpReply::bytes(report, "application/octet-stream"));
+        // The history groups its pages by day: the program runs in a zone where it is about
+        // noon now, so that no test straddles a midnight.
+        setenv("TZ", noonZone().c_str(), 1);
+    }
+    ~ProgramBrowserTest() override { unsetenv("TZ"); }
+
+    static std::string noonZone() {
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        const int ahead = 12 - utc.tm_hour;  // hours ahead of UTC, -11 to 12
+        // The Etc zones count the other way round.
+        if (ahead == 0) return "Etc/GMT";
+        return std::string("Etc/GMT") + (ahead > 0 ? "-" : "+") + std::to_string(std::abs(ahead));
     }
 
     // Runs the script while watching for the engine's processes (their profile folder lies in
