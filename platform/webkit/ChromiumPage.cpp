@@ -792,6 +792,9 @@ void ChromiumPage::loadHTMLString(const std::string& html, const std::string& ba
         return;
     }
     pendingHTML_.reset();
+    // An empty text is the empty page itself: written in, it could land on a later load still
+    // on its way (on a busy page) and end it with nothing shown.
+    if (html.empty()) return command("Page.navigate", {{"url", "about:blank"}});
     std::weak_ptr<ChromiumPage> weak = weak_from_this();
     command("Page.navigate", {{"url", "about:blank"}},
             [weak, html, asked = loadsAsked_](const Json&, const std::string*) {

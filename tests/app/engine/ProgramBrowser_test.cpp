@@ -327,23 +327,28 @@ TEST_F(ProgramBrowserTest, AVideoIsStartedByATapAndItsButtonGoesWithItsPage) {
 }
 
 TEST_F(ProgramBrowserTest, ATabBehindComesBackWithItsPageAfterAMemoryWarning) {
+    // A busy page takes what it is sent late: emptying it must not land on its load again.
+    server.route("/busy", HttpReply::bytes("<title>Busy</title><a href='/second'>Second page</a>"
+                                           "<script>setInterval(() => { const t = Date.now();"
+                                           " while (Date.now() - t < 400); }, 0);</script>",
+                                           "text/html"));
     const auto finished =
-        watched("go \"" + server.url("/") +
+        watched("go \"" + server.url("/busy") +
                 "\"\n"
                 "tap \"New Tab\"\n"
                 "go \"" +
                 server.url("/second") +
                 "\"\n"
                 "memory-warning\n"
-                "tap \"Start\"\n" +
-                waitFor("page \"Start\" address \"" + server.url("/") + "\"") + "quit\n");
+                "tap \"Busy\"\n" +
+                waitFor("page \"Busy\" address \"" + server.url("/busy") + "\"") + "quit\n");
     ASSERT_EQ(finished.exitStatus, 0) << askedFor() << finished.err << fromLastError(finished.out);
     EXPECT_THAT(lastScreen(finished.out), HasSubstr("link \"Second page\"\n"));
     // The page was loaded again from its server.
     const auto asked = server.requests();
-    EXPECT_EQ(
-        std::count_if(asked.begin(), asked.end(), [](const auto& r) { return r.target == "/"; }),
-        2);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const auto& r) { return r.target == "/busy"; }),
+              2);
 }
 
 }  // namespace
