@@ -7,7 +7,6 @@
 // Threads: start and isRunning from the main thread; the answer runs there.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
