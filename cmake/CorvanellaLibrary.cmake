@@ -1,5 +1,7 @@
-# One static library per folder: every .cpp in the folder (or in the listed FOLDERS below it),
-# headers included as "folder/Name.h" from the source root.
+# One library per folder: every .cpp in the folder (or in the listed FOLDERS below it), headers
+# included as "folder/Name.h" from the source root. Static, but shared in the test build: there
+# every test program would otherwise carry its own sanitized copy of the whole program, about
+# 20 GB for the tree of them.
 function(corvanella_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;PKG;FOLDERS" ${ARGN})
   if(NOT ARG_FOLDERS)
@@ -10,7 +12,7 @@ function(corvanella_library name)
     file(GLOB folder_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
     list(APPEND sources ${folder_sources})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${CORVANELLA_LIBRARY_KIND} ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   foreach(pkg IN LISTS ARG_PKG)
