@@ -117,19 +117,25 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
 TEST_F(MediaProgramTest, ASongWithAHugeTagPlaysWhenTapped) {
     const auto path = documents() / "Music" / "crowded.mp3";
     fs::create_directories(path.parent_path());
-    ASSERT_TRUE(writeAudioFile(path.string(), audioShape(AudioFileKind::Mp3Cbr, 60, 22050)));
+    // Reading the tag takes a checked build seconds of work, on a loaded machine over a minute:
+    // the song outlasts the wait, which only a hang reaches.
+    ASSERT_TRUE(writeAudioFile(path.string(), audioShape(AudioFileKind::Mp3Cbr, 600, 22050)));
     ASSERT_TRUE(prependTagOfManyFrames(path.string(), "Crowded", 100'000));
     const auto finished = start(
         "tap \"Files\"\n"
         "tap \"Music\"\n"
         "tap \"crowded.mp3\"\n" +
-        waitFor("label \"Crowded\"") + "wait 1.5\n");
+        waitFor("label \"Crowded\"", 240) + "wait 1.5\n");
     const auto shown = screens(finished.out);
     const auto playing = firstShowing(shown, "label \"Crowded\"\n");
     ASSERT_LT(playing, shown.size());
     EXPECT_THAT(shown[playing], HasSubstr("button \"Play\" selected\n"));
     EXPECT_THAT(shown[playing], Not(HasSubstr("Cannot open file for playing")));
-    EXPECT_THAT(shown.back(), ContainsRegex("slider \"Position\" 0\\.[1-9]"));
+    // Time goes by while it plays.
+    EXPECT_THAT(shown.back(),
+                AllOf(HasSubstr("button \"Play\" selected\n"),
+                      ContainsRegex("label \"[0-9]{2}:[0-9]{2}\"\nslider \"Position\""),
+                      Not(HasSubstr("label \"00:00\"\nslider \"Position\""))));
 }
 
 TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSong) {

@@ -195,9 +195,10 @@ class ProgramTest : public ::testing::Test {
         return finished;
     }
     // A script line that lets the program run until its screen shows `text` (lines of it joined
-    // by \n), for at most a minute.
-    static std::string waitFor(std::string_view text) {
-        return "wait-for " + console::quoteText(text) + "\n";
+    // by \n), for at most a minute unless `seconds` are given.
+    static std::string waitFor(std::string_view text, int seconds = 0) {
+        return "wait-for " + console::quoteText(text) +
+               (seconds > 0 ? " " + std::to_string(seconds) : std::string()) + "\n";
     }
     // What the program printed from its last error on (the line that failed and the screen
     // after it); empty without an error.
