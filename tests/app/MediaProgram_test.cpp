@@ -77,7 +77,8 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
     const auto finished = start(
         "tap \"Files\"\n"
         "tap \"Music\"\n"
-        "tap \"one.mp3\"\n"
+        "tap \"one.mp3\"\n" +
+        waitFor("label \"First Light\"\nlabel \"Ana\"") +
         "wait 1.5\n"
         "tap \"Next\"\n" +
         waitFor("label \"Second Wind\"") +  // the tags are read beside the screen
@@ -87,15 +88,19 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
     const auto shown = screens(finished.out);
     const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
 
-    // The player screen: the song's title and artist, its place in the queue, its times.
+    // The player opens at the song's start; its title and artist come with its tags, which a
+    // loaded machine reads while the song already plays.
+    const auto opened = firstShowing(shown, "label \"1 of 2\"\n");
+    EXPECT_THAT(screen(opened), HasSubstr("label \"00:00\"\nslider \"Position\" 0.00\n"));
     const auto playing = firstShowing(shown, "label \"First Light\"\nlabel \"Ana\"\n");
     EXPECT_THAT(screen(playing), HasSubstr("back \"Music\"\n"));
     EXPECT_THAT(screen(playing), HasSubstr("label \"1 of 2\"\n"));
     EXPECT_THAT(screen(playing), HasSubstr("button \"Play\" selected\n"));
-    EXPECT_THAT(screen(playing), HasSubstr("label \"00:00\"\nslider \"Position\" 0.00\n"));
-    // Time goes by while it plays (the label shows whole seconds gone, the slider moves on).
-    EXPECT_THAT(screen(playing + 1), AllOf(HasSubstr("label \"First Light\"\n"),
-                                           ContainsRegex("slider \"Position\" 0\\.[1-9]")));
+    // Time goes by while it plays (the label shows whole seconds gone, the slider moves on): the
+    // last screen before Next is tapped.
+    const auto waited = firstShowing(shown, "label \"2 of 2\"\n", playing) - 1;
+    EXPECT_THAT(screen(waited), AllOf(HasSubstr("label \"First Light\"\n"),
+                                      ContainsRegex("slider \"Position\" 0\\.[1-9]")));
 
     const auto skipped = firstShowing(shown, "label \"Second Wind\"\nlabel \"Ben\"\n", playing);
     EXPECT_THAT(screen(skipped), HasSubstr("label \"2 of 2\"\n"));
