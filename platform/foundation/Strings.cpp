@@ -114,7 +114,12 @@ bool isValidUTF8(std::string_view text) {
     return true;
 }
 
-std::string replacingCharactersXmlCannotHold(std::string_view text, std::string_view replacement) {
+namespace {
+
+// The text with every character `kept` refuses, and every byte that is no UTF-8 (read as a
+// negative code point), written as `replacement`.
+template <class Kept>
+std::string replacingCharacters(std::string_view text, std::string_view replacement, Kept kept) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
     std::string out;
@@ -124,15 +129,26 @@ std::string replacingCharactersXmlCannotHold(std::string_view text, std::string_
         const std::int32_t start = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        const bool held = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-                          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-        if (held)
+        if (kept(c))
             out.append(
                 text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
         else
             out.append(replacement);
     }
     return out;
+}
+
+}  // namespace
+
+std::string replacingCharactersXmlCannotHold(std::string_view text, std::string_view replacement) {
+    return replacingCharacters(text, replacement, [](UChar32 c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    });
+}
+
+std::string replacingInvalidUTF8(std::string_view text, std::string_view replacement) {
+    return replacingCharacters(text, replacement, [](UChar32 c) { return c >= 0; });
 }
 
 std::string stringFromLatin1(std::string_view bytes) {

@@ -42,6 +42,8 @@ bool isValidUTF8(std::string_view text);
 // carriage return, U+FFFE, U+FFFF, lone surrogates) and every byte that is no UTF-8 written as
 // `replacement`.
 std::string replacingCharactersXmlCannotHold(std::string_view text, std::string_view replacement);
+// The text with every byte that is no UTF-8 written as `replacement`.
+std::string replacingInvalidUTF8(std::string_view text, std::string_view replacement);
 // ISO 8859-1 bytes as UTF-8: each byte is the code point of its value.
 std::string stringFromLatin1(std::string_view bytes);
 
