@@ -1,10 +1,13 @@
 #include "platform/webkit/ChromiumConnection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <string_view>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/webkit/DevToolsPipe.h"
+#include "platform/webkit/ProtocolJson.h"
 
 namespace platform::web {
 
@@ -22,6 +25,27 @@ bool holdsRequest(const std::string& event) {
 bool releasesRequest(const std::string& command) {
     return command == "Fetch.continueRequest" || command == "Fetch.failRequest" ||
            command == "Fetch.fulfillRequest" || command == "Fetch.continueWithAuth";
+}
+
+// While a page's script dialog is open its renderer answers nothing, but the browser process
+// still answers for it what it keeps itself.
+bool answeredByBrowser(const std::string& command) {
+    return command == "Page.getNavigationHistory";
+}
+
+// The number of a reply that is no JSON, as the engine writes it first: such a reply still
+// answers its question.
+std::optional<int> unreadableReplyId(std::string_view text) {
+    constexpr std::string_view kStart = "{\"id\":";
+    if (!text.starts_with(kStart)) return std::nullopt;
+    int id = 0;
+    std::size_t at = kStart.size();
+    for (; at < text.size() && at < kStart.size() + 9 &&
+           std::isdigit(static_cast<unsigned char>(text[at]));
+         ++at)
+        id = id * 10 + (text[at] - '0');
+    if (at == kStart.size()) return std::nullopt;
+    return id;
 }
 
 }  // namespace
@@ -45,6 +69,13 @@ std::shared_ptr<ChromiumConnection> ChromiumConnection::start(
 
 ChromiumConnection::~ChromiumConnection() {
     stop();
+}
+
+std::optional<double> ChromiumConnection::dialogOpenedAt(const std::string& sessionId) const {
+    std::lock_guard lock(mutex_);
+    const auto it = openDialogs_.find(sessionId);
+    if (it == openDialogs_.end()) return std::nullopt;
+    return it->second;
 }
 
 bool ChromiumConnection::alive() const {
@@ -71,6 +102,7 @@ int ChromiumConnection::send(const std::string& method, Json params, const std::
                 held != heldRequests_.end() && --held->second <= 0)
                 heldRequests_.erase(held);
         }
+        if (method == "Page.handleJavaScriptDialog") openDialogs_.erase(sessionId);
     }
     message["id"] = id;
     if (!pipe_->send(message.dump(-1, ' ', false, Json::error_handler_t::replace))) {
@@ -103,8 +135,9 @@ std::optional<Json> ChromiumConnection::callSync(const std::string& method, Json
     for (;;) {
         const auto it = pending_.find(id);
         if (it == pending_.end() || it->second.done || !alive_) break;
-        const auto limit =
-            heldRequests_.contains(sessionId) ? std::min(deadline, heldDeadline) : deadline;
+        const bool pageWaits = heldRequests_.contains(sessionId) ||
+                               (openDialogs_.contains(sessionId) && !answeredByBrowser(method));
+        const auto limit = pageWaits ? std::min(deadline, heldDeadline) : deadline;
         const auto now = std::chrono::steady_clock::now();
         if (now >= limit) {
             if (timedOut) *timedOut = now >= deadline;
@@ -120,8 +153,12 @@ std::optional<Json> ChromiumConnection::callSync(const std::string& method, Json
 }
 
 void ChromiumConnection::received(std::string text) {
-    Json message = Json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) return;
+    Json message = parseMendedJSON(text);
+    if (message.is_discarded() || !message.is_object()) {
+        const auto id = unreadableReplyId(text);
+        if (!id) return;
+        message = {{"id", *id}, {"error", {{"message", "The engine's reply could not be read."}}}};
+    }
     std::weak_ptr<ChromiumConnection> weak = weak_from_this();
     if (message.contains("id")) {
         const int id = message["id"].is_number_integer() ? message["id"].get<int>() : 0;
@@ -156,9 +193,15 @@ void ChromiumConnection::received(std::string text) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        if (holdsRequest(message.value("method", ""))) {
+        const std::string method = message.value("method", "");
+        if (holdsRequest(method)) {
             ++heldRequests_[message.value("sessionId", "")];
             answered_.notify_all();
+        } else if (method == "Page.javascriptDialogOpening") {
+            openDialogs_[message.value("sessionId", "")] = fnd::RunLoop::main().now();
+            answered_.notify_all();
+        } else if (method == "Page.javascriptDialogClosed") {
+            openDialogs_.erase(message.value("sessionId", ""));
         }
     }
     fnd::RunLoop::main().post([weak, message = std::move(message)] {

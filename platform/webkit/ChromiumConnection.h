@@ -3,8 +3,9 @@
 // answers, and the events, over the DevTools pipe. Answers to asynchronous commands and the
 // events reach the main run loop in the order they arrived; a synchronous command blocks its
 // caller until its own answer is there or the wait runs out (soon, while the engine holds one
-// of the session's requests for the program's decision). The reader thread never waits for the
-// main thread.
+// of the session's requests for the program's decision or the page shows a script dialog).
+// Every answer is read, whatever text it holds. The reader thread never waits for the main
+// thread.
 
 #include <sys/types.h>
 
@@ -51,6 +52,11 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
                                  const std::string& sessionId, double timeoutSeconds,
                                  bool* timedOut = nullptr);
 
+    // When the engine reported the page's open script dialog (on the run loop's clock, as the
+    // report arrived), none while it has none open. The page's renderer answers nothing until the
+    // dialog closes: meanwhile a query of the page waits only as long as for a held request.
+    std::optional<double> dialogOpenedAt(const std::string& sessionId) const;
+
     bool alive() const;
     pid_t pid() const;
     // Asks the browser to close, then ends the process group (see DevToolsPipe::stop).
@@ -77,6 +83,8 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
     std::map<int, Pending> pending_;
     // Requests the engine holds for a decision, by session.
     std::map<std::string, int> heldRequests_;
+    // When each session's open script dialog was reported.
+    std::map<std::string, double> openDialogs_;
     int nextId_ = 1;
     bool alive_ = false;
     bool stopping_ = false;

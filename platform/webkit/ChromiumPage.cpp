@@ -12,6 +12,7 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/webkit/Base64.h"
+#include "platform/webkit/ProtocolJson.h"
 #include "platform/webkit/WebErrors.h"
 
 namespace platform::web {
@@ -329,8 +330,10 @@ std::optional<Json> ChromiumPage::query(const std::string& method, Json params) 
     bool timedOut = false;
     auto answer =
         connection_->callSync(method, std::move(params), sessionId_, queryTimeout_, &timedOut);
+    if (answer) titleRetold_ = false;
     if (timedOut) {
         answering_ = false;
+        stuck_ = true;
         probe();
     }
     return answer;
@@ -350,9 +353,14 @@ void ChromiumPage::probe() {
 }
 
 void ChromiumPage::answersAgain() {
+    stuck_ = false;
     if (answering_) return;
     answering_ = true;
-    // What the client could not learn meanwhile (the page's title) it may ask for now.
+    // What the client could not learn meanwhile (the page's title) it may ask for now; once
+    // only while no question is answered, or a question whose answer never comes would be
+    // asked again and again.
+    if (titleRetold_) return;
+    titleRetold_ = true;
     if (!closed_ && client_) client_->pageTitleChanged(title_);
 }
 
@@ -364,26 +372,40 @@ void ChromiumPage::attach() {
     command("Inspector.enable");
     command("Network.enable");
     command("DOM.enable");
-    command("Fetch.enable",
-            {{"handleAuthRequests", true},
-             {"patterns",
-              Json::array(
-                  {{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}},
-                   {{"urlPattern", "*"},
-                    {"resourceType", "Document"},
-                    {"requestStage", "Response"}}})}});
+    interceptRequests();
     // The page's renderer has taken all of the above before a first navigation is asked for:
     // on a busy machine a navigation sent at once could commit a document whose window openings
     // and movie reports were never told.
     connection_->callSync("Runtime.evaluate", {{"expression", "0"}}, sessionId_, queryTimeout_);
     // The engine's first, empty entry is no page the user has seen; asked once the empty
     // document is in, whose entry can replace the one the page was made with.
-    const auto history = connection_->callSync("Page.getNavigationHistory", Json::object(),
-                                               sessionId_, queryTimeout_);
-    if (!history || !history->contains("entries")) return;
+    const auto history = navigationHistory();
+    if (!history) return;
     const auto& entries = (*history)["entries"];
     if (entries.size() == 1 && entries[0].value("url", "") == "about:blank")
         initialEntryId_ = entries[0].value("id", 0);
+}
+
+// The engine holds every document request and response for the program's decision, and while
+// the page shows a local file, every request of its own.
+void ChromiumPage::interceptRequests() {
+    Json patterns = Json::array(
+        {{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}},
+         {{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Response"}}});
+    if (localDocument_) patterns.push_back({{"urlPattern", "*"}, {"requestStage", "Request"}});
+    command("Fetch.enable", {{"handleAuthRequests", true}, {"patterns", std::move(patterns)}});
+}
+
+// A local file's page reaches no network, so that nothing its scripts learn (its own path among
+// it) leaves the machine: its requests elsewhere are refused, and its network is off as well
+// for what the engine does not hold (a socket, a worker's request).
+void ChromiumPage::showLocalDocument(bool local) {
+    if (local == localDocument_) return;
+    localDocument_ = local;
+    interceptRequests();
+    command(
+        "Network.emulateNetworkConditions",
+        {{"offline", local}, {"latency", 0}, {"downloadThroughput", -1}, {"uploadThroughput", -1}});
 }
 
 void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
@@ -407,19 +429,25 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
     // a script removed) ends no load that this page will hear of.
     if (method == "Page.frameDetached") return frameDetached(params.value("frameId", ""));
     if (method == "Inspector.targetCrashed") {
+        // The next load of the page starts a new process of its own.
         answering_ = false;
+        stuck_ = false;
         return endLoads(pageCrashedError(mainFrameURL_));
     }
     if (method == "Page.frameNavigated") {
         const Json& frame = params["frame"];
         if (!frame.contains("parentId")) {
+            leaving_ = false;
             mainFrameURL_ = frame.value("unreachableUrl", frame.value("url", ""));
             answersAgain();
         }
         return;
     }
     if (method == "Page.navigatedWithinDocument") {
-        if (isMainFrame(params.value("frameId", ""))) mainFrameURL_ = params.value("url", "");
+        if (isMainFrame(params.value("frameId", ""))) {
+            leaving_ = false;
+            mainFrameURL_ = params.value("url", "");
+        }
         return;
     }
     // A document that reaches these steps (as one that commits, above) has a page process
@@ -433,14 +461,16 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         command("Runtime.evaluate", {{"expression", kMovieWatchScript}});
         // The title is told again: a busy page may have answered nothing when it changed.
         answering_ = true;
+        stuck_ = false;
         client_->pageTitleChanged(title_);
         if (closed_ || !client_) return;
         return client_->pageProgressChanged(1.0);
     }
     if (method == "Network.requestWillBeSent") {
         if (params.value("type", "") == "Document")
-            documentRequests_[params.value("requestId", "")] = {params.value("frameId", ""),
-                                                                params["request"].value("url", "")};
+            documentRequests_[params.value("requestId", "")] = {
+                params.value("frameId", ""), params["request"].value("url", ""),
+                params.value("hasUserGesture", false)};
         return;
     }
     if (method == "Network.loadingFinished") {
@@ -508,10 +538,20 @@ void ChromiumPage::targetInfoChanged(const Json& info) {
 
 void ChromiumPage::requestPaused(const Json& params) {
     const std::string frameId = params.value("frameId", "");
+    if (params.value("resourceType", "") != "Document") return subresourceRequested(params);
     if (params.contains("responseStatusCode") || params.contains("responseErrorReason"))
         responseStage(params, frameId);
     else
         requestStage(params, frameId);
+}
+
+void ChromiumPage::subresourceRequested(const Json& params) {
+    const std::string requestId = params.value("requestId", "");
+    const auto url = fnd::URL::fromString(params["request"].value("url", ""));
+    const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
+    if (!localDocument_ || scheme == "file" || scheme == "data" || scheme == "blob")
+        return command("Fetch.continueRequest", {{"requestId", requestId}});
+    command("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "BlockedByClient"}});
 }
 
 void ChromiumPage::requestStage(const Json& params, const std::string& frameId) {
@@ -544,6 +584,9 @@ void ChromiumPage::requestStage(const Json& params, const std::string& frameId) 
     }
     action.isMainFrame = main;
     action.frameId = frameId;
+    if (const auto told = documentRequests_.find(params.value("networkId", ""));
+        told != documentRequests_.end())
+        action.userGesture = told->second.userGesture;
     if (main && !redirected && programLoadType_) {
         action.type = *programLoadType_;
         programLoadType_.reset();
@@ -669,6 +712,14 @@ void ChromiumPage::dialogOpening(const Json& params) {
                                            : JavaScriptDialog::Kind::Alert;
     dialog.message = params.value("message", "");
     dialog.defaultPrompt = params.value("defaultPrompt", "");
+    dialog.openedAt = connection_->dialogOpenedAt(sessionId_);
+    // The document the program takes the page away from is closed at once, as a person leaving
+    // it would close it: its renderer, which the next document may share, waits on the dialog.
+    if (leaving_) {
+        const bool question = dialog.kind == JavaScriptDialog::Kind::Confirm ||
+                              dialog.kind == JavaScriptDialog::Kind::Prompt;
+        return command("Page.handleJavaScriptDialog", {{"accept", !question}});
+    }
     std::weak_ptr<ChromiumPage> weak = weak_from_this();
     client_->pageJavaScriptDialog(dialog, [weak](bool accept, std::string text) {
         const auto self = weak.lock();
@@ -695,6 +746,8 @@ void ChromiumPage::frameStoppedLoading(const std::string& frameId) {
     if (it == frames_.end()) return;
     const FrameLoad load = it->second;
     frames_.erase(it);
+    // A load that was refused or caught leaves the page where it was.
+    if (isMainFrame(frameId) && (load.denied || load.caught)) leaving_ = false;
     if (load.denied && !load.reported) return;
     // A load that needed no request (an empty page, a page kept in memory) still started.
     if (!load.reported) {
@@ -720,6 +773,7 @@ void ChromiumPage::frameDetached(const std::string& frameId) {
 }
 
 void ChromiumPage::endLoads(const WebError& error) {
+    leaving_ = false;
     const auto frames = std::exchange(frames_, {});
     documentRequests_.clear();
     for (const auto& [frameId, load] : frames) {
@@ -738,11 +792,11 @@ void ChromiumPage::engineEnded() {
 void ChromiumPage::loadingFailed(const Json& params) {
     const auto it = documentRequests_.find(params.value("requestId", ""));
     if (it == documentRequests_.end()) return;
-    const auto [frameId, url] = it->second;
+    const DocumentRequest request = it->second;
     documentRequests_.erase(it);
-    const auto frame = frames_.find(frameId);
+    const auto frame = frames_.find(request.frameId);
     if (frame == frames_.end()) return;
-    frame->second.failure = webErrorForEngineError(params.value("errorText", ""), url);
+    frame->second.failure = webErrorForEngineError(params.value("errorText", ""), request.url);
 }
 
 // --- Commands ---
@@ -769,6 +823,8 @@ void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
         });
         return;
     }
+    showLocalDocument(localFile);
+    leaving_ = true;
     programLoadType_ = NavigationType::Other;
     pendingHTML_.reset();
     Json params = {{"url", request.URL()}, {"transitionType", "typed"}};
@@ -781,10 +837,12 @@ void ChromiumPage::loadRequest(const fnd::URLRequest& request) {
 void ChromiumPage::loadHTMLString(const std::string& html, const std::string& baseURL) {
     if (closed_) return;
     ++loadsAsked_;
+    leaving_ = true;
     commanded_ = true;
     const auto url = fnd::URL::fromString(baseURL);
     const std::string scheme = url ? fnd::lowercaseString(url->scheme()) : "";
     if (scheme == "http" || scheme == "https") {
+        showLocalDocument(false);
         // Served as the response of the address itself, so the page keeps its address.
         pendingHTML_ = html;
         programLoadType_ = NavigationType::Other;
@@ -813,6 +871,7 @@ void ChromiumPage::stopLoading() {
 void ChromiumPage::reload() {
     if (closed_) return;
     ++loadsAsked_;
+    leaving_ = true;
     programLoadType_ = NavigationType::Reload;
     command("Page.reload");
 }
@@ -825,10 +884,21 @@ bool ChromiumPage::ended() const {
     return closed_ || engineEnded_ || !connection_->alive();
 }
 
+// The browser process keeps the history: it answers also for a page whose renderer is busy or
+// stuck.
+std::optional<Json> ChromiumPage::navigationHistory() {
+    if (ended()) return std::nullopt;
+    auto history = connection_->callSync("Page.getNavigationHistory", Json::object(), sessionId_,
+                                         queryTimeout_);
+    if (!history || !history->contains("entries") || !(*history)["entries"].is_array())
+        return std::nullopt;
+    return history;
+}
+
 BackForwardList ChromiumPage::backForwardList() {
     BackForwardList list;
-    const auto answer = query("Page.getNavigationHistory");
-    if (!answer || !answer->contains("entries")) return list;
+    const auto answer = navigationHistory();
+    if (!answer) return list;
     const int current = answer->value("currentIndex", -1);
     int index = 0;
     for (const auto& entry : (*answer)["entries"]) {
@@ -846,6 +916,7 @@ BackForwardList ChromiumPage::backForwardList() {
 void ChromiumPage::goToBackForwardItem(int id) {
     if (closed_) return;
     ++loadsAsked_;
+    leaving_ = true;
     programLoadType_ = NavigationType::BackForward;
     command("Page.navigateToHistoryEntry", {{"entryId", id}});
 }
@@ -865,10 +936,8 @@ std::string ChromiumPage::mainFrameTitle() {
 // A page too busy to answer (a long script, or a slow renderer on a busy machine) keeps its
 // title: the engine's history, which answers without the page, has it.
 std::string ChromiumPage::titleOfCurrentEntry() {
-    if (ended()) return {};
-    const auto history = connection_->callSync("Page.getNavigationHistory", Json::object(),
-                                               sessionId_, queryTimeout_);
-    if (!history || !history->contains("entries")) return {};
+    const auto history = navigationHistory();
+    if (!history) return {};
     const auto& entries = (*history)["entries"];
     const int current = history->value("currentIndex", -1);
     if (current < 0 || current >= static_cast<int>(entries.size())) return {};
@@ -896,14 +965,14 @@ std::string ChromiumPage::atDocumentPoint(const char* function, double x, double
 }
 
 fnd::Value ChromiumPage::elementAtPoint(double x, double y) {
-    const auto described = fnd::parseJSON(atDocumentPoint(kDescribeElement, x, y));
+    const auto described = fnd::parseJSON(mendedJSONText(atDocumentPoint(kDescribeElement, x, y)));
     if (!described || described->dictionary() == nullptr || described->dictionary()->empty())
         return {};
     return *described;
 }
 
 std::optional<PageBox> ChromiumPage::linkOrImageBoxAtPoint(double x, double y) {
-    const Json box = Json::parse(atDocumentPoint(kLinkOrImageBox, x, y), nullptr, false);
+    const Json box = parseMendedJSON(atDocumentPoint(kLinkOrImageBox, x, y));
     if (!box.is_array() || box.size() != 4 ||
         !std::all_of(box.begin(), box.end(), [](const Json& v) { return v.is_number(); }))
         return std::nullopt;
@@ -970,7 +1039,7 @@ PageReading ChromiumPage::readPage(std::size_t first, std::size_t limit) {
     const std::string script = std::string("JSON.stringify((") + kPageKit + ")().read(" +
                                std::to_string(first) + "," + std::to_string(limit) + "," +
                                std::to_string(kPageLineLength) + "))";
-    const Json read = Json::parse(evaluateScript(script), nullptr, false);
+    const Json read = parseMendedJSON(evaluateScript(script));
     if (!read.is_array() || read.size() != 2 || !read[0].is_array()) return reading;
     for (const auto& entry : read[0]) {
         if (!entry.is_array() || entry.size() != 4) continue;
@@ -1024,7 +1093,7 @@ std::optional<PagePoint> ChromiumPage::pageElementPoint(const PageElement& eleme
     const std::string script = onListedElement(element, R"js(var box = e.node.getClientRects()[0];
   return JSON.stringify([box.left + box.width / 2, box.top + box.height / 2, scrollX, scrollY]);
 )js");
-    const Json point = Json::parse(evaluateScript(script), nullptr, false);
+    const Json point = parseMendedJSON(evaluateScript(script));
     if (!point.is_array() || point.size() != 4 ||
         !std::all_of(point.begin(), point.end(), [](const Json& v) { return v.is_number(); }))
         return std::nullopt;
@@ -1049,7 +1118,7 @@ std::optional<PageBox> ChromiumPage::selectPageText(const PageElement& line) {
   return JSON.stringify([box.left, box.top, box.width, box.height]);
 }))js" + "(" + expected.dump() +
                                ")";
-    const Json box = Json::parse(evaluateScript(script), nullptr, false);
+    const Json box = parseMendedJSON(evaluateScript(script));
     if (!box.is_array() || box.size() != 4 ||
         !std::all_of(box.begin(), box.end(), [](const Json& v) { return v.is_number(); }))
         return std::nullopt;
@@ -1061,6 +1130,12 @@ void ChromiumPage::setUserAgent(const std::string& userAgent) {
     if (closed_ || userAgent == userAgent_) return;
     userAgent_ = userAgent;
     command("Network.setUserAgentOverride", {{"userAgent", userAgent}});
+}
+
+void ChromiumPage::abandon() {
+    if (closed_) return;
+    endLoads(webErrorForEngineError("net::ERR_ABORTED", mainFrameURL_));
+    close();
 }
 
 void ChromiumPage::close() {

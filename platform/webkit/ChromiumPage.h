@@ -50,6 +50,8 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     std::optional<PageBox> selectPageText(const PageElement& line) override;
     void setUserAgent(const std::string& userAgent) override;
     void setLoadsLocalFiles(bool loads) override { loadsLocalFiles_ = loads; }
+    bool stuck() const override { return stuck_ && !ended(); }
+    void abandon() override;
     void close() override;
     bool ended() const override;
     // The engine's process is gone: loads under way fail, and the page does nothing more.
@@ -72,7 +74,10 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     std::optional<Json> query(const std::string& method, Json params = Json::object());
     bool isMainFrame(const std::string& frameId) const { return frameId == targetId_; }
 
+    void interceptRequests();
+    void showLocalDocument(bool local);
     void requestPaused(const Json& params);
+    void subresourceRequested(const Json& params);
     void requestStage(const Json& params, const std::string& frameId);
     void responseStage(const Json& params, const std::string& frameId);
     void authRequired(const Json& params);
@@ -86,6 +91,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     void loadingFailed(const Json& params);
     void movieStartedPlaying(const std::string& address, int contextId);
     void reportStart(const std::string& frameId);
+    std::optional<Json> navigationHistory();
     std::string titleOfCurrentEntry();
     // What `function`, called on the element at a document point, answers as JSON text.
     std::string atDocumentPoint(const char* function, double x, double y);
@@ -99,14 +105,24 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     bool closed_ = false;
     bool engineEnded_ = false;
     bool answering_ = true;
+    bool stuck_ = false;  // a question waited out its whole bound, and none was answered since
     bool probing_ = false;
-    bool commanded_ = false;        // the program asked for a load
+    bool titleRetold_ = false;  // told again since the page last answered a question
+    bool commanded_ = false;    // the program asked for a load
+    // The program asked for a load that has not reached its document (nor ended) yet.
+    bool leaving_ = false;
     std::uint64_t loadsAsked_ = 0;  // loads the program asked for
     bool loadsLocalFiles_ = false;
+    bool localDocument_ = false;  // the program's last load was a local file
 
     std::map<std::string, FrameLoad> frames_;
-    // Document requests by request id: the frame and the address (for failures).
-    std::map<std::string, std::pair<std::string, std::string>> documentRequests_;
+    // A document request the engine told of before it was sent.
+    struct DocumentRequest {
+        std::string frameId;
+        std::string url;  // for failures
+        bool userGesture = false;
+    };
+    std::map<std::string, DocumentRequest> documentRequests_;  // by request id
     // Why a frame navigates next, as the engine said before the request.
     std::map<std::string, std::string> navigationReasons_;
     // What the program itself asked the main frame to load next.

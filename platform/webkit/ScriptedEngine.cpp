@@ -3,11 +3,12 @@
 namespace platform::web {
 
 std::optional<bool> ScriptedPage::navigate(const std::string& address, NavigationType type,
-                                           bool isMainFrame) {
+                                           bool isMainFrame, bool userGesture) {
     NavigationAction action;
     action.request = fnd::URLRequest(address);
     action.type = type;
     action.isMainFrame = isMainFrame;
+    action.userGesture = userGesture;
     action.frameId = isMainFrame ? "main" : "frame";
     std::optional<bool> answer;
     client_->pageDecideNavigation(action, [&answer](bool allow) { answer = allow; });

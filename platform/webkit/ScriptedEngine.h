@@ -32,6 +32,7 @@ class ScriptedPage : public WebPage {
     std::string userAgent;
     bool loadsLocalFiles = false;
     bool closed = false;
+    bool abandoned = false;
 
     // --- What the page answers ---
     std::function<std::string(const std::string& script)> scriptAnswer;
@@ -50,11 +51,12 @@ class ScriptedPage : public WebPage {
     std::vector<PageElement> elements;
     std::size_t linesRead = 0;  // lines handed out by readPage, in all
     bool engineEnded = false;   // the engine's process is gone
+    bool stuckProcess = false;  // the page's process answers nothing
 
     // --- The engine's part; each answers the client's decision when it came at once ---
     std::optional<bool> navigate(const std::string& address,
                                  NavigationType type = NavigationType::LinkClicked,
-                                 bool isMainFrame = true);
+                                 bool isMainFrame = true, bool userGesture = false);
     std::optional<bool> respond(const std::string& address, std::optional<std::string> mimeType,
                                 bool isMainFrame = true, int statusCode = 200);
     void startFrame(const std::string& frameId = "main");
@@ -101,6 +103,11 @@ class ScriptedPage : public WebPage {
     std::optional<PageBox> selectPageText(const PageElement& line) override;
     void setUserAgent(const std::string& agent) override { userAgent = agent; }
     void setLoadsLocalFiles(bool loads) override { loadsLocalFiles = loads; }
+    bool stuck() const override { return stuckProcess && !ended(); }
+    void abandon() override {
+        abandoned = true;
+        close();
+    }
     void close() override {
         closed = true;
         loading = false;

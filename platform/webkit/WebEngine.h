@@ -41,6 +41,8 @@ struct NavigationAction {
     NavigationType type = NavigationType::Other;
     bool isMainFrame = true;
     std::string frameId;
+    // A person's tap or key brought it about (a script's own click does not).
+    bool userGesture = false;
 };
 
 // A document response (of any frame) before the engine shows it.
@@ -75,6 +77,8 @@ struct JavaScriptDialog {
     Kind kind = Kind::Alert;
     std::string message;
     std::string defaultPrompt;
+    // When the engine reported it, on the run loop's clock; none: when the client hears of it.
+    std::optional<double> openedAt;
 };
 
 struct BackForwardItem {
@@ -213,6 +217,11 @@ class WebPage {
     // Whether the program's own loads may open local files (file: addresses). Off unless the
     // page's view is there to show a local file.
     virtual void setLoadsLocalFiles(bool loads) = 0;
+    // The page's process let a question wait out its whole bound and has not answered since (an
+    // endless script): a load into the page would wait on that process as well.
+    virtual bool stuck() const = 0;
+    // Gives the page up: its loads under way are cancelled, then it closes.
+    virtual void abandon() = 0;
     // The page is gone; nothing reaches the client after this.
     virtual void close() = 0;
     // The page is closed or its engine ended: it does nothing any more, and a view makes a new

@@ -1,5 +1,7 @@
 #include "platform/webkit/WebView.h"
 
+#include <utility>
+
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -60,10 +62,17 @@ void WebView::failWithoutEngine(const std::string& url) {
     });
 }
 
+bool WebView::replaceStuckPage() {
+    if (!page_ || !page_->stuck()) return false;
+    std::exchange(page_, nullptr)->abandon();
+    return true;
+}
+
 void WebView::loadRequest(const fnd::URLRequest& request) {
     request_ = request;
     stopsAtNavigation_.clear();
     forgetDialogs();
+    replaceStuckPage();
     if (auto* p = page()) {
         p->loadRequest(request);
     } else {
@@ -75,6 +84,7 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
     request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
     stopsAtNavigation_.clear();
     forgetDialogs();
+    replaceStuckPage();
     if (auto* p = page()) {
         p->loadHTMLString(html, baseURL);
     } else {
@@ -89,7 +99,11 @@ void WebView::stopLoading() {
 
 void WebView::reload() {
     stopsAtNavigation_.clear();
-    if (auto* p = page()) p->reload();
+    const bool replaced = replaceStuckPage();
+    auto* p = page();
+    if (!p) return;
+    if (replaced && request_) return p->loadRequest(*request_);
+    p->reload();
 }
 
 bool WebView::isLoading() const {
@@ -122,6 +136,11 @@ void WebView::goForward() {
 
 void WebView::goToBackForwardItem(const BackForwardItem& item) {
     stopsAtNavigation_.clear();
+    // A fresh page has no such entry: it loads the entry's address.
+    if (replaceStuckPage()) {
+        if (auto* p = page()) p->loadRequest(fnd::URLRequest(item.url));
+        return;
+    }
     if (page_) page_->goToBackForwardItem(item.id);
 }
 
@@ -299,8 +318,11 @@ void WebView::pageJavaScriptDialog(const JavaScriptDialog& dialog,
     if (dialog.kind != Kind::Alert) others.push_back("OK");
     // A page that opens one dialog on the heels of another may never stop: the person gets the
     // way out.
-    const double now = fnd::RunLoop::main().now();
-    const bool quick = lastDialogClosedAt_ && now - *lastDialogClosedAt_ <= kQuickDialogSeconds;
+    // Timed from the engine's report: a question that kept the program busy meanwhile does not
+    // count.
+    const double openedAt = dialog.openedAt.value_or(fnd::RunLoop::main().now());
+    const bool quick =
+        lastDialogClosedAt_ && openedAt - *lastDialogClosedAt_ <= kQuickDialogSeconds;
     const long blockIndex = quick ? static_cast<long>(others.size()) + 1 : -1;
     if (quick) others.push_back(kBlockDialogsButtonTitle);
     auto alert = std::make_shared<ui::AlertView>(

@@ -183,6 +183,10 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     void pageTitleChanged(const std::string& title) override;
     void pageProgressChanged(double estimate) override;
 
+    // A page whose process is stuck (an endless script) would hold the next load of its site
+    // too: the program's load goes to a fresh page, the stuck one and its history are given up.
+    // Answers whether the page was replaced.
+    bool replaceStuckPage();
     void updateDocumentSize();
     void forgetDialogs();
     std::string selectedText();
@@ -206,7 +210,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::map<std::string, std::uint64_t> stopsAtNavigation_;  // by frame
     std::optional<double> lastDialogClosedAt_;                // on the run loop's clock
     bool dialogsBlocked_ = false;
-    std::map<std::string, std::string> provisionalURLs_;      // by frame
+    std::map<std::string, std::string> provisionalURLs_;  // by frame
     std::string mainFrameId_;
 };
 

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "platform/foundation/CookieStorage.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/webkit/ChromiumPage.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/TempHome.h"
@@ -37,6 +40,9 @@ struct RecordingClient : WebPageClient {
     std::vector<std::string> started, finished;
     std::vector<WebError> failures;
     std::optional<Credential> credential;
+    std::vector<JavaScriptDialog> dialogs;
+    bool holdDialogs = false;  // the dialog stays open until the test answers `heldDialog`
+    std::function<void(bool, std::string)> heldDialog;
     std::function<bool(const NavigationAction&)> allowNavigation = [](const auto&) { return true; };
 
     void pageDecideNavigation(const NavigationAction& action,
@@ -59,9 +65,13 @@ struct RecordingClient : WebPageClient {
         challenges.push_back(challenge);
         answer(credential);
     }
-    void pageJavaScriptDialog(const JavaScriptDialog&,
+    void pageJavaScriptDialog(const JavaScriptDialog& dialog,
                               std::function<void(bool, std::string)> answer) override {
-        answer(true, {});
+        dialogs.push_back(dialog);
+        if (holdDialogs)
+            heldDialog = std::move(answer);
+        else
+            answer(true, {});
     }
     void pageFrameStartedLoading(const std::string& frame, bool) override {
         started.push_back(frame);
@@ -115,6 +125,8 @@ class ChromiumEngineTest : public ::testing::Test {
             return client_.ended() > before && !page_->isLoading() && page_->mainFrameURL() == url;
         }));
     }
+
+    ChromiumPage& chromiumPage() { return dynamic_cast<ChromiumPage&>(*page_); }
 
     static TempHome* home_;
     static ChromiumEngine* engine_;
@@ -429,6 +441,98 @@ TEST_F(ChromiumEngineTest, LocalFilesAndOtherSchemesAreRefused) {
     page_->setLoadsLocalFiles(true);
     load(address);
     EXPECT_EQ(page_->mainFrameTitle(), "Local");
+}
+
+TEST_F(ChromiumEngineTest, WhatAPageAnswersIsReadWhateverTextItHolds) {
+    // Lone surrogates, which no UTF-8 holds, in the title, the text and a script's result.
+    server_.route("/", HttpReply::bytes("<title>x</title><p id=p>Plain</p><script>"
+                                        "document.title = 'A\\ud800B';"
+                                        "document.getElementById('p').textContent = 'Z\\udc00Y';"
+                                        "</script>",
+                                        "text/html"));
+    load(server_.url("/"));
+    EXPECT_EQ(page_->evaluateScript("'X\\ud83d' + 'Y'"), "X\uFFFDY");
+    EXPECT_EQ(page_->mainFrameTitle(), "A\uFFFDB");
+    const auto lines = page_->readPage(0, 10).lines;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Z\uFFFDY");
+    EXPECT_TRUE(chromiumPage().answering());
+}
+
+TEST_F(ChromiumEngineTest, AScriptDialogOfThePageHoldsNoQuery) {
+    server_.route("/", HttpReply::bytes("<title>Dialog</title><script>"
+                                        "addEventListener('load', function() { setTimeout("
+                                        "function() { alert('Held'); document.title = 'Closed'; },"
+                                        " 0); });</script>",
+                                        "text/html"));
+    client_.holdDialogs = true;
+    load(server_.url("/"));
+    ASSERT_TRUE(waitFor([&] { return client_.heldDialog != nullptr; }));
+    // The page's renderer sits in the dialog: its questions are not waited for, and the engine's
+    // own record answers the title.
+    EXPECT_EQ(page_->evaluateScript("6*7"), "");
+    EXPECT_EQ(page_->mainFrameTitle(), "Dialog");
+    EXPECT_TRUE(chromiumPage().answering());
+    EXPECT_TRUE(client_.dialogs.back().openedAt.has_value());
+    std::exchange(client_.heldDialog, nullptr)(true, {});
+    EXPECT_TRUE(waitFor([&] { return page_->mainFrameTitle() == "Closed"; }));
+    EXPECT_EQ(page_->evaluateScript("6*7"), "42");
+}
+
+TEST_F(ChromiumEngineTest, ALocalFilesPageReachesNoNetwork) {
+    // Every way a script has to send something away, each with the page's address; the address
+    // tells when the awaited ones have been tried.
+    const std::string page = R"(<div id=d>bg</div><script>
+var sink = 'SINK', from = encodeURIComponent(location.href), tries = [];
+function send(kind) { return sink + kind + '&' + from; }
+tries.push(new Promise(function(done) {
+  var i = new Image(); i.onload = i.onerror = done; i.src = send('img'); }));
+tries.push(fetch(send('fetch'), {mode: 'no-cors'}).catch(function() {}));
+tries.push(new Promise(function(done) {
+  var x = new XMLHttpRequest(); x.onloadend = done; x.open('GET', send('xhr')); x.send(); }));
+tries.push(new Promise(function(done) {
+  var w = new WebSocket(send('socket').replace(/^http/, 'ws')); w.onerror = w.onclose = done; }));
+tries.push(new Promise(function(done) {
+  var code = 'fetch(' + JSON.stringify(send('worker')) +
+             ', {mode: "no-cors"}).catch(function() {}).then(function() { postMessage(1); })';
+  var w = new Worker(URL.createObjectURL(new Blob([code])));
+  w.onmessage = w.onerror = done; }));
+navigator.sendBeacon(send('beacon'), 'x');
+document.getElementById('d').style.background = 'url(' + send('css') + ')';
+Promise.all(tries).then(function() { location.hash = 'tried'; });
+</script>)";
+    const std::string sink = server_.url("/sink?");
+    std::string written = page;
+    written.replace(written.find("SINK"), 4, sink);
+    server_.route("/sink", HttpReply::status(204));
+    server_.route("/page", HttpReply::bytes(written, "text/html"));
+    const auto file = home_->writeFile("Documents/away.html", written);
+    const auto reached = [&](const std::string& from) {
+        std::set<std::string> kinds;
+        for (const auto& request : server_.requests()) {
+            const auto at = request.target.find("&" + from);
+            if (request.target.starts_with("/sink?") && at != std::string::npos)
+                kinds.insert(request.target.substr(6, at - 6));
+        }
+        return kinds;
+    };
+    const auto tried = [&] { return page_->mainFrameURL().ends_with("#tried"); };
+    page_->setLoadsLocalFiles(true);
+    load("file://" + file.string());
+    ASSERT_TRUE(waitFor(tried));
+    // Over the web the same page reaches the server every way: the local file's rule stays
+    // with it.
+    load(server_.url("/page"));
+    ASSERT_TRUE(waitFor(tried));
+    // The server is looked at every tenth of a second until the sent ones are in.
+    const auto look = fnd::RunLoop::main().scheduleTimer(0.1, true, [](fnd::Timer&) {});
+    const std::set<std::string> sent{"img", "fetch", "xhr", "socket", "worker", "beacon"};
+    EXPECT_TRUE(waitFor([&] {
+        const auto kinds = reached("http");
+        return std::includes(kinds.begin(), kinds.end(), sent.begin(), sent.end());
+    })) << testing::PrintToString(reached("http"));
+    look->invalidate();
+    EXPECT_EQ(reached("file"), std::set<std::string>{});
 }
 
 }  // namespace

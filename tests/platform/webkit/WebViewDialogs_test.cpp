@@ -25,7 +25,8 @@ class WebViewDialogs : public ::testing::Test {
     // The page opens a dialog; its answer lands in `answers`.
     void open(Kind kind) {
         engine->lastPage()->client().pageJavaScriptDialog(
-            {kind, "Again!", ""}, [this](bool accept, std::string) { answers.push_back(accept); });
+            {kind, "Again!", "", std::nullopt},
+            [this](bool accept, std::string) { answers.push_back(accept); });
     }
     // The buttons of the dialog on screen; none when none shows.
     static std::vector<std::string> shownButtons() {
@@ -86,6 +87,19 @@ TEST_F(WebViewDialogs, ADialogOnTheHeelsOfTheLastOneOffersToBlockTheRest) {
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
     open(Kind::Confirm);
     EXPECT_FALSE(ui::AlertView::visibleAlert());
+}
+
+TEST_F(WebViewDialogs, ADialogIsTimedFromWhenThePageOpenedIt) {
+    open(Kind::Alert);
+    tap("OK");
+    const double closedAt = time.now();
+    // The page opened its next dialog at once, but the program heard of it long after (busy
+    // with a question of its own meanwhile).
+    time.runFor(WebView::kQuickDialogSeconds + 5);
+    JavaScriptDialog dialog{Kind::Alert, "Again!", "", closedAt};
+    engine->lastPage()->client().pageJavaScriptDialog(
+        dialog, [this](bool accept, std::string) { answers.push_back(accept); });
+    EXPECT_EQ(shownButtons(), (std::vector<std::string>{"OK", WebView::kBlockDialogsButtonTitle}));
 }
 
 }  // namespace
