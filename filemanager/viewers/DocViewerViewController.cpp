@@ -99,8 +99,9 @@ class DocumentWebView : public web::WebView {
         const bool opened = (request() && address == withoutFragment(request()->URL())) ||
                             address == "about:blank" || address == "about:srcdoc";
         if (opened) return WebView::decidePolicyForNavigationAction(action);
+        // Only a person's tap: a script's click is the document's own doing.
         if (action.isMainFrame && action.type == web::NavigationType::LinkClicked &&
-            isWebAddress(address))
+            action.userGesture && isWebAddress(address))
             openInBrowser(action.request.URL());
         return false;
     }

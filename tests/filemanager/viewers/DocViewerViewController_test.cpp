@@ -127,9 +127,9 @@ TEST_F(DocViewer, TheFileIsLoadedAndATypeTheEngineCannotShowGetsTheReplacementPa
     EXPECT_TRUE(page().htmlLoads.empty());
 }
 
-// A document cannot take the viewer anywhere: not by a refresh, a script or a window of its
-// own, not to the program's files nor to the web. A web link the person taps opens in the
-// browser.
+// A document cannot take the viewer anywhere: not by a refresh, a script (also its click on a
+// link) or a window of its own, not to the program's files nor to the web. A web link the person
+// taps opens in the browser.
 TEST_F(DocViewer, ShowsTheDocumentItOpenedAndNothingElse) {
     std::vector<std::string> toBrowser;
     auto& center = platform::fnd::NotificationCenter::defaultCenter();
@@ -142,27 +142,29 @@ TEST_F(DocViewer, ShowsTheDocumentItOpenedAndNothingElse) {
         std::string address;
         web::NavigationType type;
         bool isMainFrame;
+        bool tapped;
         bool allowed;
         bool inBrowser;
     };
     using Type = web::NavigationType;
     const Case cases[] = {
-        {own, Type::Other, true, true, false},
-        {own + "#part", Type::LinkClicked, true, true, false},
-        {"about:blank", Type::Other, false, true, false},
-        {"file:///etc/passwd", Type::Other, true, false, false},
-        {credentials, Type::LinkClicked, true, false, false},
-        {credentials, Type::Other, false, false, false},
-        {"http://remote.test/phish", Type::Other, true, false, false},
-        {"https://remote.test/page", Type::FormSubmitted, true, false, false},
-        {"https://remote.test/page", Type::LinkClicked, false, false, false},
-        {"https://remote.test/page", Type::LinkClicked, true, false, true},
-        {"javascript:alert(1)", Type::LinkClicked, true, false, false},
+        {own, Type::Other, true, false, true, false},
+        {own + "#part", Type::LinkClicked, true, true, true, false},
+        {"about:blank", Type::Other, false, false, true, false},
+        {"file:///etc/passwd", Type::Other, true, false, false, false},
+        {credentials, Type::LinkClicked, true, true, false, false},
+        {credentials, Type::Other, false, false, false, false},
+        {"http://remote.test/phish", Type::Other, true, false, false, false},
+        {"https://remote.test/page", Type::FormSubmitted, true, true, false, false},
+        {"https://remote.test/page", Type::LinkClicked, false, true, false, false},
+        {"https://remote.test/page", Type::LinkClicked, true, false, false, false},
+        {"https://remote.test/page", Type::LinkClicked, true, true, false, true},
+        {"javascript:alert(1)", Type::LinkClicked, true, true, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
+        SCOPED_TRACE(c.address + (c.tapped ? " tapped" : ""));
         toBrowser.clear();
-        EXPECT_EQ(page().navigate(c.address, c.type, c.isMainFrame), c.allowed);
+        EXPECT_EQ(page().navigate(c.address, c.type, c.isMainFrame, c.tapped), c.allowed);
         EXPECT_EQ(toBrowser,
                   c.inBrowser ? std::vector<std::string>{c.address} : std::vector<std::string>{});
     }
