@@ -611,6 +611,9 @@ TEST_F(FilesProgramTest, ASlideshowEndsOnTheLastPhotoWhichIsDeletedAndAnImageGoe
         "tap \"Add to Photos\"\n"
         "wait 2\n");
     EXPECT_THAT(finished.out, HasSubstr("title \"3 of 3\""));
+    // The sheet's own entry shows with its picture.
+    EXPECT_THAT(finished.out, HasSubstr("sheet \"\"\nsheet-button \"Delete\" image \"Delete\"\n"
+                                        "sheet-button \"Cancel\" cancel\n"));
     // The photo the sheet deletes is named on the screen.
     const auto shown = screens(finished.out);
     const auto last = std::find_if(shown.begin(), shown.end(), [](const std::string& screen) {
