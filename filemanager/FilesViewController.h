@@ -330,6 +330,7 @@ class FilesViewController : public platform::ui::ViewController,
     void openFolderRow(const std::shared_ptr<FolderItem>& folder);
     void layoutForOrientation();
     void placeEditToolbar();
+    void placeEditToolbarOffscreen();
     void setEditMode(bool on);
     std::shared_ptr<FilesTableViewCell> listingCell(platform::ui::TableView& table,
                                                     std::size_t row);

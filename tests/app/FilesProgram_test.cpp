@@ -266,6 +266,43 @@ TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
     EXPECT_THAT(screen, HasSubstr("row \"doc.pdf\""));
 }
 
+// The edit toolbar shows only in edit mode, however the screen has turned meanwhile: left in one
+// orientation and turned to the other, the list ends without it, and Edit brings it back
+// working.
+TEST_F(FilesProgramTest, TheEditToolbarShowsOnlyInEditModeWhicheverWayTheScreenTurns) {
+    write("a.txt", "a");
+    write("b.txt", "b");
+    for (const auto& [first, second] :
+         {std::pair{"landscape", "portrait"}, std::pair{"portrait", "landscape"}}) {
+        SCOPED_TRACE(first);
+        // One screen is printed at the start and one after each line.
+        const auto finished = start(std::string("tap \"Files\"\n") + "rotate " + first +
+                                    "\n"
+                                    "tap \"Edit\"\n"
+                                    "tap \"Done\"\n"
+                                    "rotate " +
+                                    second +
+                                    "\n"
+                                    "rotate " +
+                                    first +
+                                    "\n"
+                                    "rotate " +
+                                    second +
+                                    "\n"
+                                    "tap \"Edit\"\n"
+                                    "tap \"Select All\"\n");
+        const auto shown = screens(finished.out);
+        ASSERT_EQ(shown.size(), 10u) << finished.out;
+        for (const std::size_t outside : {4, 5, 6, 7}) {
+            EXPECT_THAT(shown[outside], HasSubstr("bar-button \"Edit\"\n")) << outside;
+            EXPECT_THAT(shown[outside], Not(HasSubstr("Select All"))) << outside;
+            EXPECT_THAT(shown[outside], Not(HasSubstr("item(s) selected"))) << outside;
+        }
+        EXPECT_THAT(shown[9], HasSubstr("bar-button \"Select None\"\n"));
+        EXPECT_THAT(shown[9], HasSubstr("label \"2 item(s) selected\"\n"));
+    }
+}
+
 // Holds every opening of one file while asked to (a fanotify permission watch, which needs the
 // administrator's rights), as a slow disk or a large file would, and lets them go on when told.
 class HeldOpens {
