@@ -23,6 +23,7 @@
 #include "platform/foundation/ConfinedFolder.h"
 #include "platform/foundation/JobTemporaries.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/support/media/VideoFiles.h"
@@ -33,8 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-const fs::path kZipFixtures = fs::path(CORVANELLA_FIXTURES_DIR) / "zip";
 
 class FilesProgramTest : public ProgramTest {
   protected:
@@ -100,7 +99,7 @@ TEST_F(FilesProgramTest, AFileIsRenamedMovedThroughTheFolderPickerAndDeleted) {
 TEST_F(FilesProgramTest, ArchivesAreUnpackedFromTheFilesTabOneWithItsPassword) {
     fs::create_directories(documents());
     for (const char* archive : {"nested.zip", "encrypted.zip"})
-        fs::copy_file(kZipFixtures / archive, documents() / archive);
+        fs::copy_file(fixturePath(std::string("zip/") + archive), documents() / archive);
 
     // A job's progress dialog shows until it ended: the screen then ends with the rows.
     const auto idle = [](const std::string& rows) { return rows + "button \"Play\"\n\n"; };
