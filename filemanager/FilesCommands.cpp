@@ -43,7 +43,6 @@ constexpr double kTabletReloadDelay = 0.2;
 constexpr double kPhoneReloadDelay = 0.5;
 constexpr double kHighlightCellDelay = 0.1;
 constexpr double kPlaylistDeleteDelay = 0.5;
-constexpr double kOffscreen = 200;
 constexpr const char* kDeleteQuestion = "Are you sure you want to delete the selected file(s)?";
 // Used as they stand, without the string table.
 constexpr const char* kNewSoundRecording = "New Sound Recording";
@@ -72,22 +71,11 @@ void FilesViewController::editBarButtonTapped() {
 void FilesViewController::setEditMode(bool on) {
     isEditModeFlag_ = on;
     ui::View::animateWithDuration(kEditAnimation, [this, on] {
-        const ui::Rect bounds = view()->bounds();
-        const double stripHeight = selectedLabelContainerView_->frame().height();
-        if (on) {
-            editBarButton_->setTitle(ui::localizedString("Done"));
+        editBarButton_->setTitle(ui::localizedString(on ? "Done" : "Edit"));
+        if (on)
             placeEditToolbar();
-        } else {
-            editBarButton_->setTitle(ui::localizedString("Edit"));
-            ui::Rect table = mainTableView_->frame();
-            table.size.height += filesToolBar_->frame().height() + stripHeight;
-            mainTableView_->setFrame(table);
-            ui::Rect toolbar = filesToolBar_->frame();
-            toolbar.origin.y = bounds.height() + kOffscreen;
-            filesToolBar_->setFrame(toolbar);
-            selectedLabelContainerView_->setFrame(
-                {{0, toolbar.origin.y}, {toolbar.width(), stripHeight}});
-        }
+        else
+            placeEditToolbarOffscreen();
     });
     isCheckedAllFlag_ = false;
     for (const auto& record : *itemsArray_) setSelected(record, false);

@@ -8,6 +8,7 @@
 #include "core/settings/SettingsManager.h"
 #include "core/util/AlertAdditions.h"
 #include "core/views/ProgressIOSAlertView.h"
+#include "core/views/VLActivityIndicator.h"
 #include "filemanager/FileAlerts.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FileTypeGroups.h"
@@ -217,12 +218,16 @@ void showWrongPDFPasswordAlert() {
 void FilesViewController::readPDFOffMainThread(std::function<PDFStep()> work) {
     const std::uint64_t generation = ++pdfReadingGeneration_;
     const std::weak_ptr<FilesViewController> weak = self();
+    VLActivityIndicator::currentIndicator()->displayActivity(ui::localizedString("Opening..."));
     fnd::Thread::detach(
         [weak, generation, work = std::move(work)] {
             PDFStep step = work();
             fnd::RunLoop::main().post([weak, generation, step = std::move(step)] {
                 const auto screen = weak.lock();
-                if (screen && screen->pdfReadingGeneration_ == generation) step(*screen);
+                // A newer reading keeps the notice until it has its own answer.
+                if (screen && screen->pdfReadingGeneration_ != generation) return;
+                VLActivityIndicator::currentIndicator()->hide();
+                if (screen) step(*screen);
             });
         },
         "PDF reading");

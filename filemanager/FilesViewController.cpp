@@ -194,16 +194,8 @@ void FilesViewController::viewDidLoad() {
     hightLightCellIndex_ = -1;
     isEditModeFlag_ = false;
 
-    const ui::Rect bounds = view()->bounds();
-    ui::Rect toolbar = filesToolBar_->frame();
-    toolbar.origin.y = bounds.height() + kToolbarOffscreen;
-    filesToolBar_->setFrame(toolbar);
     filesToolBar_->setHidden(false);
-    mainTableView_->setFrame(
-        {mainTableView_->frame().origin, {mainTableView_->frame().width(), bounds.height()}});
-    selectedLabelContainerView_->setFrame(
-        {{selectedLabelContainerView_->frame().origin.x, toolbar.origin.y},
-         {toolbar.width(), kSelectionStripHeight}});
+    placeEditToolbarOffscreen();
 
     checkAllImage_ = ui::Image::imageNamed("IsSelected_toolbar.png");
     unCheckAllImage_ = ui::Image::imageNamed("NotSelected_toolbar.png");
@@ -300,7 +292,11 @@ void FilesViewController::layoutForOrientation() {
             break;
     }
     if (!itemWillBeMovedFlag_) mainTableView_->reloadData();
-    if (isEditModeFlag_) placeEditToolbar();
+    // Outside edit mode too: a view grown taller by the rotation would bring the toolbar in.
+    if (isEditModeFlag_)
+        placeEditToolbar();
+    else
+        placeEditToolbarOffscreen();
 }
 
 // The edit toolbar at the bottom of the view, the selection strip above it, the table above both.
@@ -314,6 +310,19 @@ void FilesViewController::placeEditToolbar() {
         {{0, toolbar.origin.y - stripHeight}, {toolbar.width(), stripHeight}});
     mainTableView_->setFrame(
         {{0, 0}, {mainTableView_->frame().width(), toolbar.origin.y - stripHeight}});
+}
+
+// Outside edit mode: the toolbar below the bottom of the view, the strip at its top edge, the
+// table the view's full height.
+void FilesViewController::placeEditToolbarOffscreen() {
+    const ui::Rect bounds = view()->bounds();
+    ui::Rect toolbar = filesToolBar_->frame();
+    toolbar.origin.y = bounds.height() + kToolbarOffscreen;
+    filesToolBar_->setFrame(toolbar);
+    selectedLabelContainerView_->setFrame(
+        {{0, toolbar.origin.y}, {toolbar.width(), selectedLabelContainerView_->frame().height()}});
+    mainTableView_->setFrame(
+        {mainTableView_->frame().origin, {mainTableView_->frame().width(), bounds.height()}});
 }
 
 // ---- Sheets, alerts, pushes ------------------------------------------------------------------

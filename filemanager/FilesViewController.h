@@ -330,6 +330,7 @@ class FilesViewController : public platform::ui::ViewController,
     void openFolderRow(const std::shared_ptr<FolderItem>& folder);
     void layoutForOrientation();
     void placeEditToolbar();
+    void placeEditToolbarOffscreen();
     void setEditMode(bool on);
     std::shared_ptr<FilesTableViewCell> listingCell(platform::ui::TableView& table,
                                                     std::size_t row);
@@ -391,7 +392,8 @@ class FilesViewController : public platform::ui::ViewController,
     void openPDF(const std::shared_ptr<FileItem>& item);
     // A PDF file may be large, and reading even its structure takes time: `work` runs on a
     // worker and the step it answers then runs here on the main thread, unless a newer
-    // reading has been started meanwhile or the screen has gone.
+    // reading has been started meanwhile or the screen has gone. Meanwhile the screen says that
+    // the file is opening.
     using PDFStep = std::function<void(FilesViewController&)>;
     void readPDFOffMainThread(std::function<PDFStep()> work);
     static void _copyFileItemFromOtherApp(const std::weak_ptr<FilesViewController>& screen,

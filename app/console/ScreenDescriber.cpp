@@ -188,8 +188,10 @@ class Walker {
         add("sheet", sheet.title(), 0);
         for (long i = 0; i < sheet.numberOfButtons(); ++i) {
             auto& button = add("sheet-button", sheet.buttonTitleAtIndex(i), 0);
-            if (i == sheet.destructiveButtonIndex()) button.details = " destructive";
-            if (i == sheet.cancelButtonIndex()) button.details = " cancel";
+            if (const auto label = imageLabel(sheet.buttonImageAtIndex(i).get()); !label.empty())
+                button.details = " image " + quoteText(label);
+            if (i == sheet.destructiveButtonIndex()) button.details += " destructive";
+            if (i == sheet.cancelButtonIndex()) button.details += " cancel";
             button.tap = [weak = weakOf(sheet), i] {
                 const auto s = weak.lock();
                 return s && s->simulateButtonTap(i);

@@ -32,6 +32,8 @@ constexpr double kReloadDelay = 0.5;
 // A header title is wrapped to the table's width less this, and padded by the header margin.
 constexpr double kHeaderTitleInset = 38;
 constexpr double kHeaderMargin = 15;
+// The most the screen takes in a popover.
+constexpr ui::Size kPopoverFit{320, 2000};
 
 std::shared_ptr<ui::TableViewCell> reusableCell(ui::TableView& table, const std::string& type,
                                                 ui::TableViewCellStyle style) {
@@ -146,12 +148,17 @@ void OPTNAppSettingsViewController::viewDidLoad() {
                                         ui::kViewAutoresizingFlexibleHeight);
     mainTableView_->setDataSource(this);
     mainTableView_->setDelegate(this);
+    if (UtilitiesManager::sharedInstance().is_iPad())
+        mainTableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLineEtched);
     view()->addSubview(mainTableView_);
 }
 
 void OPTNAppSettingsViewController::viewWillAppear(bool animated) {
     refreshDiskSpaceString();
     mainTableView_->reloadData();
+    // In a popover: what fits into a phone's width and 2000 points, the rows' own height.
+    setPreferredContentSize(
+        {kPopoverFit.width, std::min(mainTableView_->contentSize().height, kPopoverFit.height)});
     mainTableView_->setTableHeaderView(nullptr);
     if (auto* navigation = navigationController()) navigation->setDelegate(this);
     if (showDoneButton_) {

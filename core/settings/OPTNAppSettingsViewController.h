@@ -4,7 +4,8 @@
 // "kAppSettingChanged" (object the key, user info {key: new value}), opens value lists and
 // child panes, and hands action rows and panes that name a screen to its delegate, the settings
 // service. Under its last section it shows the version and the disk space; under section 3 of
-// the root pane, the Wi-Fi sharing hint.
+// the root pane, the Wi-Fi sharing hint. On a tablet its separators are single etched lines; in a
+// popover it takes a phone's width and its rows' height, 2000 points at most.
 //
 // The root instance comes from the main interface file (no Done button); instances made by code
 // show a Done button. Child panes and the value list are made once and reused. Main thread

@@ -48,7 +48,6 @@ void UtilitiesManager::setup() {
     isIOS_7_ = isCurrentOSVersionLastestOrEqualTo("7.0");
     isIOS_8_ = isCurrentOSVersionLastestOrEqualTo("8.0");
     isIOS_9_ = isCurrentOSVersionLastestOrEqualTo("9.0");
-    is_iPad_ = ui::Device::currentDevice().userInterfaceIdiom() == ui::UserInterfaceIdiom::Tablet;
 
     cellSelectedImage_ = ui::Image::imageNamed("IsSelected.png");
     cellUnSelectedImage_ = ui::Image::imageNamed("NotSelected.png");
@@ -59,6 +58,10 @@ void UtilitiesManager::setup() {
     tableHeaderButtonDisabledImage_ = stretchableFromMiddle("genius_refresh_button_disabled.png");
 
     setRestrictedWebsitesArrayWithArray(std::nullopt);
+}
+
+bool UtilitiesManager::is_iPad() const {
+    return ui::Device::currentDevice().userInterfaceIdiom() == ui::UserInterfaceIdiom::Tablet;
 }
 
 bool UtilitiesManager::isCurrentOSVersionLastestOrEqualTo(std::string_view version) {

@@ -94,7 +94,9 @@ class UtilitiesManager {
     bool isIOS_7() const { return isIOS_7_; }
     bool isIOS_8() const { return isIOS_8_; }
     bool isIOS_9() const { return isIOS_9_; }
-    bool is_iPad() const { return is_iPad_; }
+    // The device's own kind, chosen at start; asked each time, so that nothing made earlier
+    // keeps another.
+    bool is_iPad() const;
     // Written by the ringtone maker's thread, read by the background keep-alive.
     bool isRingtoneCreationInProgress() const { return isRingtoneCreationInProgress_.load(); }
     void setRingtoneCreationInProgress(bool inProgress) {
@@ -126,7 +128,6 @@ class UtilitiesManager {
     bool isIOS_7_ = false;
     bool isIOS_8_ = false;
     bool isIOS_9_ = false;
-    bool is_iPad_ = false;
     std::atomic<bool> isRingtoneCreationInProgress_{false};
     StretchableImageRef tableHeaderButtonNormalImage_;
     StretchableImageRef tableHeaderButtonPressedImage_;

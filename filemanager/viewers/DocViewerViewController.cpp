@@ -149,6 +149,7 @@ DocViewerViewController::~DocViewerViewController() {
 
 void DocViewerViewController::viewDidLoad() {
     ViewController::viewDidLoad();
+    setHidesBottomBarWhenPushed(true);
     const ui::Rect bounds = view()->bounds();
     auto webView = web::WebView::make<DocumentWebView>(bounds);
     webView->onScroll = [this] { scrollOffsetChanged(); };

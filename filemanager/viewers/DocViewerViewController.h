@@ -8,6 +8,7 @@
 // show gets a page that says so. The view shows the document it loaded and nothing else: the
 // document cannot take it elsewhere (a refresh, a script, a window of its own); a web link the
 // person taps opens in the Browser tab instead.
+// While it is pushed the tab bar is hidden.
 // Ringtone and subtitle files show their tutorial page of the maker's site instead, when the
 // remote option asks for it. It turns to every orientation and lays its slider and search bar
 // out again a moment after a rotation. On a tablet the action sheet and the print options come

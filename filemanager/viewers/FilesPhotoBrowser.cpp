@@ -74,7 +74,11 @@ void FilesPhotoBrowser::willShowGridOrActions() {
 }
 
 std::vector<ui::BrowserActivity> FilesPhotoBrowser::applicationActivities() {
-    return {{PhotosDeleteActivity::kActivityType, PhotosDeleteActivity::kActivityTitle}};
+    auto image = ui::Image::imageNamed(PhotosDeleteActivity::kActivityImage);
+    // The picture says what the entry does.
+    if (image) image->setAccessibilityLabel(PhotosDeleteActivity::kActivityTitle);
+    return {{PhotosDeleteActivity::kActivityType, PhotosDeleteActivity::kActivityTitle,
+             std::move(image)}};
 }
 
 void FilesPhotoBrowser::didCompleteActivity(const std::string& activityType) {

@@ -218,7 +218,9 @@ URL URL::fileURLWithPath(std::string_view path) {
         absolute = (std::filesystem::current_path(ignored) / absolute).string();
     if (!absolute.starts_with('/')) absolute.insert(0, "/");  // no current folder to be had
     std::string escaped = "file://";
-    for (const char c : absolute) {
+    for (std::size_t i = 0; i < absolute.size(); ++i) {
+        const char c = absolute[i];
+        if (c == '/' && i > 0 && absolute[i - 1] == '/') continue;
         const bool keep = isUnreserved(c) || isSubDelim(c) || c == ':' || c == '@' || c == '/';
         escaped += keep ? std::string(1, c) : stringByAddingPercentEscapesForQueryValue({&c, 1});
     }

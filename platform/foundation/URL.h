@@ -19,8 +19,9 @@ class URL {
     // other non-ASCII bytes are percent-escaped, then the strict parse applies.
     static std::optional<URL> fromInternationalString(std::string_view text);
 
-    // "file://" and the absolute form of `path` (relative to the current folder), escaped.
-    // A trailing "/" is kept as given; the file system is not consulted.
+    // "file://" and the absolute form of `path` (relative to the current folder), escaped, its
+    // repeated separators made one ("a//b" is "a/b", as the file system reads it). A trailing
+    // "/" is kept as given; the file system is not consulted.
     static URL fileURLWithPath(std::string_view path);
 
     // `relative` (a strict reference) resolved against `base`, which needs a scheme.

@@ -130,6 +130,11 @@ std::optional<std::string> DAVConnection::resourcePath(std::string_view target) 
     return DocumentRoot::relativePath(*decoded);
 }
 
+bool DAVConnection::targetNamesFolder(std::string_view target) {
+    const auto decoded = decodedPathOfTarget(target);
+    return decoded && DocumentRoot::namesFolder(*decoded);
+}
+
 std::string DAVConnection::hrefForPath(const std::string& path, bool folder) const {
     std::string href = "/" + percentEscapedPath(path);
     if (folder && href.back() != '/') href += '/';
@@ -149,9 +154,12 @@ std::shared_ptr<HTTPResponse> DAVConnection::httpResponseForMethodURI(const std:
     if (method == "PUT") return putResponse();
     const auto path = resourcePath(uri);
     if (!path) return status(403);
+    if (method == "MKCOL") return mkcolResponse(*path);
+    // "/a.txt/" asks for a folder: the file a.txt is not it, and is neither read nor changed.
+    if (targetNamesFolder(uri) && root().exists(*path) && !root().isFolder(*path))
+        return status(404);
     if (method == "GET" || method == "HEAD") return getResponse(*path);
     if (method == "DELETE") return deleteResponse(*path);
-    if (method == "MKCOL") return mkcolResponse(*path);
     if (method == "COPY" || method == "MOVE") return copyOrMoveResponse(*path, method == "MOVE");
     if (method == "PROPFIND") return propfindResponse(*path);
     if (method == "PROPPATCH") return proppatchResponse(*path);
@@ -271,6 +279,11 @@ void DAVConnection::preparePut() {
         putRefusal_ = 405;
         return;
     }
+    // A folder's address never becomes a file, nor replaces one.
+    if (targetNamesFolder(request().uri)) {
+        putRefusal_ = 409;
+        return;
+    }
     if (!root().isFolder(parentOf(*path))) {
         putRefusal_ = 409;
         return;
@@ -328,8 +341,12 @@ std::shared_ptr<HTTPResponse> DAVConnection::copyOrMoveResponse(const std::strin
     // Onto itself, into itself or onto an ancestor: checked before anything is removed.
     if (destination->empty() || isAtOrBelow(*destination, path) || isAtOrBelow(path, *destination))
         return status(403);
-    const std::string depth = request().headers.value("Depth").value_or("infinity");
     const bool folder = root().isFolder(path);
+    // A file is never put at a folder's address ("/b/"), nor over a file named so.
+    if (targetNamesFolder(*destinationTarget) &&
+        (!folder || (root().exists(*destination) && !root().isFolder(*destination))))
+        return status(409);
+    const std::string depth = request().headers.value("Depth").value_or("infinity");
     if (folder && depth != "infinity" && (move || depth != "0")) return status(400);
     if (!root().isFolder(parentOf(*destination))) return status(409);
     const std::size_t destinationDepth = DocumentRoot::depthOf(*destination);
@@ -513,7 +530,9 @@ std::shared_ptr<HTTPResponse> DAVConnection::lockResponse(const std::string& pat
     const std::string depth = request().headers.value("Depth").value_or("infinity");
     if (depth != "0" && depth != "infinity") return status(400);
     const bool unmapped = !root().exists(path);
-    if (unmapped && !root().isFolder(parentOf(path))) return status(409);
+    // Locking an unmapped name makes an empty file there, which a folder's address never is.
+    if (unmapped && (!root().isFolder(parentOf(path)) || targetNamesFolder(request().uri)))
+        return status(409);
     if (unmapped && DocumentRoot::depthOf(path) > kDeepestPath) return status(403);
     if (const auto refusal =
             conditionRefusal(path, {unmapped ? std::vector{path} : std::vector<std::string>{}, {}}))

@@ -48,6 +48,8 @@ class DAVConnection : public HTTPConnection {
     // The path below the document root (DocumentRoot's form, "" for the root) that a request
     // target or a Destination's path names; nullopt when it does not decode or leads outside.
     std::optional<std::string> resourcePath(std::string_view target) const;
+    // Whether a request target or a Destination's path can only name a folder ("/a/", "/a/.").
+    static bool targetNamesFolder(std::string_view target);
 
   private:
     std::shared_ptr<HTTPResponse> getResponse(const std::string& path);

@@ -282,6 +282,11 @@ std::string DocumentRoot::newUploadTemporaryName() {
     return name;
 }
 
+bool DocumentRoot::namesFolder(std::string_view path) {
+    const std::string_view last = path.substr(path.rfind('/') + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
 std::optional<std::string> DocumentRoot::relativePath(std::string_view path) {
     std::vector<std::string_view> components;
     std::size_t start = 0;

@@ -56,6 +56,9 @@ class DocumentRoot {
 
     // The lexical form of a client's path ("a/b", "" for the root); nullopt when refused.
     static std::optional<std::string> relativePath(std::string_view path);
+    // Whether a client's path can only name a folder: it ends in "/" or its last component is
+    // "." or ".." ("a/", "a/.", "a/..", the root). Nothing is ever written as a file there.
+    static bool namesFolder(std::string_view path);
     // Whether `name` has the form of a server temporary's name.
     static bool isUploadTemporaryName(std::string_view name);
     // A fresh such name: ".upload-" and six random letters or digits.

@@ -85,4 +85,16 @@ bool ActionSheet::simulateButtonTap(long buttonIndex) {
     return true;
 }
 
+std::shared_ptr<Image> ActionSheet::buttonImageAtIndex(long buttonIndex) const {
+    const auto found = buttonImages_.find(buttonIndex);
+    return found == buttonImages_.end() ? nullptr : found->second;
+}
+
+void ActionSheet::setButtonImageAtIndex(long buttonIndex, std::shared_ptr<Image> image) {
+    if (image)
+        buttonImages_[buttonIndex] = std::move(image);
+    else
+        buttonImages_.erase(buttonIndex);
+}
+
 }  // namespace platform::ui

@@ -7,6 +7,7 @@
 // sends only the two dismiss calls. Everything happens at once. Main thread only.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ namespace platform::ui {
 
 class ActionSheet;
 class BarButtonItem;
+class Image;
 class TabBar;
 class Toolbar;
 
@@ -77,6 +79,10 @@ class ActionSheet : public View, public ButtonList {
 
     bool simulateButtonTap(long buttonIndex);
 
+    // The picture shown beside a button's title (a share sheet's activity); nullptr for none.
+    std::shared_ptr<Image> buttonImageAtIndex(long buttonIndex) const;
+    void setButtonImageAtIndex(long buttonIndex, std::shared_ptr<Image> image);
+
   private:
     void present(Origin origin);
 
@@ -86,6 +92,7 @@ class ActionSheet : public View, public ButtonList {
     std::optional<Origin> origin_;
     Handler clickedHandler_;
     Handler didDismissHandler_;
+    std::map<long, std::shared_ptr<Image>> buttonImages_;
 };
 
 }  // namespace platform::ui

@@ -210,9 +210,11 @@ void Application::attemptRotationToAllowedOrientation() {
     const auto window = keyWindow();
     if (!window || !window->rootViewController()) return;
     const auto allowed = allowedOrientations(*window);
-    if (!allowed || *allowed == 0 || (*allowed & maskOfOrientation(statusBarOrientation_))) return;
+    if (!allowed || *allowed == 0) return;
+    // The device held upright after a landscape-only spell: the interface turns back with it.
     auto target = interfaceOrientationOfDevice(Device::currentDevice().orientation());
     if (!target || !(*allowed & maskOfOrientation(*target))) {
+        if (*allowed & maskOfOrientation(statusBarOrientation_)) return;
         for (const auto candidate :
              {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
               InterfaceOrientation::LandscapeRight, InterfaceOrientation::PortraitUpsideDown})
@@ -221,7 +223,7 @@ void Application::attemptRotationToAllowedOrientation() {
                 break;
             }
     }
-    rotateInterface(*window, *target);
+    if (*target != statusBarOrientation_) rotateInterface(*window, *target);
 }
 
 std::optional<InterfaceOrientationMask> Application::allowedOrientations(Window& window) {

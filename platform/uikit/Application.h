@@ -179,8 +179,9 @@ class Application : public Responder {
     // Called by Device: turns the interface when the screen on top allows the orientation.
     void deviceOrientationDidChange(DeviceOrientation orientation);
     // Called when a full-screen controller comes or goes: the screen on top and the delegate are
-    // asked again which orientations they allow, and an interface in one they no longer allow
-    // turns to the device's orientation when that is allowed, else to the first allowed one.
+    // asked again which orientations they allow, and the interface turns to the device's
+    // orientation when that is allowed; otherwise an interface in one they no longer allow turns
+    // to the first allowed one.
     void attemptRotationToAllowedOrientation();
 
   private:

@@ -123,7 +123,8 @@ void PhotoBrowser::showActions() {
         photo && !photo->caption.empty() ? std::optional(photo->caption) : std::nullopt};
     activitySheet_ = std::make_shared<ActionSheet>("", this);
     for (const auto& activity : shownActivities_)
-        activitySheet_->addButtonWithTitle(activity.activityTitle);
+        activitySheet_->setButtonImageAtIndex(
+            activitySheet_->addButtonWithTitle(activity.activityTitle), activity.activityImage);
     activitySheet_->setCancelButtonIndex(
         activitySheet_->addButtonWithTitle(localizedString("Cancel")));
     activitySheet_->showInView(view());

@@ -24,10 +24,11 @@ class Label;
 class PhotoBrowser;
 class Toolbar;
 
-// One of the application's own entries of the share sheet.
+// One of the application's own entries of the share sheet, shown by its title and image.
 struct BrowserActivity {
     std::string activityType;
     std::string activityTitle;
+    std::shared_ptr<Image> activityImage = nullptr;
 };
 
 // One photo: the file it is read from and the caption shown under it.

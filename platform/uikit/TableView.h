@@ -40,7 +40,7 @@ enum class TableViewRowAnimation {
     Automatic = 100,
 };
 enum class TableViewScrollPosition { None = 0, Top = 1, Middle = 2, Bottom = 3 };
-enum class TableViewCellSeparatorStyle { None = 0, SingleLine = 1 };
+enum class TableViewCellSeparatorStyle { None = 0, SingleLine = 1, SingleLineEtched = 2 };
 
 // One change the table was told about.
 struct TableUpdate {

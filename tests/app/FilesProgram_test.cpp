@@ -4,11 +4,15 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <regex>
@@ -19,6 +23,7 @@
 #include "platform/foundation/ConfinedFolder.h"
 #include "platform/foundation/JobTemporaries.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/support/media/VideoFiles.h"
@@ -29,8 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-const fs::path kZipFixtures = fs::path(CORVANELLA_FIXTURES_DIR) / "zip";
 
 class FilesProgramTest : public ProgramTest {
   protected:
@@ -96,7 +99,7 @@ TEST_F(FilesProgramTest, AFileIsRenamedMovedThroughTheFolderPickerAndDeleted) {
 TEST_F(FilesProgramTest, ArchivesAreUnpackedFromTheFilesTabOneWithItsPassword) {
     fs::create_directories(documents());
     for (const char* archive : {"nested.zip", "encrypted.zip"})
-        fs::copy_file(kZipFixtures / archive, documents() / archive);
+        fs::copy_file(fixturePath(std::string("zip/") + archive), documents() / archive);
 
     // A job's progress dialog shows until it ended: the screen then ends with the rows.
     const auto idle = [](const std::string& rows) { return rows + "button \"Play\"\n\n"; };
@@ -260,6 +263,131 @@ TEST_F(FilesProgramTest, APdfAVideoAndAMailAreLeftTheWayTheyCame) {
     EXPECT_THAT(screen, HasSubstr("tab \"Files\" selected\n"));
     EXPECT_THAT(screen, HasSubstr("title \"Files\"\n"));
     EXPECT_THAT(screen, HasSubstr("row \"doc.pdf\""));
+}
+
+// The edit toolbar shows only in edit mode, however the screen has turned meanwhile: left in one
+// orientation and turned to the other, the list ends without it, and Edit brings it back
+// working.
+TEST_F(FilesProgramTest, TheEditToolbarShowsOnlyInEditModeWhicheverWayTheScreenTurns) {
+    write("a.txt", "a");
+    write("b.txt", "b");
+    for (const auto& [first, second] :
+         {std::pair{"landscape", "portrait"}, std::pair{"portrait", "landscape"}}) {
+        SCOPED_TRACE(first);
+        // One screen is printed at the start and one after each line.
+        const auto finished = start(std::string("tap \"Files\"\n") + "rotate " + first +
+                                    "\n"
+                                    "tap \"Edit\"\n"
+                                    "tap \"Done\"\n"
+                                    "rotate " +
+                                    second +
+                                    "\n"
+                                    "rotate " +
+                                    first +
+                                    "\n"
+                                    "rotate " +
+                                    second +
+                                    "\n"
+                                    "tap \"Edit\"\n"
+                                    "tap \"Select All\"\n");
+        const auto shown = screens(finished.out);
+        ASSERT_EQ(shown.size(), 10u) << finished.out;
+        for (const std::size_t outside : {4, 5, 6, 7}) {
+            EXPECT_THAT(shown[outside], HasSubstr("bar-button \"Edit\"\n")) << outside;
+            EXPECT_THAT(shown[outside], Not(HasSubstr("Select All"))) << outside;
+            EXPECT_THAT(shown[outside], Not(HasSubstr("item(s) selected"))) << outside;
+        }
+        EXPECT_THAT(shown[9], HasSubstr("bar-button \"Select None\"\n"));
+        EXPECT_THAT(shown[9], HasSubstr("label \"2 item(s) selected\"\n"));
+    }
+}
+
+// Holds every opening of one file while asked to (a fanotify permission watch, which needs the
+// administrator's rights), as a slow disk or a large file would, and lets them go on when told.
+class HeldOpens {
+  public:
+    explicit HeldOpens(const fs::path& file)
+        : watch_(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC)) {
+        if (watch_ < 0 ||
+            ::fanotify_mark(watch_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, file.c_str()) != 0) {
+            reason_ = std::strerror(errno);
+            return;
+        }
+        answering_ = std::thread([this] { answer(); });
+    }
+    ~HeldOpens() {
+        release();
+        stop_ = true;
+        if (answering_.joinable()) answering_.join();
+        if (watch_ >= 0) ::close(watch_);  // any opening still held goes on
+    }
+    HeldOpens(const HeldOpens&) = delete;
+    HeldOpens& operator=(const HeldOpens&) = delete;
+
+    // Empty when the watch is in place.
+    const std::string& unavailable() const { return reason_; }
+    void hold() { holding_ = true; }
+    void release() { holding_ = false; }
+    int held() const { return heldCount_; }
+
+  private:
+    void answer() {
+        std::vector<int> held;
+        while (!stop_) {
+            pollfd ready{watch_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) > 0) {
+                alignas(fanotify_event_metadata) char buffer[4096];
+                const ssize_t length = ::read(watch_, buffer, sizeof buffer);
+                auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+                for (ssize_t left = length; FAN_EVENT_OK(event, left);
+                     event = FAN_EVENT_NEXT(event, left))
+                    if (event->fd >= 0) held.push_back(event->fd);
+            }
+            heldCount_ = int(held.size());
+            if (holding_) continue;
+            for (const int fd : held) {
+                const fanotify_response allow{fd, FAN_ALLOW};
+                ::write(watch_, &allow, sizeof allow);
+                ::close(fd);
+            }
+            held.clear();
+        }
+    }
+
+    const int watch_;
+    std::string reason_;
+    std::atomic<bool> holding_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<int> heldCount_{0};
+    std::thread answering_;
+};
+
+// A PDF that takes a while to read: the list says the file is opening until the viewer comes.
+TEST_F(FilesProgramTest, APdfSaysItIsOpeningUntilItsViewerComes) {
+    fs::create_directories(documents());
+    writePdfFile(documents() / "doc.pdf", {{{"Dear reader,"}}});
+    HeldOpens opens(documents() / "doc.pdf");
+    if (!opens.unavailable().empty()) GTEST_SKIP() << "no open to hold: " << opens.unavailable();
+    RunningProgram program({"--home", home.string()}, scratch.path() / "stderr.txt");
+    ASSERT_FALSE(program.waitFor(program.send("tap \"Files\""), "row \"doc.pdf\"").empty());
+    opens.hold();
+    const std::string opening = "label \"Opening...\"\nspinner\n";
+    const std::size_t tapped = program.send("tap \"doc.pdf\"");
+    // The screen after the tap, the file's reading held.
+    const std::string screen = program.waitFor(tapped, "(screen [^\\n]*\\n(?:[^\\n]+\\n)*)\\n");
+    EXPECT_THAT(screen, HasSubstr("row \"doc.pdf\""));
+    EXPECT_THAT(screen, HasSubstr(opening));
+    // The reading did reach the file, and waits there.
+    EXPECT_TRUE(test::waitFor([&] { return opens.held() >= 1; }));
+    opens.release();
+    std::string waitForViewer = waitFor("label \"Dear reader,\"");
+    waitForViewer.pop_back();  // the line feed that a script's line ends with
+    const std::size_t released = program.send(waitForViewer);
+    const std::string viewer = program.waitFor(
+        released, "(screen [^\\n]*\\n(?:[^\\n]+\\n)*label \"Dear reader,\"\\n(?:[^\\n]+\\n)*)\\n");
+    ASSERT_FALSE(viewer.empty()) << program.printed();
+    EXPECT_THAT(viewer, Not(HasSubstr("Opening...")));
+    EXPECT_EQ(program.finish(), 0);
 }
 
 // The file info screen's action button shares the file: its share sheet offers the senders of
@@ -519,6 +647,9 @@ TEST_F(FilesProgramTest, ASlideshowEndsOnTheLastPhotoWhichIsDeletedAndAnImageGoe
         "tap \"Add to Photos\"\n"
         "wait 2\n");
     EXPECT_THAT(finished.out, HasSubstr("title \"3 of 3\""));
+    // The sheet's own entry shows with its picture.
+    EXPECT_THAT(finished.out, HasSubstr("sheet \"\"\nsheet-button \"Delete\" image \"Delete\"\n"
+                                        "sheet-button \"Cancel\" cancel\n"));
     // The photo the sheet deletes is named on the screen.
     const auto shown = screens(finished.out);
     const auto last = std::find_if(shown.begin(), shown.end(), [](const std::string& screen) {

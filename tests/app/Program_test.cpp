@@ -220,5 +220,43 @@ TEST_F(ProgramTest, BadStartsEndAtOnceWithAReason) {
     EXPECT_FALSE(std::filesystem::exists(home));
 }
 
+// The orientation setting turns the screen at once; set back to "Any", the screen turns with the
+// device again, whichever way the device is held.
+TEST_F(ProgramTest, TheOrientationSettingTurnsTheScreenAndAnyGivesItBackToTheDevice) {
+    struct Case {
+        const char* held;
+        const char* lock;
+        const char* locked;
+    };
+    for (const auto& c : {Case{"portrait", "Landscape Only", "landscape"},
+                          Case{"landscape", "Portrait Only", "portrait"}}) {
+        SCOPED_TRACE(c.lock);
+        std::filesystem::remove_all(home);
+        const std::string held = std::string("screen phone ") + c.held + " active\n";
+        const std::string locked = std::string("screen phone ") + c.locked + " active\n";
+        // One screen is printed at the start and one after each line.
+        const auto finished = start(std::string("rotate ") + c.held +
+                                    "\n"
+                                    "tap \"Settings\"\n"
+                                    "tap \"Orientation\"\n"
+                                    "tap \"" +
+                                    c.lock +
+                                    "\"\n"
+                                    "back\n"
+                                    "tap \"Orientation\"\n"
+                                    "tap \"Any\"\n"
+                                    "back\n");
+        const auto shown = screens(finished.out);
+        ASSERT_EQ(shown.size(), 9u) << finished.out;
+        EXPECT_THAT(shown[1], StartsWith(held));
+        EXPECT_THAT(shown[4], StartsWith(locked));
+        EXPECT_THAT(shown[5], StartsWith(locked));
+        EXPECT_THAT(shown[5], HasSubstr("title \"Settings\"\n"));
+        EXPECT_THAT(shown[7], StartsWith(held));
+        EXPECT_THAT(shown[8], StartsWith(held));
+        EXPECT_THAT(shown[8], HasSubstr("row \"Orientation\" detail \"Any\""));
+    }
+}
+
 }  // namespace
 }  // namespace corvanella::test

@@ -13,6 +13,7 @@
 #include "platform/webkit/WebView.h"
 #include "tests/browser/BrowserScreenKit.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/TabletDevice.h"
 
 namespace corvanella {
 namespace {
@@ -21,12 +22,7 @@ namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 using Strings = std::vector<std::string>;
 
-// Comes first, so that everything the screen asks about the device finds a tablet.
-struct TabletDevice {
-    TabletDevice() {
-        ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Tablet);
-    }
-};
+using test::TabletDevice;
 
 class TabletBrowser : private TabletDevice, public test::BrowserScreenTest {
   protected:

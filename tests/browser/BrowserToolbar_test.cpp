@@ -21,6 +21,7 @@
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "tests/browser/BrowserScreenKit.h"
+#include "tests/support/TabletDevice.h"
 
 namespace corvanella {
 namespace {
@@ -324,11 +325,7 @@ TEST_F(BrowserToolbar, ThePageInFrontIsAddedToTheBookmarksFromTheActionSheet) {
     EXPECT_EQ(added.link(), "http://site.test/page");
 }
 
-struct TabletDevice {
-    TabletDevice() {
-        ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Tablet);
-    }
-};
+using test::TabletDevice;
 
 class TabletToolbar : private TabletDevice, public test::BrowserScreenTest {
   protected:

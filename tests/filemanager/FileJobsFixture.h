@@ -21,6 +21,7 @@
 #include "platform/foundation/Path.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/CustomAlertView.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -95,9 +96,7 @@ class FileJobsTest : public ::testing::Test {
     static std::string read(const std::string& relative) {
         return TempHome::readFile(documents() / relative);
     }
-    static fs::path fixture(const std::string& relative) {
-        return fs::path(CORVANELLA_FIXTURES_DIR) / relative;
-    }
+    static fs::path fixture(const std::string& relative) { return fixturePath(relative); }
     static std::shared_ptr<FileItem> copyFixture(const std::string& fixturePath,
                                                  const std::string& name,
                                                  const std::string& folder = "") {

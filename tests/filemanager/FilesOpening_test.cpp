@@ -13,6 +13,7 @@
 
 #include "core/names/NotificationNames.h"
 #include "core/names/SettingsKeys.h"
+#include "core/views/VLActivityIndicator.h"
 #include "filemanager/FileNotificationNames.h"
 #include "filemanager/FilesTableViewCell.h"
 #include "filemanager/viewers/DocViewerViewController.h"
@@ -512,6 +513,49 @@ TEST_F(Opening, PDFFilesOpenWithTheirPasswordOnly) {
     // Time stands still while the worker reads; then nothing comes.
     tap("broken.pdf");
     EXPECT_FALSE(waitFor([&] { return top() != files || !alertMessages().empty(); }));
+}
+
+// While the worker reads, the screen says the file is opening; the notice goes when the viewer,
+// the password question or nothing at all comes.
+TEST_F(Opening, APDFSaysItIsOpeningUntilItsReadingEnds) {
+    using Viewer = platform::services::PDFViewController;
+    pdf("open.pdf");
+    pdf("aes.pdf", 256);
+    file("broken.pdf", "%PDF-1.4\n%%EOF\n");
+    show();
+    const auto saysOpening = [&] {
+        for (const auto& view : window->subviews())
+            if (const auto notice = std::dynamic_pointer_cast<VLActivityIndicator>(view))
+                return notice->alpha() > 0 && notice->spinner() && notice->subMessageLabel() &&
+                       notice->subMessageLabel()->text() == "Opening...";
+        return false;
+    };
+    const auto waitFor = [&](const std::function<bool()>& shown) {
+        return time.runUntil(shown, 10);
+    };
+    EXPECT_FALSE(saysOpening());
+    tap("open.pdf");
+    EXPECT_TRUE(saysOpening());  // the worker's answer can only come through the main loop
+    ASSERT_TRUE(waitFor([&] { return topAs<Viewer>() != nullptr; }));
+    EXPECT_FALSE(saysOpening());
+    navigation->popViewControllerAnimated(false);
+
+    tap("aes.pdf");
+    EXPECT_TRUE(saysOpening());
+    ASSERT_TRUE(waitFor([&] { return ui::AlertView::visibleAlert() != nullptr; }));
+    EXPECT_FALSE(saysOpening());
+    const auto alert = ui::AlertView::visibleAlert();
+    alert->textFieldAtIndex(0)->setText("secret");
+    alert->simulateButtonTap(alert->indexOfButtonWithTitle("Ok"));
+    EXPECT_TRUE(saysOpening());
+    ASSERT_TRUE(waitFor([&] { return topAs<Viewer>() != nullptr; }));
+    EXPECT_FALSE(saysOpening());
+    navigation->popViewControllerAnimated(false);
+
+    tap("broken.pdf");
+    EXPECT_TRUE(saysOpening());
+    EXPECT_TRUE(waitFor([&] { return !saysOpening(); }));
+    EXPECT_EQ(top(), files);
 }
 
 // ---- Handed over -----------------------------------------------------------------------------

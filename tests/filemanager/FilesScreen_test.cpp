@@ -21,6 +21,7 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Toolbar.h"
 #include "tests/filemanager/FilesFixture.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/media/AudioFiles.h"
 
 namespace corvanella {
@@ -657,8 +658,7 @@ class FilesJobs : public FilesScreen {
         settle();  // the folder is listed again after a move
     }
     void copyFixture(const std::string& archive) {
-        std::filesystem::copy_file(std::filesystem::path(CORVANELLA_FIXTURES_DIR) / "zip" / archive,
-                                   home.documents() / archive,
+        std::filesystem::copy_file(test::fixturePath("zip/" + archive), home.documents() / archive,
                                    std::filesystem::copy_options::overwrite_existing);
     }
 };

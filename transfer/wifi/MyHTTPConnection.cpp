@@ -90,7 +90,10 @@ void MyHTTPConnection::processStartOfPartWithHeader(const net::MultipartMessageH
     const auto fileName = parameters.find("filename");
     const auto fieldName = parameters.find("name");
     if (fileName == parameters.end() || fileName->second.empty()) return;
-    const auto name = fnd::safePathComponent(lastComponentOfFileName(fileName->second));
+    const std::string chosen = lastComponentOfFileName(fileName->second);
+    // "dir/" names a folder, never a file to write.
+    if (net::DocumentRoot::namesFolder(chosen)) return;
+    const auto name = fnd::safePathComponent(chosen);
     const auto folderText = fieldName == parameters.end()
                                 ? std::nullopt
                                 : fnd::stringByReplacingPercentEscapes(fieldName->second);

@@ -56,6 +56,12 @@ std::optional<DecodedTarget> decodeTarget(std::string_view target) {
     return decoded;
 }
 
+// The delete command is a link of the listing page, which the browser follows with GET; every
+// other method that reaches it (HEAD) is answered without deleting.
+bool deletes(std::string_view method) {
+    return method == "GET";
+}
+
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -81,7 +87,8 @@ std::shared_ptr<net::HTTPResponse> WebServerConnection::httpResponseForMethodURI
             target->path.substr(0, target->path.size() - kDownloadMarker.size()) + *target->query;
         downloadFlag = true;
     } else if (target->query && endsWithCommand(target->path, kDeleteMarker)) {
-        return deleteCommand(target->path.substr(0, target->path.size() - kDeleteMarker.size()),
+        return deleteCommand(method,
+                             target->path.substr(0, target->path.size() - kDeleteMarker.size()),
                              *target->query);
     }
 
@@ -91,15 +98,19 @@ std::shared_ptr<net::HTTPResponse> WebServerConnection::httpResponseForMethodURI
     return page;
 }
 
-bool WebServerConnection::mayTakeLong(const std::string&, const std::string& path) {
+bool WebServerConnection::mayTakeLong(const std::string& method, const std::string& path) {
     const auto target = decodeTarget(path);
-    return target && target->query && endsWithCommand(target->path, kDeleteMarker);
+    return deletes(method) && target && target->query &&
+           endsWithCommand(target->path, kDeleteMarker);
 }
 
 // `folderPart` is the decoded path up to and including the "/" before the command.
-std::shared_ptr<net::HTTPResponse> WebServerConnection::deleteCommand(const std::string& folderPart,
+std::shared_ptr<net::HTTPResponse> WebServerConnection::deleteCommand(const std::string& method,
+                                                                      const std::string& folderPart,
                                                                       const std::string& name) {
     const auto listing = redirectPage(net::percentEscapedPath(folderPart));
+    // A HEAD (a link checker, a prefetch) gets the same reply and changes nothing.
+    if (!deletes(method)) return listing;
     const auto folder = net::DocumentRoot::relativePath(folderPart);
     if (!root() || !folder || fnd::safePathComponent(name) != name) return listing;
     const std::string item = folder->empty() ? name : *folder + "/" + name;

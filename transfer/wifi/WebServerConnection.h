@@ -2,7 +2,8 @@
 // The file server's web-page mode: every folder address is answered with the listing page of
 // that folder under the document root, a file address with the file, and two commands ride in
 // the request target: ".../<download>?NAME" serves NAME as a download and ".../<del>?NAME"
-// deletes it and sends the browser back to the folder's listing.
+// deletes it and sends the browser back to the folder's listing. Only a GET (the page's link)
+// changes anything; a HEAD is answered alike and deletes nothing.
 //
 // The request target's path and its query are each decoded exactly once; every path is read by
 // components and opened beneath the document root by the kernel (DocumentRoot: no NUL or other
@@ -53,7 +54,9 @@ class WebServerConnection : public platform::net::HTTPConnection {
     const platform::net::DocumentRoot* root() const { return config().root.get(); }
 
   private:
-    std::shared_ptr<platform::net::HTTPResponse> deleteCommand(const std::string& folderPart,
+    // Only a GET removes the item.
+    std::shared_ptr<platform::net::HTTPResponse> deleteCommand(const std::string& method,
+                                                               const std::string& folderPart,
                                                                const std::string& name);
 };
 

@@ -9,6 +9,7 @@
 #include "platform/uikit/Device.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "tests/core/updates/UpdateServiceFixture.h"
+#include "tests/support/TabletDevice.h"
 
 namespace corvanella::test {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(HelpTest, EachModeHasItsPage) {
 }
 
 TEST(HelpOnATablet, ThePagesAreTheTablets) {
-    ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Tablet);
+    const test::TabletDevice tablet;
     EXPECT_EQ(HelpViewController::pageForMode(2).path,
               "CorvanellaPlus/Help/iPad/Tutorials/faq_34.html");
 }

@@ -11,6 +11,7 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/NavigationItem.h"
 #include "tests/core/settings/SettingsScreenFixture.h"
+#include "tests/support/TabletDevice.h"
 
 namespace corvanella {
 namespace {
@@ -94,8 +95,8 @@ TEST_F(SettingsScreen, AValueListStoresThePickedValueAndIgnoresTheCheckedOne) {
     EXPECT_EQ(cell(0, 0)->detailTextLabel()->text(), "Off");
     ASSERT_TRUE(tapRow(0, 0));
     time.runFor(1);
-    auto list = std::dynamic_pointer_cast<OPTNValueListViewController>(
-        navigation->topViewController());
+    auto list =
+        std::dynamic_pointer_cast<OPTNValueListViewController>(navigation->topViewController());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->title(), "Mode");
     auto& values = *list->tableView();
@@ -133,8 +134,8 @@ TEST_F(SettingsScreen, AStoredNumberInTextMatchesTheSchemasNumber) {
     EXPECT_EQ(cell(0, 0)->detailTextLabel()->text(), "iPad");
     ASSERT_TRUE(tapRow(0, 0));
     time.runFor(1);
-    const auto list = std::dynamic_pointer_cast<OPTNValueListViewController>(
-        navigation->topViewController());
+    const auto list =
+        std::dynamic_pointer_cast<OPTNValueListViewController>(navigation->topViewController());
     ASSERT_TRUE(list);
     list->tableView()->layoutIfNeeded();
     EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({0, 1})->accessoryType(),
@@ -219,6 +220,39 @@ TEST_F(SettingsScreen, TheLastSectionCarriesTheSchemaFooterThenTheCredits) {
     EXPECT_EQ(footer->rfind("Schema footer\n\nVersion: ", 0), 0u) << *footer;
     EXPECT_EQ(*footer, "Schema footer\n\n" + screen->kOPTNCredits());
     EXPECT_FALSE(table().titleForFooterInSection(0));
+}
+
+class TabletSettingsScreen : public test::TabletDevice, public test::SettingsScreenFixture {};
+
+// On a tablet the rows are parted by etched lines (plain ones on a phone); in a popover the
+// screen asks for a phone's width and its rows' height, never more than 2000 points.
+TEST_F(TabletSettingsScreen, PartsItsRowsByEtchedLinesAndFitsAPopover) {
+    const auto schemaOf = [](int rows) {
+        Specifiers schema = {group("G")};
+        for (int i = 0; i < rows; ++i)
+            schema.push_back(Dict{{"Type", "PSTitleValueSpecifier"},
+                                  {"Key", "k" + std::to_string(i)},
+                                  {"Title", "Row"}});
+        return schema;
+    };
+    writeSchema("Root", schemaOf(3));
+    show();
+    EXPECT_EQ(table().separatorStyle(), ui::TableViewCellSeparatorStyle::SingleLineEtched);
+    const ui::Size fitted = screen->preferredContentSize();
+    EXPECT_EQ(fitted.width, 320);
+    EXPECT_EQ(fitted.height, table().contentSize().height);
+    EXPECT_GE(fitted.height, 3 * table().rowHeight());
+
+    writeSchema("Root", schemaOf(100));
+    show();
+    ASSERT_GT(table().contentSize().height, 2000);
+    EXPECT_EQ(screen->preferredContentSize(), (ui::Size{320, 2000}));
+}
+
+TEST_F(SettingsScreen, APhonePartsItsRowsByPlainLines) {
+    writeSchema("Root", {group("G")});
+    show();
+    EXPECT_EQ(table().separatorStyle(), ui::TableViewCellSeparatorStyle::SingleLine);
 }
 
 TEST(SettingsScreenCredits, GiveUsedAndFreeSpaceWithTheFreeShare) {

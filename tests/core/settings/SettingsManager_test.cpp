@@ -26,6 +26,7 @@
 #include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "tests/core/settings/SettingsScreenFixture.h"
+#include "tests/support/TabletDevice.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -150,7 +151,7 @@ TEST_F(SettingsManagerTest, ALaterStartSeedsNothing) {
 }
 
 TEST_F(SettingsManagerTest, OnATabletTheBrowserIdentityIsTheTablets) {
-    ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Tablet);
+    const test::TabletDevice tablet;
     settings();
     EXPECT_EQ(defaults().objectForKey(kUserAgentKey), fnd::Value("1"));
 }

@@ -11,6 +11,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/StretchableImage.h"
 #include "platform/uikit/TableView.h"
+#include "tests/support/TabletDevice.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella {
@@ -56,9 +57,14 @@ TEST(UtilitiesManager, TheSystemVersionFlagsFollowANumericComparison) {
     EXPECT_FALSE(UtilitiesManager::isCurrentOSVersionLastestOrEqualTo("10.0"));
 }
 
-TEST(UtilitiesManager, TheTabletFlagIsTheDeviceIdiomAtSetUp) {
-    ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Tablet);
-    EXPECT_TRUE(UtilitiesManager::sharedInstance().is_iPad());
+TEST(UtilitiesManager, TheTabletFlagIsTheDevicesIdiom) {
+    auto& utilities = UtilitiesManager::sharedInstance();
+    EXPECT_FALSE(utilities.is_iPad());
+    {
+        const test::TabletDevice tablet;
+        EXPECT_TRUE(utilities.is_iPad());
+    }
+    EXPECT_FALSE(utilities.is_iPad());
 }
 
 TEST(UtilitiesManager, SharedImagesComeFromTheResourcesAndStretchOnlyInTheMiddle) {

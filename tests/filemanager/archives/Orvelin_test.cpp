@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace corvanella {
@@ -14,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(CORVANELLA_FIXTURES_DIR) / "rar";
+fs::path rarFixture(const std::string& name) {
+    return test::fixturePath("rar/" + name);
+}
 
 std::uint32_t crcOf(const std::string& bytes) {
     return static_cast<std::uint32_t>(
@@ -68,7 +71,7 @@ class OrvelinTest : public ::testing::Test {
 };
 
 TEST_F(OrvelinTest, ListsEntriesInArchiveOrderWithFoldersLinksAndSizes) {
-    Orvelin reader = readerFor(kFixtures / "plain.rar");
+    Orvelin reader = readerFor(rarFixture("plain.rar"));
     const auto entries = reader.unrarListFileHeader();
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 5u);
@@ -118,7 +121,7 @@ TEST_F(OrvelinTest, UnpacksEveryFixtureWithItsChecksums) {
     };
     for (const Case& c : cases) {
         Unpacked unpacked;
-        EXPECT_EQ(unpack(kFixtures / c.archive, unpacked, c.password), 0) << c.archive;
+        EXPECT_EQ(unpack(rarFixture(c.archive), unpacked, c.password), 0) << c.archive;
         EXPECT_EQ(unpacked.data.size(), c.crcs.size()) << c.archive;
         for (const auto& [name, crc] : c.crcs) {
             EXPECT_EQ(crcOf(unpacked.data[name]), crc) << c.archive << ": " << name;
@@ -126,14 +129,14 @@ TEST_F(OrvelinTest, UnpacksEveryFixtureWithItsChecksums) {
         }
     }
     Unpacked old;
-    EXPECT_EQ(unpack(kFixtures / "old/rar202-comment-psw.rar", old, "password"), 0);
+    EXPECT_EQ(unpack(rarFixture("old/rar202-comment-psw.rar"), old, "password"), 0);
     EXPECT_EQ(old.data.size(), 2u);
     for (const auto& [name, result] : old.results) EXPECT_EQ(result, 0) << name;
 }
 
 TEST_F(OrvelinTest, NonAsciiNamesComeThroughWhateverTheProcessLocale) {
     Unpacked unpacked;
-    ASSERT_EQ(unpack(kFixtures / "unicode.rar", unpacked), 0);
+    ASSERT_EQ(unpack(rarFixture("unicode.rar"), unpacked), 0);
     const std::vector<std::string> order{"表だよ/新しいフォルダ/新規テキスト ドキュメント.txt",
                                          "表だよ/漢字長いファイル名long-filename-in-漢字.txt",
                                          "表だよ/新しいフォルダ",
@@ -148,14 +151,14 @@ TEST_F(OrvelinTest, NonAsciiNamesComeThroughWhateverTheProcessLocale) {
 
 TEST_F(OrvelinTest, PasswordsMissingOrWrongAreToldApart) {
     for (const char* archive : {"solid-encrypted.rar", "encrypted-data.rar"}) {
-        EXPECT_EQ(readerFor(kFixtures / archive).isRARPasswordProtected(), 1) << archive;
+        EXPECT_EQ(readerFor(rarFixture(archive)).isRARPasswordProtected(), 1) << archive;
         Unpacked none;
-        EXPECT_EQ(unpack(kFixtures / archive, none), Orvelin::kMissingPassword) << archive;
+        EXPECT_EQ(unpack(rarFixture(archive), none), Orvelin::kMissingPassword) << archive;
         Unpacked wrong;
-        EXPECT_EQ(unpack(kFixtures / archive, wrong, "wrong"), Orvelin::kBadData) << archive;
+        EXPECT_EQ(unpack(rarFixture(archive), wrong, "wrong"), Orvelin::kBadData) << archive;
     }
     // Encrypted headers: nothing is listed without the password.
-    Orvelin hidden = readerFor(kFixtures / "encrypted-headers.rar");
+    Orvelin hidden = readerFor(rarFixture("encrypted-headers.rar"));
     EXPECT_EQ(hidden.isRARPasswordProtected(), 1);
     EXPECT_FALSE(hidden.unrarListFileHeader());
     const auto listed = hidden.unrarListFileHeader("12345678");
@@ -164,19 +167,19 @@ TEST_F(OrvelinTest, PasswordsMissingOrWrongAreToldApart) {
     EXPECT_EQ((*listed)[0].utf8FileName, "foo.txt");
     EXPECT_TRUE((*listed)[0].isEncrypted());
     Unpacked none;
-    EXPECT_EQ(unpack(kFixtures / "encrypted-headers.rar", none), Orvelin::kMissingPassword);
+    EXPECT_EQ(unpack(rarFixture("encrypted-headers.rar"), none), Orvelin::kMissingPassword);
     Unpacked wrong;
-    EXPECT_EQ(unpack(kFixtures / "encrypted-headers.rar", wrong, "wrong"), Orvelin::kBadData);
+    EXPECT_EQ(unpack(rarFixture("encrypted-headers.rar"), wrong, "wrong"), Orvelin::kBadData);
     EXPECT_TRUE(wrong.data.empty());
 }
 
 TEST_F(OrvelinTest, DamageFailsTheEntryThatHoldsIt) {
     Unpacked corrupt;
-    EXPECT_EQ(unpack(kFixtures / "corrupt.rar", corrupt), Orvelin::kBadData);
+    EXPECT_EQ(unpack(rarFixture("corrupt.rar"), corrupt), Orvelin::kBadData);
     EXPECT_EQ(corrupt.results["test"], Orvelin::kBadData);
 
     // The first 10000 bytes of an intact archive: three entries whole, the fourth cut.
-    std::ifstream in(kFixtures / "compress-normal.rar", std::ios::binary);
+    std::ifstream in(rarFixture("compress-normal.rar"), std::ios::binary);
     std::string head(10000, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     std::ofstream(scratch / "cut.rar", std::ios::binary) << head;
@@ -186,16 +189,16 @@ TEST_F(OrvelinTest, DamageFailsTheEntryThatHoldsIt) {
     EXPECT_EQ(cut.results["testdir/test.txt"], 0);
     EXPECT_EQ(cut.results["testdir/LibarchiveAddingTest.html"], Orvelin::kBadData);
 
-    EXPECT_EQ(readerFor(kFixtures / "README.md").isRARPasswordProtected(), -1);
+    EXPECT_EQ(readerFor(rarFixture("README.md")).isRARPasswordProtected(), -1);
     EXPECT_EQ(readerFor(scratch / "missing.rar").isRARPasswordProtected(), -1);
-    EXPECT_FALSE(readerFor(kFixtures / "README.md").unrarListFileHeader());
+    EXPECT_FALSE(readerFor(rarFixture("README.md")).unrarListFileHeader());
     Unpacked notAnArchive;
-    EXPECT_EQ(unpack(kFixtures / "README.md", notAnArchive), Orvelin::kBadArchive);
+    EXPECT_EQ(unpack(rarFixture("README.md"), notAnArchive), Orvelin::kBadArchive);
 }
 
 TEST_F(OrvelinTest, AMissingVolumeEndsTheEntryInsteadOfWaitingForIt) {
-    fs::copy_file(kFixtures / "multivolume.part1.rar", scratch / "multivolume.part1.rar");
-    fs::copy_file(kFixtures / "multivolume.part3.rar", scratch / "multivolume.part3.rar");
+    fs::copy_file(rarFixture("multivolume.part1.rar"), scratch / "multivolume.part1.rar");
+    fs::copy_file(rarFixture("multivolume.part3.rar"), scratch / "multivolume.part3.rar");
     Unpacked unpacked;
     EXPECT_EQ(unpack(scratch / "multivolume.part1.rar", unpacked), Orvelin::kOpenFailed);
     EXPECT_EQ(unpacked.results["LibarchiveAddingTest.html"], Orvelin::kOpenFailed);
@@ -206,12 +209,12 @@ TEST_F(OrvelinTest, AMissingVolumeEndsTheEntryInsteadOfWaitingForIt) {
 
 TEST_F(OrvelinTest, ExtractStreamFindsOneEntryByName) {
     Unpacked unpacked;
-    Orvelin reader = readerFor(kFixtures / "compress-normal.rar", &unpacked);
+    Orvelin reader = readerFor(rarFixture("compress-normal.rar"), &unpacked);
     EXPECT_EQ(reader.extractStream("testdir/test.txt", std::nullopt), 0);
     EXPECT_EQ(unpacked.data[""], "test text document\r\n");
 
     Unpacked nothing;
-    Orvelin quiet = readerFor(kFixtures / "unicode.rar", &nothing);
+    Orvelin quiet = readerFor(rarFixture("unicode.rar"), &nothing);
     EXPECT_EQ(
         quiet.extractStream("表だよ/新しいフォルダ/新規テキスト ドキュメント.txt", std::nullopt),
         0);
@@ -221,7 +224,7 @@ TEST_F(OrvelinTest, ExtractStreamFindsOneEntryByName) {
     // A delegate that stops at the first chunk hears no second one.
     Unpacked stopping;
     stopping.stopAfterChunks = 1;
-    Orvelin stopped = readerFor(kFixtures / "compress-normal.rar", &stopping);
+    Orvelin stopped = readerFor(rarFixture("compress-normal.rar"), &stopping);
     EXPECT_NE(stopped.extractStream("LibarchiveAddingTest.html", std::nullopt), 0);
     EXPECT_EQ(stopping.chunks, 1);
 }

@@ -8,6 +8,7 @@
 
 #include "filemanager/archives/ZipArchiveReader.h"
 #include "filemanager/archives/ZipArchiveWriter.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace corvanella {
@@ -16,7 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace fnd = platform::fnd;
 
-const fs::path kFixtures = fs::path(CORVANELLA_FIXTURES_DIR) / "zip";
+fs::path zipFixture(const std::string& name) {
+    return test::fixturePath("zip/" + name);
+}
 
 std::uint32_t crcOf(const std::string& bytes) {
     return static_cast<std::uint32_t>(
@@ -118,7 +121,7 @@ class ZipArchiveTest : public ::testing::Test {
 };
 
 TEST_F(ZipArchiveTest, ListsAndReadsANestedArchive) {
-    auto reader = ZipArchiveReader::open((kFixtures / "nested.zip").string());
+    auto reader = ZipArchiveReader::open((zipFixture("nested.zip")).string());
     ASSERT_TRUE(reader);
     const auto entries = reader->listEntries();
     ASSERT_TRUE(entries);
@@ -147,7 +150,7 @@ TEST_F(ZipArchiveTest, ListsAndReadsANestedArchive) {
     EXPECT_EQ((*entries)[4].compressedSize, 555u);
     EXPECT_EQ((*entries)[7].method, 0);
 
-    auto all = readAll(kFixtures / "nested.zip");
+    auto all = readAll(zipFixture("nested.zip"));
     const std::map<std::string, std::uint32_t> crcs{
         {"project/src/lib/empty.txt", 0},       {"project/src/lib/big.txt", 0x92CFE489},
         {"project/src/main.cpp", 0x53775AF2},   {"project/hello.txt", 0x7B55A718},
@@ -161,7 +164,7 @@ TEST_F(ZipArchiveTest, ListsAndReadsANestedArchive) {
 }
 
 TEST_F(ZipArchiveTest, EncryptedEntriesNeedTheirPassword) {
-    auto reader = ZipArchiveReader::open((kFixtures / "encrypted.zip").string());
+    auto reader = ZipArchiveReader::open((zipFixture("encrypted.zip")).string());
     ASSERT_TRUE(reader);
     const auto entries = reader->listEntries();
     ASSERT_TRUE(entries);
@@ -170,14 +173,14 @@ TEST_F(ZipArchiveTest, EncryptedEntriesNeedTheirPassword) {
     EXPECT_FALSE((*entries)[1].encrypted);
     EXPECT_TRUE((*entries)[2].encrypted);
 
-    auto right = readAll(kFixtures / "encrypted.zip", "secret");
+    auto right = readAll(zipFixture("encrypted.zip"), "secret");
     EXPECT_EQ(right["secret.txt"].failure, ZipEntryFailure::None);
     EXPECT_EQ(right["secret.txt"].data, "top secret: the password was right\n");
     EXPECT_EQ(right["docs/notes.txt"].failure, ZipEntryFailure::None);
     EXPECT_EQ(crcOf(right["docs/notes.txt"].data), 0x9DA2A2F3u);
     EXPECT_EQ(right["docs/notes.txt"].data.size(), 1590u);
     // Small reads cross the inflate's input and output edges.
-    auto small = ZipArchiveReader::open((kFixtures / "encrypted.zip").string());
+    auto small = ZipArchiveReader::open((zipFixture("encrypted.zip")).string());
     small->listEntries();
     small->goToNextEntry();
     small->goToNextEntry();
@@ -185,7 +188,7 @@ TEST_F(ZipArchiveTest, EncryptedEntriesNeedTheirPassword) {
 
     for (const std::optional<std::string>& password :
          {std::optional<std::string>("wrong"), std::optional<std::string>()}) {
-        auto wrong = readAll(kFixtures / "encrypted.zip", password);
+        auto wrong = readAll(zipFixture("encrypted.zip"), password);
         EXPECT_EQ(wrong["secret.txt"].failure, ZipEntryFailure::WrongPassword);
         EXPECT_EQ(wrong["docs/notes.txt"].failure, ZipEntryFailure::WrongPassword);
         EXPECT_EQ(wrong["docs/"].failure, ZipEntryFailure::None);
@@ -193,27 +196,27 @@ TEST_F(ZipArchiveTest, EncryptedEntriesNeedTheirPassword) {
 }
 
 TEST_F(ZipArchiveTest, DamageAndOddArchivesAreToldApart) {
-    auto bad = readAll(kFixtures / "bad-crc.zip");
+    auto bad = readAll(zipFixture("bad-crc.zip"));
     EXPECT_EQ(bad["project/hello.txt"].failure, ZipEntryFailure::Damaged);
     EXPECT_EQ(bad["project/docs/readme.md"].failure, ZipEntryFailure::None);
 
-    EXPECT_FALSE(ZipArchiveReader::open((kFixtures / "truncated.zip").string()));
-    EXPECT_FALSE(ZipArchiveReader::open((kFixtures / "README.md").string()));
-    auto empty = ZipArchiveReader::open((kFixtures / "empty.zip").string());
+    EXPECT_FALSE(ZipArchiveReader::open((zipFixture("truncated.zip")).string()));
+    EXPECT_FALSE(ZipArchiveReader::open((zipFixture("README.md")).string()));
+    auto empty = ZipArchiveReader::open((zipFixture("empty.zip")).string());
     ASSERT_TRUE(empty);
     const auto none = empty->listEntries();
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
 
-    auto names = readAll(kFixtures / "utf8.zip");
+    auto names = readAll(zipFixture("utf8.zip"));
     EXPECT_EQ(names["日本語/ファイル.txt"].data, "こんにちは\n");
     EXPECT_EQ(names["café.txt"].data, "crème brûlée\n");
     EXPECT_EQ(names["emoji-😀.txt"].data, "smile 😀\n");
-    auto dotdot = readAll(kFixtures / "dotdot.zip");
+    auto dotdot = readAll(zipFixture("dotdot.zip"));
     EXPECT_EQ(dotdot.count("../escape.txt"), 1u);
 
     // An entry in a method this reader does not know (99: AES) is refused before reading.
-    std::string bytes = readFile(kFixtures / "nested.zip");
+    std::string bytes = readFile(zipFixture("nested.zip"));
     for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
          at = bytes.find("PK\x01\x02", at + 4))
         bytes[at + 10] = 99;
@@ -225,7 +228,7 @@ TEST_F(ZipArchiveTest, DamageAndOddArchivesAreToldApart) {
 // minizip checks no CRC on the raw reads of encrypted entries: a damaged one, or a wrong
 // password whose one check byte matches by chance, must still fail.
 TEST_F(ZipArchiveTest, ADamagedEncryptedEntryFailsItsCrc) {
-    const std::string original = readFile(kFixtures / "encrypted.zip");
+    const std::string original = readFile(zipFixture("encrypted.zip"));
     std::string flipped = original;
     flipped[recordsOf(original, "secret.txt").data + 12 + 20] ^= 0x40;
     struct Case {
@@ -269,7 +272,7 @@ TEST_F(ZipArchiveTest, AnEntryShorterThanAnnouncedIsDamaged) {
     for (const auto& [fixture, name, announced, password] : cases) {
         SCOPED_TRACE(name);
         std::ofstream(scratch / "short.zip", std::ios::binary) << withRecorded(
-            readFile(kFixtures / fixture), name, Field::UncompressedLength, announced);
+            readFile(zipFixture(fixture)), name, Field::UncompressedLength, announced);
         auto all = readAll(scratch / "short.zip", password);
         EXPECT_EQ(all[name].failure, ZipEntryFailure::Damaged);
     }

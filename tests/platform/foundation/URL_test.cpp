@@ -178,6 +178,11 @@ TEST(URL, FileURLs) {
     EXPECT_TRUE(url.isFileURL());
     EXPECT_EQ(url.path(), "/tmp/a b#?%;é.txt");
     EXPECT_EQ(URL::fileURLWithPath("/tmp/dir/").absoluteString(), "file:///tmp/dir/");
+    // A path joined from parts, one of them empty: the file's one address.
+    for (const char* path : {"/tmp/Documents//clip.mp4", "//tmp///Documents/clip.mp4"})
+        EXPECT_EQ(URL::fileURLWithPath(path).absoluteString(), "file:///tmp/Documents/clip.mp4")
+            << path;
+    EXPECT_EQ(URL::fileURLWithPath("/tmp/dir//").absoluteString(), "file:///tmp/dir/");
     EXPECT_EQ(URL::fileURLWithPath("x/y").path(),
               (std::filesystem::current_path() / "x/y").string());
     EXPECT_TRUE(URL::fromString("FILE:///x")->isFileURL());

@@ -208,6 +208,60 @@ TEST_F(DAVConnectionTest, CopyOrMoveOntoAnAncestorLosesNothing) {
     EXPECT_EQ(TempHome::readFile(home_.documents() / "sub" / "inner.txt"), "x");
 }
 
+// A path ending in "/" (or "/.", or an escaped "/") names a folder: nothing writes a file there,
+// and the file of that name is neither reached nor changed through it.
+TEST_F(DAVConnectionTest, AFolderAddressNeverBecomesOrReplacesAFile) {
+    const std::string lockBody =
+        "<?xml version=\"1.0\"?><lockinfo xmlns=\"DAV:\"><lockscope><exclusive/></lockscope>"
+        "<locktype><write/></locktype></lockinfo>";
+    for (const char* target : {"/sub/new/", "/sub/new/.", "/sub/new%2F", "/sub/new//", "/new/",
+                               "/a.txt/", "/sub/inner.txt/", "/sub/inner.txt/."}) {
+        SCOPED_TRACE(target);
+        const HttpOptions put{.method = "PUT", .body = "written", .pathAsIs = true};
+        EXPECT_EQ(httpRequest(base_ + target, put).status, 409);
+        const HttpOptions lock{.method = "LOCK", .body = lockBody, .pathAsIs = true};
+        EXPECT_GE(httpRequest(base_ + target, lock).status, 400);
+        for (const char* method : {"COPY", "MOVE"})
+            EXPECT_GE(
+                httpRequest(base_ + "/a.txt",
+                            {.method = method, .headers = {std::string("Destination: ") + target}})
+                    .status,
+                400)
+                << method;
+    }
+    // A folder is not replaced by a file either.
+    EXPECT_EQ(
+        httpRequest(base_ + "/a.txt", {.method = "MOVE", .headers = {"Destination: /sub/"}}).status,
+        409);
+    for (const char* method : {"GET", "DELETE", "PROPPATCH"}) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(httpRequest(base_ + "/a.txt/", {.method = method}).status, 404);
+    }
+    EXPECT_EQ(httpRequest(base_ + "/a.txt/", {.method = "MOVE", .headers = {"Destination: /b.txt"}})
+                  .status,
+              404);
+    EXPECT_FALSE(fs::exists(home_.documents() / "new"));
+    EXPECT_FALSE(fs::exists(home_.documents() / "sub" / "new"));
+    EXPECT_FALSE(fs::exists(home_.documents() / "b.txt"));
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "a.txt"), "abc");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "sub" / "inner.txt"), "x");
+    EXPECT_TRUE(fs::is_directory(home_.documents() / "sub"));
+    EXPECT_FALSE(hasUploadLeftovers(home_.documents()));
+    EXPECT_FALSE(hasUploadLeftovers(home_.documents() / "sub"));
+
+    // Folders are made and moved at such addresses, with or without the closing "/".
+    EXPECT_EQ(httpRequest(base_ + "/sub/new/", {.method = "MKCOL"}).status, 201);
+    EXPECT_EQ(httpRequest(base_ + "/made", {.method = "MKCOL"}).status, 201);
+    EXPECT_EQ(httpRequest(base_ + "/sub/new/f.txt", {.method = "PUT", .body = "f"}).status, 201);
+    EXPECT_EQ(
+        httpRequest(base_ + "/sub/new/", {.method = "COPY", .headers = {"Destination: /copy/"}})
+            .status,
+        201);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "copy" / "f.txt"), "f");
+    EXPECT_TRUE(fs::is_directory(home_.documents() / "made"));
+    EXPECT_EQ(httpRequest(base_ + "/sub/new/", {.method = "DELETE"}).status, 204);
+}
+
 TEST_F(DAVConnectionTest, ADestinationOnAnotherServerIsRefused) {
     for (const char* destination : {"http://elsewhere.example/b.txt", "ftp://127.0.0.1/b.txt"}) {
         SCOPED_TRACE(destination);

@@ -263,5 +263,46 @@ TEST_F(ApplicationTest, TheInterfaceTurnsOnlyToOrientationsTheTopControllerAndDe
     EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
 }
 
+// Asked again, the interface follows the device whenever the device's orientation is allowed,
+// also out of one that is still allowed; an unallowed device leaves an allowed interface be.
+TEST_F(ApplicationTest, AnAttemptToRotateTurnsToTheDeviceWheneverItIsAllowed) {
+    auto window = std::make_shared<Window>();
+    auto root = std::make_shared<Rotating>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto& device = Device::currentDevice();
+    struct Step {
+        DeviceOrientation held;
+        InterfaceOrientationMask allowed;
+        InterfaceOrientation shown;
+    };
+    const Step steps[] = {
+        {DeviceOrientation::Portrait, kInterfaceOrientationMaskLandscape,
+         InterfaceOrientation::LandscapeLeft},
+        {DeviceOrientation::Portrait, kInterfaceOrientationMaskAll, InterfaceOrientation::Portrait},
+        {DeviceOrientation::LandscapeRight, kInterfaceOrientationMaskPortrait,
+         InterfaceOrientation::Portrait},
+        {DeviceOrientation::LandscapeRight, kInterfaceOrientationMaskAll,
+         InterfaceOrientation::LandscapeLeft},
+        {DeviceOrientation::FaceUp, kInterfaceOrientationMaskAll,
+         InterfaceOrientation::LandscapeLeft},
+        {DeviceOrientation::Portrait, kInterfaceOrientationMaskAllButUpsideDown,
+         InterfaceOrientation::Portrait},
+        {DeviceOrientation::PortraitUpsideDown, kInterfaceOrientationMaskAllButUpsideDown,
+         InterfaceOrientation::Portrait},
+    };
+    for (const auto& step : steps) {
+        root->mask = 0;  // the device turns; the screen stays
+        device.simulateOrientationChange(step.held);
+        root->mask = step.allowed;
+        app.attemptRotationToAllowedOrientation();
+        EXPECT_EQ(app.statusBarOrientation(), step.shown)
+            << int(step.held) << " " << int(step.allowed);
+    }
+    root->seen.clear();
+    app.attemptRotationToAllowedOrientation();
+    EXPECT_TRUE(root->seen.empty()) << "no turn when the interface is where it should be";
+}
+
 }  // namespace
 }  // namespace platform::ui

@@ -7,13 +7,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
+#include "tests/support/TabletDevice.h"
 
 namespace platform::ui {
 namespace {
 
 TEST(Screen, TheMainScreenFollowsTheIdiomAndTurnsInLandscape) {
     EXPECT_EQ(Screen::mainScreen().bounds().size, (Size{320, 568}));
-    Device::currentDevice().setUserInterfaceIdiom(UserInterfaceIdiom::Tablet);
+    const corvanella::test::TabletDevice tablet;
     EXPECT_EQ(Screen::mainScreen().bounds().size, (Size{768, 1024}));
     Application::sharedApplication().setStatusBarOrientationAnimated(
         InterfaceOrientation::LandscapeRight, false);

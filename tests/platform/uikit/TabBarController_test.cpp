@@ -9,6 +9,7 @@
 #include "platform/uikit/TabBarItem.h"
 #include "platform/uikit/Window.h"
 #include "tests/platform/uikit/RecordingController.h"
+#include "tests/support/TabletDevice.h"
 #include "tests/support/VirtualTime.h"
 
 namespace platform::ui {
@@ -131,7 +132,7 @@ TEST_F(TabBarTest, APhoneWithMoreThanFiveTabsListsTheRestUnderMore) {
 }
 
 TEST_F(TabBarTest, ATabletShowsEveryTab) {
-    Device::currentDevice().setUserInterfaceIdiom(UserInterfaceIdiom::Tablet);
+    const corvanella::test::TabletDevice tablet;
     build(7);
     EXPECT_EQ(tabs->tabBar()->items().size(), 7u);
     EXPECT_TRUE(tabs->simulateTabTap(6));

@@ -12,6 +12,7 @@
 #include "platform/uikit/TabBarItem.h"
 #include "platform/uikit/Window.h"
 #include "tests/platform/uikit/RecordingController.h"
+#include "tests/support/TabletDevice.h"
 #include "tests/support/VirtualTime.h"
 
 namespace platform::ui {
@@ -142,7 +143,7 @@ TEST_F(ViewControllerTest, AControllerInAContainerPresentsFromTheContainerAndOnl
 }
 
 TEST_F(ViewControllerTest, AFormSheetOnATabletLeavesThePresenterOnScreen) {
-    Device::currentDevice().setUserInterfaceIdiom(UserInterfaceIdiom::Tablet);
+    const corvanella::test::TabletDevice tablet;
     window = std::make_shared<Window>();
     auto root = std::make_shared<RecordingController>("root", log);
     show(root);

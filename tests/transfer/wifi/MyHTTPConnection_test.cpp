@@ -142,6 +142,21 @@ TEST_F(UploadTest, UploadsCutRightAfterTheirFirstBytesLeaveNothing) {
     EXPECT_TRUE(fs::is_empty(home_.documents()));
 }
 
+// A file name that ends in "/" names a folder: the part is dropped, whatever the form's folder.
+TEST_F(UploadTest, NamesOfFoldersWriteNothing) {
+    fs::create_directories(home_.documents() / "sub");
+    for (const char* field : {"/", "/sub/"})
+        for (const char* name : {"new/", "dir/new/", "new/.", "dir/new/..", "C:\\dir\\new\\"}) {
+            SCOPED_TRACE(std::string(field) + " " + name);
+            EXPECT_EQ(upload(field, field, name, "written").status, 200);
+        }
+    EXPECT_TRUE(fs::is_empty(home_.documents() / "sub"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_.documents()), fs::directory_iterator()),
+              1);
+    EXPECT_EQ(upload("/sub/", "/sub/", "dir/new", "kept").status, 200);
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "sub" / "new"), "kept");
+}
+
 TEST_F(UploadTest, FileNamesKeepTheirBackslashesAndWindowsPathsTheirLastPart) {
     const auto post = [&](const std::string& fileName) {
         const std::string body = "--X\r\nContent-Disposition: form-data; name=\"/\"; filename=\"" +

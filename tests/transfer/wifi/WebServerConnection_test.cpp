@@ -179,6 +179,29 @@ TEST_F(WebPageTest, DeleteCommandRemovesAnnouncesAndRedirects) {
     EXPECT_FALSE(fs::exists(home_.documents() / "Music" / "a.mp3"));
 }
 
+// Only the page's link (a GET) deletes: a HEAD, as link checkers and prefetchers send, gets the
+// same reply and leaves every file in place.
+TEST_F(WebPageTest, AHeadOnTheDeleteCommandDeletesNothing) {
+    home_.writeFile("Documents/a.mp3", "a");
+    home_.writeFile("Documents/Music/b.mp3", "b");
+    fs::create_directories(home_.documents() / "Folder");
+    for (const char* target : {"/%3Cdel%3E?a.mp3", "/%3cdel%3e?a%2Emp3", "/Music/%3Cdel%3E?b.mp3",
+                               "/%3Cdel%3E?Folder", "/%3Cdel%3E?Music", "//%3Cdel%3E?a.mp3"}) {
+        SCOPED_TRACE(target);
+        const auto reply = httpRequest(base_ + target, {.method = "HEAD", .pathAsIs = true});
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.header("Content-Type"), "text/html");
+    }
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "a.mp3"), "a");
+    EXPECT_EQ(TempHome::readFile(home_.documents() / "Music" / "b.mp3"), "b");
+    EXPECT_TRUE(fs::is_directory(home_.documents() / "Folder"));
+    EXPECT_TRUE(posted().empty());
+    // The link itself still deletes.
+    EXPECT_EQ(httpRequest(base_ + "/Music/%3Cdel%3E?b.mp3").body, redirectPageTo("/Music/"));
+    EXPECT_FALSE(fs::exists(home_.documents() / "Music" / "b.mp3"));
+    EXPECT_EQ(posted().size(), 1u);
+}
+
 TEST_F(WebPageTest, DeleteCommandRefusesNamesThatAreNotOneItemUnderTheRoot) {
     home_.writeFile("Documents/Music/keep.mp3", "k");
     home_.writeFile("outside.txt", "o");
