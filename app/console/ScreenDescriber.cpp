@@ -312,7 +312,23 @@ class Walker {
     bool visible(const ui::View& view) const {
         if (view.hidden() || view.alpha() < kLeastVisibleAlpha) return false;
         const auto inWindow = view.convertRectToView(view.bounds(), nullptr);
-        return inWindow.isEmpty() || inWindow.intersectsRect(windowBounds_);
+        return inWindow.isEmpty() || inWindow.intersectsRect(windowBounds_) || inSidewaysRow(view);
+    }
+
+    // Whether the view lies in the content of a row that scrolls only sideways (the browser's
+    // tab strip) and shows on the window: a finger drags the row to any of it.
+    bool inSidewaysRow(const ui::View& view) const {
+        for (auto up = view.superview(); up; up = up->superview()) {
+            const auto* row = dynamic_cast<const ui::ScrollView*>(up.get());
+            if (!row) continue;
+            const auto content = row->contentSize();
+            if (!row->scrollEnabled() || row->pagingEnabled() ||
+                content.height > row->bounds().height() || content.width <= row->bounds().width())
+                return false;
+            const auto inRow = view.convertRectToView(view.bounds(), up.get());
+            return inRow.maxX() > 0 && inRow.minX() < content.width && visible(*row);
+        }
+        return false;
     }
 
     // `fallbackName` names a control that names itself nothing (a switch in a row).
