@@ -519,11 +519,18 @@ class Walker {
                 const auto p = weak.lock();
                 return p && p->simulateTapOnPageElement(element);
             };
-            // A finger held on it: the page's own menu for the element under it.
+            // A finger held on it: the page's own menu for the element under it. The page is
+            // scrolled to the element only for the finger to reach it: it is left where the
+            // person had it, with what lay above the document (the phone's address bar).
             line.hold = [weak = weakOf(page), element](double seconds) {
                 const auto p = weak.lock();
-                const auto point = p ? p->pointOfPageElement(element) : std::nullopt;
-                return point && ui::simulateLongPress(*p, *point, seconds) != nullptr;
+                if (!p) return false;
+                const auto& scroller = *p->scrollView();
+                const auto had = scroller.contentOffset();
+                const auto point = p->pointOfPageElement(element);
+                const bool held = point && ui::simulateLongPress(*p, *point, seconds) != nullptr;
+                p->scrollView()->setContentOffset(had);
+                return held;
             };
         }
         if (reading.more) add("more", std::nullopt, depth + 1).details = " lines below";
