@@ -1108,14 +1108,15 @@ std::optional<PagePoint> ChromiumPage::pageElementPoint(const PageElement& eleme
     // The finger lands in the middle of the element's first box.
     if (element.kind == PageElement::Kind::Text) return std::nullopt;
     const std::string script = onListedElement(element, R"js(var box = e.node.getClientRects()[0];
-  return JSON.stringify([box.left + box.width / 2, box.top + box.height / 2, scrollX, scrollY]);
+  return JSON.stringify([box.left + box.width / 2, box.top + box.height / 2, scrollX, scrollY,
+                         box.width]);
 )js");
     const Json point = Json::parse(evaluateScript(script), nullptr, false);
-    if (!point.is_array() || point.size() != 4 ||
+    if (!point.is_array() || point.size() != 5 ||
         !std::all_of(point.begin(), point.end(), [](const Json& v) { return v.is_number(); }))
         return std::nullopt;
     return PagePoint{point[0].get<double>(), point[1].get<double>(), point[2].get<double>(),
-                     point[3].get<double>()};
+                     point[3].get<double>(), point[4].get<double>()};
 }
 
 std::optional<PageBox> ChromiumPage::selectPageText(const PageElement& line) {

@@ -2,7 +2,8 @@
 // that opens a new window becomes a tab after the question, a linked image is saved through the
 // download engine and shows in Files, and a host of the shipped example block list is refused;
 // a link far down a long page opens its own menu, and the page keeps its address bar after any
-// long press; text selected on a page is shared from its menu.
+// long press; a link partly under the mini player's bar opens its own menu; text selected on a
+// page is shared from its menu.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -156,6 +157,30 @@ TEST_F(ProgramPopupsTest, TheAddressBarStaysAfterALongPressOnALinkOfALongPage) {
             EXPECT_THAT(screen, HasSubstr("field \"Address\"")) << screen;
     EXPECT_THAT(lastScreen(out),
                 HasSubstr("page \"Window\" address \"" + server.url("/window") + "\""));
+}
+
+TEST_F(ProgramPopupsTest, ALinkPartlyUnderTheMiniPlayersBarOpensItsOwnMenu) {
+    // The page's last link ends up at the bottom of the page, where the bar lies over its left.
+    std::string page = "<title>Songs</title>";
+    for (int i = 1; i <= 30; ++i)
+        page += "<p><a href='/files/song-" + std::to_string(i) + ".mp3'>Song " + std::to_string(i) +
+                "</a></p>";
+    page += "<p><a href='/window'>Harbour</a></p>";
+    server.route("/songs", HttpReply::bytes(page, "text/html"));
+    // Another tab and back: the bar takes its place above the toolbar.
+    const auto finished = run("go \"" + server.url("/songs") +
+                              "\"\n"
+                              "tap \"Downloads\"\n"
+                              "tap \"Browser\"\n"
+                              "hold \"Song 1\"\n"
+                              "tap \"Cancel\"\n"
+                              "hold \"Harbour\"\n"
+                              "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
+    const auto& out = finished.out;
+    EXPECT_THAT(out, HasSubstr("sheet \"" + server.url("/files/song-1.mp3") + "\"\n"));
+    EXPECT_THAT(lastScreen(out), HasSubstr("sheet \"" + server.url("/window") + "\"\n"));
+    EXPECT_THAT(out, Not(HasSubstr("No song selected")));
 }
 
 }  // namespace
