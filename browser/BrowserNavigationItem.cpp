@@ -109,7 +109,7 @@ void VLCRTextField::setMode(int mode) {
             progressBar_ = ABProgressBar::make({{0, 1}, {width, height - 2}});
         } else {
             progressBar_ = ABProgressBar::make({{0, 1}, {width - 3, height}});
-            setBackgroundColor(ui::Color::colorWithWhiteAlpha(1, 1));
+            setBackground(ui::Image::imageNamed("AddressBarBackground.png"));
         }
         progressBar_->setAutoresizingMask(ui::kViewAutoresizingFlexibleLeftMargin |
                                           ui::kViewAutoresizingFlexibleWidth);
@@ -118,7 +118,11 @@ void VLCRTextField::setMode(int mode) {
     } else if (mode == 1) {
         if (isTabletDevice()) {
             setBorderStyle(ui::TextBorderStyle::None);
+            setBackground(
+                ui::StretchableImage::imageNamedStretchedFromTheMiddle("UISearchBarBorder.png"));
         } else {
+            setBackgroundColor(ui::Color::whiteColor());
+            layer().setBorderColor(ui::Color::grayColor());
             layer().setBorderWidth(1);
             layer().setCornerRadius(15);
             setClipsToBounds(true);

@@ -63,6 +63,9 @@ void BrowserViewController::loadSuggestionList() {
     content->setView(searchTableView_);
     suggestionPopoverController_ = std::make_shared<ui::PopoverController>(content);
     suggestionPopoverController_->setDelegate(this);
+    // A finger on either field goes to it while the list shows: it edits that field.
+    suggestionPopoverController_->setPassthroughViews(
+        {navigationBarItem_->addressTextField(), navigationBarItem_->searchTextField()});
     searchTapView_ = std::make_shared<VLCRTapView>();
     searchTapView_->setDelegate(this);
 }

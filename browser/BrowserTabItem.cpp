@@ -24,22 +24,14 @@ TabImages& sharedImages() {
     return images;
 }
 
-std::shared_ptr<ui::Image> stretchable(const std::string& name) {
-    auto image = ui::Image::imageNamed(name);
-    if (!image) return nullptr;
-    return ui::StretchableImage::stretchableImageWithLeftCapWidthTopCapHeight(
-        image, static_cast<long>(image->size().width * 0.5),
-        static_cast<long>(image->size().height * 0.5));
-}
-
 }  // namespace
 
 void BrowserTabItem::initClass() {
     auto& images = sharedImages();
     if (images.inactive) return;
-    images.active = stretchable(UtilitiesManager::sharedInstance().is_iPad() ? "ActiveTab-iPad.png"
-                                                                             : "ActiveTab.png");
-    images.inactive = stretchable("InactiveTab.png");
+    images.active = ui::StretchableImage::imageNamedStretchedFromTheMiddle(
+        UtilitiesManager::sharedInstance().is_iPad() ? "ActiveTab-iPad.png" : "ActiveTab.png");
+    images.inactive = ui::StretchableImage::imageNamedStretchedFromTheMiddle("InactiveTab.png");
 }
 
 std::shared_ptr<BrowserTabItem> BrowserTabItem::make(const ui::Rect& frame) {

@@ -314,7 +314,23 @@ class Walker {
     bool visible(const ui::View& view) const {
         if (view.hidden() || view.alpha() < kLeastVisibleAlpha) return false;
         const auto inWindow = view.convertRectToView(view.bounds(), nullptr);
-        return inWindow.isEmpty() || inWindow.intersectsRect(windowBounds_);
+        return inWindow.isEmpty() || inWindow.intersectsRect(windowBounds_) || inSidewaysRow(view);
+    }
+
+    // Whether the view lies in the content of a row that scrolls only sideways (the browser's
+    // tab strip) and shows on the window: a finger drags the row to any of it.
+    bool inSidewaysRow(const ui::View& view) const {
+        for (auto up = view.superview(); up; up = up->superview()) {
+            const auto* row = dynamic_cast<const ui::ScrollView*>(up.get());
+            if (!row) continue;
+            const auto content = row->contentSize();
+            if (!row->scrollEnabled() || row->pagingEnabled() ||
+                content.height > row->bounds().height() || content.width <= row->bounds().width())
+                return false;
+            const auto inRow = view.convertRectToView(view.bounds(), up.get());
+            return inRow.maxX() > 0 && inRow.minX() < content.width && visible(*row);
+        }
+        return false;
     }
 
     // `fallbackName` names a control that names itself nothing (a switch in a row).
@@ -505,11 +521,18 @@ class Walker {
                 const auto p = weak.lock();
                 return p && p->simulateTapOnPageElement(element);
             };
-            // A finger held on it: the page's own menu for the element under it.
+            // A finger held on it: the page's own menu for the element under it. The page is
+            // scrolled to the element only for the finger to reach it: it is left where the
+            // person had it, with what lay above the document (the phone's address bar).
             line.hold = [weak = weakOf(page), element](double seconds) {
                 const auto p = weak.lock();
-                const auto point = p ? p->pointOfPageElement(element) : std::nullopt;
-                return point && ui::simulateLongPress(*p, *point, seconds) != nullptr;
+                if (!p) return false;
+                const auto& scroller = *p->scrollView();
+                const auto had = scroller.contentOffset();
+                const auto point = p->pointOfPageElement(element);
+                const bool held = point && ui::simulateLongPress(*p, *point, seconds) != nullptr;
+                p->scrollView()->setContentOffset(had);
+                return held;
             };
         }
         if (reading.more) add("more", std::nullopt, depth + 1).details = " lines below";

@@ -4,7 +4,9 @@
 // the presentation chain (what it covers is not shown), then the last modal dialog shown, then
 // the visible action sheet, then the visible alert. Hidden views, views of controllers not on
 // screen (the pages of a navigation stack below its top, the tabs not selected) and views lying
-// wholly outside the window are not shown, so they cannot be tapped.
+// wholly outside the window are not shown, so they cannot be tapped; but what a row that
+// scrolls only sideways holds (the browser's tab strip) is all shown, and a tap drags the row
+// until the thing tapped shows.
 //
 // Layout, one element per line; names and texts are quoted and escaped as commands take them
 // (CommandParser.h), so a name can be copied from the screen into a command:

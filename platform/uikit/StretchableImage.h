@@ -5,6 +5,7 @@
 // caps are only kept.
 
 #include <memory>
+#include <string>
 
 #include "platform/uikit/Image.h"
 
@@ -20,6 +21,17 @@ class StretchableImage : public Image {
         const std::shared_ptr<Image>& image, long leftCapWidth, long topCapHeight) {
         if (!image) return nullptr;
         return std::make_shared<StretchableImage>(*image, leftCapWidth, topCapHeight);
+    }
+
+    // The resource image `name` stretched from its middle: caps of half its width and half its
+    // height (whole pixels); nullptr when the application ships no such image.
+    static std::shared_ptr<StretchableImage> imageNamedStretchedFromTheMiddle(
+        const std::string& name) {
+        const auto image = imageNamed(name);
+        if (!image) return nullptr;
+        return stretchableImageWithLeftCapWidthTopCapHeight(
+            image, static_cast<long>(image->size().width * 0.5),
+            static_cast<long>(image->size().height * 0.5));
     }
 
     long leftCapWidth() const { return leftCapWidth_; }

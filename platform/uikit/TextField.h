@@ -4,6 +4,7 @@
 // character at a time at the end of the text, as a keyboard does; the clear button and the
 // return key ask the delegate too.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 
 namespace platform::ui {
 
+class Image;
 class TextField;
 
 enum class TextBorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
@@ -70,6 +72,9 @@ class TextField : public Control, public TextContent {
     void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style) { borderStyle_ = style; }
+    // The image drawn behind the text, in the place of the border style's own look.
+    const std::shared_ptr<Image>& background() const { return background_; }
+    void setBackground(std::shared_ptr<Image> image) { background_ = std::move(image); }
     TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
     void setClearButtonMode(TextFieldViewMode mode) { clearButtonMode_ = mode; }
     KeyboardType keyboardType() const { return keyboardType_; }
@@ -105,6 +110,7 @@ class TextField : public Control, public TextContent {
 
     std::string placeholder_;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
+    std::shared_ptr<Image> background_;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;

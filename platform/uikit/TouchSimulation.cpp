@@ -130,14 +130,18 @@ std::shared_ptr<View> simulatePan(View& view, const std::vector<Point>& path) {
     return perform(view, {Gesture::Kind::Pan, 1, 0, path});
 }
 
-std::optional<Point> reachablePoint(View& view) {
+bool touchLandsOn(View& view, Point point) {
     View* top = &view;
     for (auto up = view.superview(); up; up = up->superview()) top = up.get();
+    const auto hit = top->hitTestWithEvent(view.convertPointToView(point, nullptr));
+    return hit && hit->isDescendantOfView(&view);
+}
+
+std::optional<Point> reachablePoint(View& view) {
     const auto bounds = view.bounds();
-    for (const double along : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+    for (const double along : kPointsAlongTheMiddle) {
         const Point point{bounds.origin.x + bounds.width() * along, bounds.center().y};
-        const auto hit = top->hitTestWithEvent(view.convertPointToView(point, nullptr));
-        if (hit && hit->isDescendantOfView(&view)) return point;
+        if (touchLandsOn(view, point)) return point;
     }
     return std::nullopt;
 }

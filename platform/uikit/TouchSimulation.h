@@ -24,6 +24,9 @@ std::shared_ptr<View> simulateSwipe(View& view, Point from, Point to);
 // The finger goes through `path` (at least two points).
 std::shared_ptr<View> simulatePan(View& view, const std::vector<Point>& path);
 
+// Where along a thing's middle line, as parts of its width, a finger tries to land, in order.
+inline constexpr double kPointsAlongTheMiddle[] = {0.5, 0.25, 0.75, 0.1, 0.9};
+
 // Where a finger lands on `view` (in its coordinates): its middle, or, where views in front
 // overlap it (the tabs of a strip), the first point along its middle line at which a touch lands
 // on the view or on a view inside it. None when no such point lies on the top of its hierarchy:
@@ -31,5 +34,8 @@ std::shared_ptr<View> simulatePan(View& view, const std::vector<Point>& path);
 std::optional<Point> reachablePoint(View& view);
 // Whether a finger on the window can reach `view`.
 bool fingerReaches(View& view);
+// Whether a touch at `point` (in `view`'s coordinates) lands on `view` or on a view inside it,
+// not on one lying over it.
+bool touchLandsOn(View& view, Point point);
 
 }  // namespace platform::ui

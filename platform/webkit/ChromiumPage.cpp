@@ -12,6 +12,7 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/webkit/Base64.h"
+#include "platform/webkit/PDFPage.h"
 #include "platform/webkit/ProtocolJson.h"
 #include "platform/webkit/WebErrors.h"
 
@@ -252,6 +253,62 @@ std::optional<std::string> mimeTypeOf(const std::optional<std::string>& contentT
     if (first == std::string::npos) return std::nullopt;
     type = type.substr(first, type.find_last_not_of(" \t") - first + 1);
     return type;
+}
+
+// The headers of a response the program shows as a document, changed where the engine would
+// otherwise save it instead of showing it (it is never saved here, so nothing would happen): a
+// text type it keeps for saving (a table, a calendar) is shown as plain text, and a request to
+// save the response as an attachment is dropped. None when nothing needs changing.
+std::optional<Json> headersShownAsDocument(const Json& headers) {
+    if (!headers.is_array()) return std::nullopt;
+    Json shown = Json::array();
+    bool changed = false;
+    for (const auto& header : headers) {
+        const std::string name = header.value("name", "");
+        if (fnd::HTTPHeaderNameEquals(name, "Content-Disposition")) {
+            changed = true;
+            continue;
+        }
+        if (fnd::HTTPHeaderNameEquals(name, "Content-Type")) {
+            const std::string value = header.value("value", "");
+            const std::string type = fnd::lowercaseString(mimeTypeOf(value).value_or(""));
+            if (type.starts_with("text/") && type != "text/html" && type != "text/plain" &&
+                type != "text/xml" && type != "text/xsl") {
+                const auto parameters = value.find(';');
+                shown.push_back({{"name", name},
+                                 {"value", "text/plain" + (parameters == std::string::npos
+                                                               ? std::string()
+                                                               : value.substr(parameters))}});
+                changed = true;
+                continue;
+            }
+        }
+        shown.push_back(header);
+    }
+    return changed ? std::optional(std::move(shown)) : std::nullopt;
+}
+
+// How a response the program shows as a document is answered anew where the engine would not
+// show it as it comes; none where it shows it. A PDF becomes a document of its text.
+ChromiumPage::RemadeResponse remadeToShow(const ResponseInfo& response, const Json& headers) {
+    if (fnd::lowercaseString(response.mimeType.value_or("")) == "application/pdf") {
+        const auto url = fnd::URL::fromString(response.url);
+        std::string name = url ? url->lastPathComponent() : std::string();
+        name = fnd::stringByReplacingPercentEscapes(name).value_or(name);
+        return [name](std::vector<std::uint8_t> bytes) -> ChromiumPage::Remade {
+            auto html = htmlOfPDF(bytes, name);
+            if (!html) return std::nullopt;
+            return std::pair(
+                Json::array({{{"name", "Content-Type"}, {"value", "text/html; charset=utf-8"}}}),
+                std::vector<std::uint8_t>(html->begin(), html->end()));
+        };
+    }
+    if (auto shown = headersShownAsDocument(headers))
+        return
+            [shown = std::move(*shown)](std::vector<std::uint8_t> bytes) -> ChromiumPage::Remade {
+                return std::pair(shown, std::move(bytes));
+            };
+    return nullptr;
 }
 
 std::string scriptResultText(const Json& result) {
@@ -628,24 +685,53 @@ void ChromiumPage::responseStage(const Json& params, const std::string& frameId)
     info.frameId = frameId;
 
     std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    const auto remake = remadeToShow(info, params["responseHeaders"]);
     // The shared jar learns the page's cookies first, so that a download of this response
     // that the program makes later presents them.
-    copyCookiesToSharedStorage(info.url, [weak, info, requestId] {
+    copyCookiesToSharedStorage(info.url, [weak, info, requestId, remake] {
         const auto self = weak.lock();
         if (!self || self->closed_ || !self->client_) return;
-        self->client_->pageDecideResponse(
-            info, [weak, requestId, frameId = info.frameId](bool show) {
+        self->client_->pageDecideResponse(info, [weak, requestId, frameId = info.frameId,
+                                                 status = info.statusCode, remake](bool show) {
+            const auto self = weak.lock();
+            if (!self || self->closed_) return;
+            if (show && remake) {
+                self->answerAnew(requestId, status, remake);
+                return;
+            }
+            if (show) {
+                self->command("Fetch.continueRequest", {{"requestId", requestId}});
+                return;
+            }
+            self->frames_[frameId].caught = true;
+            self->command("Fetch.failRequest",
+                          {{"requestId", requestId}, {"errorReason", "Aborted"}});
+        });
+    });
+}
+
+void ChromiumPage::answerAnew(const std::string& requestId, int status, RemadeResponse remake) {
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    command("Fetch.getResponseBody", {{"requestId", requestId}},
+            [weak, requestId, status, remake = std::move(remake)](const Json& result,
+                                                                  const std::string* error) {
                 const auto self = weak.lock();
                 if (!self || self->closed_) return;
-                if (show) {
+                const std::string body = result.value("body", "");
+                auto bytes =
+                    result.value("base64Encoded", false)
+                        ? base64Decode(body)
+                        : std::optional(std::vector<std::uint8_t>(body.begin(), body.end()));
+                const auto remade = error || !bytes ? std::nullopt : remake(std::move(*bytes));
+                if (!remade) {
                     self->command("Fetch.continueRequest", {{"requestId", requestId}});
                     return;
                 }
-                self->frames_[frameId].caught = true;
-                self->command("Fetch.failRequest",
-                              {{"requestId", requestId}, {"errorReason", "Aborted"}});
+                self->command("Fetch.fulfillRequest", {{"requestId", requestId},
+                                                       {"responseCode", status},
+                                                       {"responseHeaders", remade->first},
+                                                       {"body", base64Encode(remade->second)}});
             });
-    });
 }
 
 void ChromiumPage::copyCookiesToSharedStorage(const std::string& url, std::function<void()> then) {
@@ -1091,14 +1177,15 @@ std::optional<PagePoint> ChromiumPage::pageElementPoint(const PageElement& eleme
     // The finger lands in the middle of the element's first box.
     if (element.kind == PageElement::Kind::Text) return std::nullopt;
     const std::string script = onListedElement(element, R"js(var box = e.node.getClientRects()[0];
-  return JSON.stringify([box.left + box.width / 2, box.top + box.height / 2, scrollX, scrollY]);
+  return JSON.stringify([box.left + box.width / 2, box.top + box.height / 2, scrollX, scrollY,
+                         box.width]);
 )js");
     const Json point = parseMendedJSON(evaluateScript(script));
-    if (!point.is_array() || point.size() != 4 ||
+    if (!point.is_array() || point.size() != 5 ||
         !std::all_of(point.begin(), point.end(), [](const Json& v) { return v.is_number(); }))
         return std::nullopt;
     return PagePoint{point[0].get<double>(), point[1].get<double>(), point[2].get<double>(),
-                     point[3].get<double>()};
+                     point[3].get<double>(), point[4].get<double>()};
 }
 
 std::optional<PageBox> ChromiumPage::selectPageText(const PageElement& line) {

@@ -5,11 +5,14 @@
 // answers the page's queries with synchronous commands. Main thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/webkit/ChromiumConnection.h"
 #include "platform/webkit/WebEngine.h"
@@ -18,6 +21,10 @@ namespace platform::web {
 
 class ChromiumPage : public WebPage, public std::enable_shared_from_this<ChromiumPage> {
   public:
+    // A response made anew from a body: its headers and its body.
+    using Remade = std::optional<std::pair<Json, std::vector<std::uint8_t>>>;
+    using RemadeResponse = std::function<Remade(std::vector<std::uint8_t> body)>;
+
     ChromiumPage(std::shared_ptr<ChromiumConnection> connection, WebPageClient& client,
                  std::string targetId, std::string sessionId, double queryTimeout);
     ~ChromiumPage() override;
@@ -96,6 +103,9 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     // What `function`, called on the element at a document point, answers as JSON text.
     std::string atDocumentPoint(const char* function, double x, double y);
     void copyCookiesToSharedStorage(const std::string& url, std::function<void()> then);
+    // Answers the paused response anew with what `remake` makes of its body; as it came when
+    // the body cannot be read or `remake` makes nothing.
+    void answerAnew(const std::string& requestId, int status, RemadeResponse remake);
 
     std::shared_ptr<ChromiumConnection> connection_;
     WebPageClient* client_;

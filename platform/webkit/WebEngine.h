@@ -120,13 +120,15 @@ struct PageBox {
     double height = 0;
 };
 
-// Where a finger lands on a link or button: the point in the page's view, and the page's scroll
-// offset then (the document point at the view's top left corner).
+// Where a finger lands on a link or button: the point in the page's view (the middle of its
+// first box), the page's scroll offset then (the document point at the view's top left corner)
+// and the width of that box, along whose middle line a finger may land as well.
 struct PagePoint {
     double x = 0;
     double y = 0;
     double scrollX = 0;
     double scrollY = 0;
+    double width = 0;
 };
 
 // Posted on the main thread when a video element of a page starts playing a movie that has an

@@ -9,6 +9,7 @@
 #include "platform/uikit/MenuController.h"
 #include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/TextField.h"
+#include "platform/uikit/TouchSimulation.h"
 #include "platform/webkit/WebErrors.h"
 
 namespace platform::web {
@@ -196,7 +197,15 @@ std::optional<ui::Point> WebView::pointOfPageElement(const PageElement& element)
     const auto offset = scrollView_->contentOffset();
     if (scroll.x != std::max(offset.x, 0.0) || scroll.y != std::max(offset.y, 0.0))
         scrollView_->setContentOffset(scroll);
-    return documentView_->convertPointToView({point->x + scroll.x, point->y + scroll.y}, this);
+    // A view laid over the page (a player's bar) may cover part of it: the finger lands on the
+    // first point along its middle line that shows.
+    for (const double along : ui::kPointsAlongTheMiddle) {
+        const double x = point->x + point->width * (along - 0.5);
+        const auto landing =
+            documentView_->convertPointToView({x + scroll.x, point->y + scroll.y}, this);
+        if (!window() || ui::touchLandsOn(*this, landing)) return landing;
+    }
+    return std::nullopt;
 }
 
 bool WebView::simulateTextSelection(const PageElement& line) {

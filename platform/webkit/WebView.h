@@ -105,7 +105,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     // A finger on one of them (tests and the console); false when the page no longer shows it.
     bool simulateTapOnPageElement(const PageElement& element);
     // Where a finger would land on one of them, in this view, once the page and this view
-    // scrolled it into view; none when no longer shown.
+    // scrolled it into view: the first point along its middle line that no view laid over the
+    // page covers; none when no longer shown, or covered all along.
     std::optional<ui::Point> pointOfPageElement(const PageElement& element);
     // A finger selects the text of one of the page's text lines (held, then the selection's
     // handles dragged over it): the view takes the first responder and the edit menu shows

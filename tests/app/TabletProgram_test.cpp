@@ -1,11 +1,13 @@
 // The whole program on a tablet: the browser's popovers lie over the screen, the console shows
-// and taps what they hold, and a tap beside a popover only closes it.
+// and taps what they hold, and a tap beside a popover only closes it; a tap on the other field of
+// the address and search bar while the suggestion list shows goes to that field.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/HttpTestServer.h"
 
 namespace corvanella::test {
 namespace {
@@ -60,6 +62,36 @@ TEST_F(TabletProgramTest, TheBookmarksHistoryAndDownloadsPopoversAreUsedThroughT
     EXPECT_THAT(shown[6], HasSubstr("\npopover\n"
                                     "  title \"Downloads\"\n"));
     EXPECT_THAT(shown[6], HasSubstr("tab \"Browser\" selected\n"));
+}
+
+TEST_F(TabletProgramTest, AFieldOfTheBarTappedWhileTheOtherFieldsListShowsTakesTheTyping) {
+    HttpTestServer service;
+    service.route("//complete/search",
+                  HttpReply::bytes(R"(["tide",["tide tables"]])", "application/json"));
+    const auto finished =
+        startOnTablet("defaults-write \"SearchSuggestionsURL\" \"" + service.url("/") +
+                      "\"\n"
+                      "tap \"Address\"\n"
+                      "type \"old\"\n" +
+                      waitFor("popover\n  header \"\"\n  row \"Old Page\"") +
+                      "tap \"Search\"\n"
+                      "type \"tide\"\n" +
+                      waitFor("row \"tide tables\"") +
+                      "tap \"Address\"\n"
+                      "type \"x\"\n"
+                      "quit\n");
+    const auto shown = screens(finished.out);
+    ASSERT_GE(shown.size(), 6u) << finished.out;
+    // The search field takes the finger through the address list, and the list of its own
+    // follows what is typed there.
+    const auto& searching = shown[shown.size() - 3];
+    EXPECT_THAT(searching, HasSubstr("field \"Search\" text \"tide\" focused\n"));
+    EXPECT_THAT(searching, HasSubstr("row \"tide tables\"\n"));
+    EXPECT_THAT(searching, Not(HasSubstr("row \"Old Page\"")));
+    // And back: the address field takes it through the suggestion list.
+    const auto& last = shown.back();
+    EXPECT_THAT(last, HasSubstr("field \"Address\" text \"oldx\" focused\n"));
+    EXPECT_THAT(last, Not(HasSubstr("row \"tide tables\"")));
 }
 
 }  // namespace

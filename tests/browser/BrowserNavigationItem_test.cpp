@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TouchSimulation.h"
@@ -166,6 +167,21 @@ TEST_F(BrowserNavigationItemTest, TheLoadStateChoosesStopOrReload) {
     EXPECT_EQ(bar_->addressTextField()->rightView(), bar_->addressBarStopButton());
     bar_->setMode(0);
     EXPECT_EQ(bar_->addressTextField()->rightView(), bar_->addressBarRefreshButton());
+}
+
+TEST_F(BrowserNavigationItemTest, ThePhonesFieldsCarryTheirOwnLooks) {
+    const auto& address = *bar_->addressTextField();
+    ASSERT_TRUE(address.background());
+    EXPECT_EQ(address.background()->name(), "AddressBarBackground.png");
+    EXPECT_GT(address.background()->size().width, 0);
+
+    const auto& search = *bar_->searchTextField();
+    EXPECT_EQ(search.background(), nullptr);
+    EXPECT_EQ(search.backgroundColor(), ui::Color::whiteColor());
+    EXPECT_EQ(search.layer().borderColor(), ui::Color::grayColor());
+    EXPECT_EQ(search.layer().borderWidth(), 1);
+    EXPECT_EQ(search.layer().cornerRadius(), 15);
+    EXPECT_TRUE(search.clipsToBounds());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "downloads/DownloadItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/StretchableImage.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "platform/webkit/WebView.h"
 #include "tests/browser/BrowserScreenKit.h"
@@ -143,6 +144,19 @@ TEST_F(TabletBrowser, LinkMenusSitAtTheFingerAndThePageActionsAtTheirButton) {
     expected.origin.y += browser->statusBarHeight();
     EXPECT_EQ(sheet->origin()->rect, expected);
     EXPECT_EQ(browser->statusBarHeight(), 20);
+}
+
+TEST_F(TabletBrowser, TheSearchFieldDrawsItsBorderImageStretchedFromTheMiddle) {
+    const auto& search = *browser->navigationBarItem()->searchTextField();
+    EXPECT_EQ(search.borderStyle(), ui::TextBorderStyle::None);
+    const auto* image = dynamic_cast<const ui::StretchableImage*>(search.background().get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->name(), "UISearchBarBorder.png");
+    ASSERT_GT(image->size().width, 1);
+    EXPECT_EQ(image->leftCapWidth(), static_cast<long>(image->size().width / 2));
+    EXPECT_EQ(image->topCapHeight(), static_cast<long>(image->size().height / 2));
+    // The address field keeps the tablet's plain look.
+    EXPECT_EQ(browser->navigationBarItem()->addressTextField()->background(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The whole program with its real web engine on a phone, as a person reaches the browser's own
 // screens: a bookmark is added, a folder made and the bookmark moved into it; full screen goes on
-// and off; a page chosen among the address bar's history matches shows with its bar.
+// and off; a page chosen among the address bar's history matches shows with its bar; every tab of
+// a strip wider than the screen is listed and reached.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -81,6 +82,34 @@ TEST_F(ProgramBrowserScreensTest, AHistoryMatchChosenShowsItsPageWithTheAddressB
     EXPECT_THAT(last, HasSubstr("page \"Harbour\" address \"" + server.url("/") + "\""));
     EXPECT_THAT(last, HasSubstr("field \"Address\""));
     EXPECT_THAT(last, HasSubstr("bar-button \"Bookmarks\""));
+}
+
+TEST_F(ProgramBrowserScreensTest, EveryTabOfAStripWiderThanTheScreenIsListedAndReached) {
+    // Four tabs kept from an earlier run, the last one selected: the strip shows its end.
+    std::string tabs;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        server.route(
+            "/bay" + n,
+            HttpReply::bytes("<title>Bay " + n + "</title><p>Quay " + n + ".</p>", "text/html"));
+        tabs += "<string>" + server.url("/bay" + n) + "</string>";
+    }
+    scratch.writeFile("home/Library/Preferences/com.corvanella.app.plist",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      "<key>OpenTabs</key><array>" +
+                          tabs +
+                          "</array><key>SelectedTabIndex</key><integer>3</integer>"
+                          "</dict></plist>\n");
+    const auto finished =
+        start(waitFor("page \"Bay 4\"") + waitFor("view \"Bay 1\"") + "tap \"Bay 1\"\n" +
+              waitFor("page \"Bay 1\"") + "tap \"Bay 4\"\n" + waitFor("page \"Bay 4\"") +
+              "tap \"Bay 2\"\n" + waitFor("page \"Bay 2\"") + "quit\n");
+    const auto shown = screens(finished.out);
+    ASSERT_GE(shown.size(), 4u) << finished.out;
+    for (const auto& screen : {shown[shown.size() - 1], shown[shown.size() - 2]})
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_THAT(screen, HasSubstr("view \"Bay " + std::to_string(i) + "\"\n")) << screen;
+    EXPECT_THAT(shown.back(), HasSubstr("page \"Bay 2\" address \"" + server.url("/bay2") + "\""));
 }
 
 }  // namespace

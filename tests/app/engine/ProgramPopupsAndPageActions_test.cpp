@@ -1,8 +1,9 @@
 // The whole program with its real web engine, run from its console as a person would: a link
 // that opens a new window becomes a tab after the question, a linked image is saved through the
 // download engine and shows in Files, and a host of the shipped example block list is refused;
-// a link far down a long page opens its own menu; text selected on a page is shared from its
-// menu.
+// a link far down a long page opens its own menu, and the page keeps its address bar after any
+// long press; a link partly under the mini player's bar opens its own menu; text selected on a
+// page is shared from its menu.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -128,6 +129,58 @@ TEST_F(ProgramPopupsTest, SelectedTextIsSharedFromItsMenu) {
     EXPECT_THAT(out, HasSubstr("menu\n  menu-item \"Copy\"\n  menu-item \"Share\"\n"));
     EXPECT_THAT(out, HasSubstr("sheet \"Share\""));
     EXPECT_THAT(lastScreen(out), Not(HasSubstr("menu")));
+}
+
+TEST_F(ProgramPopupsTest, TheAddressBarStaysAfterALongPressOnALinkOfALongPage) {
+    std::string page = "<title>Long</title><body style='margin:0'>";
+    for (int i = 1; i <= 60; ++i)
+        page += "<p style='height:250px;margin:0'><a href='/window'>Link " + std::to_string(i) +
+                "</a></p>";
+    server.route("/long", HttpReply::bytes(page, "text/html"));
+    // A link of the first screen, then one far down: each menu, left by its own entries.
+    const auto finished = run("go \"" + server.url("/long") +
+                              "\"\n"
+                              "hold \"Link 3\"\n"
+                              "tap \"Cancel\"\n"
+                              "scroll down\n"
+                              "hold \"Link 50\"\n"
+                              "tap \"Copy\"\n"
+                              "scroll up\n"
+                              "go \"" +
+                              server.url("/window") + "\"\n" + "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
+    const auto& out = finished.out;
+    EXPECT_THAT(out, HasSubstr("sheet \"" + server.url("/window") + "\"\n"));
+    for (const auto& screen : screens(out))
+        if (screen.find("page \"Long\"") != std::string::npos &&
+            screen.find("sheet") == std::string::npos)
+            EXPECT_THAT(screen, HasSubstr("field \"Address\"")) << screen;
+    EXPECT_THAT(lastScreen(out),
+                HasSubstr("page \"Window\" address \"" + server.url("/window") + "\""));
+}
+
+TEST_F(ProgramPopupsTest, ALinkPartlyUnderTheMiniPlayersBarOpensItsOwnMenu) {
+    // The page's last link ends up at the bottom of the page, where the bar lies over its left.
+    std::string page = "<title>Songs</title>";
+    for (int i = 1; i <= 30; ++i)
+        page += "<p><a href='/files/song-" + std::to_string(i) + ".mp3'>Song " + std::to_string(i) +
+                "</a></p>";
+    page += "<p><a href='/window'>Harbour</a></p>";
+    server.route("/songs", HttpReply::bytes(page, "text/html"));
+    // Another tab and back: the bar takes its place above the toolbar.
+    const auto finished = run("go \"" + server.url("/songs") +
+                              "\"\n"
+                              "tap \"Downloads\"\n"
+                              "tap \"Browser\"\n"
+                              "hold \"Song 1\"\n"
+                              "tap \"Cancel\"\n"
+                              "hold \"Harbour\"\n"
+                              "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << finished.out;
+    const auto& out = finished.out;
+    EXPECT_THAT(out, HasSubstr("sheet \"" + server.url("/files/song-1.mp3") + "\"\n"));
+    EXPECT_THAT(lastScreen(out), HasSubstr("sheet \"" + server.url("/window") + "\"\n"));
+    EXPECT_THAT(out, Not(HasSubstr("No song selected")));
 }
 
 }  // namespace
