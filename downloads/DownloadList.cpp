@@ -3,7 +3,7 @@
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
 #include "downloads/DownloadItem.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StoredList.h"
 
 namespace corvanella {
 
@@ -68,7 +68,7 @@ fnd::Value::Dictionary downloadListEntry(const DownloadItem& item) {
 
 std::optional<std::vector<std::shared_ptr<DownloadItem>>> readDownloadList(
     const std::string& path) {
-    const auto array = fnd::readArrayFromFile(path);
+    const auto array = fnd::readStoredArray(path);
     if (!array) return std::nullopt;
     std::vector<std::shared_ptr<DownloadItem>> items;
     for (const fnd::Value& entry : *array) {
