@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "platform/foundation/PropertyList.h"
 #include "tests/support/PythonPlist.h"
 #include "tests/support/TempHome.h"
 
@@ -143,6 +145,57 @@ TEST(BookMarkManager, SavesOnlyChangesAndKeepsWhatAFailedOrDamagedFileHeld) {
     std::filesystem::remove(file);
     store.savePlistsToDisk();
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The tree in the file, as "name" for a bookmark and "name[children]" for a folder.
+std::string treeOnDisk(const TempHome& home) {
+    const auto top =
+        platform::fnd::readArrayFromFile((home.settings() / "bookmarks.plist").string());
+    if (!top) return "(no file)";
+    const std::function<std::string(const platform::fnd::Value::Array&)> tree =
+        [&](const platform::fnd::Value::Array& items) {
+            std::string text;
+            for (const auto& item : items) {
+                if (!text.empty()) text += ",";
+                text += item["name"].stringValue();
+                if (!item["isFolder"].boolValue()) continue;
+                const auto* children = item["bookMarkItemsArray"].array();
+                text += "[" + (children ? tree(*children) : std::string()) + "]";
+            }
+            return text;
+        };
+    return tree(*top);
+}
+
+// A crash or a kill right after an edit loses nothing: each is in the file when it returns.
+TEST(BookMarkManager, EveryEditIsOnDiskWhenItReturns) {
+    TempHome home;
+    auto& store = BookMarkManager::sharedManager();
+    auto& top = *store.bookMarkItemsArray();
+    const auto trips = std::make_shared<BookMarkFolderItem>();
+    const auto page = std::make_shared<BookMarkItem>();
+    const struct {
+        const char* edit;
+        std::function<void()> make;
+        std::string onDisk;
+    } edits[] = {
+        {"add", [&] { store.addBookMark(page, "Harbour", "http://h.test/", nullptr); }, "Harbour"},
+        {"from the browser", [&] { store.addLinkToBookMarksLinkTitle("http://b.test/", "Boats"); },
+         "Harbour,Boats"},
+        {"new folder", [&] { store.createFolder(trips, "Trips", nullptr); },
+         "Harbour,Boats,Trips[]"},
+        {"rename folder", [&] { store.renameFolder(*trips, "Journeys"); },
+         "Harbour,Boats,Journeys[]"},
+        {"change and move", [&] { store.changeBookMark(page, "Port", "", trips); },
+         "Boats,Journeys[Port]"},
+        {"reorder", [&] { store.moveItem(top, 1, 0); }, "Journeys[Port],Boats"},
+        {"delete", [&] { store.deleteItem(top, 0); }, "Boats"},
+    };
+    for (const auto& edit : edits) {
+        edit.make();
+        EXPECT_EQ(treeOnDisk(home), edit.onDisk) << edit.edit;
+        EXPECT_FALSE(store.canSavePlistFlag()) << edit.edit;
+    }
 }
 
 }  // namespace

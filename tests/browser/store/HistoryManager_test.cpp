@@ -14,6 +14,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/PythonPlist.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace corvanella::test {
 namespace {
@@ -238,6 +239,36 @@ TEST_F(HistoryManagerTest, RecordsTitlesWithControlCharactersAsAnXmlReaderAccept
     EXPECT_EQ(python("print(json.dumps([e['title'] for e in "
                      "plistlib.load(open('history.plist', 'rb'))]))"),
               "[\"Al ert Loop \\r\\n!\"]\n");
+}
+
+// A crash or a kill loses at most the last kSaveDelay of visits; a page that visits many
+// addresses at once (redirects, frames) costs one write, not one each.
+TEST_F(HistoryManagerTest, VisitsReachTheFileWithinTheSaveDelayOneWriteForABurst) {
+    VirtualTime time;
+    auto& history = HistoryManager::sharedManager();
+    const auto file = home.settings() / "history.plist";
+    const auto titles = [&] {
+        return std::filesystem::exists(file)
+                   ? python(
+                         "print([e['title'] for e in plistlib.load(open('history.plist', "
+                         "'rb'))])")
+                   : std::string("(no file)");
+    };
+    history.addLinkToHistoryLinkTitle("http://a.test/", "A");
+    time.runFor(HistoryManager::kSaveDelay / 2);
+    EXPECT_EQ(titles(), "(no file)");
+    for (int i = 0; i < 30; ++i)
+        history.addLinkToHistoryLinkTitle("http://b.test/" + std::to_string(i % 3), "B");
+    time.runFor(HistoryManager::kSaveDelay / 2);
+    EXPECT_EQ(titles(), "['B', 'B', 'B', 'A']\n");
+    const auto written = std::filesystem::last_write_time(file);
+    time.runFor(HistoryManager::kSaveDelay * 5);
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);  // nothing new: no write
+
+    // A deletion is written as soon.
+    history.deleteHistoryItem(history.historyItemsArray()->back());
+    time.runFor(HistoryManager::kSaveDelay);
+    EXPECT_EQ(titles(), "['B', 'B', 'B']\n");
 }
 
 }  // namespace
