@@ -97,8 +97,10 @@ fnd::Value::Array BookMarkManager::arrayFromItems(const BookMarkList& items) {
 void BookMarkManager::savePlistsToDisk() {
     if (!canSavePlistFlag_) return;
     canSavePlistFlag_ = false;
+    const auto failure = writeStoreFile(kFileName, arrayFromItems(*bookMarkItemsArray_));
     // A failed write is tried again at the next save, the old file kept meanwhile.
-    if (!writeStoreFile(kFileName, arrayFromItems(*bookMarkItemsArray_))) canSavePlistFlag_ = true;
+    if (failure) canSavePlistFlag_ = true;
+    saveFailureNotice_.written(failure);
 }
 
 // Each edit reaches the file before the next event: a crash or a kill loses none.

@@ -6,13 +6,14 @@
 //
 // Each edit is written at once, so that a crash or a kill loses none. A file that cannot be read
 // gives an empty tree and is kept aside under another name (said in the log, StoreFile.h); a
-// failed write keeps the changed mark, so the next save tries again.
+// failed write says so on the screen and keeps the changed mark, so the next save tries again.
 // Main thread only.
 
 #include <memory>
 #include <string>
 
 #include "browser/store/BookMarkItems.h"
+#include "core/util/SaveFailureNotice.h"
 #include "platform/foundation/Value.h"
 
 namespace platform::ui {
@@ -81,6 +82,7 @@ class BookMarkManager {
     std::shared_ptr<platform::ui::Image> bookmarkFolderImage_;
     std::shared_ptr<platform::ui::Image> bookmarkFileImage_;
     bool canSavePlistFlag_ = false;
+    SaveFailureNotice saveFailureNotice_{"Your bookmarks"};
 };
 
 }  // namespace corvanella

@@ -154,9 +154,10 @@ void HistoryManager::savePlistsToDisk() {
     canSavePlistFlag_ = false;
     if (historyItemsInternalArray_.size() > kMaximumSavedEntries)
         historyItemsInternalArray_.resize(kMaximumSavedEntries);
+    const auto failure = writeStoreFile(kFileName, arrayFromItems(historyItemsInternalArray_));
     // A failed write is tried again at the next save, the old file kept meanwhile.
-    if (!writeStoreFile(kFileName, arrayFromItems(historyItemsInternalArray_)))
-        canSavePlistFlag_ = true;
+    if (failure) canSavePlistFlag_ = true;
+    saveFailureNotice_.written(failure);
 }
 
 // Visits come in bursts (redirects, frames, a reload): one write, kSaveDelay after the first,

@@ -7,8 +7,8 @@
 //
 // A change (a visit, a deletion) is written kSaveDelay later, so that a crash or a kill loses at
 // most that much. A file that cannot be read gives an empty history and is kept aside under
-// another name (said in the log, StoreFile.h); a failed write keeps the changed mark, so the next
-// save tries again.
+// another name (said in the log, StoreFile.h); a failed write says so on the screen and keeps the
+// changed mark, so the next save tries again.
 // A page's title is recorded with what XML cannot hold (control characters) as spaces. The address
 // bar's search runs on a worker over a snapshot of the entries taken on the main thread. Main
 // thread only, but for the snapshot search.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "browser/store/HistoryItems.h"
+#include "core/util/SaveFailureNotice.h"
 #include "platform/foundation/Value.h"
 
 namespace platform::ui {
@@ -80,6 +81,7 @@ class HistoryManager {
     std::shared_ptr<platform::ui::Image> historyFolderImage_;
     std::shared_ptr<platform::ui::Image> historyFileImage_;
     bool canSavePlistFlag_ = false;
+    SaveFailureNotice saveFailureNotice_{"Your history"};
 };
 
 }  // namespace corvanella

@@ -21,12 +21,11 @@ std::optional<fnd::Value::Array> readStoreFile(const std::string& fileName) {
     return fnd::readStoredArray(pathOf(fileName));
 }
 
-bool writeStoreFile(const std::string& fileName, const fnd::Value::Array& array) {
-    if (const auto error = fnd::writePropertyListToFile(pathOf(fileName), fnd::Value(array))) {
-        fnd::logLine(fileName + " was not written: " + error->localizedDescription);
-        return false;
-    }
-    return true;
+std::optional<fnd::Error> writeStoreFile(const std::string& fileName,
+                                         const fnd::Value::Array& array) {
+    auto error = fnd::writePropertyListToFile(pathOf(fileName), fnd::Value(array));
+    if (error) fnd::logLine(fileName + " was not written: " + error->localizedDescription);
+    return error;
 }
 
 }  // namespace corvanella

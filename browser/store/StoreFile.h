@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
 namespace corvanella {
@@ -13,7 +14,9 @@ namespace corvanella {
 // store then starts empty, and the file is kept aside (StoredList.h) so that the next save does
 // not replace it.
 std::optional<platform::fnd::Value::Array> readStoreFile(const std::string& fileName);
-// Answers whether the whole file was written; on failure the old file stays as it was.
-bool writeStoreFile(const std::string& fileName, const platform::fnd::Value::Array& array);
+// None when the whole file was written; else why not (said in the log too), and the old file
+// stays as it was.
+std::optional<platform::fnd::Error> writeStoreFile(const std::string& fileName,
+                                                   const platform::fnd::Value::Array& array);
 
 }  // namespace corvanella

@@ -1,6 +1,6 @@
 // The whole program against the files it keeps its state in, used from the console as a person
 // would: lists that another program, a crash or a full disk damaged are kept aside rather than
-// replaced.
+// replaced, and a change that cannot be saved on a full disk says so on the screen.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 
 namespace corvanella::test {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace fnd = platform::fnd;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class StoresProgramTest : public ProgramTest {
   protected:
@@ -90,6 +92,34 @@ TEST_F(StoresProgramTest, DamagedListsAndPreferencesAreKeptAsideAndTheLogSaysSo)
                   fnd::Value::Array{});
         EXPECT_EQ(preferences()["kDownloadNotKey"].stringValue(), "1");
     }
+}
+
+// A bookmark folder made while the disk is full is not saved: the screen says so at once, and
+// the file keeps what it held.
+TEST_F(StoresProgramTest, ABookmarkChangeThatCannotBeSavedSaysSoOnTheScreen) {
+    // A first start lays the settings folder out.
+    start("quit\n");
+    const auto bookmarks = settings() / "bookmarks.plist";
+    const std::string before = TempHome::readFile(bookmarks);
+    const auto path = scratch.writeFile("script.txt",
+                                        "tap \"Bookmarks\"\n"
+                                        "tap \"Edit\"\n"
+                                        "tap \"New Folder\"\n"
+                                        "type \"Trips\\n\"\n"
+                                        "tap \"Ok\"\n"
+                                        "quit\n");
+    Finished finished;
+    {
+        // The disk takes no file larger than the bookmarks as they were.
+        const ScopedFileSizeLimit fullDisk(before.size());
+        finished = runProgram({"--home", home.string(), "--script", path.string()}, scratch.path());
+    }
+    EXPECT_EQ(finished.exitStatus, 0) << fromLastError(finished.out);
+    EXPECT_THAT(finished.out, HasSubstr("alert \"Not Saved\"\n"
+                                        "message \"Your bookmarks could not be saved: File too "
+                                        "large.\\nAnother try is made with the next change.\"\n"));
+    EXPECT_THAT(lastScreen(finished.out), Not(HasSubstr("alert")));
+    EXPECT_EQ(TempHome::readFile(bookmarks), before);
 }
 
 }  // namespace

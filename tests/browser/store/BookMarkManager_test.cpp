@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/uikit/AlertView.h"
 #include "tests/support/PythonPlist.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella::test {
@@ -196,6 +198,38 @@ TEST(BookMarkManager, EveryEditIsOnDiskWhenItReturns) {
         EXPECT_EQ(treeOnDisk(home), edit.onDisk) << edit.edit;
         EXPECT_FALSE(store.canSavePlistFlag()) << edit.edit;
     }
+}
+
+// With the disk full the user is told, once while the writes keep failing; the changes wait
+// in the store and the first write that succeeds takes them all.
+TEST(BookMarkManager, AFailedWriteSaysSoOnTheScreenAndTheNextChangeTriesAgain) {
+    TempHome home;
+    auto& store = BookMarkManager::sharedManager();
+    store.addLinkToBookMarksLinkTitle("http://a.test/", "A");
+    const auto before = TempHome::readFile(home.settings() / "bookmarks.plist");
+    {
+        const ScopedFileSizeLimit fullDisk(before.size());
+        store.addLinkToBookMarksLinkTitle("http://b.test/", "B");
+        const auto alert = platform::ui::AlertView::visibleAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), "Not Saved");
+        EXPECT_EQ(alert->message(),
+                  "Your bookmarks could not be saved: File too large.\nAnother try is made with "
+                  "the next change.");
+        store.addLinkToBookMarksLinkTitle("http://c.test/", "C");
+        store.savePlistsToDisk();  // as at quit
+        EXPECT_EQ(platform::ui::AlertView::shownAlerts().size(), 1u);
+        EXPECT_TRUE(store.canSavePlistFlag());
+        EXPECT_EQ(TempHome::readFile(home.settings() / "bookmarks.plist"), before);
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+    store.addLinkToBookMarksLinkTitle("http://d.test/", "D");
+    EXPECT_EQ(treeOnDisk(home), "A,B,C,D");
+    EXPECT_EQ(platform::ui::AlertView::shownAlerts().size(), 0u);
+    // A later run of failures is told again.
+    const ScopedFileSizeLimit fullAgain(10);
+    store.addLinkToBookMarksLinkTitle("http://e.test/", "E");
+    EXPECT_EQ(platform::ui::AlertView::shownAlerts().size(), 1u);
 }
 
 }  // namespace

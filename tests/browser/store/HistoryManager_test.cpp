@@ -12,7 +12,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/AlertView.h"
 #include "tests/support/PythonPlist.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -269,6 +271,31 @@ TEST_F(HistoryManagerTest, VisitsReachTheFileWithinTheSaveDelayOneWriteForABurst
     history.deleteHistoryItem(history.historyItemsArray()->back());
     time.runFor(HistoryManager::kSaveDelay);
     EXPECT_EQ(titles(), "['B', 'B', 'B']\n");
+}
+
+// With the disk full the user is told, once while the writes keep failing; the next visit
+// after space came back writes them all.
+TEST_F(HistoryManagerTest, AFailedWriteSaysSoOnTheScreenAndTheNextVisitTriesAgain) {
+    VirtualTime time;
+    auto& history = HistoryManager::sharedManager();
+    {
+        const ScopedFileSizeLimit fullDisk(10);
+        history.addLinkToHistoryLinkTitle("http://a.test/", "A");
+        time.runFor(HistoryManager::kSaveDelay);
+        history.addLinkToHistoryLinkTitle("http://b.test/", "B");
+        time.runFor(HistoryManager::kSaveDelay);
+        const auto alerts = platform::ui::AlertView::shownAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->title(), "Not Saved");
+        EXPECT_EQ(alerts[0]->message().rfind("Your history could not be saved: File too large.", 0),
+                  0u)
+            << alerts[0]->message();
+        EXPECT_FALSE(std::filesystem::exists(home.settings() / "history.plist"));
+    }
+    history.addLinkToHistoryLinkTitle("http://c.test/", "C");
+    time.runFor(HistoryManager::kSaveDelay);
+    EXPECT_EQ(python("print([e['title'] for e in plistlib.load(open('history.plist', 'rb'))])"),
+              "['C', 'B', 'A']\n");
 }
 
 }  // namespace
