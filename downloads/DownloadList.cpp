@@ -2,6 +2,7 @@
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "downloads/DownloadFiles.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/StoredList.h"
 
@@ -25,6 +26,8 @@ std::shared_ptr<DownloadItem> itemFromEntry(const fnd::Value& entry) {
     auto item = std::make_shared<DownloadItem>();
     FileItem& file = *item->fileItem();
     file.setName(entry["fileName"].stringValue());
+    // The list is the engine's own record: a temporary name in it is one a transfer made.
+    item->setMadeTemporaryFile(hasTemporaryDownloadExtension(file.name()));
     if (const auto* folder = entry["folderPath"].string()) file.setFolderPath(*folder);
     file.setType(static_cast<std::int32_t>(entry["fileType"].integerValue()));
     item->setCanResumeFlag(entry["canResumeFlag"].boolValue());

@@ -1,5 +1,5 @@
 // The whole program's Downloads tab, used from the console as a person would: a name the server
-// gives in bytes that are no text.
+// gives in bytes that are no text, Stop and Restart.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -61,6 +61,26 @@ TEST_F(DownloadsProgramTest, ANameInBytesThatAreNoTextIsTheSameOnDiskAndInTheLis
         waitFor("tab \"Files\" selected") + "quit\n");
     EXPECT_THAT(again.out, Not(HasSubstr("File does not exist anymore")));
     EXPECT_THAT(lastScreen(again.out), HasSubstr("row \"" + shown + "\""));
+}
+
+// Stopped and started again, a download fills its own file again under its name: nothing is
+// left behind.
+TEST_F(DownloadsProgramTest, StopThenRestartFillsTheSameFileAndLeavesNothingBehind) {
+    const std::string body(3 << 20, 'r');
+    server.route("/big.bin",
+                 HttpReply::bytes(body, "application/octet-stream").stallAfter(1 << 20));
+    const auto finished =
+        start(add("/big.bin") + waitFor("1.00 MB of 3.00 MB") + "tap \"Stop\"\n" +
+                  waitFor("Download Cancelled") + "tap \"Restart\"\n" +
+                  waitFor("row \"big.bin\"\n  label \"3.00 MB\"\n") + "tap \"Files\"\n" + "quit\n",
+              {}, [&](const std::string& out) {
+                  // Once stopped, the body of the next request runs to its end.
+                  if (out.find("Download Cancelled") != std::string::npos) server.releaseStalls();
+              });
+    EXPECT_EQ(documents(), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(fs::file_size(home / "Documents/big.bin"), body.size());
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("row \"big.bin\" detail-disclosure\n"));
+    EXPECT_THAT(lastScreen(finished.out), Not(HasSubstr(".download")));
 }
 
 }  // namespace

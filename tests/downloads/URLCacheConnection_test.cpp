@@ -768,6 +768,54 @@ TEST_F(Transfer, AStalledBodyCanBeStoppedAndThePartialFileStays) {
     EXPECT_EQ(item->downloadStatus(), DownloadStatus::Cancelled);
 }
 
+// Started again after a stop or a failure, also in the next run, a download fills its own
+// temporary file from the start under its name: nothing is left behind. A name its creator gave
+// that happens to be another download's temporary file is no file of its own.
+TEST_F(Transfer, AStartAgainFillsItsOwnTemporaryFileAndNoOtherOne) {
+    const std::string body = patternBytes(100'000);
+    server.route("/stop.bin", HttpReply::bytes(body).stallAfter(10'000));
+    server.route("/cut.bin", HttpReply::bytes(body).cutAfter(10'000));
+    server.route("/other.bin", HttpReply::bytes(body));
+
+    const auto stopped = makeItem("/stop.bin");
+    startAndReceive(stopped, 10'000);
+    stopped->stopDownload();
+    server.releaseStalls();
+    stopped->startDownload();
+    ASSERT_TRUE(runUntilStatus(stopped, DownloadStatus::Completed));
+
+    const auto failed = makeItem("/cut.bin");
+    failed->startDownload();
+    ASSERT_TRUE(runUntilStatus(failed, DownloadStatus::Failed));
+    server.route("/cut.bin", HttpReply::bytes(body));
+    failed->startDownload();
+    ASSERT_TRUE(runUntilStatus(failed, DownloadStatus::Completed));
+
+    // A cancelled download as the list brings it back at the next start.
+    home.writeFile("Documents/again.bin.download", "partial");
+    server.route("/again.bin", HttpReply::bytes(body));
+    ASSERT_FALSE(fnd::writePropertyListToFile(
+        downloadListPath(), fnd::Value::Array{fnd::Value::Dictionary{
+                                {"fileName", "again.bin.download"},
+                                {"urlString", server.url("/again.bin")},
+                                {"downloadStatus", static_cast<int>(DownloadStatus::Cancelled)}}}));
+    const auto again = readDownloadList(downloadListPath())->front();
+    again->setDownloadDelegate(delegate);
+    again->startDownload();
+    ASSERT_TRUE(runUntilStatus(again, DownloadStatus::Completed));
+
+    home.writeFile("Documents/other.bin.download", "another download's part");
+    const auto named = makeItem("/other.bin", "other.bin.download");
+    named->startDownload();
+    ASSERT_TRUE(runUntilStatus(named, DownloadStatus::Completed));
+
+    EXPECT_EQ(documentsNames(), (std::vector<std::string>{"again.bin", "cut.bin", "other (1).bin",
+                                                          "other.bin.download", "stop.bin"}));
+    for (const char* name : {"again.bin", "cut.bin", "other (1).bin", "stop.bin"})
+        EXPECT_TRUE(documentsFile(name) == body) << name;
+    EXPECT_EQ(documentsFile("other.bin.download"), "another download's part");
+}
+
 TEST_F(Transfer, WaitingInTheQueueRemembersWhetherDataHadCome) {
     server.route("/q.bin", HttpReply::bytes(patternBytes(100'000)).stallAfter(1000));
     const auto running = makeItem("/q.bin");
