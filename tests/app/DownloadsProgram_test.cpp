@@ -1,5 +1,5 @@
 // The whole program's Downloads tab, used from the console as a person would: a name the server
-// gives in bytes that are no text, Stop and Restart.
+// gives in bytes that are no text, Stop and Restart, and a download that fails before any answer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -81,6 +81,19 @@ TEST_F(DownloadsProgramTest, StopThenRestartFillsTheSameFileAndLeavesNothingBehi
     EXPECT_EQ(fs::file_size(home / "Documents/big.bin"), body.size());
     EXPECT_THAT(lastScreen(finished.out), HasSubstr("row \"big.bin\" detail-disclosure\n"));
     EXPECT_THAT(lastScreen(finished.out), Not(HasSubstr(".download")));
+}
+
+// A download that fails before any answer has received nothing: no size shown is negative.
+TEST_F(DownloadsProgramTest, ADownloadThatFailsBeforeAnyAnswerShowsNoNegativeSize) {
+    const auto finished = start(
+        "tap \"Downloads\"\n"
+        "tap \"Add\"\n"
+        "tap \"Address\"\n"
+        "type \"http://127.0.0.1:1/x.bin\"\n"
+        "tap \"Done\"\n" +
+        waitFor("Error Occurred") + "quit\n");
+    EXPECT_THAT(finished.out, HasSubstr("0 Bytes (Error Occurred)"));
+    EXPECT_THAT(finished.out, Not(HasSubstr("-1 Bytes")));
 }
 
 }  // namespace
