@@ -1,5 +1,6 @@
 // The whole program's Downloads tab, used from the console as a person would: a name the server
-// gives in bytes that are no text, Stop and Restart, and a download that fails before any answer.
+// gives in bytes that are no text, Stop and Restart, a download that fails before any answer,
+// and the notifications a download posts while the program is in the background.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,13 @@ class DownloadsProgramTest : public ProgramTest {
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The first screen in `out` printed with the program in the foreground.
+    static std::string firstActiveScreen(const std::string& out) {
+        for (const auto& screen : screens(out))
+            if (screen.starts_with("screen phone portrait active\n")) return screen;
+        return {};
     }
 
     HttpTestServer server;
@@ -94,6 +102,51 @@ TEST_F(DownloadsProgramTest, ADownloadThatFailsBeforeAnyAnswerShowsNoNegativeSiz
         waitFor("Error Occurred") + "quit\n");
     EXPECT_THAT(finished.out, HasSubstr("0 Bytes (Error Occurred)"));
     EXPECT_THAT(finished.out, Not(HasSubstr("-1 Bytes")));
+}
+
+// In the background a finished and a failed download each post a notification; the console
+// prints it as it comes, and a tap on it leads to the file in the Files tab, or to the Downloads
+// tab.
+TEST_F(DownloadsProgramTest, ADownloadsNotificationsArePrintedAndATapLeadsWhereTheyPoint) {
+    // Each body waits at its last stall point until the program has gone to the background.
+    server.route("/done.bin", HttpReply::bytes(std::string(2 << 20, 'd')).stallAfter(1 << 20));
+    server.route("/cut.bin", HttpReply::bytes(std::string(2 << 20, 'c'))
+                                 .stallAfter(1 << 18)
+                                 .stallAfter(1 << 19)
+                                 .cutAfter(1 << 20));
+    std::size_t released = 0;
+    const auto finished = start(
+        "defaults-write \"kDownloadErroNotfKey\" \"1\"\n" + add("/done.bin") +
+            waitFor("1.00 MB of 2.00 MB") + "background\n" +
+            waitFor("row \"done.bin\"\n  label \"2.00 MB\"\n") +
+            "tap-notification \"Download completed\"\n" + add("/cut.bin") +
+            waitFor("KB of 2.00 MB") + "background\n" + waitFor("Error Occurred") +
+            "tap-notification \"Error Occured while downloading\"\n" + "quit\n",
+        {}, [&](const std::string& out) {
+            // Each stay in the background lets one stall point go.
+            std::size_t stays = 0;
+            bool inBackground = false;
+            for (const auto& screen : screens(out)) {
+                const bool background = screen.starts_with("screen phone portrait background\n");
+                if (background && !inBackground) ++stays;
+                inBackground = background;
+            }
+            for (; released < stays; ++released) server.releaseStalls();
+        });
+    const auto completed = finished.out.find(
+        "notification \"Download completed for \\\"done.bin\\\"\" action \"View\"\n");
+    ASSERT_NE(completed, std::string::npos) << finished.out;
+    // The tap brings the program forward on the Files tab, the file shown.
+    const auto revealed = firstActiveScreen(finished.out.substr(completed));
+    EXPECT_THAT(revealed, HasSubstr("tab \"Files\" selected\n"));
+    EXPECT_THAT(revealed, HasSubstr("row \"done.bin\""));
+
+    const auto failed = finished.out.find(
+        "notification \"Error Occured while downloading \\\"cut.bin.download\\\"\" action "
+        "\"View\"\n");
+    ASSERT_NE(failed, std::string::npos) << finished.out;
+    EXPECT_THAT(firstActiveScreen(finished.out.substr(failed)),
+                HasSubstr("tab \"Downloads\" selected\n"));
 }
 
 }  // namespace
