@@ -33,6 +33,7 @@ void DownloadItem::resetAllValuesToDefault() {
     fileItem_ = std::make_shared<FileItem>();
     canResumeFlag_ = false;
     canNotOverRideFileNameFlag_ = false;
+    madeTemporaryFile_ = false;
     currentBytes_ = -1;
     totalBytes_ = -1;
     progress_ = 0;
@@ -54,6 +55,7 @@ void DownloadItem::replaceDataByDataFromItem(const DownloadItem& other) {
     downloadRate_ = other.downloadRate_;
     canResumeFlag_ = other.canResumeFlag_;
     canNotOverRideFileNameFlag_ = other.canNotOverRideFileNameFlag_;
+    madeTemporaryFile_ = other.madeTemporaryFile_;
     currentBytes_ = other.currentBytes_;
     totalBytes_ = other.totalBytes_;
     downloadStatus_ = other.downloadStatus_;

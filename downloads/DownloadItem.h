@@ -80,6 +80,11 @@ class DownloadItem : public platform::fnd::Object,
     void setCanResumeFlag(bool flag) { canResumeFlag_ = flag; }
     bool canNotOverRideFileNameFlag() const { return canNotOverRideFileNameFlag_; }
     void setCanNotOverRideFileNameFlag(bool flag) { canNotOverRideFileNameFlag_ = flag; }
+    // The record's name is the temporary file a transfer of this download made (not a name its
+    // creator gave, which may name a file of another): started again, the download fills it.
+    // Not stored: a record read back from the list has it when its name is a temporary one.
+    bool madeTemporaryFile() const { return madeTemporaryFile_; }
+    void setMadeTemporaryFile(bool made) { madeTemporaryFile_ = made; }
     std::int64_t currentBytes() const { return currentBytes_; }
     void setCurrentBytes(std::int64_t bytes) { currentBytes_ = bytes; }
     std::int64_t totalBytes() const { return totalBytes_; }
@@ -123,6 +128,7 @@ class DownloadItem : public platform::fnd::Object,
     std::shared_ptr<FileItem> fileItem_;
     bool canResumeFlag_ = false;
     bool canNotOverRideFileNameFlag_ = false;
+    bool madeTemporaryFile_ = false;
     std::int64_t currentBytes_ = -1;
     std::int64_t totalBytes_ = -1;
     float progress_ = 0;

@@ -2,8 +2,9 @@
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FileManager.h"
+#include "downloads/DownloadFiles.h"
 #include "downloads/DownloadItem.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StoredList.h"
 
 namespace corvanella {
 
@@ -25,6 +26,8 @@ std::shared_ptr<DownloadItem> itemFromEntry(const fnd::Value& entry) {
     auto item = std::make_shared<DownloadItem>();
     FileItem& file = *item->fileItem();
     file.setName(entry["fileName"].stringValue());
+    // The list is the engine's own record: a temporary name in it is one a transfer made.
+    item->setMadeTemporaryFile(hasTemporaryDownloadExtension(file.name()));
     if (const auto* folder = entry["folderPath"].string()) file.setFolderPath(*folder);
     file.setType(static_cast<std::int32_t>(entry["fileType"].integerValue()));
     item->setCanResumeFlag(entry["canResumeFlag"].boolValue());
@@ -68,7 +71,7 @@ fnd::Value::Dictionary downloadListEntry(const DownloadItem& item) {
 
 std::optional<std::vector<std::shared_ptr<DownloadItem>>> readDownloadList(
     const std::string& path) {
-    const auto array = fnd::readArrayFromFile(path);
+    const auto array = fnd::readStoredArray(path);
     if (!array) return std::nullopt;
     std::vector<std::shared_ptr<DownloadItem>> items;
     for (const fnd::Value& entry : *array) {

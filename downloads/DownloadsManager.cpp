@@ -91,9 +91,14 @@ void DownloadsManager::savePlistsToDisk() {
     fnd::Value::Array entries;
     entries.reserve(downloadItemsArray_.size());
     for (const ItemRef& item : downloadItemsArray_) entries.emplace_back(downloadListEntry(*item));
-    if (auto error =
-            fnd::writePropertyListToFile(downloadListPath(), fnd::Value(std::move(entries))))
+    const auto error =
+        fnd::writePropertyListToFile(downloadListPath(), fnd::Value(std::move(entries)));
+    if (error) {
         fnd::logLine("Unable to write the download list: " + error->localizedDescription);
+        // The next save tries again; the old file stays meanwhile.
+        canSavePlistFlag_ = true;
+    }
+    saveFailureNotice_.written(error);
 }
 
 void DownloadsManager::savePlistsToDiskWhileBytesFlow() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/util/SaveFailureNotice.h"
 #include "platform/foundation/Value.h"
 
 namespace platform::ui {
@@ -41,6 +42,8 @@ class DownloadsManager {
     // While bytes flow the list is saved at most this often; a change of status saves it at once.
     static constexpr double kProgressSaveInterval = 5.0;
 
+    // Writes the list when it changed; a failed write says so on the screen and is tried again
+    // at the next save.
     void savePlistsToDisk();
     void loadPlistsFromDisk();
     // A transfer wrote bytes: the list is out of date and is saved kProgressSaveInterval later,
@@ -122,6 +125,7 @@ class DownloadsManager {
     std::shared_ptr<BadgeIconView> badgeIconView_;
     bool canSavePlistFlag_ = false;
     std::atomic<bool> isDownloadingInProgress_{false};
+    SaveFailureNotice saveFailureNotice_{"The download list"};
 };
 
 }  // namespace corvanella

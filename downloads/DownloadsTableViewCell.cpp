@@ -1,5 +1,6 @@
 #include "downloads/DownloadsTableViewCell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,8 +22,14 @@ namespace ui = platform::ui;
 
 namespace {
 
+// A count below zero is one not known yet (nothing received before the first answer) or one a
+// hostile list file holds: no size shown is negative.
 std::string bytes(std::int64_t count) {
-    return FileManager::convertBytesToString(count);
+    return FileManager::convertBytesToString(std::max<std::int64_t>(count, 0));
+}
+
+bool isTotalKnown(const DownloadItem& item) {
+    return item.totalBytes() >= 0;
 }
 
 // "… (rate/sec, 2m 5s)": the time left at the present rate; nothing when it is under a second
@@ -30,7 +37,7 @@ std::string bytes(std::int64_t count) {
 std::optional<std::string> downloadingText(const DownloadItem& item) {
     const std::string current = bytes(item.currentBytes());
     const std::string rate = bytes(static_cast<std::int64_t>(item.downloadRate()));
-    if (item.totalBytes() == -1) return fnd::formatString("%@ (%@/sec)", {current, rate});
+    if (!isTotalKnown(item)) return fnd::formatString("%@ (%@/sec)", {current, rate});
     const std::string total = bytes(item.totalBytes());
     if (!(item.downloadRate() > 0))
         return fnd::formatString("%@ of %@ (%@/sec)", {current, total, rate});
@@ -99,7 +106,7 @@ void DownloadsTableViewCell::setDownloadItem1(const std::shared_ptr<DownloadItem
     progressBar_->setProgress(item->progress());
     const std::string current = bytes(item->currentBytes());
     const std::string total = bytes(item->totalBytes());
-    const bool totalKnown = item->totalBytes() != -1;
+    const bool totalKnown = isTotalKnown(*item);
 
     // Progress bar shown, stop and pause buttons shown and selected, status text.
     struct Row {

@@ -105,6 +105,16 @@ std::string nameForNewFile(const DownloadItem& item, const fnd::URLResponse& res
     return name;
 }
 
+// The temporary file a transfer of this download made before, when it is still there.
+std::optional<std::string> ownTemporaryFile(const DownloadItem& item) {
+    const FileItem& file = *item.fileItem();
+    if (!item.madeTemporaryFile() || !hasTemporaryDownloadExtension(file.name()))
+        return std::nullopt;
+    const auto path = downloadFilePath(file);
+    if (!path || !regularFileSize(*path)) return std::nullopt;
+    return path;
+}
+
 std::string missingFileMessage() {
     return ui::localizedString("Cannot find download file.") + "\n" +
            ui::localizedString(
@@ -259,24 +269,39 @@ bool URLCacheConnection::takeResponse(DownloadItem& item, const fnd::URLResponse
 
 bool URLCacheConnection::createNewFile(DownloadItem& item, const fnd::URLResponse& response) {
     FileItem& file = *item.fileItem();
-    const std::string name = downloadFileName(nameForNewFile(item, response));
-    file.setType(FileManager::getFileTypeForExtension(fnd::pathExtension(name)));
-    const auto folder = downloadFolderPath(file);
-    if (!folder) {
-        fail(item, folderOutsideDocumentsError());
-        return false;
-    }
-    file.setName(FileManager::getValidDownloadFileNameForFileNamePath(
-        name + "." + std::string(kTemporaryDownloadExtension), *folder));
-    const std::string path = *folder + "/" + file.name();
-    // An empty file needs no atomic write (nor its sync): it is only created, never replacing one.
+    // A download started again (stopped or failed before) fills its own temporary file from the
+    // start, under its name, instead of leaving it behind beside a new one.
+    const auto ownFile = ownTemporaryFile(item);
     fnd::Error error;
-    auto handle = fnd::FileHandle::fileHandleForUpdatingNewFileAtPath(path, &error);
+    std::shared_ptr<fnd::FileHandle> handle;
+    if (ownFile) {
+        closeFile(item);
+        handle = fnd::FileHandle::fileHandleForUpdatingAtPath(*ownFile, &error);
+        if (const auto failure = handle ? handle->truncateFileAtOffset(0) : std::nullopt) {
+            error = *failure;
+            handle.reset();
+        }
+    } else {
+        const std::string name = downloadFileName(nameForNewFile(item, response));
+        file.setType(FileManager::getFileTypeForExtension(fnd::pathExtension(name)));
+        const auto folder = downloadFolderPath(file);
+        if (!folder) {
+            fail(item, folderOutsideDocumentsError());
+            return false;
+        }
+        file.setName(FileManager::getValidDownloadFileNameForFileNamePath(
+            name + "." + std::string(kTemporaryDownloadExtension), *folder));
+        // An empty file needs no atomic write (nor its sync): it is only created, never
+        // replacing one.
+        handle = fnd::FileHandle::fileHandleForUpdatingNewFileAtPath(*folder + "/" + file.name(),
+                                                                     &error);
+    }
     if (!handle) {
         fail(item, error);
         return false;
     }
     file.setFileHandle(std::move(handle));
+    item.setMadeTemporaryFile(true);
 
     const auto itemRef = item.shared_from_this();
     showData(item);
@@ -284,7 +309,11 @@ bool URLCacheConnection::createNewFile(DownloadItem& item, const fnd::URLRespons
         delegate->connectionAcceptedDidReceiveResponseWithDownloadItem(this, &response, itemRef);
     }
     DownloadsManager::sharedManager().downloadStartedForDownloadItem(itemRef);
-    postFileAdded(file);
+    if (ownFile) {
+        postFileModified(file, file.name());
+    } else {
+        postFileAdded(file);
+    }
     return true;
 }
 
@@ -339,6 +368,7 @@ bool URLCacheConnection::startPartialFileOver(DownloadItem& item,
     item.setCurrentBytes(0);
     item.setProgress(0);
     item.setTotalBytes(response.expectedContentLength());
+    item.setMadeTemporaryFile(true);
     if (!existed) postFileAdded(file);
     return true;
 }

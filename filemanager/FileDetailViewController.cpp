@@ -1,5 +1,7 @@
 #include "filemanager/FileDetailViewController.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "core/hooks/Hook.h"
@@ -78,15 +80,42 @@ std::vector<std::string> actionRows(std::int32_t type, bool shortList) {
     return rows;
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, fnd::Error& error) {
+void showTooLargeToMail() {
+    showFileAlert("Cannot Email File", "The maximum size of a file attachment is 15 MB.");
+}
+
+// A file's bytes to hand on, as the file is when they are read: it may have grown since the
+// listing gave its size (a WebDAV upload over it).
+struct Attachment {
+    std::vector<std::uint8_t> bytes;
+    bool tooLarge = false;  // it holds the limit or more: nothing read past it
+};
+
+// None, with the reason in `error`, when the file cannot be read.
+std::optional<Attachment> readAttachment(const std::string& path, fnd::Error& error) {
+    constexpr auto kLimit =
+        static_cast<std::size_t>(FileDetailViewController::kMaximumAttachmentBytes);
     const auto handle = fnd::FileHandle::fileHandleForReadingAtPath(path, &error);
     if (!handle) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
+    Attachment read;
+    struct stat info {};
+    if (::fstat(handle->fileDescriptor(), &info) == 0 &&
+        static_cast<std::uint64_t>(info.st_size) >= kLimit) {
+        read.tooLarge = true;
+        return read;
+    }
     for (;;) {
-        auto piece = handle->readDataOfLength(1 << 20, &error);
+        auto piece = handle->readDataOfLength(
+            std::min<std::size_t>(1 << 20, kLimit - read.bytes.size()), &error);
         if (error.code != 0) return std::nullopt;
-        if (piece.empty()) return bytes;
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        if (piece.empty()) return read;
+        read.bytes.insert(read.bytes.end(), piece.begin(), piece.end());
+        // Grown while being read.
+        if (read.bytes.size() >= kLimit) {
+            read.bytes = {};
+            read.tooLarge = true;
+            return read;
+        }
     }
 }
 
@@ -249,8 +278,7 @@ void FileDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
         const std::string& title = fileDetailOptionsArray_[indexPath.section][indexPath.row];
         if (title == ui::localizedString(kEmail)) {
             if (file->size() >= kMaximumAttachmentBytes)
-                showFileAlert("Cannot Email File",
-                              "The maximum size of a file attachment is 15 MB.");
+                showTooLargeToMail();
             else
                 emailFileItem();
         } else if (title == ui::localizedString(kAddToPlaylist)) {
@@ -313,11 +341,12 @@ void FileDetailViewController::emailFileItem() {
     composer->setMessageBodyIsHTML({}, false);
     if (const auto file = item_ ? fileOf(*item_) : nullptr) {
         fnd::Error error;
-        auto bytes = readFile(file->getRealFilePath(), error);
+        auto read = readAttachment(file->getRealFilePath(), error);
         // A mail without the file it was meant to carry is no mail to send.
-        if (!bytes) return showFileErrorAlert(error.localizedDescription);
+        if (!read) return showFileErrorAlert(error.localizedDescription);
+        if (read->tooLarge) return showTooLargeToMail();
         composer->addAttachmentDataMimeTypeFileName(
-            std::move(*bytes), FileManager::getMIMETypeForFileItem(*file), file->name());
+            std::move(read->bytes), FileManager::getMIMETypeForFileItem(*file), file->name());
     }
     presentViewControllerAnimatedCompletion(composer, true);
 }
@@ -327,14 +356,17 @@ void FileDetailViewController::shareFileItem() {
     auto* sharing = Hook<SharingKit>::installed();
     if (!file || !sharing) return;
     // The sheet carries the file's bytes; a sender takes no more than a mail attachment.
-    if (file->size() >= kMaximumAttachmentBytes)
-        return showFileAlert("Cannot Share File", "The maximum size of a file to share is 15 MB.");
+    const auto tooLarge = [] {
+        showFileAlert("Cannot Share File", "The maximum size of a file to share is 15 MB.");
+    };
+    if (file->size() >= kMaximumAttachmentBytes) return tooLarge();
     fnd::Error error;
-    auto bytes = readFile(file->getRealFilePath(), error);
-    if (!bytes) return showFileErrorAlert(error.localizedDescription);
-    sharing->showFileShareSheet(
-        {std::move(*bytes), file->name(), FileManager::getMIMETypeForFileItem(*file), file->name()},
-        *this);
+    auto read = readAttachment(file->getRealFilePath(), error);
+    if (!read) return showFileErrorAlert(error.localizedDescription);
+    if (read->tooLarge) return tooLarge();
+    sharing->showFileShareSheet({std::move(read->bytes), file->name(),
+                                 FileManager::getMIMETypeForFileItem(*file), file->name()},
+                                *this);
 }
 
 void FileDetailViewController::mailComposeControllerDidFinishWithResultError(

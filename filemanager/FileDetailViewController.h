@@ -52,7 +52,8 @@ class FileDetailViewController : public platform::ui::ViewController,
                                  public PlayListPickerViewControllerDelegate {
   public:
     static constexpr const char* kNibName = "FileDetailViewController";
-    // Attachments from this size on are refused.
+    // Attachments from this size on are refused: the size read from the file itself when it is
+    // read, not the listing's, which may be out of date.
     static constexpr std::int64_t kMaximumAttachmentBytes = 15'000'000;
 
     FileDetailViewController();

@@ -155,6 +155,7 @@ constexpr std::array kGrammar{
     Grammar{"foreground", Verb::Foreground, Arguments::None},
     Grammar{"memory-warning", Verb::MemoryWarning, Arguments::None},
     Grammar{"open-url", Verb::OpenURL, Arguments::Text},
+    Grammar{"tap-notification", Verb::TapNotification, Arguments::Text},
     Grammar{"display", Verb::Display, Arguments::Connection},
     Grammar{"wait", Verb::Wait, Arguments::Seconds},
     Grammar{"wait-for", Verb::WaitFor, Arguments::TextAndSeconds},

@@ -40,6 +40,8 @@ inline constexpr std::string_view kCommandHelp =
     "background | foreground    send the application to the background, bring it back\n"
     "memory-warning             the system warns the application that memory runs low\n"
     "open-url \"URL\"             another application hands the URL over\n"
+    "tap-notification \"TEXT\"    tap the latest notification (printed as `notification ...`\n"
+    "                           when it came) whose text or action holds TEXT\n"
     "display connect|disconnect plug an external display (TV-out) in, or take it out\n"
     "wait SECONDS               let time pass (0 to 86400), printing the screen whenever it\n"
     "                           changed, at most once a second\n"
@@ -92,6 +94,7 @@ struct Command {
         Foreground,
         MemoryWarning,
         OpenURL,
+        TapNotification,
         Display,
         Wait,
         WaitFor,
@@ -111,7 +114,7 @@ struct Command {
 
     Verb verb = Verb::Screen;
     std::string text;  // tap, hold, select, type, swipe-delete, accessory, open-url, scroll to, go,
-                       // slide, turn, wait-for
+                       // slide, turn, wait-for, tap-notification
     std::size_t occurrence =
         1;  // tap, hold, select, accessory: which of several with the same text, from 1
     bool landscape = false;                 // rotate

@@ -318,6 +318,24 @@ CommandOutcome scroll(const Command& command) {
     return {};
 }
 
+// The notification centre is the system's: it takes taps while the application is in the
+// background too. The tap takes the notification out of it and brings the application forward.
+CommandOutcome tapNotification(const std::string& text) {
+    auto& app = ui::Application::sharedApplication();
+    const auto& shown = app.presentedLocalNotifications();
+    const auto holds = [&](const ui::LocalNotification& notification) {
+        return notification.alertBody().find(text) != std::string::npos ||
+               notification.alertAction().find(text) != std::string::npos;
+    };
+    const auto latest = std::find_if(shown.rbegin(), shown.rend(), holds);
+    if (latest == shown.rend())
+        return failure(shown.empty() ? "no notification is shown"
+                                     : "no notification shown holds " + quoteText(text));
+    const ui::LocalNotification tapped = *latest;
+    app.simulateLocalNotificationTap(tapped);
+    return {};
+}
+
 }  // namespace
 
 CommandOutcome touchElement(const Command& command,
@@ -416,6 +434,8 @@ CommandOutcome runCommand(const Command& command) {
         case Verb::OpenURL:
             app.simulateOpenURL(command.text);
             return {};
+        case Verb::TapNotification:
+            return tapNotification(command.text);
         case Verb::Display:
             return display(command);
         case Verb::Wait:

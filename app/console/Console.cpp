@@ -14,6 +14,7 @@
 #include "app/console/LeapingClock.h"
 #include "app/console/MediaCommands.h"
 #include "app/console/ScreenDescriber.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TerminationSignals.h"
 #include "platform/uikit/Application.h"
@@ -27,6 +28,25 @@ bool terminated() {
 }
 
 }  // namespace
+
+Console::Console(std::ostream& out, bool numberLines) : out_(out), numberLines_(numberLines) {
+    platform::fnd::NotificationCenter::defaultCenter().addObserver(
+        this, platform::ui::kApplicationDidPresentLocalNotificationNotification,
+        [this](const platform::fnd::Notification& posted) {
+            const platform::fnd::Value info(posted.userInfo);
+            printNotification(info["alertBody"].stringValue(), info["alertAction"].stringValue());
+        });
+}
+
+Console::~Console() {
+    platform::fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void Console::printNotification(const std::string& body, const std::string& action) {
+    out_ << "notification " << quoteText(body);
+    if (!action.empty()) out_ << " action " << quoteText(action);
+    out_ << std::endl;
+}
 
 void Console::error(const std::string& message) {
     lastLineFailed_ = true;

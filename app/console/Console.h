@@ -16,6 +16,11 @@
 // `wait-for "TEXT"` does so until the screen shows TEXT, so that a script waits for what it
 // expects (a download ended, a page loaded) rather than for a time a slow machine may outlast.
 //
+// A local notification the application presents (a download finished or failed, the reminder
+// to come back) is printed the moment it reaches the notification centre, as one line:
+//   notification "Download completed for \"a.zip\"" action "View"
+// and `tap-notification "TEXT"` taps it, as a person would on the lock screen.
+//
 // runConsole is the program's loop. It prints the screen once at the start; a reader thread
 // hands the lines of the input over one at a time, and each runs on the main run loop, which
 // keeps running between them: posted work and timers run as in real use while the next line
@@ -42,9 +47,12 @@ class Console {
     // While time passes, the screen is printed at most this often.
     static constexpr double kWatchInterval = 1.0;
 
-    // With numberLines an error names the line it came from, counting from 1.
-    explicit Console(std::ostream& out, bool numberLines = false)
-        : out_(out), numberLines_(numberLines) {}
+    // With numberLines an error names the line it came from, counting from 1. Notifications
+    // are printed while the console lives; they are presented on the main thread.
+    explicit Console(std::ostream& out, bool numberLines = false);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     // Runs one line; answers false once the application has terminated.
     bool runLine(std::string_view line);
@@ -56,6 +64,7 @@ class Console {
 
   private:
     void error(const std::string& message);
+    void printNotification(const std::string& body, const std::string& action);
     void watchFor(double seconds);
     void waitFor(const Command& command);
 

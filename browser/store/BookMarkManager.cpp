@@ -97,8 +97,16 @@ fnd::Value::Array BookMarkManager::arrayFromItems(const BookMarkList& items) {
 void BookMarkManager::savePlistsToDisk() {
     if (!canSavePlistFlag_) return;
     canSavePlistFlag_ = false;
+    const auto failure = writeStoreFile(kFileName, arrayFromItems(*bookMarkItemsArray_));
     // A failed write is tried again at the next save, the old file kept meanwhile.
-    if (!writeStoreFile(kFileName, arrayFromItems(*bookMarkItemsArray_))) canSavePlistFlag_ = true;
+    if (failure) canSavePlistFlag_ = true;
+    saveFailureNotice_.written(failure);
+}
+
+// Each edit reaches the file before the next event: a crash or a kill loses none.
+void BookMarkManager::saveEdit() {
+    canSavePlistFlag_ = true;
+    savePlistsToDisk();
 }
 
 // --- Images ---
@@ -132,12 +140,12 @@ void BookMarkManager::addLinkToBookMarksLinkTitle(const std::string& link,
 void BookMarkManager::addBookMark(const std::shared_ptr<BookMarkItem>& item, std::string name,
                                   std::string link,
                                   const std::shared_ptr<BookMarkFolderItem>& folder) {
-    canSavePlistFlag_ = true;
     // The name is often a page's title: what XML cannot hold reads as a space.
     item->setName(fnd::replacingCharactersXmlCannotHold(name, " "));
     item->setLink(std::move(link));
     item->setParentFolder(folder);
     listOf(folder).push_back(item);
+    saveEdit();
 }
 
 bool BookMarkManager::createFolder(const std::shared_ptr<BookMarkFolderItem>& folder,
@@ -152,26 +160,29 @@ bool BookMarkManager::createFolder(const std::shared_ptr<BookMarkFolderItem>& fo
     auto& folders = *bookMarkFolderItemsArray_;
     const auto at = std::find(folders.begin(), folders.end(), parent);
     folders.insert(parent && at != folders.end() ? at + 1 : folders.end(), folder);
+    saveEdit();
     return true;
 }
 
 void BookMarkManager::renameFolder(BookMarkFolderItem& folder, const std::string& name) {
     canSavePlistFlag_ = true;
-    if (!name.empty() && name != folder.name()) folder.setName(name);
+    if (name.empty() || name == folder.name()) return;
+    folder.setName(name);
+    saveEdit();
 }
 
 void BookMarkManager::changeBookMark(const std::shared_ptr<BookMarkItem>& item,
                                      const std::string& name, const std::string& link,
                                      const std::shared_ptr<BookMarkFolderItem>& folder) {
-    canSavePlistFlag_ = true;
     if (!name.empty() && name != item->name()) item->setName(name);
     if (!link.empty() && link != item->link()) item->setLink(link);
-    const auto holder = item->parentFolder();
-    if (holder == folder) return;
-    auto& old = listOf(holder);
-    old.erase(std::remove(old.begin(), old.end(), item), old.end());
-    item->setParentFolder(folder);
-    listOf(folder).push_back(item);
+    if (const auto holder = item->parentFolder(); holder != folder) {
+        auto& old = listOf(holder);
+        old.erase(std::remove(old.begin(), old.end(), item), old.end());
+        item->setParentFolder(folder);
+        listOf(folder).push_back(item);
+    }
+    saveEdit();
 }
 
 void BookMarkManager::moveItem(BookMarkList& list, std::size_t from, std::size_t to) {
@@ -181,6 +192,7 @@ void BookMarkManager::moveItem(BookMarkList& list, std::size_t from, std::size_t
     auto item = list[from];
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
+    saveEdit();
 }
 
 // Subfolders leave the flat list before their folder.
@@ -193,10 +205,10 @@ void BookMarkManager::forgetFolderTree(const BookMarkFolderItem& folder) {
 
 bool BookMarkManager::deleteItem(BookMarkList& list, std::size_t index) {
     if (index >= list.size()) return false;
-    canSavePlistFlag_ = true;
     const auto item = list[index];
     if (item->isFolder()) forgetFolderTree(static_cast<const BookMarkFolderItem&>(*item));
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    saveEdit();
     return true;
 }
 

@@ -4,14 +4,16 @@
 // flat list of every folder in display order that the folder picker shows. The screens edit
 // the tree in place through the edit operations below, each of which marks the store changed.
 //
-// A file that cannot be read gives an empty tree and is kept aside under another name (said in
-// the log, StoreFile.h); a failed write keeps the changed mark, so the next save tries again.
+// Each edit is written at once, so that a crash or a kill loses none. A file that cannot be read
+// gives an empty tree and is kept aside under another name (said in the log, StoreFile.h); a
+// failed write says so on the screen and keeps the changed mark, so the next save tries again.
 // Main thread only.
 
 #include <memory>
 #include <string>
 
 #include "browser/store/BookMarkItems.h"
+#include "core/util/SaveFailureNotice.h"
 #include "platform/foundation/Value.h"
 
 namespace platform::ui {
@@ -27,7 +29,7 @@ class BookMarkManager {
     static BookMarkManager& sharedManager();
 
     void loadPlistsFromDisk();
-    // Writes the tree when it changed since the last write.
+    // Writes the tree when it changed since the last write (or a write of it failed).
     void savePlistsToDisk();
     void addLinkToBookMarksLinkTitle(const std::string& link, const std::string& title);
 
@@ -43,7 +45,7 @@ class BookMarkManager {
     bool canSavePlistFlag() const { return canSavePlistFlag_; }
     void setCanSavePlistFlag(bool flag) { canSavePlistFlag_ = flag; }
 
-    // --- The edits the screens make ---
+    // --- The edits the screens make, each written at once ---
     // A new bookmark at the end of `folder`'s list (the top level when none).
     void addBookMark(const std::shared_ptr<BookMarkItem>& item, std::string name, std::string link,
                      const std::shared_ptr<BookMarkFolderItem>& folder);
@@ -67,7 +69,7 @@ class BookMarkManager {
 
   private:
     BookMarkManager();
-    std::string filePath() const;
+    void saveEdit();
     void loadBookMarksItemFromArray(const platform::fnd::Value::Array& elements,
                                     BookMarkList& target, int indentationLevel,
                                     const std::shared_ptr<BookMarkFolderItem>& parent);
@@ -80,6 +82,7 @@ class BookMarkManager {
     std::shared_ptr<platform::ui::Image> bookmarkFolderImage_;
     std::shared_ptr<platform::ui::Image> bookmarkFileImage_;
     bool canSavePlistFlag_ = false;
+    SaveFailureNotice saveFailureNotice_{"Your bookmarks"};
 };
 
 }  // namespace corvanella

@@ -8,6 +8,7 @@
 #include "core/names/SettingsKeys.h"
 #include "core/util/UtilitiesManager.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kUntitled = "Untitled";
 constexpr const char* kDayFolderPattern = "EEEE, MMM d";
+constexpr const char* kSaveSoon = "savePlistsToDiskSoon";
 
 using CalendarDay = fnd::LocalDateFormatter::CalendarDay;
 
@@ -69,7 +71,7 @@ HistoryManager::HistoryManager() : historyItemsArray_(std::make_shared<HistoryLi
 void HistoryManager::addLinkToHistoryLinkTitle(const std::string& link, const std::string& title) {
     if (fnd::UserDefaults::standardUserDefaults().boolForKey(kPrivacyKey)) return;
     if (link.empty()) return;
-    canSavePlistFlag_ = true;
+    saveSoon();
     const std::string shownTitle = recordedTitle(title);
     const auto now = fnd::Date::now();
     for (const auto& node : *historyItemsArray_) {
@@ -146,13 +148,25 @@ fnd::Value::Array HistoryManager::arrayFromItems(
 }
 
 void HistoryManager::savePlistsToDisk() {
+    // This write takes what a pending one would.
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this, kSaveSoon);
     if (!canSavePlistFlag_) return;
     canSavePlistFlag_ = false;
     if (historyItemsInternalArray_.size() > kMaximumSavedEntries)
         historyItemsInternalArray_.resize(kMaximumSavedEntries);
+    const auto failure = writeStoreFile(kFileName, arrayFromItems(historyItemsInternalArray_));
     // A failed write is tried again at the next save, the old file kept meanwhile.
-    if (!writeStoreFile(kFileName, arrayFromItems(historyItemsInternalArray_)))
-        canSavePlistFlag_ = true;
+    if (failure) canSavePlistFlag_ = true;
+    saveFailureNotice_.written(failure);
+}
+
+// Visits come in bursts (redirects, frames, a reload): one write, kSaveDelay after the first,
+// takes them all, so a crash loses at most that much and a busy page costs one write a while.
+void HistoryManager::saveSoon() {
+    canSavePlistFlag_ = true;
+    auto& loop = fnd::RunLoop::main();
+    if (loop.hasPendingPerformRequest(this, kSaveSoon)) return;
+    loop.performAfterDelay(this, kSaveSoon, kSaveDelay, [this] { savePlistsToDisk(); });
 }
 
 // --- Deletions ---
@@ -167,7 +181,7 @@ void HistoryManager::deleteHistory() {
 // By value: the caller may pass an element of the list it changes.
 void HistoryManager::deleteHistoryItem(std::shared_ptr<HistoryNode> item) {
     if (!item) return;
-    canSavePlistFlag_ = true;
+    saveSoon();
     std::erase(*historyItemsArray_, item);
     const auto gone = [&](const std::shared_ptr<HistoryItem>& entry) {
         if (!item->isFolder()) return entry == item;

@@ -5,8 +5,10 @@
 // day, newest first; the grouping is made at load, so entries added while the program runs
 // stay at the top until the next start.
 //
-// A file that cannot be read gives an empty history and is kept aside under another name (said
-// in the log, StoreFile.h); a failed write keeps the changed mark, so the next save tries again.
+// A change (a visit, a deletion) is written kSaveDelay later, so that a crash or a kill loses at
+// most that much. A file that cannot be read gives an empty history and is kept aside under
+// another name (said in the log, StoreFile.h); a failed write says so on the screen and keeps the
+// changed mark, so the next save tries again.
 // A page's title is recorded with what XML cannot hold (control characters) as spaces. The address
 // bar's search runs on a worker over a snapshot of the entries taken on the main thread. Main
 // thread only, but for the snapshot search.
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "browser/store/HistoryItems.h"
+#include "core/util/SaveFailureNotice.h"
 #include "platform/foundation/Value.h"
 
 namespace platform::ui {
@@ -28,10 +31,13 @@ class HistoryManager {
   public:
     static constexpr const char* kFileName = "history.plist";
     static constexpr std::size_t kMaximumSavedEntries = 100;
+    static constexpr double kSaveDelay = 2.0;
 
     static HistoryManager& sharedManager();
 
+    // Records a visit, written kSaveDelay later.
     void addLinkToHistoryLinkTitle(const std::string& link, const std::string& title);
+    // Writes the entries when they changed since the last write (or a write of them failed).
     void savePlistsToDisk();
     // Reads the file and arranges it for the day `today` falls on.
     void loadPlistsFromDisk(platform::fnd::Date today);
@@ -39,7 +45,7 @@ class HistoryManager {
     // Empties the history and writes the empty file at once.
     void deleteHistory();
     // An entry or a day of the shown list's top level: it leaves the shown list and the full
-    // list (a day with all its entries).
+    // list (a day with all its entries); written kSaveDelay later.
     void deleteHistoryItem(std::shared_ptr<HistoryNode> item);
 
     // Copies of the entries, most recently added first, for a search on another thread.
@@ -68,12 +74,14 @@ class HistoryManager {
 
   private:
     HistoryManager();
+    void saveSoon();
 
     std::vector<std::shared_ptr<HistoryItem>> historyItemsInternalArray_;
     std::shared_ptr<HistoryList> historyItemsArray_;
     std::shared_ptr<platform::ui::Image> historyFolderImage_;
     std::shared_ptr<platform::ui::Image> historyFileImage_;
     bool canSavePlistFlag_ = false;
+    SaveFailureNotice saveFailureNotice_{"Your history"};
 };
 
 }  // namespace corvanella

@@ -5,15 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
 namespace corvanella {
 
-// The file's array; none when it is missing, and none with a line in the log when it is
-// there but cannot be read: the store then starts empty, and the file is renamed to
-// "NAME (unreadable).plist" (numbered when taken) so that the next save does not replace it.
+// The file's array; none when it is missing, and none when it is there but cannot be read: the
+// store then starts empty, and the file is kept aside (StoredList.h) so that the next save does
+// not replace it.
 std::optional<platform::fnd::Value::Array> readStoreFile(const std::string& fileName);
-// Answers whether the whole file was written; on failure the old file stays as it was.
-bool writeStoreFile(const std::string& fileName, const platform::fnd::Value::Array& array);
+// None when the whole file was written; else why not (said in the log too), and the old file
+// stays as it was.
+std::optional<platform::fnd::Error> writeStoreFile(const std::string& fileName,
+                                                   const platform::fnd::Value::Array& array);
 
 }  // namespace corvanella

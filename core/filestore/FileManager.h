@@ -83,7 +83,9 @@ class FileManager {
     // `folder`/`name` when `name` is one safe component and the result lies inside `folder`.
     static std::optional<std::string> pathInFolder(std::string_view folder, std::string_view name);
 
-    // Free names; `path` is the absolute folder. The answer is always one path component.
+    // Free names; `path` is the absolute folder. The answer is always one path component, and
+    // one a property list holds as it stands (what it cannot hold becomes U+FFFD), so that a
+    // stored list records the very name on disk.
     static std::string getValidFileNameForFileNamePath(std::string_view fileName,
                                                        std::string_view path);
     static std::string getValidFolderNameForFolderPath(std::string_view folderName,

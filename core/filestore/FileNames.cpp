@@ -43,6 +43,15 @@ std::string fittedName(const std::string& stem, const std::string& rest) {
     return fitted + rest;
 }
 
+// A new name: one safe component, and one that the stored lists (the download list, the playlist
+// registries) can hold as it stands, since their text cannot hold every byte string: what it
+// cannot (invalid UTF-8, U+FFFE) is U+FFFD on disk as well, so the name on disk is the name
+// recorded.
+std::string storableName(std::string_view name) {
+    return fnd::replacingCharactersXmlCannotHold(FileManager::safeFileName(name).value_or(kUnnamed),
+                                                 "\uFFFD");
+}
+
 // ".extension", or nothing.
 std::string dotted(const std::string& extension) {
     return extension.empty() ? std::string() : "." + extension;
@@ -61,7 +70,7 @@ std::optional<std::string> FileManager::pathInFolder(std::string_view folder,
 
 std::string FileManager::getValidFileNameForFileNamePath(std::string_view fileName,
                                                          std::string_view path) {
-    const std::string name = safeFileName(fileName).value_or(kUnnamed);
+    const std::string name = storableName(fileName);
     const std::string extension = dotted(fnd::pathExtension(name));
     const std::string base = fnd::stringByDeletingPathExtension(name);
     std::string candidate = fittedName(base, extension);
@@ -72,7 +81,7 @@ std::string FileManager::getValidFileNameForFileNamePath(std::string_view fileNa
 
 std::string FileManager::getValidFolderNameForFolderPath(std::string_view folderName,
                                                          std::string_view path) {
-    const std::string name = safeFileName(folderName).value_or(kUnnamed);
+    const std::string name = storableName(folderName);
     std::string candidate = name;
     for (int n = 1; entryExists(path, candidate); ++n) candidate = numbered(name, n);
     return candidate;
@@ -80,7 +89,7 @@ std::string FileManager::getValidFolderNameForFolderPath(std::string_view folder
 
 std::string FileManager::getValidDownloadFileNameForFileNamePath(std::string_view fileName,
                                                                  std::string_view path) {
-    const std::string name = safeFileName(fileName).value_or(kUnnamed);
+    const std::string name = storableName(fileName);
     const std::string lastExtension = dotted(fnd::pathExtension(name));
     const std::string finalName = fnd::stringByDeletingPathExtension(name);
     const std::string innerExtension = dotted(fnd::pathExtension(finalName));

@@ -2,11 +2,11 @@
 
 #include "core/filestore/FileManager.h"
 #include "media/playlists/PlayListItem.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StoredList.h"
 #include "platform/foundation/Thread.h"
 
 namespace corvanella {
@@ -20,13 +20,9 @@ std::string registryPath(int type) {
                                         : FileManager::getVideoPlayListDBPath();
 }
 
-// A missing registry is empty; a damaged one is too, and says so in the log.
+// A missing registry is empty; a damaged one is too, and is kept aside (StoredList.h).
 fnd::Value::Array readEntries(const std::string& path) {
-    fnd::Error error;
-    if (auto entries = fnd::readArrayFromFile(path, &error)) return std::move(*entries);
-    if (fnd::FileManager::fileExistsAtPath(path))
-        fnd::logLine("Playlist registry cannot be read: " + error.localizedDescription);
-    return {};
+    return fnd::readStoredArray(path).value_or(fnd::Value::Array{});
 }
 
 void writeEntries(const std::string& path, fnd::Value::Array entries) {

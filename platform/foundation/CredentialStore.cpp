@@ -7,6 +7,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StoredList.h"
 
 namespace platform::fnd {
 
@@ -20,9 +21,10 @@ std::mutex& fileMutex() {
     return mutex;
 }
 
-// service → account → secret. A missing or broken file is an empty store.
+// service → account → secret. A missing or broken file is an empty store; a broken one is kept
+// aside, so the next write does not take what it held.
 Value::Dictionary readStore(const std::string& path) {
-    auto dictionary = readDictionaryFromFile(path);
+    auto dictionary = readStoredDictionary(path);
     return dictionary ? std::move(*dictionary) : Value::Dictionary{};
 }
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StoredList.h"
 
 namespace platform::fnd {
 
@@ -33,7 +34,7 @@ void UserDefaults::resetStandardUserDefaults() {
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
-    if (auto stored = readDictionaryFromFile(path_)) values_ = std::move(*stored);
+    if (auto stored = readStoredDictionary(path_)) values_ = std::move(*stored);
 }
 
 UserDefaults::~UserDefaults() {

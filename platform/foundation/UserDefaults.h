@@ -2,8 +2,9 @@
 // Stands in for the platform's user defaults: property-list values by key, kept as an XML
 // property list at <home>/Library/Preferences/<bundle identifier>.plist. Changes are written
 // atomically by synchronize(), and at the latest when the instance ends (process exit). Values
-// given to registerDefaults are found under the stored ones and never written. A missing or
-// broken file gives an empty store. Any thread: one mutex guards the store.
+// given to registerDefaults are found under the stored ones and never written. A missing file
+// gives an empty store, and so does a broken one, which is kept aside (StoredList.h). Any thread:
+// one mutex guards the store.
 
 #include <cstdint>
 #include <mutex>

@@ -57,6 +57,10 @@ inline constexpr const char* kApplicationWillTerminateNotification =
     "ApplicationWillTerminateNotification";
 inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
     "ApplicationDidReceiveMemoryWarningNotification";
+// A local notification reached the notification centre, where a person sees it: user info
+// {"alertBody", "alertAction"} of it.
+inline constexpr const char* kApplicationDidPresentLocalNotificationNotification =
+    "ApplicationDidPresentLocalNotificationNotification";
 
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
 
@@ -122,8 +126,9 @@ class Application : public Responder {
     long applicationIconBadgeNumber() const { return applicationIconBadgeNumber_; }
     void setApplicationIconBadgeNumber(long number) { applicationIconBadgeNumber_ = number; }
 
-    // Local notifications: presented ones are in the notification centre, scheduled ones wait
-    // for their fire date (they never fire here).
+    // Local notifications: presented ones are in the notification centre (and announced with
+    // kApplicationDidPresentLocalNotificationNotification), scheduled ones wait for their fire
+    // date (they never fire here).
     void presentLocalNotificationNow(const LocalNotification& notification);
     void scheduleLocalNotification(const LocalNotification& notification);
     // Removes every equal notification from both lists.

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
 
 namespace platform::ui {
 
 void Application::presentLocalNotificationNow(const LocalNotification& notification) {
     presentedLocalNotifications_.push_back(notification);
+    fnd::NotificationCenter::defaultCenter().postNotificationName(
+        kApplicationDidPresentLocalNotificationNotification, {},
+        {{"alertBody", notification.alertBody()}, {"alertAction", notification.alertAction()}});
 }
 
 void Application::scheduleLocalNotification(const LocalNotification& notification) {

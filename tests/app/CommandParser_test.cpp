@@ -41,6 +41,7 @@ TEST(CommandParser, ReadsEveryCommand) {
         {"foreground", Verb::Foreground},
         {"memory-warning", Verb::MemoryWarning},
         {"open-url \"corvanella://x?y=1\"", Verb::OpenURL, "corvanella://x?y=1"},
+        {"tap-notification \"completed\"", Verb::TapNotification, "completed"},
         {"wait 0.25", Verb::Wait, "", 1, false, 0.25},
         {"wait 0", Verb::Wait},
         {"wait-for \"Done\"", Verb::WaitFor, "Done", 1, false, 60},

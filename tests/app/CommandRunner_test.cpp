@@ -313,6 +313,33 @@ TEST_F(ConsoleTest, TheLifeCycleGoesThroughTheApplicationDelegate) {
     EXPECT_THAT(log, ElementsAre("launched", "background", "foreground", "terminate"));
 }
 
+// A notification shows the moment it comes, also while no command runs, and a tap on it reaches
+// the application, which comes forward from the background.
+TEST_F(ConsoleTest, ANotificationIsPrintedWhenItComesAndATapReachesTheApplication) {
+    auto& application = ui::Application::sharedApplication();
+    run("background");
+    ui::LocalNotification finished;
+    finished.setAlertBody("Download completed for \"a.zip\"");
+    finished.setAlertAction("View");
+    ui::LocalNotification reminder;
+    reminder.setAlertBody("please log back in");
+    out.str("");
+    application.presentLocalNotificationNow(finished);
+    application.presentLocalNotificationNow(reminder);
+    EXPECT_EQ(out.str(),
+              "notification \"Download completed for \\\"a.zip\\\"\" action \"View\"\n"
+              "notification \"please log back in\"\n");
+
+    EXPECT_EQ(run("tap-notification \"failed\""),
+              "error: no notification shown holds \"failed\"\n");
+    EXPECT_THAT(run("tap-notification \"a.zip\""), StartsWith("screen phone portrait active\n"));
+    EXPECT_THAT(log, ElementsAre("launched", "background", "foreground",
+                                 "notification Download completed for \"a.zip\""));
+    run("tap-notification \"log back\"");
+    EXPECT_EQ(log.back(), "notification please log back in");
+    EXPECT_EQ(run("tap-notification \"log back\""), "error: no notification is shown\n");
+}
+
 TEST_F(ConsoleTest, HandedOverTextIsNeverRunAsACommand) {
     const auto shown = run("open-url \"corvanella-test://x\\nquit\\ntap \\\"Beta\\\"\"");
     EXPECT_THAT(shown, HasSubstr("title \"Songs\""));

@@ -63,7 +63,7 @@ TEST_F(ConsoleTest, HelpListsEveryCommandOnALineOfItsOwn) {
     EXPECT_EQ(printed, std::string(console::kCommandHelp));
     for (const char* command :
          {"screen", "tap", "type", "clear", "swipe-delete", "back", "scroll", "rotate",
-          "background", "open-url", "wait", "wait-for", "go", "help", "quit"})
+          "background", "open-url", "tap-notification", "wait", "wait-for", "go", "help", "quit"})
         EXPECT_THAT("\n" + printed, HasSubstr("\n" + std::string(command) + " ")) << command;
 }
 

@@ -443,6 +443,10 @@ class TestApplicationDelegate : public ui::ApplicationDelegate {
     void applicationDidEnterBackground(ui::Application&) override { log.push_back("background"); }
     void applicationWillEnterForeground(ui::Application&) override { log.push_back("foreground"); }
     void applicationWillTerminate(ui::Application&) override { log.push_back("terminate"); }
+    void applicationDidReceiveLocalNotification(ui::Application&,
+                                                const ui::LocalNotification& tapped) override {
+        log.push_back("notification " + tapped.alertBody());
+    }
     bool applicationOpenURLSourceApplicationAnnotation(ui::Application&, const std::string& url,
                                                        const std::string&,
                                                        const platform::fnd::Value&) override {

@@ -201,7 +201,8 @@ TEST_F(Item, ACloudItemFailsToStartWithoutACloudClient) {
     EXPECT_EQ(delegate->failures, 1);
 }
 
-TEST_F(Item, StartingAgainEndsTheOldTransferAndLeavesItsFile) {
+// The old transfer ends; the new one fills the same temporary file again from its start.
+TEST_F(Item, StartingAgainEndsTheOldTransferAndFillsItsFileAgain) {
     const std::string body = test::patternBytes(400'000);
     server.route("/again.bin", test::HttpReply::bytes(body).stallAfter(100'000));
     const auto item = makeItem("/again.bin");
@@ -213,9 +214,9 @@ TEST_F(Item, StartingAgainEndsTheOldTransferAndLeavesItsFile) {
     EXPECT_NE(item->connection(), first);
     EXPECT_EQ(first->connection(), nullptr);
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
-    EXPECT_EQ(item->fileItem()->name(), "again (1).bin");
-    EXPECT_EQ(documentsFile("again (1).bin"), body);
-    EXPECT_TRUE(std::filesystem::exists(documentsPath("again.bin.download")));
+    EXPECT_EQ(item->fileItem()->name(), "again.bin");
+    EXPECT_TRUE(documentsFile("again.bin") == body);
+    EXPECT_EQ(documentsNames(), std::vector<std::string>{"again.bin"});
 }
 
 }  // namespace

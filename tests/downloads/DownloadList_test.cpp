@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/filestore/FileItem.h"
 #include "downloads/DownloadItem.h"
 #include "platform/foundation/Bundle.h"
@@ -138,12 +140,19 @@ TEST_F(DownloadList, EntriesWithoutAnAddressAreDroppedUnlessFinished) {
     EXPECT_EQ((*items)[1]->downloadStatus(), DownloadStatus::Failed);
 }
 
-TEST_F(DownloadList, AFileThatIsNoArrayGivesNothing) {
+// What a damaged list held (finished and paused downloads, whose partial files lie in
+// Documents) is not lost to the next write of the list: the file is kept aside.
+TEST_F(DownloadList, AFileThatIsNoArrayGivesNothingAndIsKeptAside) {
     EXPECT_FALSE(readDownloadList(path));  // missing
+    EXPECT_FALSE(std::filesystem::exists(home.settings() / "downloads (unreadable).plist"));
     home.writeFile("Library/Settings/downloads.plist", "not a property list");
     EXPECT_FALSE(readDownloadList(path));
+    EXPECT_EQ(test::TempHome::readFile(home.settings() / "downloads (unreadable).plist"),
+              "not a property list");
     write(fnd::Value::Dictionary{{"fileName", "a"}});
     EXPECT_FALSE(readDownloadList(path));
+    EXPECT_TRUE(std::filesystem::exists(home.settings() / "downloads (unreadable) (1).plist"));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(DownloadList, TheShippedSeedIsAnEmptyList) {

@@ -15,6 +15,7 @@
 #include "platform/uikit/Window.h"
 #include "tests/downloads/DownloadTestKit.h"
 #include "tests/downloads/MP3Bytes.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 
 namespace corvanella {
 namespace {
@@ -291,6 +292,32 @@ TEST_F(Manager, TheListIsReadOnceAndWrittenAsDownloadsChange) {
     ASSERT_EQ(entries->size(), 1u);
     EXPECT_EQ(entries->front()->fileItem()->name(), "x.bin");
     EXPECT_EQ(entries->front()->downloadStatus(), DownloadStatus::Completed);
+}
+
+// With the disk full the user is told, once while the writes keep failing, and the list is
+// written again at the next change.
+TEST_F(Manager, AListThatCannotBeWrittenSaysSoOnTheScreenAndIsWrittenAgainLater) {
+    server.route("/x.bin", HttpReply::bytes("xyz"));
+    {
+        const test::ScopedFileSizeLimit fullDisk(20);
+        const Items items = queue({"/x.bin"});
+        ASSERT_TRUE(runUntilStatus(items[0], DownloadStatus::Completed));
+        time.runFor(0);
+        manager().savePlistsToDisk();  // as on leaving the program
+        const auto alerts = ui::AlertView::shownAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->title(), "Not Saved");
+        EXPECT_EQ(
+            alerts[0]->message().rfind("The download list could not be saved: File too large.", 0),
+            0u)
+            << alerts[0]->message();
+        EXPECT_TRUE(manager().canSavePlistFlag());
+    }
+    manager().savePlistsToDisk();
+    const auto entries = readDownloadList(downloadListPath());
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ(entries->front()->fileItem()->name(), "x.bin");
 }
 
 // ---- The end of a download -----------------------------------------------------------------

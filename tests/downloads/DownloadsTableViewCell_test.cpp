@@ -105,6 +105,30 @@ TEST_F(Row, AnUnknownTotalHidesTheBar) {
     EXPECT_EQ(show(S::Failed), "1.00 KB (Error Occurred)");
 }
 
+// A download that failed before any answer has counted nothing (-1), and a list file may hold
+// any count: no row shows a size below zero, and a total below zero is one not known.
+TEST_F(Row, NoSizeShownIsNegative) {
+    const struct {
+        std::int64_t current, total;
+        S status;
+        std::string text;
+    } cases[] = {
+        {-1, -1, S::Failed, "0 Bytes (Error Occurred)"},
+        {-1, -1, S::Paused, "0 Bytes (Paused)"},
+        {-1, -1, S::Resuming, "0 Bytes (Resuming Download)"},
+        {-1, -1, S::Completed, "0 Bytes"},
+        {-1, 2048, S::Failed, "0 Bytes of 2.00 KB (Error Occurred)"},
+        {-5000, -7, S::Failed, "0 Bytes (Error Occurred)"},
+        {1024, -9, S::Paused, "1.00 KB (Paused)"},
+        {-1, -1, S::Downloading, "0 Bytes (0 Bytes/sec)"},
+    };
+    for (const auto& c : cases) {
+        item->setCurrentBytes(c.current);
+        item->setTotalBytes(c.total);
+        EXPECT_EQ(show(c.status), c.text) << c.current << " of " << c.total;
+    }
+}
+
 TEST_F(Row, ADownloadTheServerWillNotResumeNeverShowsThePauseButton) {
     item->setCanResumeFlag(false);
     for (const S status : {S::Downloading, S::Paused, S::Resuming, S::Failed}) {

@@ -131,8 +131,10 @@ TEST_F(DownloadsScreen, StopAndRestartFromTheRowsButtons) {
     server.releaseStalls();
     ASSERT_TRUE(row(0)->stopButton()->simulateTap());  // restart
     ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
-    EXPECT_EQ(item->fileItem()->name(), "s (1).bin");
-    EXPECT_TRUE(std::filesystem::exists(documentsPath("s.bin.download")));  // the first try stays
+    // The restart filled the first try's file again: nothing of it is left behind.
+    EXPECT_EQ(item->fileItem()->name(), "s.bin");
+    EXPECT_EQ(documentsNames(), std::vector<std::string>{"s.bin"});
+    EXPECT_TRUE(documentsFile("s.bin") == patternBytes(50'000));
 }
 
 // Bodies that keep coming while the row's buttons are tapped: the network thread is writing.

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include "downloads/DownloadBody.h"
+#include "downloads/DownloadFiles.h"
 #include "downloads/DownloadList.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/FileHandle.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Strings.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "tests/downloads/DownloadTestKit.h"
@@ -21,6 +23,7 @@ namespace fnd = platform::fnd;
 namespace ui = platform::ui;
 using test::HttpReply;
 using test::patternBytes;
+using test::TempHome;
 
 class Transfer : public test::DownloadTest {
   protected:
@@ -324,6 +327,53 @@ TEST_F(Transfer, ServerNamesStayOneNameInsideTheChosenFolder) {
     EXPECT_TRUE(names[0].ends_with("evil.sh")) << names[0];
     EXPECT_EQ(documentsNames(), std::vector<std::string>{"Sub"});
     EXPECT_FALSE(std::filesystem::exists(home.path() / "evil.sh"));
+}
+
+// A name from outside that the list file cannot hold as it stands (invalid UTF-8, U+FFFE) is
+// the same string on disk and in the list, read back after a restart: what the list cannot hold
+// is U+FFFD in both, so the record always finds its file.
+TEST_F(Transfer, TheNameOnDiskIsTheNameTheListKeeps) {
+    const struct {
+        const char* what;
+        std::string path;
+        std::string disposition;
+        std::string typed;
+    } cases[] = {
+        {"invalid UTF-8 from the server", "/a", "attachment; filename=\"bad\xff\xfe.txt\"", ""},
+        {"an encoded surrogate", "/b", "attachment; filename=\"s\xed\xa0\x80.txt\"", ""},
+        {"a noncharacter", "/c", "attachment; filename=\"n\xef\xbf\xbe.txt\"", ""},
+        {"an overlong slash", "/d", "attachment; filename=\"o\xc0\xaf.txt\"", ""},
+        {"escaped in the address", "/e%FF%FE.txt", "", ""},
+        {"typed", "/f", "", "typed\xff\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto reply = HttpReply::bytes("body", "text/plain");
+        if (!c.disposition.empty()) reply.header("Content-Disposition", c.disposition);
+        server.route(c.path, reply);
+        const auto item = makeItem(c.path, c.typed.empty() ? std::string() : c.typed);
+        item->setCanNotOverRideFileNameFlag(!c.typed.empty());
+        item->startDownload();
+        ASSERT_TRUE(runUntilStatus(item, DownloadStatus::Completed));
+        const std::string name = item->fileItem()->name();
+        EXPECT_TRUE(fnd::isValidUTF8(name)) << name;
+        EXPECT_EQ(documentsFile(name), "body");
+
+        auto& manager = DownloadsManager::sharedManager();
+        manager.removeAllDownloadItems();
+        manager.addDownLoadItem(item);
+        manager.setCanSavePlistFlag(true);
+        manager.savePlistsToDisk();
+        const auto read = readDownloadList(downloadListPath());
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), 1u);
+        EXPECT_EQ(read->front()->fileItem()->name(), name);
+        const auto path = downloadFilePath(*read->front()->fileItem());
+        ASSERT_TRUE(path);
+        EXPECT_EQ(TempHome::readFile(*path), "body");
+        std::filesystem::remove(*path);
+    }
+    EXPECT_EQ(documentsNames(), std::vector<std::string>{});
 }
 
 TEST_F(Transfer, AFolderOutsideDocumentsIsRefused) {
@@ -716,6 +766,54 @@ TEST_F(Transfer, AStalledBodyCanBeStoppedAndThePartialFileStays) {
     server.releaseStalls();
     time.runFor(5);
     EXPECT_EQ(item->downloadStatus(), DownloadStatus::Cancelled);
+}
+
+// Started again after a stop or a failure, also in the next run, a download fills its own
+// temporary file from the start under its name: nothing is left behind. A name its creator gave
+// that happens to be another download's temporary file is no file of its own.
+TEST_F(Transfer, AStartAgainFillsItsOwnTemporaryFileAndNoOtherOne) {
+    const std::string body = patternBytes(100'000);
+    server.route("/stop.bin", HttpReply::bytes(body).stallAfter(10'000));
+    server.route("/cut.bin", HttpReply::bytes(body).cutAfter(10'000));
+    server.route("/other.bin", HttpReply::bytes(body));
+
+    const auto stopped = makeItem("/stop.bin");
+    startAndReceive(stopped, 10'000);
+    stopped->stopDownload();
+    server.releaseStalls();
+    stopped->startDownload();
+    ASSERT_TRUE(runUntilStatus(stopped, DownloadStatus::Completed));
+
+    const auto failed = makeItem("/cut.bin");
+    failed->startDownload();
+    ASSERT_TRUE(runUntilStatus(failed, DownloadStatus::Failed));
+    server.route("/cut.bin", HttpReply::bytes(body));
+    failed->startDownload();
+    ASSERT_TRUE(runUntilStatus(failed, DownloadStatus::Completed));
+
+    // A cancelled download as the list brings it back at the next start.
+    home.writeFile("Documents/again.bin.download", "partial");
+    server.route("/again.bin", HttpReply::bytes(body));
+    ASSERT_FALSE(fnd::writePropertyListToFile(
+        downloadListPath(), fnd::Value::Array{fnd::Value::Dictionary{
+                                {"fileName", "again.bin.download"},
+                                {"urlString", server.url("/again.bin")},
+                                {"downloadStatus", static_cast<int>(DownloadStatus::Cancelled)}}}));
+    const auto again = readDownloadList(downloadListPath())->front();
+    again->setDownloadDelegate(delegate);
+    again->startDownload();
+    ASSERT_TRUE(runUntilStatus(again, DownloadStatus::Completed));
+
+    home.writeFile("Documents/other.bin.download", "another download's part");
+    const auto named = makeItem("/other.bin", "other.bin.download");
+    named->startDownload();
+    ASSERT_TRUE(runUntilStatus(named, DownloadStatus::Completed));
+
+    EXPECT_EQ(documentsNames(), (std::vector<std::string>{"again.bin", "cut.bin", "other (1).bin",
+                                                          "other.bin.download", "stop.bin"}));
+    for (const char* name : {"again.bin", "cut.bin", "other (1).bin", "stop.bin"})
+        EXPECT_TRUE(documentsFile(name) == body) << name;
+    EXPECT_EQ(documentsFile("other.bin.download"), "another download's part");
 }
 
 TEST_F(Transfer, WaitingInTheQueueRemembersWhetherDataHadCome) {

@@ -282,6 +282,24 @@ TEST_F(FileInfo, MailCarriesTheFileUnder15MB) {
     EXPECT_EQ(sent.front().attachments.front().data.size(), 14'999'999u);
 }
 
+// The size the listing gave is out of date once the file grows (over WebDAV, say): the file
+// is measured when it is read.
+TEST_F(FileInfo, AFileThatGrewAfterItWasListedIsMeasuredWhenRead) {
+    file("grown.bin", "eleven byte");
+    show();
+    const auto info = open("grown.bin");
+    for (const auto size : {std::uintmax_t{15'000'000}, std::uintmax_t{400'000'000}}) {
+        std::filesystem::resize_file(home.documents() / "grown.bin", size);
+        choose(*info, "Email");
+        EXPECT_EQ(alertMessages(),
+                  std::vector<std::string>{
+                      "Cannot Email File: The maximum size of a file attachment is 15 MB."})
+            << size;
+        EXPECT_EQ(info->presentedViewController(), nullptr);
+        test::closeAllAlertsAndSheets();
+    }
+}
+
 TEST_F(FileInfo, OpenInHandsTheFileToAnApplicationThatTakesIt) {
     file("notes.txt");
     show();

@@ -1,8 +1,9 @@
 // The whole program with its real web engine, run from its console as a person would: a page
 // whose title holds control characters still leaves a history file that Python's plistlib
 // reads, a bookmarks file the program cannot read is kept aside, SIGTERM saves what a quit
-// saves, and a page that opens one alert after another (also when its saved tab comes back at
-// the next start) can be told to stop.
+// saves, a SIGKILL loses no bookmark and only the last moments of history, and a page that
+// opens one alert after another (also when its saved tab comes back at the next start) can be
+// told to stop.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ class ProgramStoresTest : public ProgramTest {
                                   "<title>x</title><script>document.title = "
                                   "'Trap\\u0001Title\\u000b\\u001f!'</script><p>Trapped text</p>",
                                   "text/html"));
+        server.route("/calm", HttpReply::bytes("<title>Calm</title><p>Calm text</p>", "text/html"));
         server.route("/loop", HttpReply::bytes("<title>Loop</title><p>Looping</p><script>"
                                                "addEventListener('load', () => setTimeout(() => {"
                                                " for (let i = 0; i < 50; i++) alert('Again ' + i);"
@@ -71,6 +73,29 @@ TEST_F(ProgramStoresTest, SIGTERMSavesTheHistoryAsQuitDoesAndNoFileIsLost) {
     EXPECT_EQ(TempHome::readFile(home / "Library/Settings/bookmarks (unreadable).plist"), damaged);
     EXPECT_THAT(finished.err, HasSubstr("bookmarks.plist cannot be read"));
     EXPECT_THAT(finished.err, HasSubstr("kept as bookmarks (unreadable).plist"));
+}
+
+// Killed without warning, the program has already written the pages visited a few seconds
+// before and the bookmark added the moment before.
+TEST_F(ProgramStoresTest, AKillLosesNeitherTheVisitsOfAFewSecondsAgoNorABookmarkJustAdded) {
+    const auto finished = run("go \"" + server.url("/trap") + "\"\n" + waitFor("Trapped text") +
+                                  "go \"" + server.url("/calm") + "\"\n" + waitFor("Calm text") +
+                                  "wait 3\n"
+                                  "tap \"Actions\"\n"
+                                  "tap \"Add Bookmark\"\n"
+                                  "tap \"Save\"\n"
+                                  "tap \"Files\"\n"
+                                  "wait 600\n",
+                              "tab \"Files\" selected", SIGKILL);
+    EXPECT_NE(finished.exitStatus, 0) << "killed, not ended";
+    EXPECT_EQ(runPython(home / "Library/Settings",
+                        "print(sorted(e['link'] for e in plistlib.load(open('history.plist', "
+                        "'rb'))))"),
+              "['" + server.url("/calm") + "', '" + server.url("/trap") + "']\n");
+    EXPECT_EQ(runPython(home / "Library/Settings",
+                        "print([(b['name'], b['link']) for b in plistlib.load(open("
+                        "'bookmarks.plist', 'rb')) if not b['isFolder']][-1:])"),
+              "[('Calm', '" + server.url("/calm") + "')]\n");
 }
 
 TEST_F(ProgramStoresTest, APageThatLoopsOnAlertsCanBeStoppedAlsoWhenItsTabComesBack) {

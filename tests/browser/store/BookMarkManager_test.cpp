@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "platform/foundation/PropertyList.h"
+#include "platform/uikit/AlertView.h"
 #include "tests/support/PythonPlist.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella::test {
@@ -143,6 +147,89 @@ TEST(BookMarkManager, SavesOnlyChangesAndKeepsWhatAFailedOrDamagedFileHeld) {
     std::filesystem::remove(file);
     store.savePlistsToDisk();
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The tree in the file, as "name" for a bookmark and "name[children]" for a folder.
+std::string treeOnDisk(const TempHome& home) {
+    const auto top =
+        platform::fnd::readArrayFromFile((home.settings() / "bookmarks.plist").string());
+    if (!top) return "(no file)";
+    const std::function<std::string(const platform::fnd::Value::Array&)> tree =
+        [&](const platform::fnd::Value::Array& items) {
+            std::string text;
+            for (const auto& item : items) {
+                if (!text.empty()) text += ",";
+                text += item["name"].stringValue();
+                if (!item["isFolder"].boolValue()) continue;
+                const auto* children = item["bookMarkItemsArray"].array();
+                text += "[" + (children ? tree(*children) : std::string()) + "]";
+            }
+            return text;
+        };
+    return tree(*top);
+}
+
+// A crash or a kill right after an edit loses nothing: each is in the file when it returns.
+TEST(BookMarkManager, EveryEditIsOnDiskWhenItReturns) {
+    TempHome home;
+    auto& store = BookMarkManager::sharedManager();
+    auto& top = *store.bookMarkItemsArray();
+    const auto trips = std::make_shared<BookMarkFolderItem>();
+    const auto page = std::make_shared<BookMarkItem>();
+    const struct {
+        const char* edit;
+        std::function<void()> make;
+        std::string onDisk;
+    } edits[] = {
+        {"add", [&] { store.addBookMark(page, "Harbour", "http://h.test/", nullptr); }, "Harbour"},
+        {"from the browser", [&] { store.addLinkToBookMarksLinkTitle("http://b.test/", "Boats"); },
+         "Harbour,Boats"},
+        {"new folder", [&] { store.createFolder(trips, "Trips", nullptr); },
+         "Harbour,Boats,Trips[]"},
+        {"rename folder", [&] { store.renameFolder(*trips, "Journeys"); },
+         "Harbour,Boats,Journeys[]"},
+        {"change and move", [&] { store.changeBookMark(page, "Port", "", trips); },
+         "Boats,Journeys[Port]"},
+        {"reorder", [&] { store.moveItem(top, 1, 0); }, "Journeys[Port],Boats"},
+        {"delete", [&] { store.deleteItem(top, 0); }, "Boats"},
+    };
+    for (const auto& edit : edits) {
+        edit.make();
+        EXPECT_EQ(treeOnDisk(home), edit.onDisk) << edit.edit;
+        EXPECT_FALSE(store.canSavePlistFlag()) << edit.edit;
+    }
+}
+
+// With the disk full the user is told, once while the writes keep failing; the changes wait
+// in the store and the first write that succeeds takes them all.
+TEST(BookMarkManager, AFailedWriteSaysSoOnTheScreenAndTheNextChangeTriesAgain) {
+    TempHome home;
+    auto& store = BookMarkManager::sharedManager();
+    store.addLinkToBookMarksLinkTitle("http://a.test/", "A");
+    const auto before = TempHome::readFile(home.settings() / "bookmarks.plist");
+    {
+        const ScopedFileSizeLimit fullDisk(before.size());
+        store.addLinkToBookMarksLinkTitle("http://b.test/", "B");
+        const auto alert = platform::ui::AlertView::visibleAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), "Not Saved");
+        EXPECT_EQ(alert->message(),
+                  "Your bookmarks could not be saved: File too large.\nAnother try is made with "
+                  "the next change.");
+        store.addLinkToBookMarksLinkTitle("http://c.test/", "C");
+        store.savePlistsToDisk();  // as at quit
+        EXPECT_EQ(platform::ui::AlertView::shownAlerts().size(), 1u);
+        EXPECT_TRUE(store.canSavePlistFlag());
+        EXPECT_EQ(TempHome::readFile(home.settings() / "bookmarks.plist"), before);
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+    store.addLinkToBookMarksLinkTitle("http://d.test/", "D");
+    EXPECT_EQ(treeOnDisk(home), "A,B,C,D");
+    EXPECT_EQ(platform::ui::AlertView::shownAlerts().size(), 0u);
+    // A later run of failures is told again.
+    const ScopedFileSizeLimit fullAgain(10);
+    store.addLinkToBookMarksLinkTitle("http://e.test/", "E");
+    EXPECT_EQ(platform::ui::AlertView::shownAlerts().size(), 1u);
 }
 
 }  // namespace

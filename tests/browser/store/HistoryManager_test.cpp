@@ -12,8 +12,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/AlertView.h"
 #include "tests/support/PythonPlist.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace corvanella::test {
 namespace {
@@ -238,6 +241,61 @@ TEST_F(HistoryManagerTest, RecordsTitlesWithControlCharactersAsAnXmlReaderAccept
     EXPECT_EQ(python("print(json.dumps([e['title'] for e in "
                      "plistlib.load(open('history.plist', 'rb'))]))"),
               "[\"Al ert Loop \\r\\n!\"]\n");
+}
+
+// A crash or a kill loses at most the last kSaveDelay of visits; a page that visits many
+// addresses at once (redirects, frames) costs one write, not one each.
+TEST_F(HistoryManagerTest, VisitsReachTheFileWithinTheSaveDelayOneWriteForABurst) {
+    VirtualTime time;
+    auto& history = HistoryManager::sharedManager();
+    const auto file = home.settings() / "history.plist";
+    const auto titles = [&] {
+        return std::filesystem::exists(file)
+                   ? python(
+                         "print([e['title'] for e in plistlib.load(open('history.plist', "
+                         "'rb'))])")
+                   : std::string("(no file)");
+    };
+    history.addLinkToHistoryLinkTitle("http://a.test/", "A");
+    time.runFor(HistoryManager::kSaveDelay / 2);
+    EXPECT_EQ(titles(), "(no file)");
+    for (int i = 0; i < 30; ++i)
+        history.addLinkToHistoryLinkTitle("http://b.test/" + std::to_string(i % 3), "B");
+    time.runFor(HistoryManager::kSaveDelay / 2);
+    EXPECT_EQ(titles(), "['B', 'B', 'B', 'A']\n");
+    const auto written = std::filesystem::last_write_time(file);
+    time.runFor(HistoryManager::kSaveDelay * 5);
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);  // nothing new: no write
+
+    // A deletion is written as soon.
+    history.deleteHistoryItem(history.historyItemsArray()->back());
+    time.runFor(HistoryManager::kSaveDelay);
+    EXPECT_EQ(titles(), "['B', 'B', 'B']\n");
+}
+
+// With the disk full the user is told, once while the writes keep failing; the next visit
+// after space came back writes them all.
+TEST_F(HistoryManagerTest, AFailedWriteSaysSoOnTheScreenAndTheNextVisitTriesAgain) {
+    VirtualTime time;
+    auto& history = HistoryManager::sharedManager();
+    {
+        const ScopedFileSizeLimit fullDisk(10);
+        history.addLinkToHistoryLinkTitle("http://a.test/", "A");
+        time.runFor(HistoryManager::kSaveDelay);
+        history.addLinkToHistoryLinkTitle("http://b.test/", "B");
+        time.runFor(HistoryManager::kSaveDelay);
+        const auto alerts = platform::ui::AlertView::shownAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->title(), "Not Saved");
+        EXPECT_EQ(alerts[0]->message().rfind("Your history could not be saved: File too large.", 0),
+                  0u)
+            << alerts[0]->message();
+        EXPECT_FALSE(std::filesystem::exists(home.settings() / "history.plist"));
+    }
+    history.addLinkToHistoryLinkTitle("http://c.test/", "C");
+    time.runFor(HistoryManager::kSaveDelay);
+    EXPECT_EQ(python("print([e['title'] for e in plistlib.load(open('history.plist', 'rb'))])"),
+              "['C', 'B', 'A']\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TempHome.h"
 
@@ -136,12 +137,23 @@ TEST_F(UserDefaultsTest, NeverMakesAHomeThatIsGone) {
     EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
-TEST_F(UserDefaultsTest, BrokenFileStartsEmptyAndIsReplaced) {
-    home.writeFile("Library/Preferences/com.corvanella.app.plist", "<plist><dict><key>a</ke");
+// The settings in a broken file are not thrown away by the next write: it is kept aside.
+TEST_F(UserDefaultsTest, BrokenFileStartsEmptyAndIsKeptAsideForTheNextWrite) {
+    const std::string broken = "<plist><dict><key>a</ke";
+    home.writeFile("Library/Preferences/com.corvanella.app.plist", broken);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(defaults().hasValueForKey("a"));
+    flushLog();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("com.corvanella.app.plist cannot be read"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("is kept as com.corvanella.app (unreadable).plist"), std::string::npos)
+        << logged;
     defaults().setBoolForKey(true, "fresh");
     ASSERT_TRUE(defaults().synchronize());
     EXPECT_EQ(readDictionaryFromFile(file().string()), (Value::Dictionary{{"fresh", true}}));
+    EXPECT_EQ(corvanella::test::TempHome::readFile(home.preferences() /
+                                                   "com.corvanella.app (unreadable).plist"),
+              broken);
 }
 
 TEST_F(UserDefaultsTest, RefusesValuesAListCannotHold) {
