@@ -342,9 +342,10 @@ std::shared_ptr<HTTPResponse> DAVConnection::copyOrMoveResponse(const std::strin
     if (destination->empty() || isAtOrBelow(*destination, path) || isAtOrBelow(path, *destination))
         return status(403);
     const bool folder = root().isFolder(path);
-    // A file is never put at a folder's address ("/b/"), nor over a file named so.
+    // A folder's address ("/b/") never makes a file nor reaches one; an existing folder there
+    // is replaced under the Overwrite rules below, as WebDAV clients expect.
     if (targetNamesFolder(*destinationTarget) &&
-        (!folder || (root().exists(*destination) && !root().isFolder(*destination))))
+        (root().exists(*destination) ? !root().isFolder(*destination) : !folder))
         return status(409);
     const std::string depth = request().headers.value("Depth").value_or("infinity");
     if (folder && depth != "infinity" && (move || depth != "0")) return status(400);

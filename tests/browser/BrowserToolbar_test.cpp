@@ -231,7 +231,10 @@ TEST_F(BrowserToolbar, TheEditorCreatesFoldersAndMovesBookmarksThroughThePicker)
     list->mainTableView()->simulateCommitEditingStyleForRowAtIndexPath(row(1));
     EXPECT_EQ(rows(*list->mainTableView()), Strings{"History"});
     EXPECT_TRUE(bookmarks.bookMarkFolderItemsArray()->empty());
-    EXPECT_TRUE(bookmarks.canSavePlistFlag());
+    const auto onDisk =
+        platform::fnd::readArrayFromFile((home.settings() / "bookmarks.plist").string());
+    ASSERT_TRUE(onDisk);
+    EXPECT_TRUE(onDisk->empty());
 }
 
 TEST_F(BrowserToolbar, TheHistoryScreenOpensDeletesAndClears) {

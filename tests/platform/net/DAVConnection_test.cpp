@@ -229,10 +229,11 @@ TEST_F(DAVConnectionTest, AFolderAddressNeverBecomesOrReplacesAFile) {
                 400)
                 << method;
     }
-    // A folder is not replaced by a file either.
-    EXPECT_EQ(
-        httpRequest(base_ + "/a.txt", {.method = "MOVE", .headers = {"Destination: /sub/"}}).status,
-        409);
+    // An existing folder is replaced by a file only when the client asks to overwrite.
+    EXPECT_EQ(httpRequest(base_ + "/a.txt",
+                          {.method = "MOVE", .headers = {"Destination: /sub/", "Overwrite: F"}})
+                  .status,
+              412);
     for (const char* method : {"GET", "DELETE", "PROPPATCH"}) {
         SCOPED_TRACE(method);
         EXPECT_EQ(httpRequest(base_ + "/a.txt/", {.method = method}).status, 404);
