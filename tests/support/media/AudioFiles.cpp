@@ -9,6 +9,7 @@ extern "C" {
 
 #include <attachedpictureframe.h>
 #include <id3v2tag.h>
+#include <mp4file.h>
 #include <mpegfile.h>
 #include <unsynchronizedlyricsframe.h>
 
@@ -169,6 +170,17 @@ bool addMP3LyricsAndArtwork(const std::string& path, const std::string& lyrics,
         TagLib::ByteVector(reinterpret_cast<const char*>(png.data()), unsigned(png.size())));
     tag->addFrame(picture);
     return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3);
+}
+
+bool addM4aCover(const std::string& path, const std::vector<std::uint8_t>& png) {
+    TagLib::MP4::File file(path.c_str());
+    if (!file.isValid()) return false;
+    TagLib::MP4::CoverArtList covers;
+    covers.append(TagLib::MP4::CoverArt(
+        TagLib::MP4::CoverArt::PNG,
+        TagLib::ByteVector(reinterpret_cast<const char*>(png.data()), unsigned(png.size()))));
+    file.tag()->setItem("covr", covers);
+    return file.save();
 }
 
 bool prependTagOfManyFrames(const std::string& path, const std::string& title, int userFrames) {

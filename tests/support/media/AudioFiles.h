@@ -50,6 +50,9 @@ bool writeRepeatedMP3(const std::string& path, double secondsEach, int copies);
 bool addMP3LyricsAndArtwork(const std::string& path, const std::string& lyrics,
                             const std::vector<std::uint8_t>& png);
 
+// Sets the cover (PNG bytes) of an M4A file.
+bool addM4aCover(const std::string& path, const std::vector<std::uint8_t>& png);
+
 // Puts an ID3v2.3 tag in front of a file: a title (TIT2) and `userFrames` user text frames
 // (TXXX) with distinct names, as some taggers write by the thousand.
 bool prependTagOfManyFrames(const std::string& path, const std::string& title, int userFrames);
