@@ -246,6 +246,34 @@ TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSon
     EXPECT_FALSE(fs::exists(path + ".mp3.temp"));
 }
 
+// Lyrics another tagger ended with their terminator (UTF-16): shown without it, and a save of
+// the song's tags writes them back without it.
+TEST_F(MediaProgramTest, LyricsEndedByTheirTerminatorAreShownAndSavedWithoutIt) {
+    song("song.mp3", "Blue", "Band", 20);
+    std::string text;
+    for (const char c : std::string("Line one\nLine two")) text += std::string{c, '\0'};
+    const std::string lyrics =
+        std::string("\1eng\xFF\xFE\0\0\xFF\xFE", 10) + text + std::string(2, '\0');
+    ASSERT_TRUE(prependToFile((documents() / "song.mp3").string(),
+                              id3v2Tag(3, {{"USLT", lyrics}, {"TIT2", std::string("\0Blue", 5)}})));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"song.mp3\"\n" +
+        waitFor("text-view \"Lyrics\" text \"Line one\\nLine two\"\n") + "tap \"Song Info\"\n" +
+        waitFor("image \"Album Art\"") +
+        "tap \"Edit\"\n"
+        "tap \"Album\" 2\n"
+        "type \"Road Songs\"\n"
+        "tap \"Save\"\n"
+        "tap \"Done\"\n" +
+        waitFor("label \"Road Songs\""));
+    EXPECT_THAT(finished.out, Not(HasSubstr("\\x00")));
+    TagLib::MPEG::File file((documents() / "song.mp3").c_str(), false);
+    ASSERT_TRUE(file.ID3v2Tag());
+    EXPECT_EQ(file.ID3v2Tag()->properties()["LYRICS"].toString().to8Bit(true),
+              "Line one\nLine two");
+}
+
 TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocumentsRoot) {
     song("Music/song.mp3", "Long", "Ana", 60);
     const auto finished = start(

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <tuple>
 
 #include "media/tags/Id3FrameScan.h"
 #include "platform/media/AudioDecoder.h"
@@ -291,6 +292,45 @@ TEST_F(MP3UtilsManagerTest, FailuresLeaveTheSongAsItWasAndSaySo) {
     const auto messages = alertMessages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].rfind("An error occurred:\n", 0), 0u) << messages[1];
+}
+
+// Taggers that end a text with its terminator: lyrics, comments and titles read without it in
+// every encoding, and a save writes them back without it.
+TEST_F(MP3UtilsManagerTest, TextsEndedByTheirTerminatorAreReadAndSavedWithoutIt) {
+    const std::string text = "Line one\nLine two";
+    const auto utf16 = [&text](bool bigEndian) {
+        std::string out;
+        for (const char c : text) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    // Encoding, empty descriptor, the text with its terminator.
+    const std::tuple<char, std::string, std::string> encodings[] = {
+        {'\0', std::string(1, '\0'), text + '\0'},
+        {'\1', std::string("\xFF\xFE\0\0", 4), "\xFF\xFE" + utf16(false) + std::string(2, '\0')},
+        {'\2', std::string(2, '\0'), utf16(true) + std::string(2, '\0')},
+        {'\3', std::string(1, '\0'), text + '\0'},
+    };
+    for (const auto& [encoding, descriptor, terminated] : encodings) {
+        const std::string path = song("ended" + std::to_string(int(encoding)) + ".mp3",
+                                      test::audioShape(AudioFileKind::Mp3Cbr, 2));
+        const std::string described = std::string(1, encoding) + "eng" + descriptor + terminated;
+        ASSERT_TRUE(test::prependToFile(
+            path,
+            test::id3v2Tag(
+                4, {{"USLT", described}, {"COMM", described}, {"TIT2", encoding + terminated}})));
+        const auto read = tags.getId3TagDataForPath(path, false);
+        ASSERT_TRUE(read.dictionary) << int(encoding);
+        for (const char* key : {"lyrics", "comments", "title"})
+            EXPECT_EQ(read.dictionary->at(key), fnd::Value(text)) << key << " " << int(encoding);
+
+        auto dictionary = *read.dictionary;
+        dictionary["album"] = fnd::Value("Saved");
+        ASSERT_TRUE(
+            tags.changeAndSaveID3TagAlbumArtId3DictionaryFilePath(std::nullopt, dictionary, path));
+        const auto saved = TagLib::MPEG::File(path.c_str()).properties();
+        EXPECT_EQ(taglibText(saved, "LYRICS"), text) << int(encoding);
+        EXPECT_EQ(taglibText(saved, "TITLE"), text) << int(encoding);
+    }
 }
 
 TEST_F(MP3UtilsManagerTest, RewritesFromTwoThreadsRunOneAtATime) {
