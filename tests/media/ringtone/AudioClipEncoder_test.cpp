@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/AudioSession.h"
 #include "tests/support/ExternalProgram.h"
+#include "tests/support/RealTimeWait.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/AudioFiles.h"
 #include "tests/support/media/MediaTestHome.h"
@@ -179,6 +182,54 @@ TEST_F(AudioClipEncoderTest, WindowsPastTheEndOrEmptyComplete) {
     encode(song, 2, 2);
     EXPECT_EQ(reports.finished, 1);
     EXPECT_TRUE(fs::exists(destination));
+}
+
+// The clip is written under a hidden name of its own beside the destination (a job's temporary,
+// which a quit leaves for the next start to remove) and takes the destination's place only once
+// whole; after a failure or a cancel a file already there is as it was, and nothing else is.
+TEST_F(AudioClipEncoderTest, TheClipTakesTheDestinationsPlaceOnlyWhole) {
+    const std::string song = home.document("click.wav");
+    writeClickWav(song, 10, 1);
+    const auto others = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(home.documents()))
+            if (entry.path() != song) found.push_back(entry.path());
+        return found;
+    };
+    auto encoder = AudioClipEncoder::initWithDelegateSourceDestinationStartTimeEndTime(
+        &reports, song, destination, 0, 5);
+    encoder->interrupt();  // held before its first write
+    encoder->start();
+    ASSERT_TRUE(test::waitFor([&] { return !others().empty(); }));
+    const auto during = others();
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(platform::fnd::isJobTemporaryAtPath(during[0].string())) << during[0];
+    encoder->resume();
+    ASSERT_TRUE(waitForReport());
+    EXPECT_EQ(reports.finished, 1);
+    EXPECT_EQ(others(), std::vector<fs::path>{destination});
+
+    std::ofstream(destination, std::ios::trunc) << "mine";
+    const auto mine = [&] {
+        std::ifstream in(destination);
+        return std::string(std::istreambuf_iterator<char>(in), {}) == "mine";
+    };
+    const std::string notAudio = home.document("notes.wav");
+    std::ofstream(notAudio) << "hello";
+    reports = {};
+    encode(notAudio, 0, 5);
+    EXPECT_EQ(reports.failures.size(), 1u);
+    EXPECT_TRUE(mine());
+    fs::remove(notAudio);
+    reports = {};
+    encoder = AudioClipEncoder::initWithDelegateSourceDestinationStartTimeEndTime(
+        &reports, song, destination, 0, 5);
+    encoder->interrupt();
+    encoder->start();
+    ASSERT_TRUE(test::waitFor([&] { return others().size() == 2; }));
+    encoder->cancel();
+    EXPECT_TRUE(mine());
+    EXPECT_EQ(others(), std::vector<fs::path>{destination});
 }
 
 TEST_F(AudioClipEncoderTest, ASourceThatIsNotAudioFailsAndLeavesNoFile) {
