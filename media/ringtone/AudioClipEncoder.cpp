@@ -247,6 +247,8 @@ void AudioClipEncoder::process() {
             return encoderError(1, "Error writing the destination file");
         }
         if (cancelled_) return std::nullopt;
+        // A window past the song's end, or an empty one, makes no ringtone.
+        if (framesTaken == 0) return encoderError(1, "The clip holds no audio");
         if (!file.commit()) {
             logFailure(__LINE__, "rename", errno);
             return encoderError(0, "Couldn't create the destination file");

@@ -8,7 +8,7 @@
 // meets a finishing thread either wins (no report, no file) or loses (the report was delivered).
 // The encoder keeps itself alive from start until its report was delivered or cancel returned,
 // and lets go exactly once. A clip never holds more source than the window, capped at
-// kLongestClip seconds.
+// kLongestClip seconds; a clip that holds no audio (its window lies past the song's end) fails.
 // The clip is written under a hidden name of its own beside the destination and takes the
 // destination's place (replacing a file there) only once whole; after a failure or a cancel
 // the destination is as it was. The thread runs at priority kThreadPriority. start, cancel,

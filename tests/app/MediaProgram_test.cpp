@@ -313,6 +313,27 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
     EXPECT_THAT(probe.output, HasSubstr("channels=1\n"));
 }
 
+// On a tablet one long drag takes the start marker far past a minute's track: the window stays
+// within the song, and Save makes a ringtone of the clip it shows.
+TEST_F(MediaProgramTest, OnATabletTheRingtoneWindowStaysWithinTheSong) {
+    song("song.mp3", "Long", "Ana", 60);
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"song.mp3\"\n"
+        "tap \"Ringtone\"\n" +
+            waitFor("view \"Clip Start\"") +
+            "drag \"Clip Start\" 400\n"
+            "tap \"Save\"\n" +
+            waitFor("alert \"Info\""),
+        {"--device", "tablet"});
+    EXPECT_THAT(finished.out, HasSubstr("label \"0:52.6\"\nlabel \"07.4\"\nlabel \"1:00.0\"\n"));
+    const auto probe =
+        runProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                    "default=noprint_wrappers=1", (documents() / "song (Ringtone).m4r").string()},
+                   "", home, 60);
+    EXPECT_THAT(probe.output, HasSubstr("duration=7."));
+}
+
 }  // namespace
 }  // namespace corvanella::test
 

@@ -169,7 +169,9 @@ TEST_F(AudioClipEncoderTest, TheClipKeepsTheSongsChannelsAndSampleRate) {
     }
 }
 
-TEST_F(AudioClipEncoderTest, WindowsPastTheEndOrEmptyComplete) {
+// A window running past the song's end ends with the song; one that holds none of it, or
+// nothing at all, makes no ringtone.
+TEST_F(AudioClipEncoderTest, AWindowPastTheEndEndsWithTheSongAndAnEmptyOneFails) {
     const std::string song = home.document("short.wav");
     writeClickWav(song, 3, 1);
     encode(song, 1, 41);
@@ -177,11 +179,17 @@ TEST_F(AudioClipEncoderTest, WindowsPastTheEndOrEmptyComplete) {
     const auto clip = media::AudioDecoder::open(destination);
     ASSERT_TRUE(clip);
     EXPECT_NEAR(clip->duration(), 2.0, 0.05);
+    fs::remove(destination);
 
-    reports = {};
-    encode(song, 2, 2);
-    EXPECT_EQ(reports.finished, 1);
-    EXPECT_TRUE(fs::exists(destination));
+    for (const auto& [start, end] : {std::pair{2.0, 2.0}, std::pair{5.0, 45.0}}) {
+        reports = {};
+        encode(song, start, end);
+        EXPECT_EQ(reports.finished, 0) << start;
+        ASSERT_EQ(reports.failures.size(), 1u) << start;
+        EXPECT_EQ(reports.failures[0].code, 1);
+        EXPECT_EQ(reports.failures[0].localizedDescription, "The clip holds no audio");
+        EXPECT_FALSE(fs::exists(destination)) << start;
+    }
 }
 
 // The clip is written under a hidden name of its own beside the destination (a job's temporary,
