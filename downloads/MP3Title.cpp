@@ -5,6 +5,7 @@
 
 #include "downloads/DownloadFiles.h"
 #include "platform/foundation/Log.h"
+#include "platform/media/TagNesting.h"
 
 namespace corvanella {
 
@@ -20,6 +21,7 @@ std::size_t lastCharacterStart(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> readMP3Title(const std::string& path) {
+    if (!platform::media::isTagNestingShallow(path)) return std::nullopt;
     TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isOpen()) {
         platform::fnd::logLine("FileOpen failed");

@@ -9,7 +9,7 @@
 namespace corvanella {
 
 // The title tag of the MP3 file at `path`; nullopt when the file cannot be read as MP3 (with a
-// diagnostic line) or has no title.
+// diagnostic line), nests too deep for TagLib (TagNesting.h) or has no title.
 std::optional<std::string> readMP3Title(const std::string& path);
 
 // A title as a file name without extension: control characters trimmed from both ends, "/" as

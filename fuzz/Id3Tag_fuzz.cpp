@@ -32,5 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marked.insert(marked.end(), units.begin(), units.end());
     check(corvanella::stringFromUtf16(marked.data(), marked.size()) == text);
     corvanella::singleByteText(corvanella::stringFromSingleByte(data, size));
+    const std::string utf8 = corvanella::stringFromUtf8(data, size);
+    check(corvanella::stringFromUtf8(reinterpret_cast<const std::uint8_t*>(utf8.data()),
+                                     utf8.size()) == utf8);
     return 0;
 }

@@ -6,7 +6,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/Device.h"
+#include "platform/uikit/Font.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
@@ -24,6 +26,8 @@ constexpr const char* kRootRowName = "Files";
 constexpr double kIndentPerLevel = 20;
 constexpr double kTextIndentPerLevel = 30;
 constexpr double kRotationReloadDelay = 0.1;
+constexpr double kNameTop = 11;
+constexpr double kNameTopAboveLocation = 3;
 
 }  // namespace
 
@@ -31,13 +35,25 @@ std::shared_ptr<FolderPickerTablelViewCell> FolderPickerTablelViewCell::make() {
     auto cell = std::make_shared<FolderPickerTablelViewCell>(PrivateTag{});
     cell->contentView()->addSubview(cell->folderImageView_);
     cell->contentView()->addSubview(cell->folderNameLabel_);
+    cell->contentView()->addSubview(cell->folderLocationLabel_);
     return cell;
 }
 
 FolderPickerTablelViewCell::FolderPickerTablelViewCell(PrivateTag)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier),
       folderImageView_(std::make_shared<ui::ImageView>(ui::Rect{{10, 7}, {30, 30}})),
-      folderNameLabel_(std::make_shared<ui::Label>(ui::Rect{{55, 11}, {241, 21}})) {}
+      folderNameLabel_(std::make_shared<ui::Label>(ui::Rect{{55, kNameTop}, {241, 21}})),
+      folderLocationLabel_(std::make_shared<ui::Label>(ui::Rect{{55, 25}, {241, 16}})) {
+    folderLocationLabel_->setFont(ui::Font::systemFontOfSize(12));
+    folderLocationLabel_->setTextColor(ui::Color::grayColor());
+}
+
+void FolderPickerTablelViewCell::setLocation(const std::string& location) {
+    folderLocationLabel_->setText(location);
+    ui::Rect name = folderNameLabel_->frame();
+    name.origin.y = location.empty() ? kNameTop : kNameTopAboveLocation;
+    folderNameLabel_->setFrame(name);
+}
 
 FolderPickerViewController::FolderPickerViewController() : ui::ViewController(kNibName) {}
 

@@ -48,10 +48,17 @@ class FolderPickerTablelViewCell : public platform::ui::TableViewCell {
         return folderImageView_;
     }
     const std::shared_ptr<platform::ui::Label>& folderNameLabel() const { return folderNameLabel_; }
+    // A second line under the name that tells where the item lives; empty (as made) leaves the
+    // name alone in the middle of the row.
+    void setLocation(const std::string& location);
+    const std::shared_ptr<platform::ui::Label>& folderLocationLabel() const {
+        return folderLocationLabel_;
+    }
 
   private:
     std::shared_ptr<platform::ui::ImageView> folderImageView_;
     std::shared_ptr<platform::ui::Label> folderNameLabel_;
+    std::shared_ptr<platform::ui::Label> folderLocationLabel_;
 };
 
 class FolderPickerViewController : public platform::ui::ViewController,

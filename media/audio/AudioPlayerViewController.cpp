@@ -14,6 +14,7 @@
 #include "core/settings/SettingsManager.h"
 #include "core/util/ControllerAdditions.h"
 #include "core/util/UtilitiesManager.h"
+#include "core/views/PlayerSliderImages.h"
 #include "media/tags/SongInfoViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -240,7 +241,7 @@ void AudioPlayerViewController::viewDidLoad() {
 
     playlistRepeatImage_ = ui::Image::imageNamed("repeat_on.png");
     songRepeatImage_ = ui::Image::imageNamed("Repeat_on_single.png");
-    // The sliders draw their tracks and thumbs; without a screen there is nothing else to set.
+    setPlayerSliderImages(*audioSeekSlider_, *volumeSlider_);
     scrubSeekForwardImage_ = ui::Image::imageNamed("SeekForward.png");
     scrubSeekBackwardImage_ = ui::Image::imageNamed("SeekRewind.png");
 

@@ -255,6 +255,7 @@ class AudioPlayerViewController : public platform::ui::ViewController,
     const std::shared_ptr<platform::ui::Slider>& audioSeekSlider() const {
         return audioSeekSlider_;
     }
+    const std::shared_ptr<platform::ui::Slider>& volumeSlider() const { return volumeSlider_; }
     const std::shared_ptr<VLLyricsView>& lyricsTextView() const { return lyricsTextView_; }
     const std::shared_ptr<platform::ui::ImageView>& lyriceBackgroundImageView() const {
         return lyriceBackgroundImageView_;

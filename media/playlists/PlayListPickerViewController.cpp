@@ -5,6 +5,7 @@
 #include "core/util/UtilitiesManager.h"
 #include "core/views/TableScreen.h"
 #include "media/playlists/PlayListItem.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr double kPhoneTabBarAllowance = 93;
 constexpr double kTabletTabBarAllowance = 44;
+// The name the Files tab gives the Documents folder.
+constexpr const char* kRootFolderName = "Files";
 const PlaylistRegistry::PlayListItems kNoPlaylists;
 
 }  // namespace
@@ -181,7 +184,11 @@ std::shared_ptr<ui::TableViewCell> PlayListPickerViewController::tableViewCellFo
     const auto& playlists = shownPlaylists();
     if (indexPath.row >= playlists.size()) return cell;
     cell->folderImageView()->setImage(FileManager::sharedInstance().playlistFileImage());
-    cell->folderNameLabel()->setText(playlists[indexPath.row]->name());
+    const PlayListItem& playlist = *playlists[indexPath.row];
+    cell->folderNameLabel()->setText(playlist.name());
+    // Playlists of one name in two folders are told apart by where they live.
+    cell->setLocation(
+        fnd::stringByAppendingPathComponent(kRootFolderName, playlist.folderPath().value_or("")));
     return cell;
 }
 

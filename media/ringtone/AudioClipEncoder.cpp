@@ -1,11 +1,16 @@
 #include "media/ringtone/AudioClipEncoder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <vector>
 
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Path.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/media/AACFileWriter.h"
@@ -22,6 +27,45 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 32'768;
 constexpr double kProgressInterval = 0.1;
+
+// The clip's file while it is made: a job's temporary beside the destination (never listed, and
+// removed at the next start when a quit cuts the encoding short), which becomes the destination
+// only once the clip is whole, and is gone after anything else.
+class ClipFile {
+  public:
+    explicit ClipFile(const std::string& destination)
+        : destination_(destination),
+          path_(fnd::stringByAppendingPathComponent(
+              fnd::stringByDeletingLastPathComponent(destination), fnd::newJobTemporaryName())) {
+        const int fd =
+            ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            path_.clear();
+            return;
+        }
+        fnd::markAsJobTemporary(fd);
+        ::close(fd);
+    }
+    ~ClipFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    ClipFile(const ClipFile&) = delete;
+    ClipFile& operator=(const ClipFile&) = delete;
+
+    // Empty when it could not be made.
+    const std::string& path() const { return path_; }
+    // Puts the clip in the destination's place (a file there is replaced).
+    bool commit() {
+        fnd::unmarkJobTemporaryAtPath(path_);
+        if (::rename(path_.c_str(), destination_.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+  private:
+    const std::string destination_;
+    std::string path_;
+};
 
 fnd::Error encoderError(long code, const char* description) {
     return {AudioClipEncoder::kErrorDomain, code, platform::ui::localizedString(description), {}};
@@ -81,9 +125,11 @@ void AudioClipEncoder::cancel() {
     }
     resume();
     if (thread_.joinable()) thread_.join();
-    // Finished but not yet delivered: the report that is on its way is dropped with the file.
-    std::error_code ignored;
-    std::filesystem::remove(destination_, ignored);
+    // Finished but not yet delivered: the report that is on its way is dropped with the clip.
+    if (committed_) {
+        std::error_code ignored;
+        std::filesystem::remove(destination_, ignored);
+    }
     restoreMixOverride();
     stopKeepingAlive();
 }
@@ -144,8 +190,11 @@ void AudioClipEncoder::process() {
             return encoderError(1, "Couldn't setup intermediate conversion format");
         }
         const double sampleRate = rate;
+        ClipFile file(destination_);
         const auto writer =
-            media::AACFileWriter::create(destination_, int(sampleRate), channels, kBitRate);
+            file.path().empty()
+                ? nullptr
+                : media::AACFileWriter::create(file.path(), int(sampleRate), channels, kBitRate);
         if (!writer) {
             logFailure(__LINE__, "ExtAudioFileCreateWithURL", -1);
             return encoderError(0, "Couldn't create the destination file");
@@ -197,6 +246,14 @@ void AudioClipEncoder::process() {
             logFailure(__LINE__, "ExtAudioFileDispose", writer->lastError());
             return encoderError(1, "Error writing the destination file");
         }
+        if (cancelled_) return std::nullopt;
+        // A window past the song's end, or an empty one, makes no ringtone.
+        if (framesTaken == 0) return encoderError(1, "The clip holds no audio");
+        if (!file.commit()) {
+            logFailure(__LINE__, "rename", errno);
+            return encoderError(0, "Couldn't create the destination file");
+        }
+        committed_ = true;
         return std::nullopt;
     };
     failure = run();
@@ -217,10 +274,6 @@ void AudioClipEncoder::deliver(const std::optional<fnd::Error>& failure) {
     State finished = State::Finished;
     if (!state_.compare_exchange_strong(finished, State::Reported)) return;
     if (thread_.joinable()) thread_.join();
-    if (failure) {
-        std::error_code ignored;
-        std::filesystem::remove(destination_, ignored);
-    }
     restoreMixOverride();
     auto* delegate = delegate_;
     stopKeepingAlive();

@@ -8,8 +8,11 @@
 // meets a finishing thread either wins (no report, no file) or loses (the report was delivered).
 // The encoder keeps itself alive from start until its report was delivered or cancel returned,
 // and lets go exactly once. A clip never holds more source than the window, capped at
-// kLongestClip seconds. The thread runs at priority kThreadPriority. start, cancel, interrupt and
-// resume are called on the main thread.
+// kLongestClip seconds; a clip that holds no audio (its window lies past the song's end) fails.
+// The clip is written under a hidden name of its own beside the destination and takes the
+// destination's place (replacing a file there) only once whole; after a failure or a cancel
+// the destination is as it was. The thread runs at priority kThreadPriority. start, cancel,
+// interrupt and resume are called on the main thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -84,6 +87,7 @@ class AudioClipEncoder : public std::enable_shared_from_this<AudioClipEncoder> {
     std::uint32_t priorMixOverrideValue_ = 0;
     std::atomic<State> state_{State::Idle};
     std::atomic<bool> cancelled_{false};
+    std::atomic<bool> committed_{false};  // the clip took the destination's place
     std::mutex condition_;
     std::condition_variable resumed_;
     bool interrupted_ = false;  // guarded by condition_

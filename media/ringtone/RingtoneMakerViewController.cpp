@@ -271,9 +271,44 @@ void RingtoneMakerViewController::setClipWindowForTouchMove(ui::Point point) {
             requestAutomaticScrolling(*scrollToTheRight);
         else
             stopAutomaticScrolling();
+        updateBand();
+        keepWindowWithinSong(clipEndButtonSelected_ ? WindowChange::EndMarker
+                                                    : WindowChange::Window);
     }
     updateBand();
     refreshTimeLabels();
+}
+
+// The window never reaches past the song (on a wide screen the markers can go far beyond a
+// short song's track): what it would hold after the end is taken back, from the end marker
+// when that one moved (down to the shortest window), by scrolling back when the track moved,
+// and then by moving the whole window towards the start. A song shorter than the window keeps
+// the window at its start.
+void RingtoneMakerViewController::keepWindowWithinSong(WindowChange change) {
+    if (songDuration_ <= 0) return;
+    const auto band = clipSelectedPortionImageView_->frame();
+    auto offset = trackGraphScrollView_->contentOffset();
+    const double songEnd = songDuration_ / kGraphWidthFactor + kTrackStart - offset.x;
+    double excess = band.origin.x + band.width() - songEnd;
+    if (excess <= 0) return;
+    auto& startMarker = *clipStartSetButtonImageView_;
+    auto& endMarker = *clipEndSetButtonImageView_;
+    if (change == WindowChange::EndMarker) {
+        const double distance = endMarker.frame().origin.x - startMarker.frame().origin.x;
+        const double back = std::clamp(std::min(excess, distance - kShortestBand), 0.0, excess);
+        setMarkerX(endMarker, endMarker.frame().origin.x - back);
+        excess -= back;
+    }
+    if (change == WindowChange::Track) {
+        const double back = std::clamp(offset.x, 0.0, excess);
+        offset.x -= back;
+        trackGraphScrollView_->setContentOffset(offset);
+        excess -= back;
+    }
+    const double shift = std::clamp(startMarker.frame().origin.x - kLeftLimit, 0.0, excess);
+    setMarkerX(startMarker, startMarker.frame().origin.x - shift);
+    setMarkerX(endMarker, endMarker.frame().origin.x - shift);
+    updateBand();
 }
 
 void RingtoneMakerViewController::stopAutomaticScrolling() {
@@ -303,9 +338,15 @@ void RingtoneMakerViewController::automaticScrollingStep(bool toTheRight) {
         flag = false;
         return;
     }
+    const double before = offset.x;
     offset.x = next;
     trackGraphScrollView_->setContentOffset(offset);
     refreshTimeLabels();
+    // Taken back: the window has reached the song's end.
+    if (trackGraphScrollView_->contentOffset().x == before) {
+        flag = false;
+        return;
+    }
     fnd::RunLoop::main().performAfterDelay(
         this, "automaticScrollingStep", kAutomaticScrollStep,
         [this, toTheRight] { automaticScrollingStep(toTheRight); });
@@ -354,6 +395,7 @@ void RingtoneMakerViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
 }
 
 void RingtoneMakerViewController::scrollViewDidScroll(ui::ScrollView&) {
+    keepWindowWithinSong(WindowChange::Track);
     refreshTimeLabels();
 }
 
@@ -395,6 +437,8 @@ void RingtoneMakerViewController::songOpened(std::shared_ptr<platform::media::Au
     track.size.width = songDuration_ / kGraphWidthFactor;
     trackImageView_->setFrame(track);
     trackGraphScrollView_->setContentSize({track.width() + 2 * kTrackStart, 0});
+    // The window may have been moved before the song's length was known.
+    keepWindowWithinSong(WindowChange::Window);
     refreshTimeLabels();
     playButton_->setSelected(false);
     if (!std::exchange(playWhenOpened_, false) || !audioPlayer_) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The ringtone maker: a window of two markers over the song's time line, which scrolls beneath
-// them, chooses a clip (7.4 to 40 s at 0.2 s per point); the clip can be heard, and saved as
+// them, chooses a clip (7.4 to 40 s at 0.2 s per point) that keeps within the song (a song
+// shorter than the window keeps it at its start); the clip can be heard, and saved as
 // "<song> (Ringtone).m4r" in the root of the Documents folder by the clip encoder while a
 // progress dialog shows. The audio player owns it and flips it over its own view. Main thread.
 
@@ -136,8 +137,12 @@ class RingtoneMakerViewController : public platform::ui::ViewController,
     bool encoding() const { return encoder_ != nullptr; }
 
   private:
+    // What moved: the end marker, the track beneath the window, or the window as a whole.
+    enum class WindowChange { EndMarker, Track, Window };
+
     void refreshTimeLabels();
     void updateBand();
+    void keepWindowWithinSong(WindowChange change);
     void stopAutomaticScrolling();
     void requestAutomaticScrolling(bool toTheRight);
     void automaticScrollingRequest(bool toTheRight);

@@ -32,15 +32,31 @@ std::optional<Bytes> pictureBetween(const Bytes& tag, std::optional<std::size_t>
     return Bytes(tag.begin() + std::ptrdiff_t(*from), tag.begin() + std::ptrdiff_t(end));
 }
 
-// The lyrics of a "USLT" frame at `i`, read as the tag builder writes it (empty descriptor).
+// The lyrics of a "USLT" frame at `i`, read as the tag builder writes it (empty descriptor): a
+// descriptor of one zero byte in ISO-8859-1 and UTF-8, of two in UTF-16 big-endian, of a
+// byte-order mark and two zero bytes in UTF-16. The text's own terminator is left out.
 std::optional<std::string> lyricsAt(const Bytes& tag, std::size_t i) {
     if (i + 8 > tag.size()) return std::nullopt;
     const std::int64_t n = std::int64_t(id3v2ReadSize24(&tag[i + 5])) - 5;
     if (n < 2 || std::uint64_t(i) + 15 + std::uint64_t(n) >= tag.size()) return std::nullopt;
-    const std::uint8_t encoding = tag[i + 10];
-    std::string text =
-        encoding != 0 ? stringFromUtf16(&tag[i + 18], std::size_t(std::max<std::int64_t>(n - 3, 0)))
-                      : stringFromSingleByte(&tag[i + 15], std::size_t(n));
+    const auto length = [n](std::int64_t less) {
+        return std::size_t(std::max<std::int64_t>(n - less, 0));
+    };
+    std::string text;
+    switch (tag[i + 10]) {
+        case 0:
+            text = stringFromSingleByte(&tag[i + 15], length(0));
+            break;
+        case 2:
+            text = stringFromUtf16(&tag[i + 16], length(1));
+            break;
+        case 3:
+            text = stringFromUtf8(&tag[i + 15], length(0));
+            break;
+        default:
+            text = stringFromUtf16(&tag[i + 18], length(3));
+    }
+    while (!text.empty() && text.back() == '\0') text.pop_back();
     if (text.empty()) return std::nullopt;
     return text;
 }

@@ -15,7 +15,7 @@ namespace corvanella {
 inline constexpr std::size_t kLargestTagPicture = 1'048'575;
 
 struct Id3FrameScanResult {
-    std::optional<std::string> lyrics;  // only a non-empty text
+    std::optional<std::string> lyrics;  // only a non-empty text, without its terminator
     // The picture bytes of the first picture frame, when it has 1 to kLargestTagPicture of them.
     std::optional<std::vector<std::uint8_t>> picture;
 };

@@ -16,6 +16,7 @@
 #include "media/tags/Id3FrameScan.h"
 #include "media/tags/Id3v2TagBuilder.h"
 #include "media/tags/TagText.h"
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -191,32 +192,42 @@ std::string systemError() {
     return std::strerror(errno);
 }
 
-// Writes the new file at `temporary`: the tag, then the song's bytes from `skip` on. Answers
-// the failure's description, or nothing.
+// Writes the new file at `temporary`, a name of its own that nothing else may hold (a job's
+// temporary, marked so until it is done, so that one a quit leaves behind is never listed and
+// goes at the next start): the tag, then the song's bytes from `skip` on. Answers the failure's
+// description, or nothing; a temporary it made is gone again after a failure.
 std::optional<std::string> writeRewrittenSong(const std::string& song, const std::string& temporary,
                                               const Bytes& tag, std::uint32_t skip) {
     FileDescriptor in(::open(song.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (in.get() < 0 || ::fstat(in.get(), &status) != 0) return systemError();
-    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+    FileDescriptor out(::open(temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               status.st_mode & 07777));
     if (out.get() < 0) return systemError();
-    if (!writeAll(out.get(), tag.data(), tag.size())) return systemError();
-    if (::lseek(in.get(), off_t(skip), SEEK_SET) < 0) return systemError();
+    fnd::markAsJobTemporary(out.get());
+    const auto fail = [&temporary] {
+        std::string reason = systemError();
+        ::unlink(temporary.c_str());
+        return reason;
+    };
+    if (!writeAll(out.get(), tag.data(), tag.size())) return fail();
+    if (::lseek(in.get(), off_t(skip), SEEK_SET) < 0) return fail();
 
     const double total = double(status.st_size);
     Bytes chunk(MP3UtilsManager::kCopyChunkSize);
     std::uint64_t copied = 0;
     for (;;) {
         const ssize_t got = readUpTo(in.get(), chunk.data(), chunk.size());
-        if (got < 0) return systemError();
-        if (!writeAll(out.get(), chunk.data(), std::size_t(got))) return systemError();
+        if (got < 0) return fail();
+        if (!writeAll(out.get(), chunk.data(), std::size_t(got))) return fail();
         copied += std::uint64_t(got);
         if (auto* delegate = gDelegate.load(); delegate && total > 0)
             delegate->mp3UtilsManagerDidMakeProgress(double(copied) / total);
         if (std::size_t(got) < chunk.size()) break;
     }
-    if (::fsync(out.get()) != 0 || !out.close()) return systemError();
+    fnd::unmarkJobTemporary(out.get());
+    if (::fsync(out.get()) != 0 || !out.close()) return fail();
     if (auto* delegate = gDelegate.load()) delegate->mp3UtilsManagerDidMakeProgress(1.0);
     return std::nullopt;
 }
@@ -316,11 +327,9 @@ bool MP3UtilsManager::changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
         return false;
     }
 
-    const std::string temporary = (std::filesystem::path(filePath).parent_path() /
-                                   fnd::formatString("%@.%@.temp", {fileName, "mp3"}))
-                                      .string();
+    const std::string temporary =
+        (std::filesystem::path(filePath).parent_path() / fnd::newJobTemporaryName()).string();
     if (const auto failure = writeRewrittenSong(filePath, temporary, *tag, oldTagLength)) {
-        ::unlink(temporary.c_str());
         showFailure(*failure);
         return false;
     }

@@ -4,8 +4,10 @@
 // file jobs, telling its delegate how far the rewrite has come.
 //
 // A rewrite never leaves a half-written song: the new file (new tag, then the old file's bytes
-// after its old tag, unchanged) is written beside the song, synced, and put in its place with
-// one rename; on any failure the song stays as it was and an alert says why. Rewrites run one at
+// after its old tag, unchanged) is written beside the song under a hidden name of its own (a
+// job's temporary, JobTemporaries.h: never listed, and removed at the next start when a quit
+// cut the rewrite short), synced, and put in the song's place with one rename; on any failure
+// the song stays as it was, the temporary goes and an alert says why. Rewrites run one at
 // a time (the tag builder keeps one record), from the main thread or a worker; alerts are shown
 // on the main thread.
 

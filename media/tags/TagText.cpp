@@ -116,4 +116,11 @@ std::string stringFromSingleByte(const std::uint8_t* bytes, std::size_t length) 
     return out;
 }
 
+std::string stringFromUtf8(const std::uint8_t* bytes, std::size_t length) {
+    std::string out;
+    forEachCodePoint(std::string_view(reinterpret_cast<const char*>(bytes), length),
+                     [&](char32_t c) { appendUtf8(out, c); });
+    return out;
+}
+
 }  // namespace corvanella

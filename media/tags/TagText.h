@@ -18,5 +18,7 @@ std::vector<std::uint8_t> singleByteText(std::string_view utf8);
 std::string stringFromUtf16(const std::uint8_t* bytes, std::size_t length);
 // ISO-8859-1 text.
 std::string stringFromSingleByte(const std::uint8_t* bytes, std::size_t length);
+// UTF-8 text; a malformed sequence gives a replacement character.
+std::string stringFromUtf8(const std::uint8_t* bytes, std::size_t length);
 
 }  // namespace corvanella

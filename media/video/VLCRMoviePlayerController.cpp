@@ -9,6 +9,7 @@
 #include "core/filestore/FileItem.h"
 #include "core/names/SettingsKeys.h"
 #include "core/util/ControllerAdditions.h"
+#include "core/views/PlayerSliderImages.h"
 #include "media/video/OrientedScreenFrame.h"
 #include "media/video/VLSRTParser.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -229,6 +230,7 @@ void VLCRMoviePlayerController::viewDidLoad() {
     systemVolumeSlider_->setAutoresizingMask(volumeSlider_->autoresizingMask());
     bottomToolBar_->addSubview(systemVolumeSlider_);
     volumeSlider_->setHidden(true);
+    setPlayerSliderImages(*seekSlider_, *volumeSlider_);
     maximizeButtonImage_ = ui::Image::imageNamed("movie_zoomout_icon.png");
     minimizeButtonImage_ = ui::Image::imageNamed("movie_zoomin_icon.png");
     if (maximizeButtonImage_)

@@ -94,6 +94,7 @@ class VLCRMoviePlayerController : public platform::ui::ViewController,
         return subtitlesButton_;
     }
     const std::shared_ptr<platform::ui::Slider>& seekSlider() const { return seekSlider_; }
+    const std::shared_ptr<platform::ui::Slider>& volumeSlider() const { return volumeSlider_; }
     const std::shared_ptr<VLCRTapView>& mediaPlayerOverLayView() const {
         return mediaPlayerOverLayView_;
     }

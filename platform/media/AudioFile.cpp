@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/media/AudioDecoder.h"
+#include "platform/media/TagNesting.h"
 
 namespace platform::media {
 
@@ -76,6 +77,7 @@ AudioFile::~AudioFile() {
 }
 
 std::optional<fnd::Value::Dictionary> AudioFile::infoDictionary() const {
+    if (!isTagNestingShallow(path_)) return std::nullopt;
     TagLib::FileRef file(path_.c_str(), false);
     if (file.isNull()) return std::nullopt;
     const TagLib::PropertyMap properties = file.file()->properties();

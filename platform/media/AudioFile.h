@@ -27,7 +27,7 @@ class AudioFile {
     AudioFile(const AudioFile&) = delete;
     AudioFile& operator=(const AudioFile&) = delete;
 
-    // nullopt when the file's tag cannot be read.
+    // nullopt when the file's tag cannot be read or nests too deep for TagLib (TagNesting.h).
     std::optional<fnd::Value::Dictionary> infoDictionary() const;
     // The raw ID3 tag's size; nullopt when the file has none.
     std::optional<std::uint32_t> id3TagSize() const;

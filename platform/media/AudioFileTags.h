@@ -9,7 +9,8 @@
 
 namespace platform::media {
 
-// Empty when the file has no cover or is no such file.
+// Empty when the file has no cover, is no such file, or nests too deep for TagLib
+// (TagNesting.h).
 std::vector<std::uint8_t> readMP4Artwork(const std::string& path);
 
 }  // namespace platform::media

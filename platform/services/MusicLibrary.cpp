@@ -20,6 +20,7 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Thread.h"
 #include "platform/media/AudioFileTags.h"
+#include "platform/media/TagNesting.h"
 
 namespace platform::services {
 
@@ -91,6 +92,7 @@ std::string property(const TagLib::PropertyMap& properties, const char* key) {
 }
 
 std::vector<std::uint8_t> mp3Artwork(const std::string& path) {
+    if (!media::isTagNestingShallow(path)) return {};
     TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isValid() || !file.hasID3v2Tag()) return {};
     const auto frames = file.ID3v2Tag()->frameListMap()["APIC"];
@@ -107,6 +109,7 @@ MediaItem itemOf(const fs::path& path, std::int64_t type, std::size_t index) {
     item.fileName = path.filename().string();
     item.assetURL =
         fnd::formatString("%@%@?id=%lu", {kAssetPrefix, fnd::pathExtension(item.fileName), index});
+    if (!media::isTagNestingShallow(path.string())) return item;
     TagLib::FileRef file(path.c_str(), false);
     if (file.isNull()) return item;
     const auto properties = file.file()->properties();

@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for the device's music library and its song exporter. The library is a folder
 // "Music" under the home: each audio file there (and in its "Podcasts" folder, whose songs are
-// podcasts) is a song whose properties are read from the file's own tags with TagLib. Symbolic
+// podcasts) is a song whose properties are read from the file's own tags with TagLib (a file
+// nesting too deep for it, TagNesting.h, is a song without tags or artwork). Symbolic
 // links are no songs: a link could reach any file of the machine. The artwork, which can be
 // large, is read only when asked for. The exporter copies a song's file, as it is, to a new
 // file on a thread of its own, reporting how far it is; it never replaces an existing file.

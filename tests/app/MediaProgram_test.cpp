@@ -17,6 +17,7 @@
 #include "tests/support/ExternalProgram.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/support/media/AudioFiles.h"
+#include "tests/support/media/NestedTags.h"
 
 namespace corvanella::test {
 namespace {
@@ -61,6 +62,30 @@ class MediaProgramTest : public ProgramTest {
                "tap \"Add\"\n"
                "tap \"Import from Music Library\"\n" +
                waitFor("row \"" + firstRow + "\"");
+    }
+    // A real song of the kind at `path` under the home, with `before` and `after` around it.
+    void songAmid(const fs::path& path, AudioFileKind kind, const std::string& before,
+                  const std::string& after) {
+        fs::create_directories(path.parent_path());
+        ASSERT_TRUE(writeAudioFile(path.string(), audioShape(kind, 20, 22050)));
+        std::ifstream in(path, std::ios::binary);
+        const std::string audio{std::istreambuf_iterator<char>(in), {}};
+        in.close();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << before << audio << after;
+    }
+    // Songs that play, nested deeper than a reader of tags can follow: behind a song's movie
+    // atom a second one holding sixty thousand more, and chapters in chapters in a tag.
+    void deeplyNestedSongs(const fs::path& folder) {
+        songAmid(folder / "deep.m4a", AudioFileKind::M4a, {}, nestedAtoms({"moov"}, 60'000));
+        songAmid(folder / "chapters.mp3", AudioFileKind::Mp3Cbr,
+                 nestedChapterTag(3, "CHAP", 60'000), {});
+    }
+    // In the music library's picker: picks `songs` in turn, lets the import run (on a worker)
+    // and opens the folder it fills.
+    static std::string importPicked(const std::vector<std::string>& songs) {
+        std::string script;
+        for (const auto& song : songs) script += "tap " + console::quoteText(song) + "\n";
+        return script + "tap \"Done\"\nwait 5\ntap \"Done\"\ntap \" Imported Music\"\n";
     }
     // Where the first screen printed from `after` on that shows `text` lies (none: the end).
     static std::size_t firstShowing(const std::vector<std::string>& shown, const std::string& text,
@@ -143,6 +168,39 @@ TEST_F(MediaProgramTest, ASongWithAHugeTagPlaysWhenTapped) {
                       Not(HasSubstr("label \"00:00\"\nslider \"Position\""))));
 }
 
+// Such songs play when tapped, their names standing in for their tags, and nothing brings the
+// program down.
+TEST_F(MediaProgramTest, SongsNestedThousandsDeepPlayWhenTapped) {
+    deeplyNestedSongs(documents());
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"deep.m4a\"\n" +
+        waitFor("label \"2 of 2\"") + "wait 1.5\n" +  // its cover is read on a worker
+        "back\n"
+        "tap \"chapters.mp3\"\n" +
+        waitFor("label \"1 of 2\"") + "wait 1.5\n" +  // and its tags
+        "tap \"Song Info\"\n"
+        "wait 1.5\n");
+    const auto shown = screens(finished.out);
+    const auto deep = firstShowing(shown, "label \"2 of 2\"\n");
+    ASSERT_LT(deep, shown.size());
+    EXPECT_THAT(shown[deep], HasSubstr("label \"deep.m4a\"\n"));
+    EXPECT_THAT(finished.out, HasSubstr("label \"chapters.mp3\"\nlabel \"Unknown\"\n"));
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("label \"chapters.mp3\"\n"));
+    EXPECT_THAT(finished.out, Not(HasSubstr("Cannot open file for playing")));
+}
+
+// The music library's picker lists such songs by their names, and they are imported.
+TEST_F(MediaProgramTest, SongsNestedThousandsDeepAreListedAndImportedFromTheLibrary) {
+    deeplyNestedSongs(home / "Music");
+    const auto finished =
+        start(openMusicLibraryPicker("chapters.mp3") + importPicked({"chapters.mp3", "deep.m4a"}) +
+              waitFor("row \"deep.m4a\""));
+    EXPECT_THAT(finished.out, HasSubstr("row \"deep.m4a\" checkmark"));
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("row \"chapters.mp3\""));
+    EXPECT_TRUE(fs::exists(documents() / " Imported Music" / "deep.m4a"));
+}
+
 TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSong) {
     song("song.mp3", "Blue", "Band", 5);
     const auto png = smallPNG();
@@ -188,6 +246,34 @@ TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSon
     EXPECT_FALSE(fs::exists(path + ".mp3.temp"));
 }
 
+// Lyrics another tagger ended with their terminator (UTF-16): shown without it, and a save of
+// the song's tags writes them back without it.
+TEST_F(MediaProgramTest, LyricsEndedByTheirTerminatorAreShownAndSavedWithoutIt) {
+    song("song.mp3", "Blue", "Band", 20);
+    std::string text;
+    for (const char c : std::string("Line one\nLine two")) text += std::string{c, '\0'};
+    const std::string lyrics =
+        std::string("\1eng\xFF\xFE\0\0\xFF\xFE", 10) + text + std::string(2, '\0');
+    ASSERT_TRUE(prependToFile((documents() / "song.mp3").string(),
+                              id3v2Tag(3, {{"USLT", lyrics}, {"TIT2", std::string("\0Blue", 5)}})));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"song.mp3\"\n" +
+        waitFor("text-view \"Lyrics\" text \"Line one\\nLine two\"\n") + "tap \"Song Info\"\n" +
+        waitFor("image \"Album Art\"") +
+        "tap \"Edit\"\n"
+        "tap \"Album\" 2\n"
+        "type \"Road Songs\"\n"
+        "tap \"Save\"\n"
+        "tap \"Done\"\n" +
+        waitFor("label \"Road Songs\""));
+    EXPECT_THAT(finished.out, Not(HasSubstr("\\x00")));
+    TagLib::MPEG::File file((documents() / "song.mp3").c_str(), false);
+    ASSERT_TRUE(file.ID3v2Tag());
+    EXPECT_EQ(file.ID3v2Tag()->properties()["LYRICS"].toString().to8Bit(true),
+              "Line one\nLine two");
+}
+
 TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocumentsRoot) {
     song("Music/song.mp3", "Long", "Ana", 60);
     const auto finished = start(
@@ -227,6 +313,27 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
     EXPECT_THAT(probe.output, HasSubstr("channels=1\n"));
 }
 
+// On a tablet one long drag takes the start marker far past a minute's track: the window stays
+// within the song, and Save makes a ringtone of the clip it shows.
+TEST_F(MediaProgramTest, OnATabletTheRingtoneWindowStaysWithinTheSong) {
+    song("song.mp3", "Long", "Ana", 60);
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"song.mp3\"\n"
+        "tap \"Ringtone\"\n" +
+            waitFor("view \"Clip Start\"") +
+            "drag \"Clip Start\" 400\n"
+            "tap \"Save\"\n" +
+            waitFor("alert \"Info\""),
+        {"--device", "tablet"});
+    EXPECT_THAT(finished.out, HasSubstr("label \"0:52.6\"\nlabel \"07.4\"\nlabel \"1:00.0\"\n"));
+    const auto probe =
+        runProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                    "default=noprint_wrappers=1", (documents() / "song (Ringtone).m4r").string()},
+                   "", home, 60);
+    EXPECT_THAT(probe.output, HasSubstr("duration=7."));
+}
+
 }  // namespace
 }  // namespace corvanella::test
 
@@ -240,17 +347,11 @@ TEST_F(MediaProgramTest, TwoSongsAreImportedFromTheMusicLibraryAndAPdfOpens) {
     librarySong("two.mp3", "Second Song", "Ana");
     fs::create_directories(documents());
     writePdfFile(documents() / "doc.pdf", {{{"Liner notes"}}});
-    const auto finished = start(openMusicLibraryPicker("First Song") +
-                                "tap \"First Song\"\n"
-                                "tap \"Second Song\"\n"
-                                "tap \"Done\"\n"
-                                "wait 5\n"  // the import runs on a worker
-                                "tap \"Done\"\n"
-                                "tap \" Imported Music\"\n"
-                                "tap \"Parent Folder\"\n" +
-                                waitFor("row \"doc.pdf\"") +  // the folder is listed on a worker
-                                "tap \"doc.pdf\"\n" +
-                                waitFor("label \"Liner notes\""));  // the file is read on a worker
+    const auto finished = start(
+        openMusicLibraryPicker("First Song") + importPicked({"First Song", "Second Song"}) +
+        "tap \"Parent Folder\"\n" +
+        waitFor("row \"doc.pdf\"") +  // the folder is listed on a worker
+        "tap \"doc.pdf\"\n" + waitFor("label \"Liner notes\""));  // the file is read on a worker
     EXPECT_THAT(finished.out, HasSubstr("row \"Second Song\" checkmark"));
     EXPECT_THAT(finished.out, HasSubstr("row \"First Song.mp3\""));
     EXPECT_THAT(finished.out, HasSubstr("row \"Second Song.mp3\""));
@@ -332,13 +433,7 @@ TEST_F(MediaProgramTest, TheCompilationAndPodcastMarksOfALibrarySongGoIntoItsCop
         ASSERT_TRUE(file.save());
     }
     const auto finished = start(openMusicLibraryPicker("Episode") +
-                                "tap \"Episode\"\n"
-                                "tap \"Plain\"\n"
-                                "tap \"Done\"\n"
-                                "wait 5\n"  // the import runs on a worker
-                                "tap \"Done\"\n"
-                                "tap \" Imported Music\"\n" +
-                                waitFor("row \"Plain.mp3\""));
+                                importPicked({"Episode", "Plain"}) + waitFor("row \"Plain.mp3\""));
     EXPECT_THAT(finished.out, HasSubstr("row \"Episode.mp3\""));
     const auto imported = documents() / " Imported Music";
     const auto episode = id3Frames(imported / "Episode.mp3");

@@ -113,12 +113,38 @@ TEST_F(PlaylistProgramTest, ASongAddedFromItsInfoScreenToAPlaylistMadeInThePicke
     EXPECT_THAT(out, HasSubstr("title \"New Playlist\"\nback \"Select Playlist\"\n"
                                "row \"Playlist Name\"\n"));
     EXPECT_THAT(out, HasSubstr("row \"Location: Files\" disclosure\n"));
-    // Made, it is listed in the picker at once.
-    EXPECT_THAT(out, HasSubstr("bar-button \"New Playlist\"\nrow \"Mix.aplst\"\n"));
+    // Made, it is listed in the picker at once, with where it lives.
+    EXPECT_THAT(out,
+                HasSubstr("bar-button \"New Playlist\"\nrow \"Mix.aplst\"\n  label \"Files\"\n"));
     EXPECT_THAT(entries("Mix.aplst"), ElementsAre("song.mp3"));
     // Back on the info screen, the picker gone; the Files list counts the new song.
     EXPECT_THAT(lastScreen(out), HasSubstr("title \"File Info\"\n"));
     EXPECT_THAT(out, Not(HasSubstr("error: line")));
+}
+
+// Two playlists of one name, at the top and in a folder: the picker shows where each lives,
+// and the one tapped gets the song.
+TEST_F(PlaylistProgramTest, PlaylistsOfOneNameAreToldApartInThePicker) {
+    song("song.mp3", "Blue");
+    fs::create_directories(documents() / "Music");
+    for (const char* path : {"Rock.aplst", "Music/Rock.aplst"})
+        ASSERT_FALSE(fnd::writePropertyListToFile((documents() / path).string(),
+                                                  fnd::Value(fnd::Value::Array{})));
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "accessory \"song.mp3\"\n"
+        "tap \"Add to Playlist\"\n" +
+        waitFor("row \"Rock.aplst\"\n  label \"Files/Music\"") + "tap \"Rock.aplst\" 2\n");
+    const auto& out = finished.out;
+    const auto inMusic = out.rfind("row \"Rock.aplst\"\n  label \"Files/Music\"\n");
+    const auto atTop = out.rfind("row \"Rock.aplst\"\n  label \"Files\"\n");
+    ASSERT_NE(inMusic, std::string::npos);
+    ASSERT_NE(atTop, std::string::npos);
+    // The second row listed is the one tapped.
+    const std::string tapped = inMusic > atTop ? "Music/Rock.aplst" : "Rock.aplst";
+    const std::string other = inMusic > atTop ? "Rock.aplst" : "Music/Rock.aplst";
+    EXPECT_THAT(entries(tapped), ElementsAre("song.mp3"));
+    EXPECT_TRUE(entries(other).empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/downloads/MP3Bytes.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/media/NestedTags.h"
 
 namespace corvanella {
 namespace {
@@ -17,6 +18,15 @@ TEST(MP3Title, ReadsTheTitleTagOfAnMP3FileWhateverItsName) {
     EXPECT_EQ(readMP3Title((home.documents() / "missing.mp3").string()), std::nullopt);
     const auto text = home.writeFile("Documents/c.mp3", "no sound here");
     EXPECT_EQ(readMP3Title(text.string()), std::nullopt);
+}
+
+// A page may offer an MP3 whose chapters nest deeper than the tag reader can follow.
+TEST(MP3Title, ATagNestedThousandsDeepGivesNoTitle) {
+    const test::TempHome home;
+    const auto deep =
+        home.writeFile("Documents/deep.mp3.download",
+                       test::nestedChapterTag(3, "CHAP", 60'000) + test::mp3Bytes(""));
+    EXPECT_EQ(readMP3Title(deep.string()), std::nullopt);
 }
 
 TEST(MP3Title, TitlesBecomeOneFileName) {

@@ -1,9 +1,6 @@
 // The audio player's playback and audio session: opening songs, the end-of-song rules,
 // interruptions, headphones, the timeline and the lock-screen information.
 
-#include <mp4coverart.h>
-#include <mp4file.h>
-
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -136,16 +133,7 @@ TEST_F(PlaybackTest, APlayerGoneWhileItsSongOpensIsLeftAlone) {
 // The cover of an MPEG-4 song is read with its open and shown once it is open.
 TEST_F(PlaybackTest, TheCoverOfAnMpeg4SongIsShown) {
     const auto items = songs("", {"covered.m4a"}, 3, AudioFileKind::M4a);
-    {
-        const auto png = test::smallPNG();
-        TagLib::MP4::File file(home.document("covered.m4a").c_str());
-        TagLib::MP4::CoverArtList covers;
-        covers.append(TagLib::MP4::CoverArt(
-            TagLib::MP4::CoverArt::PNG,
-            TagLib::ByteVector(reinterpret_cast<const char*>(png.data()), unsigned(png.size()))));
-        file.tag()->setItem("covr", covers);
-        ASSERT_TRUE(file.save());
-    }
+    ASSERT_TRUE(test::addM4aCover(home.document("covered.m4a"), test::smallPNG()));
     startFolderQueue("", items, 0);
     const auto defaultCover = player->songInfoViewController()->defualtAlbumArtImage();
     EXPECT_EQ(player->albumArtImageView()->image(), defaultCover);

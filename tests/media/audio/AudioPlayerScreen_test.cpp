@@ -9,6 +9,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "tests/media/audio/PlayerFixture.h"
+#include "tests/support/PlayerSliderPictures.h"
 
 namespace corvanella {
 namespace {
@@ -51,6 +52,10 @@ class ScreenTest : public test::PlayerFixture {
         return FileItems{itemFor("tagged.mp3")};
     }
 };
+
+TEST_F(ScreenTest, TheSlidersWearTheirPictures) {
+    test::expectPlayerSliderPictures(*player->audioSeekSlider(), *player->volumeSlider());
+}
 
 TEST_F(ScreenTest, AnMP3ShowsItsTagsLyricsAndPicture) {
     startFolderQueue("", taggedSong(true), 0);

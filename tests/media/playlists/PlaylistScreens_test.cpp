@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/filestore/FileItem.h"
 #include "core/filestore/FolderItem.h"
 #include "core/views/FileEditTablelViewCell.h"
+#include "core/views/FolderPickerViewController.h"
 #include "media/playlists/CreatePlayListViewController.h"
 #include "media/playlists/MediaPickerViewController.h"
 #include "media/playlists/PlayListItem.h"
@@ -301,6 +303,35 @@ TEST_F(PlaylistPicker, AudioModeHidesTheSwitchAndListsAudioPlaylistsOnly) {
     ASSERT_TRUE(picker->mainTableView()->simulateTapOnRowAtIndexPath({0, 1}));
     EXPECT_EQ(chooser.chosen, std::vector<std::string>{"Rock.aplst"});
     EXPECT_EQ(picker->mainTableView()->indexPathForSelectedRow(), std::nullopt);
+}
+
+// Playlists of one name in several folders: each row says where its playlist lives, under
+// its name, and a tap chooses that one.
+TEST_F(PlaylistPicker, PlaylistsOfOneNameAreToldApartByWhereTheyLive) {
+    for (const char* path : {"Rock.aplst", "Music/Rock.aplst", "Music/Live/Rock.aplst"})
+        playlist(path);
+    const auto picker = show(PlayListPickerViewController::kAudioMode);
+    rescanned(*picker);
+    const auto paths = names(picker->shownPlaylists());
+    ASSERT_EQ(paths.size(), 3u);
+    const std::map<std::string, std::string> locations{
+        {"Rock.aplst", "Files"},
+        {"Music/Rock.aplst", "Files/Music"},
+        {"Music/Live/Rock.aplst", "Files/Music/Live"}};
+    for (std::size_t row = 0; row < paths.size(); ++row) {
+        const auto cell = std::dynamic_pointer_cast<FolderPickerTablelViewCell>(
+            picker->mainTableView()->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->folderNameLabel()->text(), "Rock.aplst");
+        EXPECT_EQ(cell->folderLocationLabel()->text(), locations.at(paths[row]));
+        // Under the name, inside the row.
+        EXPECT_GE(cell->folderLocationLabel()->frame().origin.y,
+                  cell->folderNameLabel()->frame().maxY());
+        EXPECT_LE(cell->folderLocationLabel()->frame().maxY(),
+                  cell->contentView()->bounds().height());
+        ASSERT_TRUE(picker->mainTableView()->simulateTapOnRowAtIndexPath({0, row}));
+    }
+    EXPECT_EQ(chooser.chosen, paths);
 }
 
 TEST_F(PlaylistPicker, ANewPlaylistWithTheSwitchOnVideoIsAVideoPlaylistListedAtOnce) {

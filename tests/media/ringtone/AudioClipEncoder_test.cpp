@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/AudioSession.h"
 #include "tests/support/ExternalProgram.h"
+#include "tests/support/RealTimeWait.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/AudioFiles.h"
 #include "tests/support/media/MediaTestHome.h"
@@ -166,7 +169,9 @@ TEST_F(AudioClipEncoderTest, TheClipKeepsTheSongsChannelsAndSampleRate) {
     }
 }
 
-TEST_F(AudioClipEncoderTest, WindowsPastTheEndOrEmptyComplete) {
+// A window running past the song's end ends with the song; one that holds none of it, or
+// nothing at all, makes no ringtone.
+TEST_F(AudioClipEncoderTest, AWindowPastTheEndEndsWithTheSongAndAnEmptyOneFails) {
     const std::string song = home.document("short.wav");
     writeClickWav(song, 3, 1);
     encode(song, 1, 41);
@@ -174,11 +179,65 @@ TEST_F(AudioClipEncoderTest, WindowsPastTheEndOrEmptyComplete) {
     const auto clip = media::AudioDecoder::open(destination);
     ASSERT_TRUE(clip);
     EXPECT_NEAR(clip->duration(), 2.0, 0.05);
+    fs::remove(destination);
 
-    reports = {};
-    encode(song, 2, 2);
+    for (const auto& [start, end] : {std::pair{2.0, 2.0}, std::pair{5.0, 45.0}}) {
+        reports = {};
+        encode(song, start, end);
+        EXPECT_EQ(reports.finished, 0) << start;
+        ASSERT_EQ(reports.failures.size(), 1u) << start;
+        EXPECT_EQ(reports.failures[0].code, 1);
+        EXPECT_EQ(reports.failures[0].localizedDescription, "The clip holds no audio");
+        EXPECT_FALSE(fs::exists(destination)) << start;
+    }
+}
+
+// The clip is written under a hidden name of its own beside the destination (a job's temporary,
+// which a quit leaves for the next start to remove) and takes the destination's place only once
+// whole; after a failure or a cancel a file already there is as it was, and nothing else is.
+TEST_F(AudioClipEncoderTest, TheClipTakesTheDestinationsPlaceOnlyWhole) {
+    const std::string song = home.document("click.wav");
+    writeClickWav(song, 10, 1);
+    const auto others = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(home.documents()))
+            if (entry.path() != song) found.push_back(entry.path());
+        return found;
+    };
+    auto encoder = AudioClipEncoder::initWithDelegateSourceDestinationStartTimeEndTime(
+        &reports, song, destination, 0, 5);
+    encoder->interrupt();  // held before its first write
+    encoder->start();
+    ASSERT_TRUE(test::waitFor([&] { return !others().empty(); }));
+    const auto during = others();
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(platform::fnd::isJobTemporaryAtPath(during[0].string())) << during[0];
+    encoder->resume();
+    ASSERT_TRUE(waitForReport());
     EXPECT_EQ(reports.finished, 1);
-    EXPECT_TRUE(fs::exists(destination));
+    EXPECT_EQ(others(), std::vector<fs::path>{destination});
+
+    std::ofstream(destination, std::ios::trunc) << "mine";
+    const auto mine = [&] {
+        std::ifstream in(destination);
+        return std::string(std::istreambuf_iterator<char>(in), {}) == "mine";
+    };
+    const std::string notAudio = home.document("notes.wav");
+    std::ofstream(notAudio) << "hello";
+    reports = {};
+    encode(notAudio, 0, 5);
+    EXPECT_EQ(reports.failures.size(), 1u);
+    EXPECT_TRUE(mine());
+    fs::remove(notAudio);
+    reports = {};
+    encoder = AudioClipEncoder::initWithDelegateSourceDestinationStartTimeEndTime(
+        &reports, song, destination, 0, 5);
+    encoder->interrupt();
+    encoder->start();
+    ASSERT_TRUE(test::waitFor([&] { return others().size() == 2; }));
+    encoder->cancel();
+    EXPECT_TRUE(mine());
+    EXPECT_EQ(others(), std::vector<fs::path>{destination});
 }
 
 TEST_F(AudioClipEncoderTest, ASourceThatIsNotAudioFailsAndLeavesNoFile) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 #include "core/names/NotificationNames.h"
 #include "core/util/UtilitiesManager.h"
 #include "core/views/ProgressIOSAlertView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/BarButtonItem.h"
@@ -22,6 +25,7 @@
 #include "platform/uikit/TouchSimulation.h"
 #include "platform/uikit/Window.h"
 #include "tests/media/audio/PlayerFixture.h"
+#include "tests/support/TabletDevice.h"
 
 namespace corvanella::test {
 namespace {
@@ -74,6 +78,22 @@ class RingtoneMakerTest : public PlayerFixture {
             maker().setClipWindowForTouchMove({from.x + dx * i / steps, from.y});
         if (holdSeconds > 0) time.runFor(holdSeconds);
         maker().touchesEndedWithEvent(touches, nullptr);
+    }
+
+    // The window holds some of the song and reaches past its end only as far as its shortest
+    // length makes it, the labels saying so.
+    void expectWindowWithinSong(double song) {
+        const double start = maker().clipStartTime();
+        const double end = maker().clipEndTime();
+        EXPECT_GE(start, 0);
+        EXPECT_LT(start, song);
+        EXPECT_LE(end, std::max(song, start + 7.4) + 0.01);
+        EXPECT_GE(end - start, 7.4 - 0.01);
+        EXPECT_EQ(maker().clipStartTimeLabel()->text(), minutesAndSeconds(start));
+        EXPECT_EQ(maker().clipEndTimeLabel()->text(), minutesAndSeconds(end));
+    }
+    static std::string minutesAndSeconds(double seconds) {
+        return fnd::formatString("%ld:%04.1lf", {long(seconds / 60), std::fmod(seconds, 60.0)});
     }
 
     std::vector<std::string> labels() {
@@ -131,6 +151,63 @@ TEST_F(RingtoneMakerTest, TheWindowStartsAtFortySecondsAndItsMarkersKeepItsLimit
     const double moved = maker().trackGraphScrollView()->contentOffset().x - offset;
     EXPECT_GE(moved, 5);
     EXPECT_NEAR(maker().clipStartTime() - before, moved * 0.2, 0.21);
+}
+
+// Dragged as far as a phone's screen lets the markers go, over a song shorter than the window
+// and a long one whose track scrolls beneath a held marker: the window keeps within the song.
+TEST_F(RingtoneMakerTest, TheWindowKeepsWithinTheSong) {
+    openMaker("", 5);
+    drag(*maker().clipStartSetButtonImageView(), 100);
+    expectWindowWithinSong(5);
+    EXPECT_EQ(maker().clipStartTime(), 0);
+    drag(*maker().clipEndSetButtonImageView(), 200);
+    expectWindowWithinSong(5);
+    maker().doneBarButtonTapped();
+    time.runFor(1.1);
+
+    openMaker("", 60);
+    drag(*maker().clipStartSetButtonImageView(), -150);
+    drag(*maker().clipEndSetButtonImageView(), 300, 30.0);  // held at the right edge
+    expectWindowWithinSong(60);
+    EXPECT_NEAR(maker().clipEndTime(), 60, 0.3);
+}
+
+class TabletRingtoneMakerTest : public test::TabletDevice, public RingtoneMakerTest {};
+
+// On a tablet the markers reach far past a minute's track: however they are dragged, the window
+// keeps within the song, and Save makes the clip it shows.
+TEST_F(TabletRingtoneMakerTest, DragsKeepTheWindowWithinTheSongAndSaveMakesItsClip) {
+    openMaker("", 60);
+    ASSERT_EQ(maker().view()->bounds().width(), 768);
+    struct Drag {
+        bool endMarker;
+        double dx;
+    };
+    const std::vector<std::vector<Drag>> cases{
+        {{false, 400}}, {{true, 600}}, {{false, 700}, {true, -100}}, {{true, -150}, {false, 650}}};
+    for (const auto& drags : cases) {
+        maker().viewWillAppear(false);  // the window back at the start
+        for (const auto& [endMarker, dx] : drags)
+            drag(endMarker ? *maker().clipEndSetButtonImageView()
+                           : *maker().clipStartSetButtonImageView(),
+                 dx);
+        SCOPED_TRACE(drags.size());
+        expectWindowWithinSong(60);
+    }
+    // Dragged while the song still opens.
+    maker().viewWillAppear(false);
+    maker().loadSong();
+    ASSERT_TRUE(maker().openingSong());
+    drag(*maker().clipStartSetButtonImageView(), 400);
+    ASSERT_TRUE(time.runUntil([&] { return !maker().openingSong(); }, 1));
+    expectWindowWithinSong(60);
+    const double length = maker().clipEndTime() - maker().clipStartTime();
+    maker().saveButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    ASSERT_TRUE(waitForAlert("Info"));
+    const auto clip =
+        platform::media::AudioDecoder::open((home.documents() / "song (Ringtone).m4r").string());
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->duration(), length, 0.3);
 }
 
 // The maker opens its song on a worker: play pressed meanwhile plays the clip once the song is

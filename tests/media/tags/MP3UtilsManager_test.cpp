@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "media/tags/Id3FrameScan.h"
+#include "platform/foundation/JobTemporaries.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/AudioFile.h"
 #include "platform/uikit/AlertView.h"
@@ -34,6 +37,13 @@ using test::AudioFileKind;
 Bytes fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> entries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 std::uint32_t leadingTagLength(const Bytes& file) {
@@ -287,10 +297,90 @@ TEST_F(MP3UtilsManagerTest, FailuresLeaveTheSongAsItWasAndSaySo) {
         tags.changeAndSaveID3TagAlbumArtId3DictionaryFilePath(std::nullopt, fullDictionary(), path);
     }
     EXPECT_EQ(fileBytes(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + ".mp3.temp"));
+    EXPECT_EQ(entries(home.documents()),
+              (std::set<std::string>{"full.mp3", "notes.mp3", "tone.wav"}));
     const auto messages = alertMessages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].rfind("An error occurred:\n", 0), 0u) << messages[1];
+}
+
+// A rewrite writes the new song under a hidden name of its own, marked as a job's temporary
+// (never listed, removed at the next start should a quit cut the copy short); files of a
+// person's named like the temporary of old, a link among them, are left as they are.
+TEST_F(MP3UtilsManagerTest, TheNewSongIsWrittenUnderAHiddenNameNoPersonsFileHas) {
+    const std::string path = song("song.mp3", test::audioShape(AudioFileKind::Mp3Cbr, 40));
+    const auto folder = home.documents();
+    std::ofstream(folder / "song.mp3.mp3.temp") << "mine";
+    std::ofstream(folder / "song.mp3.temp") << "mine too";
+    std::ofstream(folder / "target.txt") << "linked";
+    std::filesystem::create_symlink(folder / "target.txt", folder / "song.temp");
+    const auto before = entries(folder);
+
+    struct Watcher : MP3UtilsManagerDelegate {
+        void mp3UtilsManagerDidMakeProgress(double fraction) override {
+            if (fraction >= 1.0 || !seen.empty()) return;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (!known.contains(entry.path().filename().string()))
+                    seen.emplace_back(entry.path().filename().string(),
+                                      platform::fnd::isJobTemporaryAtPath(entry.path().string()));
+        }
+        std::filesystem::path folder;
+        std::set<std::string> known;
+        std::vector<std::pair<std::string, bool>> seen;  // a new entry, and whether marked
+    } watcher;
+    watcher.folder = folder;
+    watcher.known = before;
+    tags.setDelegate(&watcher);
+    ASSERT_TRUE(tags.changeAndSaveID3TagAlbumArtId3DictionaryFilePath(std::nullopt,
+                                                                      fullDictionary(), path));
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_TRUE(platform::fnd::isJobTemporaryName(watcher.seen[0].first)) << watcher.seen[0].first;
+    EXPECT_TRUE(watcher.seen[0].second);
+    EXPECT_EQ(entries(folder), before);
+    EXPECT_EQ(taglibText(TagLib::MPEG::File(path.c_str()).properties(), "TITLE"),
+              "Ünïcode title ♫");
+    std::ifstream mine(folder / "song.mp3.mp3.temp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "song.temp"));
+}
+
+// Taggers that end a text with its terminator: lyrics, comments and titles read without it in
+// every encoding, and a save writes them back without it.
+TEST_F(MP3UtilsManagerTest, TextsEndedByTheirTerminatorAreReadAndSavedWithoutIt) {
+    const std::string text = "Line one\nLine two";
+    const auto utf16 = [&text](bool bigEndian) {
+        std::string out;
+        for (const char c : text) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    // Encoding, empty descriptor, the text with its terminator.
+    const std::tuple<char, std::string, std::string> encodings[] = {
+        {'\0', std::string(1, '\0'), text + '\0'},
+        {'\1', std::string("\xFF\xFE\0\0", 4), "\xFF\xFE" + utf16(false) + std::string(2, '\0')},
+        {'\2', std::string(2, '\0'), utf16(true) + std::string(2, '\0')},
+        {'\3', std::string(1, '\0'), text + '\0'},
+    };
+    for (const auto& [encoding, descriptor, terminated] : encodings) {
+        const std::string path = song("ended" + std::to_string(int(encoding)) + ".mp3",
+                                      test::audioShape(AudioFileKind::Mp3Cbr, 2));
+        const std::string described = std::string(1, encoding) + "eng" + descriptor + terminated;
+        ASSERT_TRUE(test::prependToFile(
+            path,
+            test::id3v2Tag(
+                4, {{"USLT", described}, {"COMM", described}, {"TIT2", encoding + terminated}})));
+        const auto read = tags.getId3TagDataForPath(path, false);
+        ASSERT_TRUE(read.dictionary) << int(encoding);
+        for (const char* key : {"lyrics", "comments", "title"})
+            EXPECT_EQ(read.dictionary->at(key), fnd::Value(text)) << key << " " << int(encoding);
+
+        auto dictionary = *read.dictionary;
+        dictionary["album"] = fnd::Value("Saved");
+        ASSERT_TRUE(
+            tags.changeAndSaveID3TagAlbumArtId3DictionaryFilePath(std::nullopt, dictionary, path));
+        const auto saved = TagLib::MPEG::File(path.c_str()).properties();
+        EXPECT_EQ(taglibText(saved, "LYRICS"), text) << int(encoding);
+        EXPECT_EQ(taglibText(saved, "TITLE"), text) << int(encoding);
+    }
 }
 
 TEST_F(MP3UtilsManagerTest, RewritesFromTwoThreadsRunOneAtATime) {

@@ -40,6 +40,7 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Window.h"
+#include "tests/support/PlayerSliderPictures.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/MediaTestHome.h"
@@ -154,6 +155,12 @@ class VLCRMoviePlayerControllerTest : public ::testing::Test {
     std::mutex postedMutex;
     std::vector<std::string> posted;
 };
+
+TEST_F(VLCRMoviePlayerControllerTest, TheSlidersWearTheirPictures) {
+    player = std::make_shared<VLCRMoviePlayerController>();
+    player->view();
+    test::expectPlayerSliderPictures(*player->seekSlider(), *player->volumeSlider());
+}
 
 TEST_F(VLCRMoviePlayerControllerTest, PlaysShowsTimesAndSubtitlesAndClosesAfterTheLastMovie) {
     auto clip = movie("Films/Clip.mp4", 3);

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <attachedpictureframe.h>
 #include <id3v2tag.h>
+#include <mp4file.h>
 #include <mpegfile.h>
 #include <unsynchronizedlyricsframe.h>
 
@@ -171,29 +172,47 @@ bool addMP3LyricsAndArtwork(const std::string& path, const std::string& lyrics,
     return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3);
 }
 
-bool prependTagOfManyFrames(const std::string& path, const std::string& title, int userFrames) {
-    std::string frames;
-    const auto frame = [&frames](const char* id, const std::string& body) {
-        const auto size = std::uint32_t(body.size());
-        frames += id;
-        for (int shift : {24, 16, 8, 0}) frames += char((size >> shift) & 0xFF);
-        frames += std::string(2, '\0');  // flags
-        frames += body;
-    };
-    frame("TIT2", std::string(1, '\0') + title);
-    for (int i = 0; i < userFrames; ++i)
-        frame("TXXX", std::string(1, '\0') + "note " + std::to_string(i) + '\0' + "x");
-    std::string tag = "ID3";
-    tag += std::string{'\x03', '\0', '\0'};  // version 2.3, no flags
-    for (int shift : {21, 14, 7, 0}) tag += char((frames.size() >> shift) & 0x7F);
-    tag += frames;
+bool addM4aCover(const std::string& path, const std::vector<std::uint8_t>& png) {
+    TagLib::MP4::File file(path.c_str());
+    if (!file.isValid()) return false;
+    TagLib::MP4::CoverArtList covers;
+    covers.append(TagLib::MP4::CoverArt(
+        TagLib::MP4::CoverArt::PNG,
+        TagLib::ByteVector(reinterpret_cast<const char*>(png.data()), unsigned(png.size()))));
+    file.tag()->setItem("covr", covers);
+    return file.save();
+}
 
+std::string id3v2Tag(int version, const std::vector<std::pair<std::string, std::string>>& frames) {
+    // Sizes: the tag's and version 2.4's frames' in seven bits a byte, version 2.3's in eight.
+    const auto size = [](std::size_t value, int bitsPerByte) {
+        std::string out;
+        for (int k = 3; k >= 0; --k)
+            out += char((value >> (k * bitsPerByte)) & ((1u << bitsPerByte) - 1));
+        return out;
+    };
+    std::string body;
+    for (const auto& [id, contents] : frames)
+        body += id + size(contents.size(), version == 4 ? 7 : 8) + std::string(2, '\0') + contents;
+    return "ID3" + std::string{char(version), '\0', '\0'} + size(body.size(), 7) + body;
+}
+
+bool prependToFile(const std::string& path, const std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return false;
-    const std::string audio{std::istreambuf_iterator<char>(in), {}};
+    const std::string rest{std::istreambuf_iterator<char>(in), {}};
+    in.close();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << tag << audio;
+    out << bytes << rest;
     return bool(out.flush());
+}
+
+bool prependTagOfManyFrames(const std::string& path, const std::string& title, int userFrames) {
+    std::vector<std::pair<std::string, std::string>> frames{{"TIT2", std::string(1, '\0') + title}};
+    for (int i = 0; i < userFrames; ++i)
+        frames.emplace_back("TXXX",
+                            std::string(1, '\0') + "note " + std::to_string(i) + '\0' + "x");
+    return prependToFile(path, id3v2Tag(3, frames));
 }
 
 std::vector<std::uint8_t> smallPNG() {

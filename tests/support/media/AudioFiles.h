@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvanella::test {
@@ -49,6 +50,15 @@ bool writeRepeatedMP3(const std::string& path, double secondsEach, int copies);
 // Adds lyrics (USLT) and a front picture (APIC, PNG bytes) to an MP3 file's ID3v2 tag.
 bool addMP3LyricsAndArtwork(const std::string& path, const std::string& lyrics,
                             const std::vector<std::uint8_t>& png);
+
+// Sets the cover (PNG bytes) of an M4A file.
+bool addM4aCover(const std::string& path, const std::vector<std::uint8_t>& png);
+
+// The bytes of an ID3v2 tag of `version` (3 or 4) holding the frames as given: identifier, then
+// the frame's contents.
+std::string id3v2Tag(int version, const std::vector<std::pair<std::string, std::string>>& frames);
+// Puts `bytes` in front of the file.
+bool prependToFile(const std::string& path, const std::string& bytes);
 
 // Puts an ID3v2.3 tag in front of a file: a title (TIT2) and `userFrames` user text frames
 // (TXXX) with distinct names, as some taggers write by the thousand.
