@@ -199,6 +199,7 @@ std::string BrowserWebView::stringByEvaluatingJavaScriptFromString(const std::st
 
 void BrowserWebView::loadURLString(const std::string& given) {
     if (given.empty()) return;
+    restoringDroppedPage_ = false;
     // The stop rewrites the page's address, which may be the one given.
     const std::string url = given;
     stopLoading();
@@ -213,6 +214,7 @@ void BrowserWebView::loadURLString(const std::string& given) {
 }
 
 void BrowserWebView::loadRequest(const platform::fnd::URLRequest& request) {
+    restoringDroppedPage_ = false;
     stopLoading();
     setLoadingProgess(-1.0);
     setURL(request.URL());
@@ -293,6 +295,10 @@ bool BrowserWebView::webViewShouldStartLoadWithRequestNavigationType(
     // The first main-frame navigation after a load the program asked for is that load.
     const bool mainFrame = request.mainDocumentURL() == request.URL();
     decidingLoadStartedByProgram_ = mainFrame && std::exchange(loadStartedByProgramPending_, false);
+    // A person takes the page elsewhere before its own address came back (a redirect of that
+    // address is no other page).
+    if (mainFrame && type != web::NavigationType::Other && type != web::NavigationType::Reload)
+        restoringDroppedPage_ = false;
     const bool allow =
         !delegate_ ||
         delegate_->browserWebViewShouldStartLoadWithRequestNavigationType(*this, request, type);
@@ -420,6 +426,8 @@ void BrowserWebView::webPageWasLoaded() {
     const auto address = getCurrentDocumentURLString();
     setURL(address);
     // The engine may report the title after the load: the page itself is asked then.
+    // The page brought back after a memory warning is no new visit.
+    if (std::exchange(restoringDroppedPage_, false)) return;
     std::string title = browserTabItem_ ? browserTabItem_->title() : "";
     if (title.empty()) title = webview_->mainFrameTitle();
     HistoryManager::sharedManager().addLinkToHistoryLinkTitle(address, title);
@@ -508,6 +516,7 @@ void BrowserWebView::setVisible(bool visible) {
             webview_->setDelegate(this);
             webview_->setCustomDelegate(this);
             loadURLString(urlString_);
+            restoringDroppedPage_ = true;
         }
     } else if (isPhone() && isWebscrollerAvailable_ && navigationBarItem_ &&
                navigationBarItem_->superview().get() != nullptr &&

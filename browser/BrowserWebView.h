@@ -212,6 +212,8 @@ class BrowserWebView : public platform::ui::View,
     bool navBarIsAddedToWebViewFlag_ = false;
     bool isWebscrollerAvailable_ = false;
     bool reloadWebviewForViewDidUnloadFlag_ = false;
+    // The page dropped on a memory warning is loading its address again.
+    bool restoringDroppedPage_ = false;
     bool viewHasBeenReleased_ = false;
     bool loadStartedByProgramPending_ = false;
     bool decidingLoadStartedByProgram_ = false;

@@ -166,7 +166,8 @@ class WebPage {
     virtual ~WebPage() = default;
 
     virtual void loadRequest(const fnd::URLRequest& request) = 0;
-    // The HTML shown as the document of `baseURL` (about:blank when empty).
+    // The HTML shown as the document of `baseURL` (about:blank when empty). An empty text
+    // without an address empties the page where it stands: its address and history stay.
     virtual void loadHTMLString(const std::string& html, const std::string& baseURL) = 0;
     virtual void stopLoading() = 0;
     virtual void reload() = 0;

@@ -72,7 +72,9 @@ void WebView::loadRequest(const fnd::URLRequest& request) {
 }
 
 void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
-    request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
+    // Emptied where it stands, the page keeps its address.
+    if (!html.empty() || !baseURL.empty())
+        request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
     stopsAtNavigation_.clear();
     forgetDialogs();
     if (auto* p = page()) {

@@ -64,6 +64,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
 
     void loadRequest(const fnd::URLRequest& request);
+    // An empty text without an address empties the page where it stands (WebPage).
     void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
     void stopLoading();
     void reload();
@@ -206,7 +207,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     std::map<std::string, std::uint64_t> stopsAtNavigation_;  // by frame
     std::optional<double> lastDialogClosedAt_;                // on the run loop's clock
     bool dialogsBlocked_ = false;
-    std::map<std::string, std::string> provisionalURLs_;      // by frame
+    std::map<std::string, std::string> provisionalURLs_;  // by frame
     std::string mainFrameId_;
 };
 
