@@ -223,6 +223,31 @@ TEST_F(ProgramBrowserTest, ABookmarkAndTheHistoryOutlastARestartAndTheBackListGo
     EXPECT_THAT(processesWhoseCommandLineHas(engineProfiles()), IsEmpty());
 }
 
+TEST_F(ProgramBrowserTest, APageChosenFromTheBackOrForwardListShowsAtOnce) {
+    server.route("/second", HttpReply::bytes("<title>Second</title><a href='/third'>Third page</a>",
+                                             "text/html"));
+    server.route("/third", HttpReply::bytes("<title>Third</title><p>Last of all</p>", "text/html"));
+    const auto finished = watched("go \"" + server.url("/") +
+                                  "\"\n"
+                                  "tap \"Second page\"\n"
+                                  "tap \"Third page\"\n"
+                                  "hold \"Back\"\n"
+                                  "tap \"Start\"\n"
+                                  "hold \"Forward\"\n"
+                                  "tap \"Third\"\n"
+                                  "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << fromLastError(finished.out);
+    const auto shown = screens(finished.out);
+    ASSERT_EQ(shown.size(), 8u) << finished.out;
+    // The screen right after the choice shows the chosen page: its title, address and text.
+    EXPECT_THAT(shown[5], HasSubstr("page \"Start\" address \"" + server.url("/") +
+                                    "\"\n  link \"Second page\"\n  link \"Get the report\"\n"));
+    EXPECT_THAT(shown[6], HasSubstr("row \"Second\" detail \"" + server.url("/second") +
+                                    "\"\nrow \"Third\" detail \"" + server.url("/third") + "\"\n"));
+    EXPECT_THAT(shown[7], HasSubstr("page \"Third\" address \"" + server.url("/third") +
+                                    "\"\n  text \"Last of all\"\n"));
+}
+
 TEST_F(ProgramBrowserTest, ATabBehindKeepsItsBackAndForwardListsAndTheHistoryAfterAMemoryWarning) {
     server.route("/second", HttpReply::bytes("<title>Second</title><a href='/third'>Third page</a>",
                                              "text/html"));
