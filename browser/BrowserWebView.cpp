@@ -471,17 +471,21 @@ void BrowserWebView::webViewWillRefreshWithMIMEType(const platform::fnd::URLRequ
     if (delegate_) delegate_->browserWebViewNeedsActionWithMIMEType(*this, mimeType);
 }
 
-void BrowserWebView::webViewWillReload(const std::string& url) {
-    if (viewHasBeenReleased_ || !delegate_) return;
+bool BrowserWebView::webViewMayOpenWindow(bool userGesture) {
+    if (viewHasBeenReleased_ || !delegate_) return false;
     // Without a person's tap a page gets one window per address opened for it, and a page that
     // opened on its own gets none: a page that opens windows in a loop or on every load
-    // cannot fill the browser with tabs or questions.
+    // cannot fill the browser with tabs or questions, nor stop the page's loads with them
+    // (one answer covers them all).
     // A tap's window also takes the page's one without a tap: the engine counts only the first
     // window of a loop in a click handler as the tap's own.
-    if (!webview_->isDecidingWindowWithUserGesture() &&
-        (openedByUnaskedPopup_ || unaskedPopupTaken_))
-        return;
+    if (!userGesture && (openedByUnaskedPopup_ || unaskedPopupTaken_)) return false;
     unaskedPopupTaken_ = true;
+    return true;
+}
+
+void BrowserWebView::webViewWillReload(const std::string& url) {
+    if (viewHasBeenReleased_ || !delegate_) return;
     delegate_->browserWebViewWillReloadWithUrl(*this, url);
 }
 

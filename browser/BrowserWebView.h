@@ -164,6 +164,7 @@ class BrowserWebView : public platform::ui::View,
     void webViewWillRefreshWithMIMEType(const platform::fnd::URLRequest& request,
                                         const std::optional<std::string>& mimeType) override;
     void webViewWillReload(const std::string& url) override;
+    bool webViewMayOpenWindow(bool userGesture) override;
     bool webViewShouldStartLoadWithRequestNavigationType(platform::web::WebView&,
                                                          const platform::fnd::URLRequest&,
                                                          platform::web::NavigationType) override;

@@ -415,6 +415,7 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         if (!frame.contains("parentId")) {
             mainFrameURL_ = frame.value("unreachableUrl", frame.value("url", ""));
             answersAgain();
+            if (!closed_ && client_) client_->pageMainFrameCommitted();
         }
         return;
     }

@@ -51,7 +51,8 @@ class ScriptedPage : public WebPage {
     std::size_t linesRead = 0;  // lines handed out by readPage, in all
     bool engineEnded = false;   // the engine's process is gone
 
-    // --- The engine's part; each answers the client's decision when it came at once ---
+    // --- The engine's part; each answers the client's decision when it came at once (a main
+    // frame's response shown is its new document) ---
     std::optional<bool> navigate(const std::string& address,
                                  NavigationType type = NavigationType::LinkClicked,
                                  bool isMainFrame = true);

@@ -159,6 +159,8 @@ class WebPageClient {
                                         const WebError& error) = 0;
     virtual void pageTitleChanged(const std::string& title) = 0;
     virtual void pageProgressChanged(double estimate) = 0;
+    // The main frame shows a new document (at a new address or its old one).
+    virtual void pageMainFrameCommitted() {}
 };
 
 class WebPage {

@@ -64,6 +64,7 @@ void WebView::loadRequest(const fnd::URLRequest& request) {
     request_ = request;
     stopsAtNavigation_.clear();
     forgetDialogs();
+    leavingDocument_ = true;
     if (auto* p = page()) {
         p->loadRequest(request);
     } else {
@@ -73,8 +74,10 @@ void WebView::loadRequest(const fnd::URLRequest& request) {
 
 void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
     // Emptied where it stands, the page keeps its address.
-    if (!html.empty() || !baseURL.empty())
+    if (!html.empty() || !baseURL.empty()) {
         request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
+        leavingDocument_ = true;
+    }
     stopsAtNavigation_.clear();
     forgetDialogs();
     if (auto* p = page()) {
@@ -86,11 +89,13 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
 
 void WebView::stopLoading() {
     ++stops_;
+    leavingDocument_ = false;
     if (page_) page_->stopLoading();
 }
 
 void WebView::reload() {
     stopsAtNavigation_.clear();
+    leavingDocument_ = true;
     if (auto* p = page()) p->reload();
 }
 
@@ -124,6 +129,7 @@ void WebView::goForward() {
 
 void WebView::goToBackForwardItem(const BackForwardItem& item) {
     stopsAtNavigation_.clear();
+    leavingDocument_ = true;
     if (page_) page_->goToBackForwardItem(item.id);
 }
 
@@ -250,6 +256,8 @@ void WebView::pageDecideNavigation(const NavigationAction& asked,
     if (allow) provisionalURLs_[action.frameId] = action.request.URL();
     if (action.isMainFrame) mainFrameId_ = action.frameId;
     if (allow && action.isMainFrame) request_ = action.request;
+    // Refused, the load leaves the document where it is.
+    if (!allow && action.isMainFrame) leavingDocument_ = false;
     decide(allow);
 }
 
@@ -266,6 +274,7 @@ void WebView::pageDecideResponse(const ResponseInfo& response, std::function<voi
 
 void WebView::pageWindowOpenRequested(const std::string& url, const std::string& windowName,
                                       bool userGesture) {
+    if (leavingDocument_ && !userGesture) return;
     const fnd::URLRequest request(url);
     windowUserGesture_ = userGesture;
     if (createWebViewWithRequest(request)) {
@@ -349,6 +358,10 @@ void WebView::pageFrameFailedLoading(const std::string&, bool, const WebError& e
 
 void WebView::pageTitleChanged(const std::string& title) {
     didReceiveTitle(title);
+}
+
+void WebView::pageMainFrameCommitted() {
+    leavingDocument_ = false;
 }
 
 void WebView::pageProgressChanged(double estimate) {
