@@ -199,6 +199,7 @@ std::string BrowserWebView::stringByEvaluatingJavaScriptFromString(const std::st
 
 void BrowserWebView::loadURLString(const std::string& given) {
     if (given.empty()) return;
+    restoringDroppedPage_ = false;
     // The stop rewrites the page's address, which may be the one given.
     const std::string url = given;
     stopLoading();
@@ -213,6 +214,7 @@ void BrowserWebView::loadURLString(const std::string& given) {
 }
 
 void BrowserWebView::loadRequest(const platform::fnd::URLRequest& request) {
+    restoringDroppedPage_ = false;
     stopLoading();
     setLoadingProgess(-1.0);
     setURL(request.URL());
@@ -293,6 +295,10 @@ bool BrowserWebView::webViewShouldStartLoadWithRequestNavigationType(
     // The first main-frame navigation after a load the program asked for is that load.
     const bool mainFrame = request.mainDocumentURL() == request.URL();
     decidingLoadStartedByProgram_ = mainFrame && std::exchange(loadStartedByProgramPending_, false);
+    // A person takes the page elsewhere before its own address came back (a redirect of that
+    // address is no other page).
+    if (mainFrame && type != web::NavigationType::Other && type != web::NavigationType::Reload)
+        restoringDroppedPage_ = false;
     const bool allow =
         !delegate_ ||
         delegate_->browserWebViewShouldStartLoadWithRequestNavigationType(*this, request, type);
@@ -420,6 +426,8 @@ void BrowserWebView::webPageWasLoaded() {
     const auto address = getCurrentDocumentURLString();
     setURL(address);
     // The engine may report the title after the load: the page itself is asked then.
+    // The page brought back after a memory warning is no new visit.
+    if (std::exchange(restoringDroppedPage_, false)) return;
     std::string title = browserTabItem_ ? browserTabItem_->title() : "";
     if (title.empty()) title = webview_->mainFrameTitle();
     HistoryManager::sharedManager().addLinkToHistoryLinkTitle(address, title);
@@ -463,17 +471,21 @@ void BrowserWebView::webViewWillRefreshWithMIMEType(const platform::fnd::URLRequ
     if (delegate_) delegate_->browserWebViewNeedsActionWithMIMEType(*this, mimeType);
 }
 
-void BrowserWebView::webViewWillReload(const std::string& url) {
-    if (viewHasBeenReleased_ || !delegate_) return;
+bool BrowserWebView::webViewMayOpenWindow(bool userGesture) {
+    if (viewHasBeenReleased_ || !delegate_) return false;
     // Without a person's tap a page gets one window per address opened for it, and a page that
     // opened on its own gets none: a page that opens windows in a loop or on every load
-    // cannot fill the browser with tabs or questions.
+    // cannot fill the browser with tabs or questions, nor stop the page's loads with them
+    // (one answer covers them all).
     // A tap's window also takes the page's one without a tap: the engine counts only the first
     // window of a loop in a click handler as the tap's own.
-    if (!webview_->isDecidingWindowWithUserGesture() &&
-        (openedByUnaskedPopup_ || unaskedPopupTaken_))
-        return;
+    if (!userGesture && (openedByUnaskedPopup_ || unaskedPopupTaken_)) return false;
     unaskedPopupTaken_ = true;
+    return true;
+}
+
+void BrowserWebView::webViewWillReload(const std::string& url) {
+    if (viewHasBeenReleased_ || !delegate_) return;
     delegate_->browserWebViewWillReloadWithUrl(*this, url);
 }
 
@@ -508,6 +520,7 @@ void BrowserWebView::setVisible(bool visible) {
             webview_->setDelegate(this);
             webview_->setCustomDelegate(this);
             loadURLString(urlString_);
+            restoringDroppedPage_ = true;
         }
     } else if (isPhone() && isWebscrollerAvailable_ && navigationBarItem_ &&
                navigationBarItem_->superview().get() != nullptr &&

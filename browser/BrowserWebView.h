@@ -164,6 +164,7 @@ class BrowserWebView : public platform::ui::View,
     void webViewWillRefreshWithMIMEType(const platform::fnd::URLRequest& request,
                                         const std::optional<std::string>& mimeType) override;
     void webViewWillReload(const std::string& url) override;
+    bool webViewMayOpenWindow(bool userGesture) override;
     bool webViewShouldStartLoadWithRequestNavigationType(platform::web::WebView&,
                                                          const platform::fnd::URLRequest&,
                                                          platform::web::NavigationType) override;
@@ -212,6 +213,8 @@ class BrowserWebView : public platform::ui::View,
     bool navBarIsAddedToWebViewFlag_ = false;
     bool isWebscrollerAvailable_ = false;
     bool reloadWebviewForViewDidUnloadFlag_ = false;
+    // The page dropped on a memory warning is loading its address again.
+    bool restoringDroppedPage_ = false;
     bool viewHasBeenReleased_ = false;
     bool loadStartedByProgramPending_ = false;
     bool decidingLoadStartedByProgram_ = false;

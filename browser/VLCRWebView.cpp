@@ -57,6 +57,10 @@ bool VLCRWebView::decidePolicyForMIMEType(const std::optional<std::string>& mime
 }
 
 bool VLCRWebView::createWebViewWithRequest(const platform::fnd::URLRequest&) {
+    // Unwanted, the window is not made: the page's own load is neither stopped nor made again.
+    if (customDelegate_ &&
+        !customDelegate_->webViewMayOpenWindow(isDecidingWindowWithUserGesture()))
+        return false;
     is_redirect_ = true;
     return true;
 }
@@ -84,14 +88,17 @@ void VLCRWebView::didStartProvisionalLoadForFrame(const std::string& frameId, bo
     }
     if (!provisionalURLOfFrame(frameId).empty()) return;
     // The pop-up's window loads nothing into this page: the page is stopped and loaded again.
-    // That load is the page's own, no pop-up.
+    // That load is the page's own, no pop-up; a page gone elsewhere meanwhile is not taken back.
     is_redirect_ = false;
     stopLoading();
     const std::weak_ptr<platform::ui::Responder> weak = weak_from_this();
+    const auto address = [](const VLCRWebView& view) {
+        return view.request() ? view.request()->URL() : std::string();
+    };
     platform::fnd::RunLoop::main().performAfterDelay(
-        this, "reload", kEmptyPopupReloadDelay, [weak] {
-            if (const auto self = std::static_pointer_cast<VLCRWebView>(weak.lock()))
-                self->reload();
+        this, "reload", kEmptyPopupReloadDelay, [weak, address, stopped = address(*this)] {
+            const auto self = std::static_pointer_cast<VLCRWebView>(weak.lock());
+            if (self && address(*self) == stopped) self->reload();
         });
 }
 

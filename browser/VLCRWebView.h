@@ -27,6 +27,12 @@ class VLCRWebViewCustomDelegate {
     virtual void webViewWillRefreshWithMIMEType(const platform::fnd::URLRequest&,
                                                 const std::optional<std::string>&) {}
     virtual void webViewWillReload(const std::string&) {}
+    // A page asks for a window (`userGesture`: a person's tap brought it about): whether the
+    // browser wants to hear of it. One it does not want leaves the page alone.
+    virtual bool webViewMayOpenWindow(bool userGesture) {
+        (void)userGesture;
+        return true;
+    }
 };
 
 class VLCRWebView : public platform::web::WebView {

@@ -84,6 +84,9 @@ bool tapMayLoadAPage(const ScreenElement& element) {
 
 void waitForPageLoad() {
     auto& loop = platform::fnd::RunLoop::main();
+    // The load may begin in a short step the command set off (the back list closes, then its
+    // page is gone to): such steps run first.
+    Console::settle();
     if (loop.runUntil(aShownPageLoads, kPageLoadStartWait))
         loop.runUntil([] { return !aShownPageLoads() || aPersonIsAsked(); }, kPageLoadLimit);
 }

@@ -9,8 +9,8 @@
 
 namespace corvanella::console {
 
-// A page that a command sets loading is waited for before the screen is printed: its load has
-// this long to start...
+// A page that a command sets loading, at once or in the short steps it sets off, is waited for
+// before the screen is printed: its load has this long to start once those steps ran...
 inline constexpr double kPageLoadStartWait = 0.5;
 // ...and this long to end (a page still loading then shows as loading); an alert, a sheet or a
 // dialog that comes up meanwhile ends the wait.

@@ -56,6 +56,19 @@ Rect presentedFrame(const ViewController& presented, const Rect& windowBounds) {
     return {{windowBounds.midX() - sheet.width / 2, windowBounds.midY() - sheet.height / 2}, sheet};
 }
 
+// How a presented controller's view follows the window when the interface turns: the whole
+// window stays filled, a sheet stays in its middle (a page sheet as high as the window).
+AutoresizingMask presentedResizing(const ViewController& presented) {
+    if (coversScreen(presented))
+        return kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight;
+    const AutoresizingMask centred =
+        kViewAutoresizingFlexibleLeftMargin | kViewAutoresizingFlexibleRightMargin;
+    return presented.modalPresentationStyle() == ModalPresentationStyle::FormSheet
+               ? centred | kViewAutoresizingFlexibleTopMargin |
+                     kViewAutoresizingFlexibleBottomMargin
+               : centred | kViewAutoresizingFlexibleHeight;
+}
+
 }  // namespace
 
 ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName)) {
@@ -171,6 +184,7 @@ void ViewController::presentViewControllerAnimatedCompletion(
     if (auto* window = host->view_ ? host->view_->window() : nullptr) {
         const auto view = controller->view();
         view->setFrame(presentedFrame(*controller, window->bounds()));
+        view->setAutoresizingMask(presentedResizing(*controller));
         window->addSubview(view);
     }
     if (!onScreen) {

@@ -497,6 +497,7 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
             leaving_ = false;
             mainFrameURL_ = frame.value("unreachableUrl", frame.value("url", ""));
             answersAgain();
+            if (!closed_ && client_) client_->pageMainFrameCommitted();
         }
         return;
     }
@@ -540,14 +541,19 @@ void ChromiumPage::handleEvent(const std::string& method, const Json& params) {
         const std::string frameId =
             context.contains("auxData") ? context["auxData"].value("frameId", "") : "";
         if (!frameId.empty()) contextFrames_[context.value("id", 0)] = frameId;
+        if (isMainFrame(frameId) && context["auxData"].value("isDefault", false))
+            documentContext_ = context.value("id", 0);
         return;
     }
     if (method == "Runtime.executionContextDestroyed") {
-        contextFrames_.erase(params.value("executionContextId", 0));
+        const int contextId = params.value("executionContextId", 0);
+        contextFrames_.erase(contextId);
+        if (documentContext_ == contextId) documentContext_.reset();
         return;
     }
     if (method == "Runtime.executionContextsCleared") {
         contextFrames_.clear();
+        documentContext_.reset();
         return;
     }
     if (method == "Runtime.bindingCalled" && params.value("name", "") == kMovieBinding)
@@ -936,6 +942,7 @@ void ChromiumPage::loadHTMLString(const std::string& html, const std::string& ba
         return;
     }
     pendingHTML_.reset();
+    if (html.empty() && baseURL.empty()) return emptyInPlace();
     // An empty text is the empty page itself: written in, it could land on a later load still
     // on its way (on a busy page) and end it with nothing shown.
     if (html.empty()) return command("Page.navigate", {{"url", "about:blank"}});
@@ -948,6 +955,18 @@ void ChromiumPage::loadHTMLString(const std::string& html, const std::string& ba
                 self->command("Page.setDocumentContent",
                               {{"frameId", self->targetId_}, {"html", html}});
             });
+}
+
+// The page drops what it shows where it stands: no navigation, so its history keeps its entries
+// as they were (a later load of the same address takes the place of the page's own entry).
+// The document is emptied from its own script context, which a later document does not share:
+// on a busy page that runs the script late, a load begun meanwhile is never emptied.
+void ChromiumPage::emptyInPlace() {
+    command("Page.stopLoading");
+    if (!documentContext_) return;
+    command("Runtime.evaluate",
+            {{"expression", "document.documentElement && document.documentElement.remove()"},
+             {"contextId", *documentContext_}});
 }
 
 void ChromiumPage::stopLoading() {

@@ -93,6 +93,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     void frameStoppedLoading(const std::string& frameId);
     void frameDetached(const std::string& frameId);
     void endLoads(const WebError& error);
+    void emptyInPlace();
     void probe();
     void answersAgain();
     void loadingFailed(const Json& params);
@@ -141,6 +142,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     std::optional<std::string> pendingHTML_;
     std::map<std::string, int> authAttempts_;
     std::map<int, std::string> contextFrames_;  // the frame of each script context
+    std::optional<int> documentContext_;        // the main frame's document's own context
     std::optional<int> initialEntryId_;
     std::string mainFrameURL_;
     std::string title_;

@@ -27,6 +27,7 @@ std::optional<bool> ScriptedPage::respond(const std::string& address,
     info.statusCode = statusCode;
     std::optional<bool> answer;
     client_->pageDecideResponse(info, [&answer](bool show) { answer = show; });
+    if (answer.value_or(false) && isMainFrame) client_->pageMainFrameCommitted();
     return answer;
 }
 

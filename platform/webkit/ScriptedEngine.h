@@ -53,7 +53,8 @@ class ScriptedPage : public WebPage {
     bool engineEnded = false;   // the engine's process is gone
     bool stuckProcess = false;  // the page's process answers nothing
 
-    // --- The engine's part; each answers the client's decision when it came at once ---
+    // --- The engine's part; each answers the client's decision when it came at once (a main
+    // frame's response shown is its new document) ---
     std::optional<bool> navigate(const std::string& address,
                                  NavigationType type = NavigationType::LinkClicked,
                                  bool isMainFrame = true, bool userGesture = false);

@@ -165,6 +165,8 @@ class WebPageClient {
                                         const WebError& error) = 0;
     virtual void pageTitleChanged(const std::string& title) = 0;
     virtual void pageProgressChanged(double estimate) = 0;
+    // The main frame shows a new document (at a new address or its old one).
+    virtual void pageMainFrameCommitted() {}
 };
 
 class WebPage {
@@ -172,7 +174,8 @@ class WebPage {
     virtual ~WebPage() = default;
 
     virtual void loadRequest(const fnd::URLRequest& request) = 0;
-    // The HTML shown as the document of `baseURL` (about:blank when empty).
+    // The HTML shown as the document of `baseURL` (about:blank when empty). An empty text
+    // without an address empties the page where it stands: its address and history stay.
     virtual void loadHTMLString(const std::string& html, const std::string& baseURL) = 0;
     virtual void stopLoading() = 0;
     virtual void reload() = 0;

@@ -73,6 +73,7 @@ void WebView::loadRequest(const fnd::URLRequest& request) {
     request_ = request;
     stopsAtNavigation_.clear();
     forgetDialogs();
+    leavingDocument_ = true;
     replaceStuckPage();
     if (auto* p = page()) {
         p->loadRequest(request);
@@ -82,7 +83,11 @@ void WebView::loadRequest(const fnd::URLRequest& request) {
 }
 
 void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
-    request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
+    // Emptied where it stands, the page keeps its address.
+    if (!html.empty() || !baseURL.empty()) {
+        request_ = fnd::URLRequest(baseURL.empty() ? "about:blank" : baseURL);
+        leavingDocument_ = true;
+    }
     stopsAtNavigation_.clear();
     forgetDialogs();
     replaceStuckPage();
@@ -95,11 +100,13 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
 
 void WebView::stopLoading() {
     ++stops_;
+    leavingDocument_ = false;
     if (page_) page_->stopLoading();
 }
 
 void WebView::reload() {
     stopsAtNavigation_.clear();
+    leavingDocument_ = true;
     const bool replaced = replaceStuckPage();
     auto* p = page();
     if (!p) return;
@@ -137,6 +144,7 @@ void WebView::goForward() {
 
 void WebView::goToBackForwardItem(const BackForwardItem& item) {
     stopsAtNavigation_.clear();
+    leavingDocument_ = true;
     // A fresh page has no such entry: it loads the entry's address.
     if (replaceStuckPage()) {
         if (auto* p = page()) p->loadRequest(fnd::URLRequest(item.url));
@@ -276,6 +284,8 @@ void WebView::pageDecideNavigation(const NavigationAction& asked,
     if (allow) provisionalURLs_[action.frameId] = action.request.URL();
     if (action.isMainFrame) mainFrameId_ = action.frameId;
     if (allow && action.isMainFrame) request_ = action.request;
+    // Refused, the load leaves the document where it is.
+    if (!allow && action.isMainFrame) leavingDocument_ = false;
     decide(allow);
 }
 
@@ -292,6 +302,7 @@ void WebView::pageDecideResponse(const ResponseInfo& response, std::function<voi
 
 void WebView::pageWindowOpenRequested(const std::string& url, const std::string& windowName,
                                       bool userGesture) {
+    if (leavingDocument_ && !userGesture) return;
     const fnd::URLRequest request(url);
     windowUserGesture_ = userGesture;
     if (createWebViewWithRequest(request)) {
@@ -378,6 +389,10 @@ void WebView::pageFrameFailedLoading(const std::string&, bool, const WebError& e
 
 void WebView::pageTitleChanged(const std::string& title) {
     didReceiveTitle(title);
+}
+
+void WebView::pageMainFrameCommitted() {
+    leavingDocument_ = false;
 }
 
 void WebView::pageProgressChanged(double estimate) {

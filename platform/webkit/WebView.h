@@ -64,6 +64,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
 
     void loadRequest(const fnd::URLRequest& request);
+    // An empty text without an address empties the page where it stands (WebPage).
     void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
     void stopLoading();
     void reload();
@@ -150,7 +151,9 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     }
     // Asks the delegate.
     virtual bool decidePolicyForNavigationAction(const NavigationAction& action);
-    // A page asked for a window: it opens in this view, after the navigation decision.
+    // A page asked for a window: it opens in this view, after the navigation decision. A page
+    // that the program is replacing opens none without a person's tap: its scripts run on until
+    // the new document is in, and their windows would stop the load or ask about the page left.
     virtual bool createWebViewWithRequest(const fnd::URLRequest&) { return true; }
     virtual void decidePolicyForNewWindowAction(const fnd::URLRequest& request,
                                                 const std::string& frameName);
@@ -183,6 +186,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
                                 const WebError& error) override;
     void pageTitleChanged(const std::string& title) override;
     void pageProgressChanged(double estimate) override;
+    void pageMainFrameCommitted() override;
 
     // A page whose process is stuck (an endless script) would hold the next load of its site
     // too: the program's load goes to a fresh page, the stuck one and its history are given up.
@@ -203,6 +207,9 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     bool scalesPageToFit_ = false;
     bool dataDetection_ = true;
     bool windowUserGesture_ = false;
+    // From a load the program asks for until the main frame shows its document (or the load is
+    // stopped or refused): the document still shown is being left.
+    bool leavingDocument_ = false;
     double estimatedProgress_ = 0;
     // Counts the stops: a response whose navigation was allowed before the last stop (or that a
     // stop meets while it is decided) is refused, however late the engine asks about it. A load

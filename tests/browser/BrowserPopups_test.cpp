@@ -100,6 +100,51 @@ TEST_F(Popups, ALoopOfRequestsAsksOnceAndOpensAtMostOneTab) {
     EXPECT_EQ(tabCount(), 2u);
 }
 
+TEST_F(Popups, AnAnsweredStormNeitherStopsThePageNorAsksAgainAndAPageOpenedLeavesIt) {
+    auto& engine = engineOf(front());
+    for (int i = 0; i < 20; ++i) engine.openWindow("http://other.test/" + std::to_string(i));
+    ASSERT_TRUE(alert());
+    alert()->simulateButtonTap(alert()->indexOfButtonWithTitle("Block"));
+    const int stops = engine.stopCount;
+    for (int i = 0; i < 200; ++i) engine.openWindow("http://other.test/" + std::to_string(i));
+    EXPECT_EQ(engine.stopCount, stops);
+    EXPECT_EQ(ui::AlertView::shownAlerts().size(), 0u);
+
+    // An address the person opens: the storm of the page being left stops nothing and asks
+    // nothing until the new page is in; that page may ask once.
+    browser->viewStringMode1("http://site.test/next.html");
+    engine.navigate("http://site.test/next.html", web::NavigationType::Other);
+    engine.startFrame();
+    const int leaving = engine.stopCount;
+    for (int i = 0; i < 200; ++i) engine.openWindow("http://other.test/" + std::to_string(i));
+    EXPECT_EQ(engine.stopCount, leaving);
+    EXPECT_FALSE(alert());
+    engine.respond("http://site.test/next.html", "text/html");
+    engine.finishFrame();
+    engine.openWindow("http://other.test/next");
+    EXPECT_TRUE(alert());
+}
+
+TEST_F(Popups, AStormOfEmptyWindowsLoadsThePageAgainOnceAndNeverAfterItWasLeft) {
+    auto& engine = engineOf(front());
+    for (int i = 0; i < 20; ++i) engine.openWindow("", "");
+    EXPECT_EQ(engine.stopCount, 1);
+    time.runFor(1);
+    EXPECT_EQ(engine.reloadCount, 1);
+    for (int i = 0; i < 20; ++i) engine.openWindow("", "");
+    time.runFor(1);
+    EXPECT_EQ(engine.reloadCount, 1);
+
+    // Gone elsewhere before the page was loaded again, the page is not taken back.
+    browser->viewStringMode1("http://site.test/third.html");
+    finishLoad(front(), "http://site.test/third.html");
+    engine.openWindow("", "");
+    browser->viewStringMode1("http://site.test/fourth.html");
+    time.runFor(1);
+    EXPECT_EQ(engine.reloadCount, 1);
+    EXPECT_EQ(engine.loads.back(), "http://site.test/fourth.html");
+}
+
 TEST_F(Popups, BlockedHostsLoadInNoPageFrameOrRedirect) {
     auto& engine = engineOf(front());
     EXPECT_EQ(engine.navigate("http://ads.example/", web::NavigationType::LinkClicked), false);

@@ -39,6 +39,8 @@ class VLCRWebViewTest : public ::testing::Test {
         view_->setDelegate(&recorder_);
         view_->loadRequest(platform::fnd::URLRequest("http://site.test/"));
         page_ = engine_->lastPage();
+        // The page is in: its scripts may ask for windows.
+        page_->respond("http://site.test/", "text/html");
     }
     ~VLCRWebViewTest() override {
         while (auto alert = AlertView::visibleAlert())

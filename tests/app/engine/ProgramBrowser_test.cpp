@@ -223,6 +223,85 @@ TEST_F(ProgramBrowserTest, ABookmarkAndTheHistoryOutlastARestartAndTheBackListGo
     EXPECT_THAT(processesWhoseCommandLineHas(engineProfiles()), IsEmpty());
 }
 
+TEST_F(ProgramBrowserTest, APageChosenFromTheBackOrForwardListShowsAtOnce) {
+    server.route("/second", HttpReply::bytes("<title>Second</title><a href='/third'>Third page</a>",
+                                             "text/html"));
+    server.route("/third", HttpReply::bytes("<title>Third</title><p>Last of all</p>", "text/html"));
+    const auto finished = watched("go \"" + server.url("/") +
+                                  "\"\n"
+                                  "tap \"Second page\"\n"
+                                  "tap \"Third page\"\n"
+                                  "hold \"Back\"\n"
+                                  "tap \"Start\"\n"
+                                  "hold \"Forward\"\n"
+                                  "tap \"Third\"\n"
+                                  "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << fromLastError(finished.out);
+    const auto shown = screens(finished.out);
+    ASSERT_EQ(shown.size(), 8u) << finished.out;
+    // The screen right after the choice shows the chosen page: its title, address and text.
+    EXPECT_THAT(shown[5], HasSubstr("page \"Start\" address \"" + server.url("/") +
+                                    "\"\n  link \"Second page\"\n  link \"Get the report\"\n"));
+    EXPECT_THAT(shown[6], HasSubstr("row \"Second\" detail \"" + server.url("/second") +
+                                    "\"\nrow \"Third\" detail \"" + server.url("/third") + "\"\n"));
+    EXPECT_THAT(shown[7], HasSubstr("page \"Third\" address \"" + server.url("/third") +
+                                    "\"\n  text \"Last of all\"\n"));
+}
+
+TEST_F(ProgramBrowserTest, ATabBehindKeepsItsBackAndForwardListsAndTheHistoryAfterAMemoryWarning) {
+    server.route("/second", HttpReply::bytes("<title>Second</title><a href='/third'>Third page</a>",
+                                             "text/html"));
+    server.route("/third", HttpReply::bytes("<title>Third</title>Last", "text/html"));
+    server.route("/other", HttpReply::bytes("<title>Other</title>Else", "text/html"));
+    const std::string second = "page \"Second\" address \"" + server.url("/second") + "\"";
+    // The tab behind stands in the middle of its list: one page back, one ahead.
+    const auto finished = watched("go \"" + server.url("/") +
+                                  "\"\n"
+                                  "tap \"Second page\"\n"
+                                  "tap \"Third page\"\n"
+                                  "tap \"Back\"\n"
+                                  "tap \"New Tab\"\n"
+                                  "go \"" +
+                                  server.url("/other") +
+                                  "\"\n"
+                                  "memory-warning\n"
+                                  "tap \"Second\"\n" +
+                                  waitFor(second + "\n  link \"Third page\"") +
+                                  "hold \"Back\"\n"
+                                  "tap \"Done\"\n"
+                                  "hold \"Forward\"\n"
+                                  "tap \"Done\"\n"
+                                  "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << askedFor() << finished.err << fromLastError(finished.out);
+    // The page came back from its server.
+    EXPECT_EQ(server.requests().back().target, "/second") << askedFor();
+    // The lists the back and forward buttons hold, as they were.
+    std::vector<std::string> lists;
+    for (const auto& screen : screens(finished.out)) {
+        if (screen.find("title \"History\"") == std::string::npos) continue;
+        std::string rows;
+        for (std::size_t at = screen.find("\nrow "); at != std::string::npos;
+             at = screen.find("\nrow ", at + 1))
+            rows += screen.substr(at + 1, screen.find('\n', at + 1) - at);
+        lists.push_back(rows);
+    }
+    EXPECT_EQ(lists, (std::vector<std::string>{
+                         "row \"Start\" detail \"" + server.url("/") + "\"\n",
+                         "row \"Third\" detail \"" + server.url("/third") + "\"\n"}));
+    // The history holds each page once, with the visits a person made, and nothing else.
+    const auto history =
+        platform::fnd::readArrayFromFile((home / "Library/Settings/history.plist").string());
+    ASSERT_TRUE(history);
+    std::vector<std::string> entries;
+    for (const auto& entry : *history)
+        entries.push_back(entry["title"].stringValue() + " " + entry["link"].stringValue() + " " +
+                          std::to_string(entry["numOfTimesVisited"].integerValue()));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{
+                  "Other " + server.url("/other") + " 1", "Third " + server.url("/third") + " 1",
+                  "Second " + server.url("/second") + " 2", "Start " + server.url("/") + " 1"}));
+}
+
 TEST_F(ProgramBrowserTest, AScriptThatStopsAtAnErrorEndsTheEngineToo) {
     const auto finished =
         watched("go \"" + server.url("/second") + "\"\ntap \"Nowhere\"\ntap \"Home\"\n");

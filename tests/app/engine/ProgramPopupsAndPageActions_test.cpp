@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/app/ProgramRun.h"
@@ -84,6 +85,71 @@ TEST_F(ProgramPopupsTest, APopupBecomesATabALinkedImageIsSavedAndABlockedHostIsR
     EXPECT_THAT(out, HasSubstr("Block Ads on Websites"));
     EXPECT_THAT(out, Not(HasSubstr("address \"http://ads.example/banner\" loading")));
     EXPECT_THAT(lastScreen(out), HasSubstr("row \"picture.png\""));
+}
+
+TEST_F(ProgramPopupsTest, OneAnswerCoversAStormOfWindowsAndGoingElsewhereLeavesIt) {
+    // Twenty windows every tenth of a second, with addresses, then without.
+    const auto storm = [](const std::string& title, const std::string& open) {
+        return HttpReply::bytes("<title>" + title + "</title><p>Stormy</p><script>setInterval(" +
+                                    "() => { for (let i = 0; i < 20; i++) " + open + "; }, 100);" +
+                                    "</script>",
+                                "text/html");
+    };
+    server.route("/storm", storm("Storm", "window.open('/window?' + i)"));
+    server.route("/blank-storm", storm("Blank Storm", "window.open()"));
+    const std::string window = "page \"Window\" address \"" + server.url("/window") + "\"\n";
+    const auto finished =
+        run("go \"" + server.url("/storm") + "\"\n" + waitFor("alert-button \"Block\"") +
+            "tap \"Block\"\n"
+            "wait 2\n"
+            "go \"" +
+            server.url("/window") +
+            "\"\n"
+            "go \"" +
+            server.url("/blank-storm") +
+            "\"\n"
+            "wait 2\n"
+            "go \"" +
+            server.url("/window") +
+            "\"\n"
+            "tap \"New Tab\"\n"
+            "go \"" +
+            server.url("/") +
+            "\"\n"
+            "wait 2\n"
+            "quit\n");
+    ASSERT_EQ(finished.exitStatus, 0) << finished.err << fromLastError(finished.out);
+    const auto& out = finished.out;
+    // Asked once; after the answer nothing asks again, in that tab or a new one.
+    const auto answered = out.rfind("alert-button \"Block\"");
+    ASSERT_NE(answered, std::string::npos) << out;
+    const std::string after = out.substr(out.find("\nscreen ", answered) + 1);
+    EXPECT_EQ(after.find("alert"), std::string::npos) << out;
+    // Each address typed is the page shown next: the page left stays behind.
+    std::vector<std::string> pages;
+    for (const auto& screen : screens(after)) {
+        const auto at = screen.find("\npage \"");
+        if (at == std::string::npos) continue;
+        std::string page = screen.substr(at + 1, screen.find('\n', at + 1) - at);
+        // The page loading again is the same page.
+        if (const auto loading = page.find(" loading "); loading != std::string::npos)
+            page = page.substr(0, loading) + "\n";
+        if (pages.empty() || pages.back() != page) pages.push_back(page);
+    }
+    const std::string blankStorm =
+        "page \"Blank Storm\" address \"" + server.url("/blank-storm") + "\"\n";
+    EXPECT_EQ(pages,
+              (std::vector<std::string>{"page \"Storm\" address \"" + server.url("/storm") + "\"\n",
+                                        window, blankStorm, window,
+                                        "page \"Start\" address \"" + server.url("/") + "\"\n"}));
+    // No window was opened, and the storm of empty windows loaded its page again only once.
+    const auto asked = server.requests();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const auto& r) { return r.target.starts_with("/window?"); }),
+              0);
+    EXPECT_LE(std::count_if(asked.begin(), asked.end(),
+                            [](const auto& r) { return r.target == "/blank-storm"; }),
+              2);
 }
 
 TEST_F(ProgramPopupsTest, ALongPressOnALinkFarDownALongPageOpensThatLinksMenu) {

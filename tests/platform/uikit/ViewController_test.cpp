@@ -155,6 +155,31 @@ TEST_F(ViewControllerTest, AFormSheetOnATabletLeavesThePresenterOnScreen) {
     EXPECT_EQ(sheet->view()->frame(), (Rect{{114, 202}, {540, 620}}));
 }
 
+TEST_F(ViewControllerTest, PresentedScreensFollowTheWindowWhenItTurns) {
+    auto root = std::make_shared<RecordingController>("root", log);
+    show(root);
+    auto full = std::make_shared<RecordingController>("full", log);
+    root->presentViewControllerAnimatedCompletion(full, false);
+    window->setFrame({{0, 0}, {568, 320}});
+    EXPECT_EQ(full->view()->frame(), (Rect{{0, 0}, {568, 320}}));
+    root->dismissViewControllerAnimatedCompletion(false);
+
+    // On a tablet, a sheet stays in the middle; a page sheet stays as high as the window.
+    Device::currentDevice().setUserInterfaceIdiom(UserInterfaceIdiom::Tablet);
+    for (const auto& [style, turned] :
+         {std::pair{ModalPresentationStyle::FormSheet, Rect{{242, 74}, {540, 620}}},
+          std::pair{ModalPresentationStyle::PageSheet, Rect{{128, 0}, {768, 768}}}}) {
+        window = std::make_shared<Window>();
+        auto presenter = std::make_shared<RecordingController>("presenter", log);
+        show(presenter);
+        auto sheet = std::make_shared<RecordingController>("sheet", log);
+        sheet->setModalPresentationStyle(style);
+        presenter->presentViewControllerAnimatedCompletion(sheet, false);
+        window->setFrame({{0, 0}, {1024, 768}});
+        EXPECT_EQ(sheet->view()->frame(), turned);
+    }
+}
+
 TEST_F(ViewControllerTest, ControllersHearTheMemoryWarning) {
     class Warned : public ViewController {
       public:

@@ -289,6 +289,33 @@ TEST_F(ChromiumEngineTest, BackAndForwardWalkTheHistoryWithoutTheInitialBlankEnt
     EXPECT_EQ(client_.navigations.back().type, NavigationType::BackForward);
 }
 
+TEST_F(ChromiumEngineTest, AnEmptiedPageKeepsItsHistoryAndItsAddressLoadsInItsOwnPlace) {
+    for (const char* name : {"A", "B", "C"})
+        server_.route(std::string("/") + name,
+                      HttpReply::bytes(std::string("<title>") + name + "</title>", "text/html"));
+    for (const char* path : {"/A", "/B", "/C"}) load(server_.url(path));
+    const auto before = client_.ended();
+    page_->goToBackForwardItem(page_->backForwardList().items[1].id);
+    ASSERT_TRUE(waitFor(
+        [&] { return client_.ended() > before && page_->mainFrameURL() == server_.url("/B"); }));
+    const auto walked = page_->backForwardList();
+
+    page_->loadHTMLString("", "");
+    ASSERT_TRUE(
+        waitFor([&] { return page_->evaluateScript("!document.documentElement") == "true"; }));
+    const auto entries = [](const BackForwardList& list) {
+        std::vector<std::string> urls;
+        for (const auto& item : list.items) urls.push_back(item.url);
+        return std::pair{urls, list.currentIndex};
+    };
+    EXPECT_EQ(entries(page_->backForwardList()), entries(walked));
+    EXPECT_EQ(page_->mainFrameURL(), server_.url("/B"));
+    // Its address again: the page comes back at its own entry, the one ahead still ahead.
+    load(server_.url("/B"));
+    EXPECT_EQ(page_->evaluateScript("document.title"), "B");
+    EXPECT_EQ(entries(page_->backForwardList()), entries(walked));
+}
+
 TEST_F(ChromiumEngineTest, ARefusedNavigationSendsNoRequest) {
     server_.route("/a", HttpReply::bytes("a", "text/html"));
     server_.route("/blocked", HttpReply::bytes("b", "text/html"));
