@@ -106,6 +106,7 @@ void AudioPlayerViewController::playCurrentFileItem() {
     }
     if (currentTimeLabel_) currentTimeLabel_->setText("00:00");
     if (totalTimeLabel_) totalTimeLabel_->setText("00:00");
+    if (audioSeekSlider_) audioSeekSlider_->setValue(0);
 
     // A song handed over by another application plays from where it lies; every other one
     // from the Documents folder, and never from outside it.

@@ -127,10 +127,12 @@ TEST_F(MediaProgramTest, ASongTappedInTheFilesTabPlaysSkipsAndGoesOnInTheMiniBar
     EXPECT_THAT(screen(waited), AllOf(HasSubstr("label \"First Light\"\n"),
                                       ContainsRegex("slider \"Position\" 0\\.[1-9]")));
 
-    const auto skipped = firstShowing(shown, "label \"Second Wind\"\nlabel \"Ben\"\n", playing);
-    EXPECT_THAT(screen(skipped), HasSubstr("label \"2 of 2\"\n"));
+    // Next starts the second song from its start; its tags may come a little later.
+    const auto skipped = waited + 1;
     EXPECT_THAT(screen(skipped), HasSubstr("label \"00:00\"\nslider \"Position\" 0.00\n"));
     EXPECT_THAT(screen(skipped), HasSubstr("button \"Play\" selected\n"));
+    const auto named = firstShowing(shown, "label \"Second Wind\"\nlabel \"Ben\"\n", skipped);
+    EXPECT_THAT(screen(named), HasSubstr("label \"2 of 2\"\n"));
 
     // Back in the folder, the mini bar plays on: small first, then opened out, its time going.
     const auto left = firstShowing(shown, "title \"Music\"\n", skipped);
