@@ -15,6 +15,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/support/ExternalProgram.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/support/media/AudioFiles.h"
 #include "tests/support/media/NestedTags.h"
@@ -471,6 +472,26 @@ TEST_F(MediaProgramTest, APhotoWithoutAnExtensionIsImportedFromThePhotosLibrary)
     const std::string bytes((std::istreambuf_iterator<char>(copy)), {});
     EXPECT_EQ(bytes, std::string(png.begin(), png.end()));
     EXPECT_FALSE(fs::exists(documents() / " Imported Photos" / "IMG_0001.PNG"));
+}
+
+// In the photo browser a picture of 7000 by 7000 is read beside the screen, which answers the
+// next tap at once; a file too large to be a picture shows a message in its place.
+TEST_F(MediaProgramTest, ThePhotoBrowserAnswersWhileAPictureIsReadAndRefusesAFileTooLarge) {
+    fs::create_directories(documents());
+    std::ofstream(documents() / "big.png", std::ios::binary)
+        << imageMadeByFFmpeg("png", 7000, 7000);
+    writeHugePictureFile(documents() / "huge.jpg", std::uint64_t(512) << 20);
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"big.png\"\n"
+        "tap \"Next\"\n" +
+        waitFor("label \"This file is too large to be a picture.\"") + "tap \"Previous\"\n" +
+        waitFor("image \"big.png\""));
+    const auto shown = screens(finished.out);
+    const auto next = firstShowing(shown, "title \"2 of 2\"\n");
+    ASSERT_LT(next, shown.size());
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("title \"1 of 2\"\n"));
+    EXPECT_THAT(lastScreen(finished.out), Not(HasSubstr("too large")));
 }
 
 // A photo of the album becomes the picture of the selected song.
