@@ -219,7 +219,8 @@ TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSon
         "type \"la la\"\n"
         "tap \"Edit Art\"\n"
         "tap \"Change from Files\"\n" +
-        waitFor("button \"cover.png\"") + "tap \"cover.png\"\n" + waitFor("bar-button \"Save\"") +
+        waitFor("button \"cover.png\"") + "tap \"cover.png\"\n" +
+        waitFor("bar-button \"Save\"\n") +  // once the art is made
         "tap \"Save\"\n"
         "tap \"Done\"\n" +
         waitFor("label \"Blue\"\nlabel \"Band\"\nlabel \"Road Songs\"\n"));
