@@ -475,6 +475,28 @@ TEST_F(MediaProgramTest, APhotoWithoutAnExtensionIsImportedFromThePhotosLibrary)
     EXPECT_FALSE(fs::exists(documents() / " Imported Photos" / "IMG_0001.PNG"));
 }
 
+// The taps that choose the first photo of the album as the art of tune.mp3.
+const std::string kAlbumArtFromTheFirstPhoto =
+    "tap \"Files\"\n"
+    "tap \"Edit\"\n"
+    "tap \"tune.mp3\"\n"
+    "tap \"Add\"\n"
+    "tap \"Add/Change Album Art\"\n"
+    "tap \"Photo 1\"\n";
+
+// A gigabyte in the photo album named like a photo: the album-art picker lists it at once and
+// refuses it with a message when it is tapped; the song is left as it was.
+TEST_F(MediaProgramTest, TheAlbumArtPickerRefusesAFileTooLargeToBeAPicture) {
+    song("tune.mp3", "Tune", "Ana", 1);
+    writeHugePictureFile(home / "Photos" / "IMG_0001.JPG", std::uint64_t(1) << 30);
+    const auto before = TempHome::readFile(documents() / "tune.mp3");
+    const auto finished =
+        start(kAlbumArtFromTheFirstPhoto +
+              waitFor("message \"This file is too large to be a picture.\"") + "tap \"Ok\"\n");
+    EXPECT_THAT(finished.out, HasSubstr("alert \"Error\"\n"));
+    EXPECT_EQ(TempHome::readFile(documents() / "tune.mp3"), before);
+}
+
 // In the photo browser a picture of 7000 by 7000 is read beside the screen, which answers the
 // next tap at once; a file too large to be a picture shows a message in its place.
 TEST_F(MediaProgramTest, ThePhotoBrowserAnswersWhileAPictureIsReadAndRefusesAFileTooLarge) {
@@ -502,14 +524,8 @@ TEST_F(MediaProgramTest, AlbumArtIsSetFromAPhotoOfTheAlbum) {
     const auto png = smallPNG();
     std::ofstream(home / "Photos" / "IMG_0001.PNG", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    const auto finished = start(
-        "tap \"Files\"\n"
-        "tap \"Edit\"\n"
-        "tap \"tune.mp3\"\n"
-        "tap \"Add\"\n"
-        "tap \"Add/Change Album Art\"\n"
-        "tap \"Photo 1\"\n"
-        "wait 3\n");  // the picture is written on a worker
+    const auto finished =
+        start(kAlbumArtFromTheFirstPhoto + "wait 3\n");  // the picture is written on a worker
     TagLib::MPEG::File file((documents() / "tune.mp3").c_str());
     ASSERT_TRUE(file.isValid() && file.hasID3v2Tag()) << finished.out;
     const auto pictures = file.ID3v2Tag()->frameListMap()["APIC"];

@@ -11,11 +11,13 @@
 #include "platform/services/ItemsPickerController.h"
 #include "platform/services/MusicLibrary.h"
 #include "platform/services/PhotoLibrary.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
 #include "tests/support/AllocatedBytes.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -206,8 +208,42 @@ TEST_F(LibraryStandIns, TheImagePickerListsEveryPhotoOfTheAlbumAndHandsTheTapped
     scrollToEnd(*list);
     EXPECT_EQ(titleOfRow(*list, 14), "Photo 15");
     ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 14}));
-    ASSERT_TRUE(delegate.picked);
+    // Read on a worker: handed over once read.
+    EXPECT_FALSE(delegate.picked);
+    ASSERT_TRUE(time.runUntil([&] { return delegate.picked != nullptr; }, 60));
     EXPECT_EQ(delegate.picked->data().back(), 15);
+}
+
+// A gigabyte in the album named like a photo: listed without being read, and refused with a
+// message when tapped; the picker answers taps while a photo is read.
+TEST_F(LibraryStandIns, TheImagePickerReadsOnlyTheTappedPhotoAndRefusesOneTooLarge) {
+    write(photos("IMG_0001.PNG"), smallPNG());
+    writeHugePictureFile(photos("IMG_0002.JPG"), std::uint64_t(1) << 30);
+    struct Delegate : svc::ImagePickerControllerDelegate {
+        void imagePickerControllerDidFinishPickingMediaWithInfo(
+            svc::ImagePickerController&, const svc::PickedMedia& media) override {
+            picked.push_back(media.originalImage);
+        }
+        void imagePickerControllerDidCancel(svc::ImagePickerController&) override {}
+        std::vector<std::shared_ptr<ui::Image>> picked;
+    } delegate;
+    const auto picker = std::make_shared<svc::ImagePickerController>(&delegate);
+    const auto list = listOf(*picker);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->numberOfRowsInSection(0), 2u);
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 1}));
+    EXPECT_TRUE(picker->readingPhoto());
+    ASSERT_TRUE(time.runUntil([&] { return !picker->readingPhoto(); }, 60));
+    EXPECT_TRUE(delegate.picked.empty());
+    const auto alerts = ui::AlertView::shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "This file is too large to be a picture.");
+    alerts[0]->dismissWithClickedButtonIndexAnimated(0, false);
+
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(time.runUntil([&] { return !delegate.picked.empty(); }, 60));
+    ASSERT_TRUE(delegate.picked[0]);
+    EXPECT_EQ(delegate.picked[0]->data(), smallPNG());
 }
 
 }  // namespace
