@@ -4,8 +4,11 @@
 // their last item.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <utility>
 
 #include "platform/services/ImagePickerController.h"
 #include "platform/services/ItemsPickerController.h"
@@ -182,6 +185,48 @@ TEST_F(LibraryStandIns, TheItemsPickersListScrollsAndPicksInTheOrderTapped) {
             button->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
     EXPECT_EQ(handed, (std::vector<std::size_t>{19, 25}));
     EXPECT_EQ(cancels, 1);
+}
+
+// A row's picture is made on a worker when the row first shows, the list answering taps
+// meanwhile, and kept: made once for each row however often the row is drawn again.
+TEST_F(LibraryStandIns, AnItemsPickersRowPicturesAreMadeBesideTheListAndKept) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> made{0};
+    struct Releaser {
+        std::promise<void>& promise;
+        bool done = false;
+        void operator()() {
+            if (!std::exchange(done, true)) promise.set_value();
+        }
+        ~Releaser() { (*this)(); }
+    } releaser{release};
+    const auto picture = ui::Image::imageWithData(smallPNG());
+    const auto picker = std::make_shared<svc::ItemsPickerController>(
+        "Songs", std::vector<std::string>{"A", "B"}, 2, nullptr, nullptr,
+        [&](std::size_t) -> svc::ItemsPickerController::RowImageWork {
+            return [&, released] {
+                released.wait();
+                ++made;
+                return picture;
+            };
+        });
+    const auto list = listOf(*picker);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->cellForRowAtIndexPath({0, 0})->imageView()->image());
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 0}));  // answered while it is made
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 0})->accessoryType(),
+              ui::TableViewCellAccessoryType::Checkmark);
+    releaser();
+    ASSERT_TRUE(time.runUntil(
+        [&] {
+            return list->cellForRowAtIndexPath({0, 0})->imageView()->image() &&
+                   list->cellForRowAtIndexPath({0, 1})->imageView()->image();
+        },
+        60));
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 1}));
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 1})->imageView()->image(), picture);
+    EXPECT_EQ(made, 2);
 }
 
 TEST_F(LibraryStandIns, TheImagePickerListsEveryPhotoOfTheAlbumAndHandsTheTappedOne) {
