@@ -285,9 +285,10 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
         "tap \"Ringtone\"\n" +
         waitFor("view \"Clip Start\"") +
         "drag \"Clip Start\" 50\n"
-        "drag \"Clip End\" -60\n"
-        "tap \"Save\"\n" +
-        waitFor("alert \"Info\"") + "tap \"Reveal\"\n" + waitFor("row \"song (Ringtone).m4r\""));
+        "drag \"Clip End\" -60\n" +
+        waitFor("button \"Save\"\n") +  // once the song's length is known
+        "tap \"Save\"\n" + waitFor("alert \"Info\"") + "tap \"Reveal\"\n" +
+        waitFor("row \"song (Ringtone).m4r\""));
     const auto shown = screens(finished.out);
     const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
     // Each marker's picture tells that no finger holds it.
@@ -323,10 +324,9 @@ TEST_F(MediaProgramTest, OnATabletTheRingtoneWindowStaysWithinTheSong) {
         "tap \"Files\"\n"
         "tap \"song.mp3\"\n"
         "tap \"Ringtone\"\n" +
-            waitFor("view \"Clip Start\"") +
-            "drag \"Clip Start\" 400\n"
-            "tap \"Save\"\n" +
-            waitFor("alert \"Info\""),
+            waitFor("view \"Clip Start\"") + "drag \"Clip Start\" 400\n" +
+            waitFor("button \"Save\"\n") +  // once the song's length is known
+            "tap \"Save\"\n" + waitFor("alert \"Info\""),
         {"--device", "tablet"});
     EXPECT_THAT(finished.out, HasSubstr("label \"0:52.6\"\nlabel \"07.4\"\nlabel \"1:00.0\"\n"));
     const auto probe =
