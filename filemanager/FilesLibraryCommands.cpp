@@ -71,7 +71,7 @@ void FilesViewController::openPhotoLibraryPicker() {
 }
 
 // The songs' tags take long to read: a worker reads them and the picker lists them when they
-// come. A row's picture is read from its song when the row shows, and not kept.
+// come. A row's picture is read from its song and made small on a worker when the row shows.
 void FilesViewController::openMusicLibraryPicker() {
     auto songs = std::make_shared<std::vector<svc::MediaItem>>();
     auto picker = std::make_shared<svc::ItemsPickerController>(
@@ -84,7 +84,9 @@ void FilesViewController::openMusicLibraryPicker() {
             if (!chosen.empty()) jobsWithListing().importMediaFromIPodLibrary(chosen);
         },
         [this](svc::ItemsPickerController&) { closePicker(); },
-        [songs](std::size_t index) { return artworkThumbnail((*songs)[index]); });
+        [songs](std::size_t index) {
+            return [song = (*songs)[index]] { return artworkThumbnail(song); };
+        });
     fnd::Thread::detach(
         [shown = std::weak_ptr(picker), songs] {
             auto read = svc::MusicLibrary::items();

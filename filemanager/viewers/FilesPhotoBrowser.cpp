@@ -89,7 +89,7 @@ void FilesPhotoBrowser::deletePhoto() {
     const std::size_t shown = currentIndex();
     const auto photo = currentPhoto();
     if (!photo || !isPhotoLoadedAtIndex(shown)) return;
-    const auto picture = ui::Image::imageWithContentsOfFile(photo->filePath);
+    const auto picture = shownPicture();
     if (!filesDelegate_ || !filesDelegate_->photoBrowserDeletePhotoAtIndex(*this, shown)) return;
     reloadData();
     layoutToolbar();

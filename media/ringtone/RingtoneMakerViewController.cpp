@@ -410,11 +410,13 @@ void RingtoneMakerViewController::scrollViewDidEndDraggingWillDecelerate(ui::Scr
 }
 
 // The song opens on a worker, as it may take long (see the audio player); only the answer to
-// the last open started, for the song still chosen, is used.
+// the last open started, for the song still chosen, is used. Until then Save waits: the window
+// cannot yet be kept within a song of unknown length.
 void RingtoneMakerViewController::loadSong() {
     if (!songFileItem_) return;
     view();
     stopPreview();
+    saveButton_->setEnabled(false);
     const auto path = songFileItem_->getRealFilePath();
     songOpen_.start(
         [path] {
@@ -440,6 +442,7 @@ void RingtoneMakerViewController::songOpened(std::shared_ptr<platform::media::Au
     // The window may have been moved before the song's length was known.
     keepWindowWithinSong(WindowChange::Window);
     refreshTimeLabels();
+    saveButton_->setEnabled(true);
     playButton_->setSelected(false);
     if (!std::exchange(playWhenOpened_, false) || !audioPlayer_) return;
     clipCurrentPlayTimeLabel_->setText(minutesAndSeconds(audioPlayer_->currentTime()));

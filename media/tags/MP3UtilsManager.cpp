@@ -69,11 +69,18 @@ std::unique_ptr<platform::media::AudioFile> openOrSayWhy(const std::string& path
     return file;
 }
 
+// A cover shows at most as wide as the player on a tablet's long side, two pixels a point: a
+// larger one is made that small as it is decoded, before it is made square, so that a huge cover
+// is never held whole.
+constexpr double kLargestCoverSide = 2048;
+
 std::shared_ptr<ui::Image> squareCover(Bytes bytes) {
     const auto picture = ui::Image::imageWithData(std::move(bytes));
     if (!picture) return nullptr;
-    auto square = ui::imageByCenteringImageOnBlackSquare(*picture);
-    return square ? square : picture;
+    const auto shown = ui::imageFittingSize(picture, {kLargestCoverSide, kLargestCoverSide});
+    if (!shown) return nullptr;
+    auto square = ui::imageByCenteringImageOnBlackSquare(*shown);
+    return square ? square : shown;
 }
 
 bool hasMP3Extension(const std::string& path) {

@@ -20,6 +20,7 @@
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/PictureFile.h"
 #include "platform/uikit/PopoverController.h"
 #include "platform/uikit/TabBarController.h"
 #include "platform/uikit/Window.h"
@@ -39,6 +40,18 @@ void showErrorAlert(const std::string& message) {
     std::make_shared<ui::AlertView>(ui::localizedString("Error"), message, nullptr,
                                     ui::localizedString("Ok"))
         ->show();
+}
+
+// The picture as album art: scaled to fit inside the art's square (up as well as down, so that
+// all art comes out the same size) and centred on it in black. None when it cannot be decoded.
+std::shared_ptr<ui::Image> squareArt(const ui::Image& image) {
+    const auto size = image.size();
+    if (size.width <= 0 || size.height <= 0) return nullptr;
+    const double scale = std::min(kArtSide / size.width, kArtSide / size.height);
+    const auto fitted = scale != 1 ? ui::imageByDrawingImageInContextOfSize(
+                                         image, {size.width * scale, size.height * scale})
+                                   : std::make_shared<ui::Image>(image);
+    return fitted ? ui::imageByCenteringImageOnBlackSquare(*fitted) : nullptr;
 }
 
 // Runs a menu step; a failure leaves the screen as it was and says so.
@@ -120,19 +133,35 @@ void SongInfoViewController::actionSheetDidDismissWithButtonIndex(ui::ActionShee
 }
 
 void SongInfoViewController::setNewAlbumArtWork(const std::shared_ptr<ui::Image>& image) {
-    if (!image) return;
-    const auto size = image->size();
-    if (size.width <= 0 || size.height <= 0) return;
-    // Scaled up as well as down, so that all art comes out the same size.
-    const double scale = std::min(kArtSide / size.width, kArtSide / size.height);
-    const auto fitted = scale != 1 ? ui::imageByDrawingImageInContextOfSize(
-                                         *image, {size.width * scale, size.height * scale})
-                                   : image;
-    const auto square = fitted ? ui::imageByCenteringImageOnBlackSquare(*fitted) : nullptr;
-    if (!square) return;
-    albumArtWasChanged_ = true;
-    setTempArtworkImage(albumArtImageView_->image());
-    albumArtImageView_->setImage(square);
+    if (image) takeNewArt([image]() -> ui::PictureRead { return image; });
+}
+
+// The picture is read and made square on a worker, a large one taking its time; the art changes
+// when it comes, unless the edit ended meanwhile, and until then the edit cannot be saved without
+// it. A file too large to be a picture is refused with the message why.
+void SongInfoViewController::takeNewArt(std::function<ui::PictureRead()> read) {
+    artLoad_.start(
+        [read = std::move(read)]() -> ui::PictureRead {
+            const auto picture = read();
+            const auto* image = std::get_if<std::shared_ptr<ui::Image>>(&picture);
+            if (!image) return picture;
+            auto square = squareArt(**image);
+            if (!square) return ui::PictureRefusal::Unreadable;
+            return square;
+        },
+        [this, edit = artEdits_](const ui::PictureRead& art) {
+            showModeOfBarButtons();
+            if (edit != artEdits_) return;
+            if (const auto* square = std::get_if<std::shared_ptr<ui::Image>>(&art)) {
+                albumArtWasChanged_ = true;
+                setTempArtworkImage(albumArtImageView_->image());
+                albumArtImageView_->setImage(*square);
+            } else if (std::get<ui::PictureRefusal>(art) == ui::PictureRefusal::TooLarge) {
+                showErrorAlert(ui::pictureRefusalMessage(ui::PictureRefusal::TooLarge));
+            }
+        },
+        "SongInfoArt");
+    showModeOfBarButtons();
 }
 
 ui::ViewController& SongInfoViewController::modalPresenter() {
@@ -214,7 +243,7 @@ std::optional<ui::BrowserPhoto> SongInfoViewController::photoBrowserPhotoAtIndex
 bool SongInfoViewController::photoBrowserShouldSelectThumbAtIndex(ui::PhotoBrowser&,
                                                                   std::size_t index) {
     if (index < photosArray_.size())
-        setNewAlbumArtWork(ui::Image::imageWithContentsOfFile(photosArray_[index].filePath));
+        takeNewArt([path = photosArray_[index].filePath] { return ui::readPictureFile(path); });
     skipViewDidDissappear_ = false;
     closePicker();
     return false;

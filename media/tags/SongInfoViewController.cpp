@@ -185,6 +185,7 @@ bool SongInfoViewController::showsDefaultArt() const {
 
 void SongInfoViewController::parseID3Tags() {
     view();
+    dropNewArtUnderWay();
     readingTags_ = false;
     if (!fileItem_) return;
     readingTags_ = true;
@@ -250,8 +251,9 @@ void SongInfoViewController::setUpCellWidths() {
 void SongInfoViewController::showModeOfBarButtons() {
     doneBarButton_->setTitle(ui::localizedString(editMode_ ? "Cancel" : "Done"));
     editBarButton_->setTitle(ui::localizedString(editMode_ ? "Save" : "Edit"));
-    // An edit would start from tags not read yet and write them over the file's own.
-    editBarButton_->setEnabled(editMode_ || !readingTags_);
+    // An edit would start from tags not read yet and write them over the file's own; a save
+    // would go without the art still being made.
+    editBarButton_->setEnabled(editMode_ ? !takingNewArt() : !readingTags_);
     editAlbumArtButton_->setHidden(!editMode_);
 }
 
@@ -285,6 +287,7 @@ void SongInfoViewController::viewDidDisappear(bool) {
 
 void SongInfoViewController::applicationWillEnterBackground() {
     if (!isViewLoaded() || !view()->superview()) return;
+    dropNewArtUnderWay();
     if (editMode_) {
         editMode_ = false;
         endEditingOfEditedView();
@@ -429,6 +432,7 @@ void SongInfoViewController::editBarButtonTapped() {
 
 void SongInfoViewController::doneButtonTapped() {
     endEditingOfEditedView();
+    dropNewArtUnderWay();
     if (albumArtWasChanged_) albumArtImageView_->setImage(tempArtworkImage_);
     setTempArtworkImage(nullptr);
     editMode_ = albumArtWasChanged_ = false;
@@ -446,6 +450,7 @@ void SongInfoViewController::endEditingOfEditedView() {
 }
 
 void SongInfoViewController::saveCurrentSongsID3Tags() {
+    dropNewArtUnderWay();
     const bool changed =
         std::any_of(editedKeys().begin(), editedKeys().end(), [&](const auto& key) {
             return stringIn(id3EditTagsDictionary_, key) != stringIn(id3Dictionary_, key);

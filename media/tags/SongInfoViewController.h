@@ -16,12 +16,14 @@
 #include "media/tags/EditID3TagTableViewCell.h"
 #include "media/tags/MP3UtilsManager.h"
 #include "media/tags/SongInfoTablelViewCell.h"
+#include "platform/foundation/LatestWork.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/ImagePickerController.h"
 #include "platform/uikit/ActionSheet.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Orientation.h"
 #include "platform/uikit/PhotoBrowser.h"
+#include "platform/uikit/PictureFile.h"
 #include "platform/uikit/TableViewDataSource.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/ViewController.h"
@@ -168,6 +170,8 @@ class SongInfoViewController : public platform::ui::ViewController,
     void actionSheetDidDismissWithButtonIndex(platform::ui::ActionSheet& sheet,
                                               long buttonIndex) override;
     void setNewAlbumArtWork(const std::shared_ptr<platform::ui::Image>& image);
+    // New art is being made of a picture.
+    bool takingNewArt() const { return artLoad_.isRunning(); }
     void showCameraRollPhotosViewController();
     void showFilesPhotosViewController();
     void imagePickerControllerDidFinishPickingMediaWithInfo(
@@ -198,6 +202,9 @@ class SongInfoViewController : public platform::ui::ViewController,
         tempArtworkImage_ = std::move(image);
     }
     bool showsDefaultArt() const;
+    void takeNewArt(std::function<platform::ui::PictureRead()> read);
+    // New art that comes after this is dropped: the edit it was for has ended.
+    void dropNewArtUnderWay() { ++artEdits_; }
     void closePicker();
     void presentPicker(std::shared_ptr<platform::ui::ViewController> picker);
     platform::ui::ViewController& modalPresenter();
@@ -244,6 +251,8 @@ class SongInfoViewController : public platform::ui::ViewController,
     // Only the answer of the last read started, while still awaited, is shown.
     std::uint64_t tagReads_ = 0;
     bool readingTags_ = false;
+    platform::fnd::LatestWork artLoad_;
+    std::uint64_t artEdits_ = 0;
 };
 
 }  // namespace corvanella

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Strings.h"
 #include "platform/services/PhotoLibrary.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/Screen.h"
@@ -16,9 +17,9 @@ ImagePickerController::ImagePickerController(ImagePickerControllerDelegate* dele
               return PickerTable::Row{fnd::formatString("Photo %lu", {index + 1}), false, nullptr};
           },
           [this](std::size_t index) {
-              if (delegate_)
-                  delegate_->imagePickerControllerDidFinishPickingMediaWithInfo(
-                      *this, {images_[index], nullptr});
+              photoRead_.start([path = photoPaths_[index]] { return ui::readPictureFile(path); },
+                               [this](const ui::PictureRead& read) { photoRead(read); },
+                               "ImagePickerPhoto");
           }) {
     setTitle(ui::localizedString("Photos"));
 }
@@ -36,11 +37,23 @@ void ImagePickerController::loadView() {
         },
         ui::kControlEventTouchUpInside);
     root->addSubview(cancel);
-    images_.clear();
+    photoPaths_.clear();
     for (const auto& photo : PhotoLibrary::savedPhotos())
-        if (photo.kind == SavedPhoto::Kind::Image && photo.image) images_.push_back(photo.image);
+        if (photo.kind == SavedPhoto::Kind::Image) photoPaths_.push_back(photo.source);
     list_.addTo(*root, 64);
-    list_.setCount(images_.size());
+    list_.setCount(photoPaths_.size());
+}
+
+void ImagePickerController::photoRead(const ui::PictureRead& read) {
+    if (const auto* image = std::get_if<std::shared_ptr<ui::Image>>(&read)) {
+        if (delegate_)
+            delegate_->imagePickerControllerDidFinishPickingMediaWithInfo(*this, {*image, nullptr});
+        return;
+    }
+    std::make_shared<ui::AlertView>(ui::localizedString("Error"),
+                                    ui::pictureRefusalMessage(std::get<ui::PictureRefusal>(read)),
+                                    nullptr, ui::localizedString("Ok"))
+        ->show();
 }
 
 }  // namespace platform::services

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Localization.h"
 #include "platform/uikit/Screen.h"
@@ -38,7 +40,7 @@ ItemsPickerController::ItemsPickerController(std::string prompt, std::vector<std
               return PickerTable::Row{
                   itemNames_[index],
                   std::find(selection_.begin(), selection_.end(), index) != selection_.end(),
-                  rowImage_ ? rowImage_(index) : nullptr};
+                  pictureOfRow(index)};
           },
           [this](std::size_t index) { toggle(index); }) {
     setTitle(prompt_);
@@ -47,6 +49,9 @@ ItemsPickerController::ItemsPickerController(std::string prompt, std::vector<std
 void ItemsPickerController::setItemNames(std::vector<std::string> itemNames) {
     itemNames_ = std::move(itemNames);
     selection_.clear();
+    rowPictures_.clear();
+    rowPicturesAsked_.clear();
+    ++itemsSet_;
     list_.setCount(itemNames_.size());
 }
 
@@ -64,6 +69,24 @@ void ItemsPickerController::loadView() {
               });
     list_.addTo(*root, kButtonTop + kButtonHeight);
     list_.setCount(itemNames_.size());
+}
+
+std::shared_ptr<ui::Image> ItemsPickerController::pictureOfRow(std::size_t index) {
+    if (!rowImage_) return nullptr;
+    if (const auto made = rowPictures_.find(index); made != rowPictures_.end()) return made->second;
+    if (!rowPicturesAsked_.insert(index).second) return nullptr;
+    fnd::Thread::detach(
+        [picker = weak_from_this(), items = itemsSet_, index, work = rowImage_(index)] {
+            auto picture = work();
+            fnd::RunLoop::main().post([picker, items, index, picture = std::move(picture)] {
+                const auto self = std::dynamic_pointer_cast<ItemsPickerController>(picker.lock());
+                if (!self || self->itemsSet_ != items) return;
+                self->rowPictures_[index] = picture;
+                self->list_.reloadRow(index);
+            });
+        },
+        "PickerRowPicture");
+    return nullptr;
 }
 
 void ItemsPickerController::toggle(std::size_t index) {

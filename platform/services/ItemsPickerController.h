@@ -3,12 +3,15 @@
 // list that scrolls, one row per item titled with the item's name, that a tap selects or
 // deselects (a selected row has a check mark), at most `maximumCount` at a time, in the order
 // tapped; "Done" hands the selection over and "Cancel" gives up. The items may come later
-// (setItemNames), when they take long to gather; a row's picture is asked for when the row
-// shows. Main thread only.
+// (setItemNames), when they take long to gather. A row's picture, which may take long to make,
+// is made on a worker when the row first shows, kept, and shown once made. Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,9 @@ class ItemsPickerController : public ui::ViewController {
   public:
     using Done = std::function<void(ItemsPickerController&, const std::vector<std::size_t>&)>;
     using Cancel = std::function<void(ItemsPickerController&)>;
-    using RowImage = std::function<std::shared_ptr<ui::Image>(std::size_t)>;
+    // The work that makes a row's picture (run on a worker), asked for on the main thread.
+    using RowImageWork = std::function<std::shared_ptr<ui::Image>()>;
+    using RowImage = std::function<RowImageWork(std::size_t)>;
 
     ItemsPickerController(std::string prompt, std::vector<std::string> itemNames,
                           std::size_t maximumCount, Done done, Cancel cancel,
@@ -36,6 +41,8 @@ class ItemsPickerController : public ui::ViewController {
 
   private:
     void toggle(std::size_t index);
+    // The row's picture once made; none until then (its making is then started).
+    std::shared_ptr<ui::Image> pictureOfRow(std::size_t index);
 
     std::string prompt_;
     std::vector<std::string> itemNames_;
@@ -43,6 +50,9 @@ class ItemsPickerController : public ui::ViewController {
     Done done_;
     Cancel cancel_;
     RowImage rowImage_;
+    std::map<std::size_t, std::shared_ptr<ui::Image>> rowPictures_;
+    std::set<std::size_t> rowPicturesAsked_;
+    std::uint64_t itemsSet_ = 0;  // a picture made for items since replaced is dropped
     std::vector<std::size_t> selection_;
     PickerTable list_;
 };

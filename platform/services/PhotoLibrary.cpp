@@ -43,20 +43,6 @@ std::vector<std::string> albumNames() {
     return names;
 }
 
-// The album's files without their pictures, which the picker does not need.
-std::vector<SavedPhoto> albumFiles() {
-    std::vector<SavedPhoto> files;
-    const std::string folder = PhotoLibrary::albumFolderPath();
-    for (const auto& name : albumNames()) {
-        const std::string path = folder + "/" + name;
-        const auto attributes = fnd::FileManager::attributesOfItemAtPath(path);
-        if (!attributes || attributes->type != fnd::FileAttributes::Type::Regular) continue;
-        files.push_back({isVideoName(name) ? SavedPhoto::Kind::Video : SavedPhoto::Kind::Image,
-                         path, std::size_t(attributes->size), nullptr});
-    }
-    return files;
-}
-
 int nextNumber() {
     int highest = 0;
     for (const auto& name : albumNames())
@@ -125,16 +111,21 @@ void PhotoLibrary::saveVideoAtPath(const std::string& path, Completion completio
 }
 
 std::vector<SavedPhoto> PhotoLibrary::savedPhotos() {
-    auto saved = albumFiles();
-    for (auto& photo : saved)
-        if (photo.kind == SavedPhoto::Kind::Image)
-            photo.image = ui::Image::imageWithContentsOfFile(photo.source);
-    return saved;
+    std::vector<SavedPhoto> files;
+    const std::string folder = PhotoLibrary::albumFolderPath();
+    for (const auto& name : albumNames()) {
+        const std::string path = folder + "/" + name;
+        const auto attributes = fnd::FileManager::attributesOfItemAtPath(path);
+        if (!attributes || attributes->type != fnd::FileAttributes::Type::Regular) continue;
+        files.push_back({isVideoName(name) ? SavedPhoto::Kind::Video : SavedPhoto::Kind::Image,
+                         path, std::size_t(attributes->size)});
+    }
+    return files;
 }
 
 std::vector<PhotoAsset> PhotoLibrary::assets() {
     std::vector<PhotoAsset> assets;
-    for (const auto& photo : albumFiles()) {
+    for (const auto& photo : savedPhotos()) {
         const std::string name = fnd::lastPathComponent(photo.source);
         const std::string extension = fnd::pathExtension(name);
         assets.push_back(

@@ -22,12 +22,12 @@ class Image;
 
 namespace platform::services {
 
+// An item of the album; its picture, which may be large, is not read.
 struct SavedPhoto {
     enum class Kind { Image, Video };
     Kind kind;
     std::string source;  // the album file's path
     std::size_t bytes = 0;
-    std::shared_ptr<ui::Image> image;  // an image's picture; none for a video
 };
 
 // One item of the library as the picker hands it over. The album's items have everything; an

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileHandle.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/uikit/ImageFormats.h"
 
 namespace platform::ui {
@@ -21,6 +22,8 @@ std::shared_ptr<Image> Image::imageWithData(std::vector<std::uint8_t> bytes) {
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+    const auto attributes = fnd::FileManager::attributesOfItemAtPath(path);
+    if (attributes && std::uint64_t(attributes->size) > kLargestPictureFileBytes) return nullptr;
     const auto contents = fnd::contentsOfRegularFile(path);
     if (!contents) return nullptr;
     return imageWithData(std::vector<std::uint8_t>(contents->begin(), contents->end()));

@@ -13,6 +13,13 @@
 
 namespace platform::ui {
 
+// No decoded image may hold more pixels than this (images come from outside; a few bytes of
+// PNG can claim a huge size).
+inline constexpr std::uint64_t kMaximumBitmapPixels = 50'000'000;
+// Twice the bytes of the largest bitmap (four a pixel) and room for what a file carries beside
+// its pixels: no file of a picture that can be shown is larger.
+inline constexpr std::uint64_t kLargestPictureFileBytes = 2 * 4 * kMaximumBitmapPixels + (1 << 20);
+
 class Image {
   public:
     Image() = default;
@@ -24,6 +31,7 @@ class Image {
     // The resource `name` (with its extension, or a PNG when it has none); nullptr when the
     // application ships no such image.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
+    // nullptr for a file larger than kLargestPictureFileBytes, which is not read.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // nullptr when the bytes are no image of a format above.
     static std::shared_ptr<Image> imageWithData(std::vector<std::uint8_t> bytes);

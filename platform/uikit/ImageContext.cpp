@@ -9,6 +9,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +24,97 @@ using Bitmap = RGBABitmap;
 bool fitsLimit(std::uint64_t width, std::uint64_t height) {
     return width > 0 && height > 0 && width <= kMaximumBitmapPixels &&
            height <= kMaximumBitmapPixels / width;
+}
+
+// Which source pixels one new pixel covers along an axis, and by how much.
+struct Span {
+    std::size_t first = 0;
+    std::vector<double> weights;  // summing to 1
+};
+
+std::vector<Span> spans(std::size_t from, std::size_t to) {
+    std::vector<Span> result(to);
+    const double step = double(from) / double(to);
+    for (std::size_t i = 0; i < to; ++i) {
+        const double begin = double(i) * step;
+        const double end = std::min(double(from), begin + step);
+        Span& span = result[i];
+        span.first = std::size_t(begin);
+        for (std::size_t s = span.first; s < from && double(s) < end; ++s)
+            span.weights.push_back((std::min(end, double(s + 1)) - std::max(begin, double(s))) /
+                                   step);
+    }
+    return result;
+}
+
+// Makes a picture another size from its rows given top down, each new pixel the area average of
+// the source pixels it covers, averaged with premultiplied alpha so that transparent pixels lend
+// no colour. Only the new rows a source row falls in are held meanwhile: a large source need
+// never be held whole.
+class RowScaler {
+  public:
+    RowScaler(std::size_t fromWidth, std::size_t fromHeight, std::size_t width, std::size_t height)
+        : columns_(spans(fromWidth, width)),
+          rows_(spans(fromHeight, height)),
+          result_{width, height, std::vector<std::uint8_t>(width * height * 4)},
+          line_(width * 4) {}
+
+    // The source's next row, RGBA.
+    void addRow(const std::uint8_t* rgba) {
+        std::fill(line_.begin(), line_.end(), 0.0);
+        for (std::size_t x = 0; x < columns_.size(); ++x) {
+            const Span& column = columns_[x];
+            for (std::size_t k = 0; k < column.weights.size(); ++k) {
+                const std::uint8_t* pixel = rgba + (column.first + k) * 4;
+                const double alpha = pixel[3] / 255.0 * column.weights[k];
+                for (int c = 0; c < 3; ++c) line_[x * 4 + c] += pixel[c] * alpha;
+                line_[x * 4 + 3] += alpha;
+            }
+        }
+        for (std::size_t y = finished_; y < rows_.size() && rows_[y].first <= added_; ++y) {
+            if (y - finished_ == open_.size()) open_.emplace_back(line_.size(), 0.0);
+            const double weight = rows_[y].weights[added_ - rows_[y].first];
+            auto& sums = open_[y - finished_];
+            for (std::size_t i = 0; i < line_.size(); ++i) sums[i] += line_[i] * weight;
+        }
+        ++added_;
+        while (finished_ < rows_.size() &&
+               rows_[finished_].first + rows_[finished_].weights.size() <= added_) {
+            finish(open_.front());
+            open_.pop_front();
+        }
+    }
+
+    Bitmap take() { return std::move(result_); }
+
+  private:
+    void finish(const std::vector<double>& sums) {
+        std::uint8_t* out = result_.rgba.data() + finished_++ * result_.width * 4;
+        for (std::size_t x = 0; x < result_.width; ++x, out += 4) {
+            const double alpha = sums[x * 4 + 3];
+            for (int c = 0; c < 3; ++c)
+                out[c] =
+                    alpha > 0
+                        ? std::uint8_t(std::lround(std::clamp(sums[x * 4 + c] / alpha, 0.0, 255.0)))
+                        : 0;
+            out[3] = std::uint8_t(std::lround(std::clamp(alpha * 255.0, 0.0, 255.0)));
+        }
+    }
+
+    std::vector<Span> columns_;
+    std::vector<Span> rows_;
+    Bitmap result_;
+    std::vector<double> line_;              // the row being added, made as wide as the result
+    std::deque<std::vector<double>> open_;  // the new rows from `finished_` on, still summing
+    std::size_t added_ = 0;
+    std::size_t finished_ = 0;
+};
+
+Bitmap scale(const Bitmap& source, std::size_t width, std::size_t height) {
+    RowScaler scaler(source.width, source.height, width, height);
+    for (std::size_t y = 0; y < source.height; ++y)
+        scaler.addRow(source.rgba.data() + y * source.width * 4);
+    return scaler.take();
 }
 
 class PngImage {
@@ -47,6 +140,74 @@ bool decodePng(const std::vector<std::uint8_t>& bytes, Bitmap& bitmap) {
     return png_image_finish_read(png.get(), nullptr, bitmap.rgba.data(), 0, nullptr) != 0;
 }
 
+// The bytes libpng reads, from memory.
+struct PngSource {
+    const std::vector<std::uint8_t>* bytes;
+    std::size_t offset;
+};
+
+void readPngSource(png_structp png, png_bytep out, png_size_t length) {
+    auto& source = *static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source.bytes->size() - source.offset) png_error(png, "truncated");
+    std::memcpy(out, source.bytes->data() + source.offset, length);
+    source.offset += length;
+}
+
+[[noreturn]] void pngErrorExit(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void pngQuiet(png_structp, png_const_charp) {}
+
+// The PNG made `width` x `height` (into `scaler`) row by row as it is decoded, so that a large
+// picture is never held whole; false when it is no PNG, cannot be decoded or is interlaced (its
+// rows come in passes). libpng reports errors by a jump back here; no object with a destructor
+// lives in this frame.
+bool decodePngScaled(const std::vector<std::uint8_t>& bytes, std::size_t width, std::size_t height,
+                     std::optional<RowScaler>& scaler, std::vector<std::uint8_t>& row) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngQuiet);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngSource source{&bytes, 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, readPngSource);
+    png_read_info(png, info);
+    const png_uint_32 fromWidth = png_get_image_width(png, info);
+    const png_uint_32 fromHeight = png_get_image_height(png, info);
+    if (!fitsLimit(fromWidth, fromHeight) ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // Whatever the PNG's colours, 8-bit RGBA rows.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{fromWidth} * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    row.resize(std::size_t{fromWidth} * 4);
+    scaler.emplace(fromWidth, fromHeight, width, height);
+    for (png_uint_32 y = 0; y < fromHeight; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        scaler->addRow(row.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 struct JpegErrorManager {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -59,8 +220,10 @@ struct JpegErrorManager {
 void jpegQuiet(j_common_ptr) {}
 
 // libjpeg reports errors by a jump back here; no object with a destructor lives in this frame,
-// so the jump skips nothing that needs cleaning up.
-bool decodeJpeg(const std::vector<std::uint8_t>& bytes, Bitmap& bitmap) {
+// so the jump skips nothing that needs cleaning up. A picture wanted at a fraction of its size
+// (`wanted`, pixels; empty for its own size) is decoded at the smallest of libjpeg's scales,
+// 1/2, 1/4 or 1/8, that still covers it.
+bool decodeJpeg(const std::vector<std::uint8_t>& bytes, Bitmap& bitmap, Size wanted) {
     jpeg_decompress_struct info{};
     JpegErrorManager errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -77,6 +240,14 @@ bool decodeJpeg(const std::vector<std::uint8_t>& bytes, Bitmap& bitmap) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    for (unsigned denominator = 8; denominator > 1; denominator /= 2)
+        if (wanted.width > 0 && wanted.height > 0 &&
+            double((info.image_width + denominator - 1) / denominator) >= wanted.width &&
+            double((info.image_height + denominator - 1) / denominator) >= wanted.height) {
+            info.scale_num = 1;
+            info.scale_denom = denominator;
+            break;
+        }
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     bitmap.width = info.output_width;
@@ -91,68 +262,11 @@ bool decodeJpeg(const std::vector<std::uint8_t>& bytes, Bitmap& bitmap) {
     return true;
 }
 
-std::optional<Bitmap> decode(const Image& image) {
+// `wanted`: the size the pixels are drawn at, when they are to be made smaller.
+std::optional<Bitmap> decode(const Image& image, Size wanted = {}) {
     Bitmap bitmap;
-    if (decodePng(image.data(), bitmap) || decodeJpeg(image.data(), bitmap)) return bitmap;
+    if (decodePng(image.data(), bitmap) || decodeJpeg(image.data(), bitmap, wanted)) return bitmap;
     return decodeImagePixels(image.data(), kMaximumBitmapPixels);
-}
-
-// Which source pixels one new pixel covers along an axis, and by how much.
-struct Span {
-    std::size_t first = 0;
-    std::vector<double> weights;  // summing to 1
-};
-
-std::vector<Span> spans(std::size_t from, std::size_t to) {
-    std::vector<Span> result(to);
-    const double step = double(from) / double(to);
-    for (std::size_t i = 0; i < to; ++i) {
-        const double begin = double(i) * step;
-        const double end = std::min(double(from), begin + step);
-        Span& span = result[i];
-        span.first = std::size_t(begin);
-        for (std::size_t s = span.first; s < from && double(s) < end; ++s)
-            span.weights.push_back((std::min(end, double(s + 1)) - std::max(begin, double(s))) /
-                                   step);
-    }
-    return result;
-}
-
-// Averaged with premultiplied alpha, so transparent pixels lend no colour.
-Bitmap scale(const Bitmap& source, std::size_t width, std::size_t height) {
-    Bitmap result{width, height, std::vector<std::uint8_t>(width * height * 4)};
-    const auto columns = spans(source.width, width);
-    const auto rows = spans(source.height, height);
-    std::vector<double> line(source.width * 4);
-    for (std::size_t y = 0; y < height; ++y) {
-        std::fill(line.begin(), line.end(), 0.0);
-        const Span& row = rows[y];
-        for (std::size_t k = 0; k < row.weights.size(); ++k) {
-            const std::uint8_t* pixel = source.rgba.data() + (row.first + k) * source.width * 4;
-            for (std::size_t x = 0; x < source.width; ++x, pixel += 4) {
-                const double alpha = pixel[3] / 255.0 * row.weights[k];
-                line[x * 4 + 0] += pixel[0] * alpha;
-                line[x * 4 + 1] += pixel[1] * alpha;
-                line[x * 4 + 2] += pixel[2] * alpha;
-                line[x * 4 + 3] += alpha;
-            }
-        }
-        std::uint8_t* out = result.rgba.data() + y * width * 4;
-        for (std::size_t x = 0; x < width; ++x, out += 4) {
-            double sum[4] = {0, 0, 0, 0};
-            const Span& column = columns[x];
-            for (std::size_t k = 0; k < column.weights.size(); ++k)
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += line[(column.first + k) * 4 + c] * column.weights[k];
-            const double alpha = sum[3];
-            for (int c = 0; c < 3; ++c)
-                out[c] = alpha > 0
-                             ? std::uint8_t(std::lround(std::clamp(sum[c] / alpha, 0.0, 255.0)))
-                             : 0;
-            out[3] = std::uint8_t(std::lround(std::clamp(alpha * 255.0, 0.0, 255.0)));
-        }
-    }
-    return result;
 }
 
 // `flags`: libpng's simplified-API flags, PNG_IMAGE_FLAG_FAST to trade size for speed.
@@ -221,9 +335,24 @@ std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Si
     const std::uint64_t width = wholePixels(size.width);
     const std::uint64_t height = wholePixels(size.height);
     if (!fitsLimit(width, height)) return nullptr;
-    const auto source = decode(image);
+    std::optional<RowScaler> scaler;
+    std::vector<std::uint8_t> row;
+    if (decodePngScaled(image.data(), width, height, scaler, row))
+        return Image::imageWithData(encodePng(scaler->take()));
+    const auto source = decode(image, {double(width), double(height)});
     if (!source) return nullptr;
     return Image::imageWithData(encodePng(scale(*source, width, height)));
+}
+
+std::shared_ptr<Image> imageFittingSize(const std::shared_ptr<Image>& image, Size box) {
+    if (!image) return nullptr;
+    const Size size = image->size();
+    if (size.width <= 0 || size.height <= 0 || box.width <= 0 || box.height <= 0) return nullptr;
+    const double scale = std::min({box.width / size.width, box.height / size.height, 1.0});
+    if (scale == 1.0) return image;
+    return imageByDrawingImageInContextOfSize(*image,
+                                              {std::max(1.0, std::floor(size.width * scale)),
+                                               std::max(1.0, std::floor(size.height * scale))});
 }
 
 std::shared_ptr<Image> imageByCenteringImageOnBlackSquare(const Image& image) {

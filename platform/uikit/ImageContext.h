@@ -3,7 +3,9 @@
 // image: the image's pixels (PNG or JPEG decoded with libpng and libjpeg, the other formats as
 // ImageFormats.h says) fill a new bitmap of
 // `size` pixels at scale 1 (fractions of a pixel round up), each new pixel the area average of
-// the source pixels it covers, and the result is encoded as PNG. Any thread.
+// the source pixels it covers, and the result is encoded as PNG. A PNG is made the new size row
+// by row as it is decoded and a JPEG decoded at a fraction of its size, so that a large picture
+// drawn small is never held whole. Any thread.
 
 #include <cstdint>
 #include <memory>
@@ -15,12 +17,13 @@
 
 namespace platform::ui {
 
-// Neither the decoded image nor the new bitmap may hold more pixels than this (images come from
-// outside; a few bytes of PNG can claim a huge size).
-constexpr std::uint64_t kMaximumBitmapPixels = 50'000'000;
-
 // nullptr when the image cannot be decoded, the size is empty, or a bitmap would be too large.
 std::shared_ptr<Image> imageByDrawingImageInContextOfSize(const Image& image, Size size);
+
+// The image made small enough to fit inside `box` (pixels), its proportions kept; the image
+// itself when it fits. A picture is never made larger. nullptr when it must be made smaller and
+// cannot be decoded.
+std::shared_ptr<Image> imageFittingSize(const std::shared_ptr<Image>& image, Size box);
 
 // The image drawn at its own size in the middle of a black square whose side is its larger
 // dimension (PNG); nullptr when it cannot be decoded or the square would be too large.

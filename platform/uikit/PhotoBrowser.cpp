@@ -9,6 +9,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Localization.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/Toolbar.h"
 
 namespace platform::ui {
@@ -63,6 +64,14 @@ void PhotoBrowser::viewDidLoad() {
     photoView_->setAutoresizingMask(kViewAutoresizingFlexibleWidth |
                                     kViewAutoresizingFlexibleHeight);
     view()->addSubview(photoView_);
+    messageLabel_ =
+        std::make_shared<Label>(Rect{{20, bounds.height() / 2 - 44}, {bounds.width() - 40, 44}});
+    messageLabel_->setTextAlignment(TextAlignment::Center);
+    messageLabel_->setAutoresizingMask(kViewAutoresizingFlexibleWidth |
+                                       kViewAutoresizingFlexibleTopMargin |
+                                       kViewAutoresizingFlexibleBottomMargin);
+    messageLabel_->setHidden(true);
+    view()->addSubview(messageLabel_);
     captionLabel_ = std::make_shared<Label>(Rect{{0, bounds.height() - 88}, {bounds.width(), 44}});
     captionLabel_->setAutoresizingMask(kViewAutoresizingFlexibleWidth |
                                        kViewAutoresizingFlexibleTopMargin);
@@ -107,10 +116,8 @@ void PhotoBrowser::layoutToolbar() {
     toolbar_->setItems(std::move(items));
 }
 
-bool PhotoBrowser::isPhotoLoadedAtIndex(std::size_t index) {
-    const auto photo =
-        index < count() ? delegate_->photoBrowserPhotoAtIndex(*this, index) : std::nullopt;
-    return photo && Image::imageWithContentsOfFile(photo->filePath) != nullptr;
+bool PhotoBrowser::isPhotoLoadedAtIndex(std::size_t index) const {
+    return shownPicture_ && index == currentIndex_;
 }
 
 void PhotoBrowser::showActions() {
@@ -118,9 +125,9 @@ void PhotoBrowser::showActions() {
     if (activitySheet_) activitySheet_->dismissWithClickedButtonIndexAnimated(-1, false);
     shownActivities_ = applicationActivities();
     const auto photo = currentPhoto();
-    activityItems_ = {
-        photo ? Image::imageWithContentsOfFile(photo->filePath) : nullptr,
-        photo && !photo->caption.empty() ? std::optional(photo->caption) : std::nullopt};
+    activityItems_ = {shownPicture_, photo && !photo->caption.empty()
+                                         ? std::optional(photo->caption)
+                                         : std::nullopt};
     activitySheet_ = std::make_shared<ActionSheet>("", this);
     for (const auto& activity : shownActivities_)
         activitySheet_->setButtonImageAtIndex(
@@ -155,10 +162,12 @@ void PhotoBrowser::showGrid() {
 // One row holds as many thumbnails as the width takes.
 void PhotoBrowser::layoutGrid() {
     for (const auto& subview : std::vector(view()->subviews()))
-        if (subview != toolbar_ && subview != photoView_ && subview != captionLabel_)
+        if (subview != toolbar_ && subview != photoView_ && subview != captionLabel_ &&
+            subview != messageLabel_)
             subview->removeFromSuperview();
     photoView_->setHidden(true);
     captionLabel_->setHidden(true);
+    messageLabel_->setHidden(true);
     const std::size_t photos = count();
     constexpr double kThumb = 79, kGap = 1;
     const auto perRow =
@@ -184,7 +193,8 @@ bool PhotoBrowser::simulateThumbTap(std::size_t index) {
     showingGrid_ = false;
     // Hidden, not removed: the tapped thumbnail is still sending its action.
     for (const auto& subview : view()->subviews())
-        if (subview != toolbar_ && subview != photoView_ && subview != captionLabel_)
+        if (subview != toolbar_ && subview != photoView_ && subview != captionLabel_ &&
+            subview != messageLabel_)
             subview->setHidden(true);
     currentIndex_ = index;
     showCurrent();
@@ -199,10 +209,35 @@ void PhotoBrowser::showCurrent() {
     const auto photo = currentPhoto();
     photoView_->setHidden(!photo);
     captionLabel_->setHidden(!photo);
-    photoView_->setImage(photo ? Image::imageWithContentsOfFile(photo->filePath) : nullptr);
-    photoView_->setAccessibilityLabel(
-        photo ? std::filesystem::path(photo->filePath).filename().string() : std::string());
+    messageLabel_->setHidden(true);
+    shownPicture_.reset();
+    photoView_->setImage(nullptr);
+    photoView_->setAccessibilityLabel(std::string());  // named once its picture shows
     captionLabel_->setText(photo ? photo->caption : std::string());
+    if (!photo) return;
+    // As many pixels as the screen shows it with.
+    const double scale = Screen::mainScreen().scale();
+    const Size shown{photoView_->bounds().width() * scale, photoView_->bounds().height() * scale};
+    pictureLoad_.start(
+        [path = photo->filePath, shown] { return readPictureFittingSize(path, shown); },
+        [this, index = currentIndex_, path = photo->filePath](PictureRead read) {
+            // Another photo shown meanwhile, or the grid: its own reading is under way.
+            const auto now = currentPhoto();
+            if (!showingGrid_ && index == currentIndex_ && now && now->filePath == path)
+                pictureRead(path, std::move(read));
+        },
+        "PhotoBrowserPicture");
+}
+
+void PhotoBrowser::pictureRead(const std::string& path, PictureRead read) {
+    if (auto* picture = std::get_if<std::shared_ptr<Image>>(&read)) {
+        shownPicture_ = std::move(*picture);
+        photoView_->setImage(shownPicture_);
+        photoView_->setAccessibilityLabel(std::filesystem::path(path).filename().string());
+    } else if (std::get<PictureRefusal>(read) == PictureRefusal::TooLarge) {
+        messageLabel_->setText(pictureRefusalMessage(PictureRefusal::TooLarge));
+        messageLabel_->setHidden(false);
+    }
 }
 
 }  // namespace platform::ui

@@ -1,18 +1,22 @@
 #pragma once
 // Stands in for the platform's full-screen photo browser: one photo at a time from what its
 // delegate answers, with a toolbar (grid button, arrows to the previous and next photo, action
-// button), a grid of thumbnails, and a share sheet of the
-// application's own activities behind the action button. Headless, it keeps the photo shown
-// (its title reads "2 of 5"; the picture is named by its file, with the caption below it) and
-// its display settings; a turned screen gets its grid laid out
-// again for the new width. A subclass adds to it through the hooks below. Main thread only.
+// button), a grid of thumbnails, and a share sheet of the application's own activities behind
+// the action button. Headless, it keeps the photo shown (its title reads "2 of 5"; the picture,
+// once shown, is named by its file, with the caption below it) and its display settings; a
+// turned screen gets its grid laid out again for the new width. A photo's picture is read on a
+// worker, made no larger than the screen shows it, and shown when it comes; a file too large to
+// be a picture is not read, and a message says so in its place. A subclass adds to it through
+// the hooks below. Main thread only.
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/LatestWork.h"
 #include "platform/uikit/ActionSheet.h"
+#include "platform/uikit/PictureFile.h"
 #include "platform/uikit/ViewController.h"
 
 namespace platform::ui {
@@ -101,7 +105,8 @@ class PhotoBrowser : public ViewController, public ActionSheetDelegate {
     void didRotateFromInterfaceOrientation(InterfaceOrientation from) override;
 
     const std::shared_ptr<Toolbar>& toolbar() const { return toolbar_; }
-    // The picture shown (its accessibility label is the photo's file name) and its caption.
+    // The picture shown (once shown, its accessibility label is the photo's file name) and its
+    // caption.
     const std::shared_ptr<ImageView>& photoView() const { return photoView_; }
     const std::shared_ptr<Label>& captionLabel() const { return captionLabel_; }
     const std::shared_ptr<BarButtonItem>& gridButton() const { return gridButton_; }
@@ -113,8 +118,14 @@ class PhotoBrowser : public ViewController, public ActionSheetDelegate {
     std::size_t numberOfPhotos() { return count(); }
     // Moves to the next photo, as the arrow does.
     bool showNextPhotoAnimated() { return simulateNextPhoto(); }
-    // Whether the picture of the photo at `index` could be loaded.
-    bool isPhotoLoadedAtIndex(std::size_t index);
+    // Whether the picture of the photo at `index` is shown.
+    bool isPhotoLoadedAtIndex(std::size_t index) const;
+    // The picture shown, as large as it is shown; none while it is read or when it cannot be.
+    const std::shared_ptr<Image>& shownPicture() const { return shownPicture_; }
+    // The picture of the photo shown is being read.
+    bool loadingPhoto() const { return pictureLoad_.isRunning(); }
+    // Over the picture, when it could not be shown.
+    const std::shared_ptr<Label>& messageLabel() const { return messageLabel_; }
 
     void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, long buttonIndex) override;
 
@@ -133,6 +144,7 @@ class PhotoBrowser : public ViewController, public ActionSheetDelegate {
   private:
     std::size_t count();
     void showCurrent();
+    void pictureRead(const std::string& path, PictureRead read);
     void showGrid();
     void layoutGrid();
     void showActions();
@@ -144,6 +156,9 @@ class PhotoBrowser : public ViewController, public ActionSheetDelegate {
     std::shared_ptr<Toolbar> toolbar_;
     std::shared_ptr<ImageView> photoView_;
     std::shared_ptr<Label> captionLabel_;
+    std::shared_ptr<Label> messageLabel_;
+    std::shared_ptr<Image> shownPicture_;
+    fnd::LatestWork pictureLoad_;
     std::shared_ptr<BarButtonItem> gridButton_;
     std::shared_ptr<BarButtonItem> previousButton_;
     std::shared_ptr<BarButtonItem> nextButton_;

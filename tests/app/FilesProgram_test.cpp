@@ -636,7 +636,7 @@ TEST_F(FilesProgramTest, ASlideshowEndsOnTheLastPhotoWhichIsDeletedAndAnImageGoe
         "tap \"Files\"\n"
         "tap \"a.png\"\n"
         "tap \"Play\"\n" +
-        waitFor("title \"3 of 3\"") +
+        waitFor("title \"3 of 3\"") + waitFor("image \"c.png\"") +  // its picture shows
         "tap \"Action\"\n"
         "tap \"Delete\"\n" +
         waitFor("title \"2 of 2\"") +
@@ -653,10 +653,10 @@ TEST_F(FilesProgramTest, ASlideshowEndsOnTheLastPhotoWhichIsDeletedAndAnImageGoe
     // The photo the sheet deletes is named on the screen.
     const auto shown = screens(finished.out);
     const auto last = std::find_if(shown.begin(), shown.end(), [](const std::string& screen) {
-        return screen.find("title \"3 of 3\"") != std::string::npos;
+        return screen.find("title \"3 of 3\"") != std::string::npos &&
+               screen.find("image \"c.png\"") != std::string::npos;
     });
     ASSERT_NE(last, shown.end());
-    EXPECT_THAT(*last, HasSubstr("image \"c.png\""));
     EXPECT_THAT(*last, HasSubstr("label \"c\""));
     EXPECT_TRUE(fs::exists(documents() / "a.png"));
     EXPECT_TRUE(fs::exists(documents() / "b.png"));

@@ -15,6 +15,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/support/ExternalProgram.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/support/media/AudioFiles.h"
 #include "tests/support/media/NestedTags.h"
@@ -220,7 +221,8 @@ TEST_F(MediaProgramTest, TagsAndArtEditedOnTheSongInfoScreenAreWrittenIntoTheSon
         "type \"la la\"\n"
         "tap \"Edit Art\"\n"
         "tap \"Change from Files\"\n" +
-        waitFor("button \"cover.png\"") + "tap \"cover.png\"\n" + waitFor("bar-button \"Save\"") +
+        waitFor("button \"cover.png\"") + "tap \"cover.png\"\n" +
+        waitFor("bar-button \"Save\"\n") +  // once the art is made
         "tap \"Save\"\n"
         "tap \"Done\"\n" +
         waitFor("label \"Blue\"\nlabel \"Band\"\nlabel \"Road Songs\"\n"));
@@ -285,9 +287,10 @@ TEST_F(MediaProgramTest, ARingtoneCutFromASongWithStartAndLengthLandsInTheDocume
         "tap \"Ringtone\"\n" +
         waitFor("view \"Clip Start\"") +
         "drag \"Clip Start\" 50\n"
-        "drag \"Clip End\" -60\n"
-        "tap \"Save\"\n" +
-        waitFor("alert \"Info\"") + "tap \"Reveal\"\n" + waitFor("row \"song (Ringtone).m4r\""));
+        "drag \"Clip End\" -60\n" +
+        waitFor("button \"Save\"\n") +  // once the song's length is known
+        "tap \"Save\"\n" + waitFor("alert \"Info\"") + "tap \"Reveal\"\n" +
+        waitFor("row \"song (Ringtone).m4r\""));
     const auto shown = screens(finished.out);
     const auto screen = [&](std::size_t at) { return at < shown.size() ? shown[at] : ""; };
     // Each marker's picture tells that no finger holds it.
@@ -323,10 +326,9 @@ TEST_F(MediaProgramTest, OnATabletTheRingtoneWindowStaysWithinTheSong) {
         "tap \"Files\"\n"
         "tap \"song.mp3\"\n"
         "tap \"Ringtone\"\n" +
-            waitFor("view \"Clip Start\"") +
-            "drag \"Clip Start\" 400\n"
-            "tap \"Save\"\n" +
-            waitFor("alert \"Info\""),
+            waitFor("view \"Clip Start\"") + "drag \"Clip Start\" 400\n" +
+            waitFor("button \"Save\"\n") +  // once the song's length is known
+            "tap \"Save\"\n" + waitFor("alert \"Info\""),
         {"--device", "tablet"});
     EXPECT_THAT(finished.out, HasSubstr("label \"0:52.6\"\nlabel \"07.4\"\nlabel \"1:00.0\"\n"));
     const auto probe =
@@ -475,6 +477,48 @@ TEST_F(MediaProgramTest, APhotoWithoutAnExtensionIsImportedFromThePhotosLibrary)
     EXPECT_FALSE(fs::exists(documents() / " Imported Photos" / "IMG_0001.PNG"));
 }
 
+// The taps that choose the first photo of the album as the art of tune.mp3.
+const std::string kAlbumArtFromTheFirstPhoto =
+    "tap \"Files\"\n"
+    "tap \"Edit\"\n"
+    "tap \"tune.mp3\"\n"
+    "tap \"Add\"\n"
+    "tap \"Add/Change Album Art\"\n"
+    "tap \"Photo 1\"\n";
+
+// A gigabyte in the photo album named like a photo: the album-art picker lists it at once and
+// refuses it with a message when it is tapped; the song is left as it was.
+TEST_F(MediaProgramTest, TheAlbumArtPickerRefusesAFileTooLargeToBeAPicture) {
+    song("tune.mp3", "Tune", "Ana", 1);
+    writeHugePictureFile(home / "Photos" / "IMG_0001.JPG", std::uint64_t(1) << 30);
+    const auto before = TempHome::readFile(documents() / "tune.mp3");
+    const auto finished =
+        start(kAlbumArtFromTheFirstPhoto +
+              waitFor("message \"This file is too large to be a picture.\"") + "tap \"Ok\"\n");
+    EXPECT_THAT(finished.out, HasSubstr("alert \"Error\"\n"));
+    EXPECT_EQ(TempHome::readFile(documents() / "tune.mp3"), before);
+}
+
+// In the photo browser a picture of 7000 by 7000 is read beside the screen, which answers the
+// next tap at once; a file too large to be a picture shows a message in its place.
+TEST_F(MediaProgramTest, ThePhotoBrowserAnswersWhileAPictureIsReadAndRefusesAFileTooLarge) {
+    fs::create_directories(documents());
+    std::ofstream(documents() / "big.png", std::ios::binary)
+        << imageMadeByFFmpeg("png", 7000, 7000);
+    writeHugePictureFile(documents() / "huge.jpg", std::uint64_t(512) << 20);
+    const auto finished = start(
+        "tap \"Files\"\n"
+        "tap \"big.png\"\n"
+        "tap \"Next\"\n" +
+        waitFor("label \"This file is too large to be a picture.\"") + "tap \"Previous\"\n" +
+        waitFor("image \"big.png\""));
+    const auto shown = screens(finished.out);
+    const auto next = firstShowing(shown, "title \"2 of 2\"\n");
+    ASSERT_LT(next, shown.size());
+    EXPECT_THAT(lastScreen(finished.out), HasSubstr("title \"1 of 2\"\n"));
+    EXPECT_THAT(lastScreen(finished.out), Not(HasSubstr("too large")));
+}
+
 // A photo of the album becomes the picture of the selected song.
 TEST_F(MediaProgramTest, AlbumArtIsSetFromAPhotoOfTheAlbum) {
     song("tune.mp3", "Tune", "Ana", 1);
@@ -482,14 +526,8 @@ TEST_F(MediaProgramTest, AlbumArtIsSetFromAPhotoOfTheAlbum) {
     const auto png = smallPNG();
     std::ofstream(home / "Photos" / "IMG_0001.PNG", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    const auto finished = start(
-        "tap \"Files\"\n"
-        "tap \"Edit\"\n"
-        "tap \"tune.mp3\"\n"
-        "tap \"Add\"\n"
-        "tap \"Add/Change Album Art\"\n"
-        "tap \"Photo 1\"\n"
-        "wait 3\n");  // the picture is written on a worker
+    const auto finished =
+        start(kAlbumArtFromTheFirstPhoto + "wait 3\n");  // the picture is written on a worker
     TagLib::MPEG::File file((documents() / "tune.mp3").c_str());
     ASSERT_TRUE(file.isValid() && file.hasID3v2Tag()) << finished.out;
     const auto pictures = file.ID3v2Tag()->frameListMap()["APIC"];

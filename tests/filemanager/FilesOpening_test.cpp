@@ -33,6 +33,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoBrowser.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/SearchBar.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Toolbar.h"
@@ -180,7 +181,12 @@ class PhotoBrowserOfFiles : public Opening {
                 return item->tag();
         return 0;
     }
+    // The picture of the photo shown is read on a worker.
+    void waitForPicture(FilesPhotoBrowser& browser) {
+        ASSERT_TRUE(time.runUntil([&] { return !browser.loadingPhoto(); }, 60));
+    }
     void chooseDelete(FilesPhotoBrowser& browser) {
+        waitForPicture(browser);
         ASSERT_TRUE(browser.actionButton()->simulateTap());
         const auto sheet = browser.activitySheet();
         ASSERT_NE(sheet, nullptr);
@@ -304,6 +310,7 @@ TEST_F(PhotoBrowserOfFiles, EachFormatIsNamedSharedAndDeletedWithACurl) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto& name = names[i];
         EXPECT_EQ(browser->title(), fnd::formatString("1 of %lu", {names.size() - i}));
+        waitForPicture(*browser);
         EXPECT_EQ(browser->photoView()->accessibilityLabel(), name);
         ASSERT_NE(browser->photoView()->image(), nullptr) << name;
         EXPECT_EQ(browser->captionLabel()->text(), "pic");
@@ -330,6 +337,38 @@ TEST_F(PhotoBrowserOfFiles, EachFormatIsNamedSharedAndDeletedWithACurl) {
         EXPECT_EQ(browser->view()->runningTransition(), ui::kViewAnimationOptionTransitionNone);
     }
     EXPECT_TRUE(alertMessages().empty());
+}
+
+// A picture of 7000 by 7000 is read beside the screen, which answers meanwhile, and shown no
+// larger than the screen shows it; a file too large to be a picture is not read: a message
+// stands in its place.
+TEST_F(PhotoBrowserOfFiles, PicturesAreReadBesideTheScreenNoLargerThanShownAndAHugeFileIsRefused) {
+    const std::string large = test::imageMadeByFFmpeg("png", 7000, 7000);
+    ASSERT_FALSE(large.empty());
+    file("big.png", large);
+    test::writeHugePictureFile(home.path() / "Documents" / "huge.jpg", std::uint64_t(512) << 20);
+    show();
+    const auto browser = open("big.png");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->loadingPhoto());
+    EXPECT_EQ(browser->photoView()->image(), nullptr);
+    // The browser answers while the picture is read.
+    ASSERT_TRUE(browser->simulateNextPhoto());
+    EXPECT_EQ(browser->title(), "2 of 2");
+    waitForPicture(*browser);
+    EXPECT_EQ(browser->photoView()->image(), nullptr);
+    EXPECT_FALSE(browser->messageLabel()->hidden());
+    EXPECT_EQ(browser->messageLabel()->text(), "This file is too large to be a picture.");
+
+    ASSERT_TRUE(browser->simulatePreviousPhoto());
+    EXPECT_TRUE(browser->messageLabel()->hidden());
+    waitForPicture(*browser);
+    const auto shown = browser->photoView()->image();
+    ASSERT_NE(shown, nullptr);
+    const double scale = ui::Screen::mainScreen().scale();
+    EXPECT_LE(shown->size().width, browser->photoView()->bounds().width() * scale);
+    EXPECT_LE(shown->size().height, browser->photoView()->bounds().height() * scale);
+    EXPECT_EQ(shown->size().width, shown->size().height);  // a square stays one
 }
 
 TEST_F(Opening, AudioStartsInThePlayerWhoseQueueFollowsTheFolder) {

@@ -22,6 +22,7 @@
 #include "platform/uikit/Toolbar.h"
 #include "tests/filemanager/FilesFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/media/AudioFiles.h"
 
 namespace corvanella {
@@ -446,8 +447,9 @@ TEST_F(FilesScreen, TheAddMenuOffersAddToPlaylistOnlyWithASongOrVideoSelected) {
 }
 
 // The songs' tags are read off the main thread: the picker opens at once and lists them when
-// they come. A row's picture is read when the row shows; a song without a title is listed,
-// and imported, by its file's name.
+// they come. A row's picture (a cover of 7000 by 7000) is made small on a worker when the row
+// shows, the picker answering taps meanwhile; a song without a title is listed, and imported, by
+// its file's name.
 TEST_F(FilesScreen, TheMusicPickerListsTheSongsOnceReadWithThePicturesOfTheRowsShown) {
     const auto music = home.path() / "Music";
     std::filesystem::create_directories(music);
@@ -455,7 +457,10 @@ TEST_F(FilesScreen, TheMusicPickerListsTheSongsOnceReadWithThePicturesOfTheRowsS
     ASSERT_TRUE(test::writeAudioFile((music / "b.mp3").string(), shape));
     shape.title = "Alpha";
     ASSERT_TRUE(test::writeAudioFile((music / "a.mp3").string(), shape));
-    ASSERT_TRUE(test::addMP3LyricsAndArtwork((music / "a.mp3").string(), "", test::smallPNG()));
+    const std::string cover = test::imageMadeByFFmpeg("jpg", 7000, 7000);
+    ASSERT_FALSE(cover.empty());
+    ASSERT_TRUE(test::addMP3LyricsAndArtwork(
+        (music / "a.mp3").string(), "", std::vector<std::uint8_t>(cover.begin(), cover.end())));
     show();
     files->editBarButtonTapped();
     ASSERT_TRUE(files->addToButton()->simulateTap());
@@ -473,13 +478,20 @@ TEST_F(FilesScreen, TheMusicPickerListsTheSongsOnceReadWithThePicturesOfTheRowsS
     const auto untitled = list->cellForRowAtIndexPath({0, 1});
     ASSERT_TRUE(alpha && untitled);
     EXPECT_EQ(alpha->textLabel()->text(), "Alpha");
-    const auto thumbnail = alpha->imageView()->image();
-    ASSERT_TRUE(thumbnail);
-    EXPECT_LE(std::max(thumbnail->size().width, thumbnail->size().height), 40);
+    EXPECT_FALSE(alpha->imageView()->image()) << "the picture was made on the main thread";
     EXPECT_EQ(untitled->textLabel()->text(), "b.mp3");
-    EXPECT_FALSE(untitled->imageView()->image());
-
     ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 1}));
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 1})->accessoryType(),
+              ui::TableViewCellAccessoryType::Checkmark);
+    ASSERT_TRUE(time.runUntil(
+        [&] {
+            return list->cellForRowAtIndexPath({0, 0})->imageView()->image() != nullptr;
+        },
+        60));
+    const auto thumbnail = list->cellForRowAtIndexPath({0, 0})->imageView()->image();
+    EXPECT_LE(std::max(thumbnail->size().width, thumbnail->size().height), 40);
+    EXPECT_FALSE(list->cellForRowAtIndexPath({0, 1})->imageView()->image());
+
     for (const auto& view : picker->view()->subviews())
         if (const auto button = std::dynamic_pointer_cast<ui::Button>(view);
             button && button->currentTitle() == "Done")

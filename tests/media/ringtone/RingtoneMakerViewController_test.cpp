@@ -199,7 +199,9 @@ TEST_F(TabletRingtoneMakerTest, DragsKeepTheWindowWithinTheSongAndSaveMakesItsCl
     maker().loadSong();
     ASSERT_TRUE(maker().openingSong());
     drag(*maker().clipStartSetButtonImageView(), 400);
+    EXPECT_FALSE(maker().saveButton()->enabled()) << "a clip of a song of unknown length";
     ASSERT_TRUE(time.runUntil([&] { return !maker().openingSong(); }, 1));
+    EXPECT_TRUE(maker().saveButton()->enabled());
     expectWindowWithinSong(60);
     const double length = maker().clipEndTime() - maker().clipStartTime();
     maker().saveButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);

@@ -21,6 +21,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageContext.h"
 #include "tests/support/ExternalProgram.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/VirtualTime.h"
 #include "tests/support/media/AudioFiles.h"
@@ -224,6 +225,24 @@ TEST_F(MP3UtilsManagerTest, ArtWithoutDictionaryKeepsTextAndDictionaryWithoutArt
     read = tags.getId3TagDataForPath(path, true);
     EXPECT_FALSE(read.artwork);
     EXPECT_EQ(read.dictionary->at("album"), fnd::Value("Old album"));
+}
+
+// A cover far larger than any screen is read no larger than the player shows it, and square,
+// whether a PNG or a JPEG.
+TEST_F(MP3UtilsManagerTest, AHugeCoverIsReadNoLargerThanItIsShown) {
+    for (const char* kind : {"png", "jpg"}) {
+        const std::string picture = test::imageMadeByFFmpeg(kind, 7000, 3000);
+        ASSERT_FALSE(picture.empty()) << kind;
+        const std::string path = song("cover.mp3", taggedShape(false));
+        ASSERT_TRUE(tags.changeAndSaveID3TagAlbumArtId3DictionaryFilePath(
+            Bytes(picture.begin(), picture.end()), std::nullopt, path));
+        for (const auto& cover : {tags.getId3TagDataForPath(path, true).artwork,
+                                  MP3UtilsManager::extractArtworkFromFile(path)}) {
+            ASSERT_TRUE(cover) << kind;
+            EXPECT_EQ(cover->size(), (ui::Size{2048, 2048})) << kind;
+        }
+        std::filesystem::remove(path);
+    }
 }
 
 // The flags are read back as they were written, so a later rewrite with new art alone keeps

@@ -30,6 +30,7 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/Window.h"
 #include "tests/media/audio/PlayerFixture.h"
+#include "tests/support/ImageFiles.h"
 
 namespace corvanella::test {
 namespace {
@@ -112,6 +113,25 @@ class SongInfoTest : public PlayerFixture {
             for (long i = 0; i < sheet->numberOfButtons(); ++i)
                 titles.push_back(sheet->buttonTitleAtIndex(i));
         return titles;
+    }
+
+    // New art is made of a picture on a worker: until it is there.
+    void waitForNewArt() {
+        ASSERT_TRUE(time.runUntil([&] { return !info().takingNewArt(); }, 60));
+    }
+    // "Change from Files", then the thumbnail of the photo at `index` of the browser.
+    void chooseFromFiles(std::size_t index) {
+        info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+        chooseInMenu("Change from Files");
+        time.runFor(0.5);
+        const auto browserNavigation =
+            std::dynamic_pointer_cast<ui::NavigationController>(player->presentedViewController());
+        ASSERT_TRUE(browserNavigation);
+        const auto browser =
+            std::dynamic_pointer_cast<ui::PhotoBrowser>(browserNavigation->topViewController());
+        ASSERT_TRUE(browser);
+        ASSERT_LT(index, info().numberOfPhotosInPhotoBrowser(*browser));
+        EXPECT_FALSE(browser->simulateThumbTap(index));
     }
 
     void chooseInMenu(const std::string& title) {
@@ -336,16 +356,8 @@ TEST_F(SongInfoTest, ArtFromTheFilesIsMadeSquareAndSaved) {
     std::ofstream(home.document("pics/wide.png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(wide->data().data()),
                std::streamsize(wide->data().size()));
-    info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
-    chooseInMenu("Change from Files");
-    time.runFor(0.5);
-    browserNavigation =
-        std::dynamic_pointer_cast<ui::NavigationController>(player->presentedViewController());
-    ASSERT_TRUE(browserNavigation);
-    browser = std::dynamic_pointer_cast<ui::PhotoBrowser>(browserNavigation->topViewController());
-    ASSERT_TRUE(browser);
-    ASSERT_EQ(info().numberOfPhotosInPhotoBrowser(*browser), 1u);
-    EXPECT_FALSE(browser->simulateThumbTap(0));
+    chooseFromFiles(0);
+    waitForNewArt();
     time.runFor(0.5);
     EXPECT_FALSE(player->presentedViewController());
     EXPECT_TRUE(info().editMode());
@@ -369,6 +381,7 @@ TEST_F(SongInfoTest, NewArtFillsTheSquareWhetherSmallerOrLarger) {
         ui::Pasteboard::generalPasteboard().setImage(picture(width, height));
         info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
         chooseInMenu("Paste");
+        waitForNewArt();
         const auto art = info().albumArtImageView()->image();
         ASSERT_TRUE(art);
         EXPECT_EQ(art->size().width, 600) << width << " x " << height;
@@ -380,12 +393,48 @@ TEST_F(SongInfoTest, NewArtFillsTheSquareWhetherSmallerOrLarger) {
     EXPECT_EQ(saved.artwork->size().width, 600);
 }
 
+// A picture of 7000 by 7000 becomes art on a worker while the screen answers, and a file too
+// large to be a picture is refused with a message, the art staying as it was.
+TEST_F(SongInfoTest, LargePicturesBecomeArtBesideTheScreenAndAFileTooLargeIsRefused) {
+    const std::string large = imageMadeByFFmpeg("png", 7000, 7000);
+    ASSERT_FALSE(large.empty());
+    std::filesystem::create_directories(home.documents() / "pics");
+    std::ofstream(home.document("pics/a-large.png"), std::ios::binary) << large;
+    writeHugePictureFile(home.document("pics/b-huge.jpg"), std::uint64_t(512) << 20);
+    info().editBarButton()->simulateTap();
+    const auto before = info().albumArtImageView()->image();
+
+    chooseFromFiles(0);
+    EXPECT_TRUE(info().takingNewArt());
+    EXPECT_EQ(info().albumArtImageView()->image(), before);
+    EXPECT_FALSE(info().editBarButton()->enabled()) << "a save would go without the new art";
+    // The screen answers meanwhile.
+    info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    EXPECT_FALSE(menuTitles().empty());
+    chooseInMenu("Cancel");
+    waitForNewArt();
+    EXPECT_TRUE(info().editBarButton()->enabled());
+    const auto art = info().albumArtImageView()->image();
+    ASSERT_NE(art, before);
+    EXPECT_EQ(art->size().width, 600);
+    EXPECT_EQ(art->size().height, 600);
+
+    time.runFor(0.5);
+    chooseFromFiles(1);
+    waitForNewArt();
+    EXPECT_EQ(info().albumArtImageView()->image(), art);
+    const auto alerts = ui::AlertView::shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "This file is too large to be a picture.");
+}
+
 TEST_F(SongInfoTest, DeleteCopyPasteAndCancelOfTheArt) {
     // A picture to start with, pasted.
     ui::Pasteboard::generalPasteboard().setImage(picture(50, 100));
     info().editBarButton()->simulateTap();
     info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
     chooseInMenu("Paste");
+    waitForNewArt();
     EXPECT_EQ(info().albumArtImageView()->image()->size().width, 600);  // made square
     info().editBarButton()->simulateTap();
     const Bytes withArt = fileBytes(songPath);
@@ -427,9 +476,9 @@ TEST_F(SongInfoTest, DeleteCopyPasteAndCancelOfTheArt) {
             picked = list->simulateTapOnRowAtIndexPath({0, 0});
         }
     EXPECT_TRUE(picked);
+    ASSERT_TRUE(time.runUntil([&] { return info().albumArtWasChanged(); }, 60));
     time.runFor(0.5);
     EXPECT_FALSE(player->presentedViewController());
-    EXPECT_TRUE(info().albumArtWasChanged());
 
     // Deleted and saved: the tag has no picture.
     info().editAlbumArtButton()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);

@@ -4,18 +4,23 @@
 // their last item.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <utility>
 
 #include "platform/services/ImagePickerController.h"
 #include "platform/services/ItemsPickerController.h"
 #include "platform/services/MusicLibrary.h"
 #include "platform/services/PhotoLibrary.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
 #include "tests/support/AllocatedBytes.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
@@ -182,6 +187,48 @@ TEST_F(LibraryStandIns, TheItemsPickersListScrollsAndPicksInTheOrderTapped) {
     EXPECT_EQ(cancels, 1);
 }
 
+// A row's picture is made on a worker when the row first shows, the list answering taps
+// meanwhile, and kept: made once for each row however often the row is drawn again.
+TEST_F(LibraryStandIns, AnItemsPickersRowPicturesAreMadeBesideTheListAndKept) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> made{0};
+    struct Releaser {
+        std::promise<void>& promise;
+        bool done = false;
+        void operator()() {
+            if (!std::exchange(done, true)) promise.set_value();
+        }
+        ~Releaser() { (*this)(); }
+    } releaser{release};
+    const auto picture = ui::Image::imageWithData(smallPNG());
+    const auto picker = std::make_shared<svc::ItemsPickerController>(
+        "Songs", std::vector<std::string>{"A", "B"}, 2, nullptr, nullptr,
+        [&](std::size_t) -> svc::ItemsPickerController::RowImageWork {
+            return [&, released] {
+                released.wait();
+                ++made;
+                return picture;
+            };
+        });
+    const auto list = listOf(*picker);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->cellForRowAtIndexPath({0, 0})->imageView()->image());
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 0}));  // answered while it is made
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 0})->accessoryType(),
+              ui::TableViewCellAccessoryType::Checkmark);
+    releaser();
+    ASSERT_TRUE(time.runUntil(
+        [&] {
+            return list->cellForRowAtIndexPath({0, 0})->imageView()->image() &&
+                   list->cellForRowAtIndexPath({0, 1})->imageView()->image();
+        },
+        60));
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 1}));
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 1})->imageView()->image(), picture);
+    EXPECT_EQ(made, 2);
+}
+
 TEST_F(LibraryStandIns, TheImagePickerListsEveryPhotoOfTheAlbumAndHandsTheTappedOne) {
     for (int i = 1; i <= 15; ++i) {
         const auto png = smallPNG();
@@ -206,8 +253,42 @@ TEST_F(LibraryStandIns, TheImagePickerListsEveryPhotoOfTheAlbumAndHandsTheTapped
     scrollToEnd(*list);
     EXPECT_EQ(titleOfRow(*list, 14), "Photo 15");
     ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 14}));
-    ASSERT_TRUE(delegate.picked);
+    // Read on a worker: handed over once read.
+    EXPECT_FALSE(delegate.picked);
+    ASSERT_TRUE(time.runUntil([&] { return delegate.picked != nullptr; }, 60));
     EXPECT_EQ(delegate.picked->data().back(), 15);
+}
+
+// A gigabyte in the album named like a photo: listed without being read, and refused with a
+// message when tapped; the picker answers taps while a photo is read.
+TEST_F(LibraryStandIns, TheImagePickerReadsOnlyTheTappedPhotoAndRefusesOneTooLarge) {
+    write(photos("IMG_0001.PNG"), smallPNG());
+    writeHugePictureFile(photos("IMG_0002.JPG"), std::uint64_t(1) << 30);
+    struct Delegate : svc::ImagePickerControllerDelegate {
+        void imagePickerControllerDidFinishPickingMediaWithInfo(
+            svc::ImagePickerController&, const svc::PickedMedia& media) override {
+            picked.push_back(media.originalImage);
+        }
+        void imagePickerControllerDidCancel(svc::ImagePickerController&) override {}
+        std::vector<std::shared_ptr<ui::Image>> picked;
+    } delegate;
+    const auto picker = std::make_shared<svc::ImagePickerController>(&delegate);
+    const auto list = listOf(*picker);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->numberOfRowsInSection(0), 2u);
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 1}));
+    EXPECT_TRUE(picker->readingPhoto());
+    ASSERT_TRUE(time.runUntil([&] { return !picker->readingPhoto(); }, 60));
+    EXPECT_TRUE(delegate.picked.empty());
+    const auto alerts = ui::AlertView::shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "This file is too large to be a picture.");
+    alerts[0]->dismissWithClickedButtonIndexAnimated(0, false);
+
+    ASSERT_TRUE(list->simulateTapOnRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(time.runUntil([&] { return !delegate.picked.empty(); }, 60));
+    ASSERT_TRUE(delegate.picked[0]);
+    EXPECT_EQ(delegate.picked[0]->data(), smallPNG());
 }
 
 }  // namespace

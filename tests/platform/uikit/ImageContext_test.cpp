@@ -33,6 +33,62 @@ std::vector<std::uint8_t> pngBytes(unsigned width, unsigned height,
     return bytes;
 }
 
+// A PNG in one of the layouts other programs write: `channels` of 8 or 16 bits (gray, gray and
+// alpha, RGB, RGBA), or a palette; plain or interlaced. Its left half is `left`, its right half
+// `right` (gray layouts take the red channel; alpha is dropped where there is none).
+struct PngLayout {
+    const char* name;
+    int colourType;
+    int bitDepth;
+    int interlace;
+};
+
+void appendToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto& out = *static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out.insert(out.end(), data, data + length);
+}
+
+std::vector<std::uint8_t> pngOfLayout(const PngLayout& layout, unsigned width, unsigned height,
+                                      Pixel left, Pixel right) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, appendToVector, nullptr);
+    png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType, layout.interlace,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const bool palette = layout.colourType == PNG_COLOR_TYPE_PALETTE;
+    if (palette) {
+        png_color colours[] = {{left[0], left[1], left[2]}, {right[0], right[1], right[2]}};
+        png_set_PLTE(png, info, colours, 2);
+    }
+    png_write_info(png, info);
+    const int channels = palette ? 1 : png_get_channels(png, info);
+    const bool gray = !(layout.colourType & PNG_COLOR_MASK_COLOR);
+    const bool alpha = layout.colourType & PNG_COLOR_MASK_ALPHA;
+    const int bytesPerSample = layout.bitDepth / 8;
+    std::vector<std::uint8_t> row;
+    for (unsigned x = 0; x < width; ++x) {
+        const Pixel& pixel = x < width / 2 ? left : right;
+        std::vector<std::uint8_t> samples;
+        if (palette)
+            samples = {std::uint8_t(x < width / 2 ? 0 : 1)};
+        else if (gray)
+            samples = {pixel[0]};
+        else
+            samples = {pixel[0], pixel[1], pixel[2]};
+        if (alpha) samples.push_back(pixel[3]);
+        EXPECT_EQ(int(samples.size()), channels);
+        for (const auto sample : samples)
+            for (int b = 0; b < bytesPerSample; ++b) row.push_back(sample);
+    }
+    png_set_interlace_handling(png);
+    std::vector<png_bytep> rows(height, row.data());
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 std::vector<std::uint8_t> jpegBytes(unsigned width, unsigned height, Pixel colour) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -133,6 +189,58 @@ TEST(ImageContext, AJpegIsDecodedAndCanGrow) {
     ASSERT_TRUE(scaled);
     EXPECT_EQ(scaled->size(), (Size{40, 20}));
     expectNear(decodePng(*scaled).at(20, 10), {40, 160, 90, 255}, 4);
+}
+
+// Fitted into a box, a picture keeps its proportions and is never made larger; a large JPEG
+// fitted small keeps its colours.
+TEST(ImageContext, AFittedImageKeepsItsProportionsAndNeverGrows) {
+    const auto wide = Image::imageWithData(pngBytes(1200, 800, [](unsigned, unsigned) {
+        return Pixel{10, 20, 30, 255};
+    }));
+    EXPECT_EQ(imageFittingSize(wide, {300, 300})->size(), (Size{300, 200}));
+    EXPECT_EQ(imageFittingSize(wide, {6000, 100})->size(), (Size{150, 100}));
+    EXPECT_EQ(imageFittingSize(wide, {1200, 800}), wide);
+    EXPECT_EQ(imageFittingSize(wide, {5000, 5000}), wide);
+    EXPECT_EQ(imageFittingSize(wide, {0, 10}), nullptr);
+
+    const auto photo = Image::imageWithData(jpegBytes(4000, 3000, {40, 160, 90, 255}));
+    ASSERT_TRUE(photo);
+    const auto fitted = imageFittingSize(photo, {100, 100});
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->size(), (Size{100, 75}));
+    expectNear(decodePng(*fitted).at(50, 37), {40, 160, 90, 255}, 4);
+}
+
+// However a PNG lays its pixels out, a large one is made small with its colours.
+TEST(ImageContext, EachLayoutOfPngIsMadeSmallWithItsColours) {
+    const Pixel left{200, 40, 10, 255};
+    const Pixel right{20, 90, 240, 128};
+    for (const PngLayout& layout : {
+             PngLayout{"gray", PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_NONE},
+             PngLayout{"gray and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE},
+             PngLayout{"rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE},
+             PngLayout{"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE},
+             PngLayout{"rgba of 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16, PNG_INTERLACE_NONE},
+             PngLayout{"palette", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE},
+             PngLayout{"interlaced rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7},
+         }) {
+        const auto source = Image::imageWithData(pngOfLayout(layout, 1000, 600, left, right));
+        ASSERT_TRUE(source) << layout.name;
+        const auto fitted = imageFittingSize(source, {100, 100});
+        ASSERT_TRUE(fitted) << layout.name;
+        EXPECT_EQ(fitted->size(), (Size{100, 60})) << layout.name;
+        const auto pixels = decodePng(*fitted);
+        const bool gray = !(layout.colourType & PNG_COLOR_MASK_COLOR);
+        const bool alpha = layout.colourType & PNG_COLOR_MASK_ALPHA;
+        const auto as = [&](Pixel pixel) {
+            if (gray) pixel = {pixel[0], pixel[0], pixel[0], pixel[3]};
+            if (!alpha) pixel[3] = 255;
+            return pixel;
+        };
+        SCOPED_TRACE(layout.name);
+        expectNear(pixels.at(10, 30), as(left));
+        expectNear(pixels.at(90, 30), as(right));
+    }
 }
 
 TEST(ImageContext, FractionsOfAPixelRoundUp) {
