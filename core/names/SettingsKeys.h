@@ -3,6 +3,8 @@
 // subsystem reads the ones it needs. The action keys name rows of the settings schema that do
 // something when tapped instead of holding a value.
 
+#include "platform/webkit/WebPreferences.h"
+
 namespace corvanella {
 
 inline constexpr const char* kHomePageKey = "kHomePageKey";
@@ -36,7 +38,8 @@ inline constexpr const char* kPassRecoverKey = "kPassRecoverKey";
 
 // The platform web view's private-browsing preference (a boolean in the user defaults), which
 // the settings service keeps off unless remote options allow it.
-inline constexpr const char* kWebViewPrivateBrowsingKey = "WebViewPrivateBrowsingEnabled";
+inline constexpr const char* kWebViewPrivateBrowsingKey =
+    platform::web::kPrivateBrowsingEnabledPreferenceKey;
 
 // Action rows.
 inline constexpr const char* kBookmarkletKey = "kBookmarkletKey";

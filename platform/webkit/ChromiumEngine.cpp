@@ -160,10 +160,17 @@ bool ChromiumEngine::start() {
     return true;
 }
 
-std::shared_ptr<WebPage> ChromiumEngine::createPage(WebPageClient& client) {
+std::shared_ptr<WebPage> ChromiumEngine::createPage(WebPageClient& client, bool privateBrowsing) {
     if (!start()) return nullptr;
-    const auto target = connection_->callSync("Target.createTarget", {{"url", "about:blank"}}, {},
-                                              options_.queryTimeout);
+    givePrivateContextUpWhenUnused();
+    Json made = {{"url", "about:blank"}};
+    if (privateBrowsing) {
+        const std::string context = privateContext();
+        if (context.empty()) return nullptr;
+        made["browserContextId"] = context;
+    }
+    const auto target =
+        connection_->callSync("Target.createTarget", made, {}, options_.queryTimeout);
     if (!target || !target->contains("targetId")) return nullptr;
     const std::string targetId = (*target)["targetId"];
     const auto session =
@@ -176,8 +183,34 @@ std::shared_ptr<WebPage> ChromiumEngine::createPage(WebPageClient& client) {
     auto page = std::make_shared<ChromiumPage>(connection_, client, targetId,
                                                (*session)["sessionId"], options_.queryTimeout);
     pagesBySession_[page->sessionId()] = page;
+    if (privateBrowsing) privatePages_.push_back(page);
     page->attach();
     return page;
+}
+
+std::string ChromiumEngine::privateContext() {
+    if (!privateContext_.empty()) return privateContext_;
+    const auto made = connection_->callSync("Target.createBrowserContext", Json::object(), {},
+                                            options_.queryTimeout);
+    if (!made || !made->contains("browserContextId")) {
+        fnd::logLine("The web engine made no private context.");
+        return {};
+    }
+    privateContext_ = (*made)["browserContextId"];
+    // A context of its own saves no files either.
+    connection_->call("Browser.setDownloadBehavior",
+                      {{"behavior", "deny"}, {"browserContextId", privateContext_}});
+    return privateContext_;
+}
+
+void ChromiumEngine::givePrivateContextUpWhenUnused() {
+    std::erase_if(privatePages_, [](const auto& weak) {
+        const auto page = weak.lock();
+        return !page || page->ended();
+    });
+    if (privateContext_.empty() || !privatePages_.empty()) return;
+    connection_->call("Target.disposeBrowserContext", {{"browserContextId", privateContext_}});
+    privateContext_.clear();
 }
 
 void ChromiumEngine::handleEvent(const Json& event) {
@@ -209,6 +242,8 @@ void ChromiumEngine::engineEnded() {
     // Each page ends its loads; a page may be closed by its client meanwhile.
     const auto pages = pagesBySession_;
     pagesBySession_.clear();
+    privatePages_.clear();
+    privateContext_.clear();
     for (const auto& [session, weak] : pages) {
         if (const auto page = weak.lock()) page->engineEnded();
     }
@@ -219,6 +254,8 @@ void ChromiumEngine::stop() {
         if (const auto page = weak.lock()) page->close();
     }
     pagesBySession_.clear();
+    privatePages_.clear();
+    privateContext_.clear();
     if (connection_) {
         connection_->stop();
         connection_.reset();

@@ -36,7 +36,11 @@ class ChromiumEngine : public WebEngine {
     explicit ChromiumEngine(Options options);
     ~ChromiumEngine() override;
 
-    std::shared_ptr<WebPage> createPage(WebPageClient& client) override;
+    using WebEngine::createPage;
+    // Private pages share a throwaway browser context of the engine (kept in memory; nothing of
+    // it reaches the profile folder), made with the first of them and given up once none is
+    // left, so that the next private pages start with nothing.
+    std::shared_ptr<WebPage> createPage(WebPageClient& client, bool privateBrowsing) override;
     void stop() override;
 
     // Starts the browser when it is not running; false when it cannot start.
@@ -60,12 +64,17 @@ class ChromiumEngine : public WebEngine {
     static void removeSocketFolder(const std::filesystem::path& socketFolder);
     void handleEvent(const nlohmann::json& event);
     void engineEnded();
+    // The private pages' context, made when there is none; "" when the engine refuses one.
+    std::string privateContext();
+    void givePrivateContextUpWhenUnused();
 
     Options options_;
     std::shared_ptr<ChromiumConnection> connection_;
     std::string profileFolder_;
     std::filesystem::path socketFolder_;
     std::map<std::string, std::weak_ptr<ChromiumPage>> pagesBySession_;
+    std::string privateContext_;
+    std::vector<std::weak_ptr<ChromiumPage>> privatePages_;
 };
 
 }  // namespace platform::web

@@ -125,8 +125,9 @@ std::string ScriptedPage::evaluateScript(const std::string& script) {
     return scriptAnswer ? scriptAnswer(script) : std::string();
 }
 
-std::shared_ptr<WebPage> ScriptedEngine::createPage(WebPageClient& client) {
+std::shared_ptr<WebPage> ScriptedEngine::createPage(WebPageClient& client, bool privateBrowsing) {
     pages_.push_back(std::make_shared<ScriptedPage>(client));
+    pages_.back()->privateBrowsing = privateBrowsing;
     return pages_.back();
 }
 

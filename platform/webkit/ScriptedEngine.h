@@ -33,6 +33,7 @@ class ScriptedPage : public WebPage {
     bool loadsLocalFiles = false;
     bool closed = false;
     bool abandoned = false;
+    bool privateBrowsing = false;  // made as a private page
 
     // --- What the page answers ---
     std::function<std::string(const std::string& script)> scriptAnswer;
@@ -123,7 +124,8 @@ class ScriptedPage : public WebPage {
 
 class ScriptedEngine : public WebEngine {
   public:
-    std::shared_ptr<WebPage> createPage(WebPageClient& client) override;
+    using WebEngine::createPage;
+    std::shared_ptr<WebPage> createPage(WebPageClient& client, bool privateBrowsing) override;
     void stop() override;
     // Every page made, oldest first; closed ones stay listed.
     const std::vector<std::shared_ptr<ScriptedPage>>& pages() const { return pages_; }

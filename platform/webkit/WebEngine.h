@@ -244,7 +244,10 @@ class WebEngine {
     // Stops the installed engine (every page closes) and forgets it.
     static void shutdownShared();
 
-    virtual std::shared_ptr<WebPage> createPage(WebPageClient& client) = 0;
+    // A private page keeps cookies, cache and storage in memory, in a store that only the private
+    // pages living at the same time share; none when the engine cannot make the page.
+    virtual std::shared_ptr<WebPage> createPage(WebPageClient& client, bool privateBrowsing) = 0;
+    std::shared_ptr<WebPage> createPage(WebPageClient& client) { return createPage(client, false); }
     virtual void stop() = 0;
 };
 

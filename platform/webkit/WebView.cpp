@@ -11,6 +11,7 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "platform/webkit/WebErrors.h"
+#include "platform/webkit/WebPreferences.h"
 
 namespace platform::web {
 
@@ -32,15 +33,31 @@ WebView::~WebView() {
     if (page_) page_->close();
 }
 
+namespace {
+
+bool privateBrowsingPreference() {
+    return fnd::UserDefaults::standardUserDefaults().boolForKey(
+        kPrivateBrowsingEnabledPreferenceKey);
+}
+
+}  // namespace
+
+bool WebView::pageOutOfMode() const {
+    return page_ && !page_->ended() && pagePrivate_ != privateBrowsingPreference();
+}
+
 WebPage* WebView::page() {
-    // A page whose engine ended does nothing: the next load asks the engine anew.
+    // A page whose engine ended does nothing: the next load asks the engine anew. One made before
+    // private browsing was turned on or off keeps its store: the next load goes to a new page.
+    if (pageOutOfMode()) page_->close();
     if (page_ && page_->ended()) page_.reset();
     if (!page_) {
         // As on the platform, a page presents the identity the program registered.
         if (userAgent_.empty())
             userAgent_ =
                 fnd::UserDefaults::standardUserDefaults().stringForKey("UserAgent").value_or("");
-        page_ = WebEngine::shared().createPage(*this);
+        pagePrivate_ = privateBrowsingPreference();
+        page_ = WebEngine::shared().createPage(*this, pagePrivate_);
         if (page_ && !userAgent_.empty()) page_->setUserAgent(userAgent_);
         if (page_ && loadsLocalFiles_) page_->setLoadsLocalFiles(true);
     }
@@ -105,6 +122,11 @@ void WebView::stopLoading() {
 }
 
 void WebView::reload() {
+    // A page of the other mode is loaded afresh in a page of this one.
+    if (pageOutOfMode()) {
+        if (request_) loadRequest(fnd::URLRequest(request_->URL()));
+        return;
+    }
     stopsAtNavigation_.clear();
     leavingDocument_ = true;
     const bool replaced = replaceStuckPage();
@@ -143,6 +165,7 @@ void WebView::goForward() {
 }
 
 void WebView::goToBackForwardItem(const BackForwardItem& item) {
+    if (pageOutOfMode()) return loadRequest(fnd::URLRequest(item.url));
     stopsAtNavigation_.clear();
     leavingDocument_ = true;
     // A fresh page has no such entry: it loads the entry's address.
@@ -274,6 +297,17 @@ void WebView::didStartProvisionalLoadForFrame(const std::string&, bool) {
 
 void WebView::pageDecideNavigation(const NavigationAction& asked,
                                    std::function<void(bool)> decide) {
+    // The page's own navigation after private browsing was turned on or off: its address is
+    // loaded in a page of the mode in force (what it would send with another method is dropped).
+    if (asked.isMainFrame && pageOutOfMode()) {
+        decide(false);
+        if (asked.request.HTTPMethod() != "GET") return;
+        std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+        fnd::RunLoop::main().post([weak, address = asked.request.URL()] {
+            if (const auto view = weak.lock()) view->loadRequest(fnd::URLRequest(address));
+        });
+        return;
+    }
     NavigationAction action = asked;
     action.request.setMainDocumentURL(action.isMainFrame || !request_ ? action.request.URL()
                                                                       : request_->URL());

@@ -132,7 +132,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     // without one (a window opened without an address).
     std::string provisionalURLOfFrame(const std::string& frameId) const;
 
-    // The engine's page; made on first use and again after its engine ended, none when the
+    // The engine's page; made on first use, again after its engine ended and when private
+    // browsing (kPrivateBrowsingEnabledPreferenceKey) was turned on or off since; none when the
     // engine cannot start.
     WebPage* page();
 
@@ -192,6 +193,8 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     // too: the program's load goes to a fresh page, the stuck one and its history are given up.
     // Answers whether the page was replaced.
     bool replaceStuckPage();
+    // The page was made before private browsing was turned on or off.
+    bool pageOutOfMode() const;
     void updateDocumentSize();
     void forgetDialogs();
     std::string selectedText();
@@ -199,6 +202,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
 
     WebViewDelegate* delegate_ = nullptr;
     std::shared_ptr<WebPage> page_;
+    bool pagePrivate_ = false;  // the page was made as a private one
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::View> documentView_;
     std::optional<fnd::URLRequest> request_;

@@ -15,6 +15,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/webkit/ChromiumPage.h"
+#include "tests/support/FileHolding.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/TempHome.h"
@@ -22,6 +23,7 @@
 namespace platform::web {
 namespace {
 
+using corvanella::test::fileHolding;
 using corvanella::test::HttpReply;
 using corvanella::test::HttpTestServer;
 using corvanella::test::processesWhoseCommandLineHas;
@@ -118,11 +120,12 @@ class ChromiumEngineTest : public ::testing::Test {
         fnd::CookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
     }
     // Loads the address and waits until the main frame's load ended.
-    void load(const std::string& url) {
-        const auto before = client_.ended();
-        page_->loadRequest(fnd::URLRequest(url));
+    void load(const std::string& url) { loadIn(*page_, client_, url); }
+    static void loadIn(WebPage& page, const RecordingClient& client, const std::string& url) {
+        const auto before = client.ended();
+        page.loadRequest(fnd::URLRequest(url));
         ASSERT_TRUE(waitFor([&] {
-            return client_.ended() > before && !page_->isLoading() && page_->mainFrameURL() == url;
+            return client.ended() > before && !page.isLoading() && page.mainFrameURL() == url;
         }));
     }
 
@@ -348,6 +351,59 @@ TEST_F(ChromiumEngineTest, ThePagesCookiesReachTheSharedJarBeforeAFileIsHandedUp
     EXPECT_EQ(cookies[0].name, "sid");
     EXPECT_EQ(cookies[0].value, "abc");
     EXPECT_EQ(cookies[0].domain, "127.0.0.1");
+}
+
+TEST_F(ChromiumEngineTest, PrivatePagesLeaveNoCookiesCacheOrStorageOnDiskNorToOtherPages) {
+    // Each page leaves its mark in a cookie it is sent, one its script sets, its local storage,
+    // its title and the cache.
+    const auto marking = [](const std::string& mark) {
+        return HttpReply::bytes("<title>" + mark + "</title><script>document.cookie='script" +
+                                    mark + "=1; max-age=3600'; localStorage.setItem('mark', '" +
+                                    mark + "');</script>",
+                                "text/html")
+            .header("Set-Cookie", "sent=" + mark + "; Max-Age=3600; Path=/")
+            .header("Cache-Control", "max-age=3600");
+    };
+    const std::string privateMark = "PrivateMarkQ7x";
+    const std::string normalMark = "NormalMarkZ4k";
+    server_.route("/private", marking(privateMark));
+    server_.route("/normal", marking(normalMark));
+    server_.route("/look", HttpReply::bytes("<title>Look</title>", "text/html"));
+    const auto seen = [](WebPage& page) {
+        return page.evaluateScript("document.cookie + '|' + localStorage.getItem('mark')");
+    };
+
+    RecordingClient privateClient;
+    const auto privatePage = engine_->createPage(privateClient, true);
+    ASSERT_TRUE(privatePage);
+    loadIn(*privatePage, privateClient, server_.url("/private"));
+    loadIn(*privatePage, privateClient, server_.url("/look"));
+    EXPECT_EQ(seen(*privatePage),
+              "sent=" + privateMark + "; script" + privateMark + "=1|" + privateMark);
+
+    // A page that is not private sees nothing of it and keeps its own.
+    load(server_.url("/look"));
+    EXPECT_EQ(seen(*page_), "|null");
+    EXPECT_FALSE(server_.lastRequest("/look")->header("Cookie").has_value());
+    load(server_.url("/normal"));
+    load(server_.url("/look"));
+    EXPECT_EQ(seen(*page_), "sent=" + normalMark + "; script" + normalMark + "=1|" + normalMark);
+    EXPECT_EQ(server_.lastRequest("/look")->header("Cookie"),
+              "sent=" + normalMark + "; script" + normalMark + "=1");
+
+    // Once the normal page's marks reach the profile, the private page's are in none of it.
+    ASSERT_TRUE(
+        waitFor([&] { return fileHolding(engine_->profileFolder(), normalMark).has_value(); }));
+    EXPECT_EQ(fileHolding(engine_->profileFolder(), privateMark), std::nullopt);
+
+    // With no private page left, the next one starts with nothing.
+    privatePage->close();
+    RecordingClient laterClient;
+    const auto laterPage = engine_->createPage(laterClient, true);
+    ASSERT_TRUE(laterPage);
+    loadIn(*laterPage, laterClient, server_.url("/look"));
+    EXPECT_EQ(seen(*laterPage), "|null");
+    laterPage->close();
 }
 
 TEST_F(ChromiumEngineTest, PageQueriesAnswerFromTheDocument) {
