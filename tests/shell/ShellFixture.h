@@ -95,7 +95,7 @@ class ShellTest : public ::testing::Test {
         if (settings == TempHome::Settings::Present) defaults().setBoolForKey(false, kPrivacyKey);
     }
     ~ShellTest() override {
-        closeShownAlertsAndSheets();
+        closeShownOverlays();
         platform::web::WebEngine::shutdownShared();
         Hook<DownloadEngine>::install(nullptr);
         Hook<FilesTab>::install(nullptr);

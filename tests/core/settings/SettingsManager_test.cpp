@@ -26,7 +26,7 @@
 #include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "tests/core/settings/SettingsScreenFixture.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 

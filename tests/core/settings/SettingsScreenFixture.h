@@ -41,7 +41,7 @@ class SettingsScreenFixture : public ::testing::Test {
             [this](const platform::fnd::Notification& n) { changes.push_back(n); });
     }
     ~SettingsScreenFixture() override {
-        closeShownAlertsAndSheets();
+        closeShownOverlays();
         platform::fnd::NotificationCenter::defaultCenter().removeObserver(this);
         platform::fnd::Bundle::mainBundle().setResourcePath(originalResources_);
     }

@@ -11,7 +11,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/StretchableImage.h"
 #include "platform/uikit/TableView.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella {
