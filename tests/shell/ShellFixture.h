@@ -18,6 +18,7 @@
 #include "core/hooks/Hook.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/OPTNSettingsStore.h"
+#include "core/settings/SettingsManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -86,6 +87,8 @@ class ShellTest : public ::testing::Test {
     explicit ShellTest(TempHome::Settings settings = TempHome::Settings::Present) : home(settings) {
         // Every case starts from its own home's defaults, not from those an earlier one left.
         platform::fnd::UserDefaults::resetStandardUserDefaults();
+        // What a start of the program makes once, made again for this case's start.
+        SettingsManager::resetForTesting();
         application().reset();
         installShellHooks();
         Hook<DownloadEngine>::install(&downloads);

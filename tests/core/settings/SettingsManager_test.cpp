@@ -39,7 +39,11 @@ using fnd::UserDefaults;
 
 class SettingsManagerTest : public ::testing::Test {
   protected:
-    SettingsManagerTest() { UserDefaults::resetStandardUserDefaults(); }
+    // The manager is made once per process: each case makes it anew in its own home.
+    SettingsManagerTest() {
+        UserDefaults::resetStandardUserDefaults();
+        SettingsManager::resetForTesting();
+    }
     ~SettingsManagerTest() override { platform::web::WebEngine::shutdownShared(); }
 
     // The settings screen handed over, on a window, as at launch.
