@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "browser/BrowserViewController.h"
+#include "browser/store/BookMarkManager.h"
+#include "browser/store/HistoryManager.h"
 #include "core/filestore/FileItem.h"
 #include "core/hooks/DownloadEngine.h"
 #include "core/hooks/FilesTab.h"
@@ -89,6 +91,8 @@ class ShellTest : public ::testing::Test {
         platform::fnd::UserDefaults::resetStandardUserDefaults();
         // What a start of the program makes once, made again for this case's start.
         SettingsManager::resetForTesting();
+        BookMarkManager::sharedManager().resetForTesting();
+        HistoryManager::sharedManager().resetForTesting();
         application().reset();
         installShellHooks();
         Hook<DownloadEngine>::install(&downloads);
