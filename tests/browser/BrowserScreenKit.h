@@ -55,6 +55,8 @@ class BrowserScreenTest : public ::testing::Test {
         if (root->presentedViewController()) root->dismissViewControllerAnimatedCompletion(false);
         window->setRootViewController(nullptr);
         DownloadsManager::sharedManager().removeAllDownloadItems();
+        // The browser hands its badge to the manager, which outlives the case.
+        DownloadsManager::sharedManager().setBadgeIconView(nullptr);
         platform::ui::Pasteboard::generalPasteboard().setString(std::nullopt);
         platform::ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
         platform::web::WebEngine::shutdownShared();
