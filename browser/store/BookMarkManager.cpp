@@ -38,6 +38,17 @@ BookMarkManager::BookMarkManager()
     loadPlistsFromDisk();
 }
 
+void BookMarkManager::resetForTesting() {
+    bookMarkItemsArray_->clear();
+    bookMarkFolderItemsArray_->clear();
+    bookmarkLargeFolderImage_.reset();
+    bookmarkFolderImage_.reset();
+    bookmarkFileImage_.reset();
+    canSavePlistFlag_ = false;
+    saveFailureNotice_ = SaveFailureNotice(kStoreName);
+    loadPlistsFromDisk();
+}
+
 // --- The file ---
 
 void BookMarkManager::loadPlistsFromDisk() {

@@ -25,6 +25,8 @@ namespace corvanella {
 class BookMarkManager {
   public:
     static constexpr const char* kFileName = "bookmarks.plist";
+    // What the store holds, as the user knows it.
+    static constexpr const char* kStoreName = "Your bookmarks";
 
     static BookMarkManager& sharedManager();
 
@@ -67,6 +69,10 @@ class BookMarkManager {
     // The file's array for a list of items and everything in it.
     static platform::fnd::Value::Array arrayFromItems(const BookMarkList& items);
 
+    // Tests: as made in the home and on the device then in place (the lists handed out stay
+    // the same objects); nothing waits to be written.
+    void resetForTesting();
+
   private:
     BookMarkManager();
     void saveEdit();
@@ -82,7 +88,7 @@ class BookMarkManager {
     std::shared_ptr<platform::ui::Image> bookmarkFolderImage_;
     std::shared_ptr<platform::ui::Image> bookmarkFileImage_;
     bool canSavePlistFlag_ = false;
-    SaveFailureNotice saveFailureNotice_{"Your bookmarks"};
+    SaveFailureNotice saveFailureNotice_{kStoreName};
 };
 
 }  // namespace corvanella

@@ -56,6 +56,19 @@ HistoryManager& HistoryManager::sharedManager() {
 }
 
 HistoryManager::HistoryManager() : historyItemsArray_(std::make_shared<HistoryList>()) {
+    setup();
+}
+
+void HistoryManager::resetForTesting() {
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this, kSaveSoon);
+    historyItemsArray_->clear();
+    historyItemsInternalArray_.clear();
+    canSavePlistFlag_ = false;
+    saveFailureNotice_ = SaveFailureNotice(kStoreName);
+    setup();
+}
+
+void HistoryManager::setup() {
     historyFolderImage_ = ui::Image::imageNamed("HistoryFolder.png");
     historyFileImage_ = ui::Image::imageNamed(
         UtilitiesManager::sharedInstance().is_iPad() ? "Bookmark_file.png" : "Bookmark.png");

@@ -32,6 +32,8 @@ class HistoryManager {
     static constexpr const char* kFileName = "history.plist";
     static constexpr std::size_t kMaximumSavedEntries = 100;
     static constexpr double kSaveDelay = 2.0;
+    // What the store holds, as the user knows it.
+    static constexpr const char* kStoreName = "Your history";
 
     static HistoryManager& sharedManager();
 
@@ -47,6 +49,9 @@ class HistoryManager {
     // An entry or a day of the shown list's top level: it leaves the shown list and the full
     // list (a day with all its entries); written kSaveDelay later.
     void deleteHistoryItem(std::shared_ptr<HistoryNode> item);
+    // Tests: as made in the home and on the device then in place (the lists handed out stay
+    // the same objects); nothing waits to be written.
+    void resetForTesting();
 
     // Copies of the entries, most recently added first, for a search on another thread.
     std::vector<HistoryItem> snapshot() const;
@@ -74,6 +79,7 @@ class HistoryManager {
 
   private:
     HistoryManager();
+    void setup();
     void saveSoon();
 
     std::vector<std::shared_ptr<HistoryItem>> historyItemsInternalArray_;
@@ -81,7 +87,7 @@ class HistoryManager {
     std::shared_ptr<platform::ui::Image> historyFolderImage_;
     std::shared_ptr<platform::ui::Image> historyFileImage_;
     bool canSavePlistFlag_ = false;
-    SaveFailureNotice saveFailureNotice_{"Your history"};
+    SaveFailureNotice saveFailureNotice_{kStoreName};
 };
 
 }  // namespace corvanella

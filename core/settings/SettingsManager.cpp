@@ -3,7 +3,9 @@
 
 #include "core/settings/SettingsManager.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/diskspace/DiskSpaceViewController.h"
 #include "core/filestore/FileManager.h"
@@ -56,13 +58,31 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 // --- Creation ---
 
+namespace {
+
+std::mutex sharedManagerMutex;
+std::atomic<SettingsManager*> sharedManagerInstance{nullptr};
+
+}  // namespace
+
 SettingsManager& SettingsManager::sharedManager() {
-    static SettingsManager* const instance = [] {
-        auto* manager = new SettingsManager();
-        manager->setup();
-        return manager;
-    }();
-    return *instance;
+    if (auto* made = sharedManagerInstance.load(std::memory_order_acquire)) return *made;
+    const std::lock_guard lock(sharedManagerMutex);
+    if (auto* made = sharedManagerInstance.load(std::memory_order_relaxed)) return *made;
+    auto* manager = new SettingsManager();
+    manager->setup();
+    sharedManagerInstance.store(manager, std::memory_order_release);
+    return *manager;
+}
+
+void SettingsManager::resetForTesting() {
+    const std::lock_guard lock(sharedManagerMutex);
+    delete sharedManagerInstance.exchange(nullptr);
+}
+
+SettingsManager::~SettingsManager() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+    fnd::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
 void SettingsManager::setup() {

@@ -6,7 +6,8 @@
 // first start, and holds the remote options. It also offers the browser identities, tab
 // selection by tag, the stored passcode and the help screen in the settings tab.
 //
-// Made on first use from any thread and kept to the end of the process; its operations belong
+// Made on first use from any thread and kept to the end of the process (tests may have it made
+// anew, as at another start of the program, in the home then in place); its operations belong
 // to the main thread, except logevent (any thread) and the sharing-address notification.
 // Sharing: until the Wi-Fi server is wired in, no server runs; sharing returns to off at every
 // start and when the background time ran out.
@@ -42,6 +43,9 @@ class SettingsManager : public OPTNSettingsDelegate,
                         public PassCodeViewControllerDelegate {
   public:
     static SettingsManager& sharedManager();
+    // Tests: the next sharedManager() makes a new manager, which seeds and sets up from the home
+    // and defaults then in place. No screen, server or other thread may still use the old one.
+    static void resetForTesting();
 
     // The remote option test: see RemoteOptions. Any thread.
     static bool logevent(std::int64_t bit);
@@ -135,6 +139,7 @@ class SettingsManager : public OPTNSettingsDelegate,
 
   private:
     SettingsManager() = default;
+    ~SettingsManager() override;
     void setup();
     // The settings screen's store (also before the screen is handed over).
     OPTNSettingsStore& settingsStore() const;

@@ -103,4 +103,9 @@ std::vector<std::string> UtilitiesManager::pathsArray() const {
     return pathsArray_;
 }
 
+void UtilitiesManager::resetForTesting() {
+    std::lock_guard lock(pathsMutex_);
+    pathsArray_ = builtInRestrictedSites();
+}
+
 }  // namespace corvanella

@@ -83,6 +83,8 @@ class UtilitiesManager {
     // YES for an empty or absent string, or one that contains an entry (case matters).
     bool checkPath(const std::optional<std::string>& urlString) const;
     std::vector<std::string> pathsArray() const;
+    // Tests: the list back to its built-in entries alone, as when the instance was made.
+    void resetForTesting();
 
     const ImageRef& cellSelectedImage() const { return cellSelectedImage_; }
     const ImageRef& cellUnSelectedImage() const { return cellUnSelectedImage_; }

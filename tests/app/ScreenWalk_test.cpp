@@ -14,10 +14,10 @@
 #include "app/console/ScreenDescriber.h"
 #include "platform/uikit/Device.h"
 #include "platform/uikit/NavigationController.h"
-#include "platform/uikit/PopoverController.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/PdfFiles.h"
 
 namespace corvanella::test {
@@ -35,15 +35,8 @@ std::string walkName(const ::testing::TestParamInfo<Walk>& info) {
            (info.param.landscape ? "Landscape" : "Portrait");
 }
 
-// The device is fixed before the application asks about it.
-struct ChosenDevice {
-    explicit ChosenDevice(ui::UserInterfaceIdiom idiom) {
-        ui::Device::currentDevice().setUserInterfaceIdiom(idiom);
-    }
-};
-
 class ScreenWalkTest : public ::testing::WithParamInterface<Walk>,
-                       public ChosenDevice,
+                       private ChosenDevice,
                        public ShellTest {
   protected:
     ScreenWalkTest() : ChosenDevice(GetParam().idiom) {
@@ -84,9 +77,7 @@ class ScreenWalkTest : public ::testing::WithParamInterface<Walk>,
 
     // Back to the tab's first screen, with nothing laid over it.
     void backToTheTab(const std::string& tab) {
-        closeShownAlertsAndSheets();
-        for (const auto& popover : ui::PopoverController::visiblePopovers())
-            popover->dismissPopoverAnimated(false);
+        closeShownOverlays();
         const auto root = ui::Application::sharedApplication().keyWindow()->rootViewController();
         if (root->presentedViewController()) root->dismissViewControllerAnimatedCompletion(false);
         time.runFor(1);

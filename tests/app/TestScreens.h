@@ -470,7 +470,7 @@ class LaunchedTestApplication {
         app.launch();
     }
     ~LaunchedTestApplication() {
-        closeShownAlertsAndSheets();
+        closeShownOverlays();
         ui::Application::sharedApplication().setDelegate(nullptr);
     }
     LaunchedTestApplication(const LaunchedTestApplication&) = delete;

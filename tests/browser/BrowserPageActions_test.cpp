@@ -37,6 +37,7 @@ class PageActions : public test::BrowserScreenTest {
     ~PageActions() override {
         SettingsManager::sharedManager().setWiFiMode(0);
         SettingsManager::sharedManager().setOtherPromotionsMode(0);
+        UtilitiesManager::sharedInstance().resetForTesting();
         platform::services::ShareServices::shared().reset();
     }
     static std::shared_ptr<ui::ActionSheet> sheet() { return ui::ActionSheet::visibleSheet(); }

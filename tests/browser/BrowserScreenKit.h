@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "browser/BrowserViewController.h"
+#include "browser/store/BookMarkManager.h"
+#include "browser/store/HistoryManager.h"
 #include "downloads/DownloadsManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -33,6 +35,9 @@ class BrowserScreenTest : public ::testing::Test {
   protected:
     BrowserScreenTest() {
         platform::fnd::UserDefaults::resetStandardUserDefaults();
+        // The stores are made once per process: they start again in this case's home.
+        BookMarkManager::sharedManager().resetForTesting();
+        HistoryManager::sharedManager().resetForTesting();
         // Settings of an installation that ran before: the schema's defaults are in place.
         defaults().setBoolForKey(false, "kPrivacyKey");
         defaults().setIntegerForKey(0, "kSearchEngineKey");
@@ -50,6 +55,8 @@ class BrowserScreenTest : public ::testing::Test {
         if (root->presentedViewController()) root->dismissViewControllerAnimatedCompletion(false);
         window->setRootViewController(nullptr);
         DownloadsManager::sharedManager().removeAllDownloadItems();
+        // The browser hands its badge to the manager, which outlives the case.
+        DownloadsManager::sharedManager().setBadgeIconView(nullptr);
         platform::ui::Pasteboard::generalPasteboard().setString(std::nullopt);
         platform::ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
         platform::web::WebEngine::shutdownShared();

@@ -11,6 +11,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TableView.h"
 #include "tests/browser/BrowserScreenKit.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/HttpTestServer.h"
 
 namespace corvanella {
@@ -194,16 +195,7 @@ TEST_F(SuggestionList, ReturnInThePhonesSearchFieldSearchesTheWeb) {
     EXPECT_NE(engineOf(front()).loads.back().find("q=owls"), std::string::npos);
 }
 
-struct TabletDevice {
-    TabletDevice() {
-        ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Tablet);
-    }
-    ~TabletDevice() {
-        ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Phone);
-    }
-};
-
-class TabletSuggestionList : private TabletDevice, public SuggestionList {};
+class TabletSuggestionList : private test::TabletDevice, public SuggestionList {};
 
 TEST_F(TabletSuggestionList, SuggestionsShowInAPopoverThatEmptyingTheTextAndTheTapViewClose) {
     show();

@@ -13,8 +13,8 @@
 #include "platform/uikit/TouchSimulation.h"
 #include "platform/webkit/WebView.h"
 #include "tests/browser/BrowserScreenKit.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/HttpTestServer.h"
-#include "tests/support/TabletDevice.h"
 
 namespace corvanella {
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/uikit/Toolbar.h"
 #include "platform/uikit/TouchSimulation.h"
 #include "tests/browser/BrowserScreenKit.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 
 namespace corvanella {
 namespace {

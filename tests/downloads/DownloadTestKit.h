@@ -104,6 +104,8 @@ class DownloadTest : public ::testing::Test {
         auto& application = platform::ui::Application::sharedApplication();
         if (application.applicationState() == platform::ui::ApplicationState::Background)
             application.enterForeground();
+        // The application outlives the case: so would the notifications the case presented.
+        application.cancelAllLocalNotifications();
         platform::fnd::NotificationCenter::defaultCenter().removeObserver(this);
         // What is left on screen goes, as a person would close it.
         for (const auto& alert : platform::ui::AlertView::shownAlerts())

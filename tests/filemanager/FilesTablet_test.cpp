@@ -7,7 +7,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/PopoverController.h"
 #include "tests/filemanager/FilesFixture.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 
 namespace corvanella {
 namespace {

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "browser/BrowserViewController.h"
+#include "browser/store/BookMarkManager.h"
+#include "browser/store/HistoryManager.h"
 #include "core/filestore/FileItem.h"
 #include "core/hooks/DownloadEngine.h"
 #include "core/hooks/FilesTab.h"
 #include "core/hooks/Hook.h"
 #include "core/names/SettingsKeys.h"
 #include "core/settings/OPTNSettingsStore.h"
+#include "core/settings/SettingsManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -86,6 +89,10 @@ class ShellTest : public ::testing::Test {
     explicit ShellTest(TempHome::Settings settings = TempHome::Settings::Present) : home(settings) {
         // Every case starts from its own home's defaults, not from those an earlier one left.
         platform::fnd::UserDefaults::resetStandardUserDefaults();
+        // What a start of the program makes once, made again for this case's start.
+        SettingsManager::resetForTesting();
+        BookMarkManager::sharedManager().resetForTesting();
+        HistoryManager::sharedManager().resetForTesting();
         application().reset();
         installShellHooks();
         Hook<DownloadEngine>::install(&downloads);
@@ -95,7 +102,7 @@ class ShellTest : public ::testing::Test {
         if (settings == TempHome::Settings::Present) defaults().setBoolForKey(false, kPrivacyKey);
     }
     ~ShellTest() override {
-        closeShownAlertsAndSheets();
+        closeShownOverlays();
         platform::web::WebEngine::shutdownShared();
         Hook<DownloadEngine>::install(nullptr);
         Hook<FilesTab>::install(nullptr);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "browser/AdBlockManager.h"
 #include "browser/BrowserViewController.h"
 #include "core/names/SettingsKeys.h"
 #include "platform/services/ShareServices.h"
@@ -115,6 +116,8 @@ TEST_F(PopupsOnTheEngine, AFrameOfABlockedHostIsNeverAskedFor) {
                  "CREATE TABLE blacklist (host TEXT); INSERT INTO blacklist VALUES ('localhost')",
                  nullptr, nullptr, nullptr);
     sqlite3_close(list);
+    // The manager opens its list once per process, in the home of the case that first asks.
+    AdBlockManager::sharedManager().setup();
     const std::string frame = "http://localhost:" + std::to_string(server.port()) + "/frame";
     server.route("/", HttpReply::bytes("<title>Start</title><iframe src='" + frame + "'></iframe>",
                                        "text/html"));

@@ -10,6 +10,7 @@
 #include "platform/uikit/AlertView.h"
 #include "tests/support/PythonPlist.h"
 #include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/ShownOnScreen.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella::test {
@@ -20,6 +21,15 @@ std::vector<std::string> folderNames() {
     for (const auto& folder : *BookMarkManager::sharedManager().bookMarkFolderItemsArray())
         names.push_back(folder->name() + ":" + std::to_string(folder->indentationLevel()));
     return names;
+}
+
+// The store as the program starts it in the case's home, with nothing an earlier case left on the
+// screen: the manager and the alerts live as long as the process.
+BookMarkManager& storeStartedIn(const TempHome&) {
+    closeShownOverlays();
+    auto& store = BookMarkManager::sharedManager();
+    store.resetForTesting();
+    return store;
 }
 
 std::shared_ptr<BookMarkFolderItem> folderAt(const BookMarkList& list, std::size_t index) {
@@ -41,7 +51,7 @@ plistlib.dump(tree, open("bookmarks.plist", "wb"))
 print("ok")
 )"),
               "ok\n");
-    auto& store = BookMarkManager::sharedManager();
+    auto& store = storeStartedIn(home);
     const auto& top = *store.bookMarkItemsArray();
     ASSERT_EQ(top.size(), 4u);
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"A:1", "B:2", "C:1"}));
@@ -82,7 +92,7 @@ print(json.dumps(tree, sort_keys=True))
 
 TEST(BookMarkManager, EditsFollowTheirRules) {
     TempHome home;
-    auto& store = BookMarkManager::sharedManager();
+    auto& store = storeStartedIn(home);
     ASSERT_TRUE(store.bookMarkItemsArray()->empty());
     auto f = std::make_shared<BookMarkFolderItem>();
     ASSERT_TRUE(store.createFolder(f, "F", nullptr));
@@ -114,7 +124,7 @@ TEST(BookMarkManager, SavesOnlyChangesAndKeepsWhatAFailedOrDamagedFileHeld) {
     TempHome home;
     const auto file = home.settings() / "bookmarks.plist";
     home.writeFile("Library/Settings/bookmarks.plist", "<plist><array><dict>");
-    auto& store = BookMarkManager::sharedManager();
+    auto& store = storeStartedIn(home);
     EXPECT_TRUE(store.bookMarkItemsArray()->empty());
     // The damaged file is kept aside for whoever can mend it, out of the next save's way.
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -172,7 +182,7 @@ std::string treeOnDisk(const TempHome& home) {
 // A crash or a kill right after an edit loses nothing: each is in the file when it returns.
 TEST(BookMarkManager, EveryEditIsOnDiskWhenItReturns) {
     TempHome home;
-    auto& store = BookMarkManager::sharedManager();
+    auto& store = storeStartedIn(home);
     auto& top = *store.bookMarkItemsArray();
     const auto trips = std::make_shared<BookMarkFolderItem>();
     const auto page = std::make_shared<BookMarkItem>();
@@ -204,7 +214,7 @@ TEST(BookMarkManager, EveryEditIsOnDiskWhenItReturns) {
 // in the store and the first write that succeeds takes them all.
 TEST(BookMarkManager, AFailedWriteSaysSoOnTheScreenAndTheNextChangeTriesAgain) {
     TempHome home;
-    auto& store = BookMarkManager::sharedManager();
+    auto& store = storeStartedIn(home);
     store.addLinkToBookMarksLinkTitle("http://a.test/", "A");
     const auto before = TempHome::readFile(home.settings() / "bookmarks.plist");
     {

@@ -15,6 +15,7 @@
 #include "platform/uikit/AlertView.h"
 #include "tests/support/PythonPlist.h"
 #include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/ShownOnScreen.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -59,8 +60,15 @@ std::vector<std::string> shown() {
 
 class HistoryManagerTest : public ::testing::Test {
   protected:
-    HistoryManagerTest() { fnd::UserDefaults::resetStandardUserDefaults(); }
-    ~HistoryManagerTest() override { fnd::UserDefaults::resetStandardUserDefaults(); }
+    // The store is made once per process: it starts again in each case's home.
+    HistoryManagerTest() {
+        fnd::UserDefaults::resetStandardUserDefaults();
+        HistoryManager::sharedManager().resetForTesting();
+    }
+    ~HistoryManagerTest() override {
+        closeShownOverlays();
+        fnd::UserDefaults::resetStandardUserDefaults();
+    }
     std::string python(const std::string& script) { return runPython(home.settings(), script); }
 
     TempHome home;

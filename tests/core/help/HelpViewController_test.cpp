@@ -9,7 +9,7 @@
 #include "platform/uikit/Device.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "tests/core/updates/UpdateServiceFixture.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 
 namespace corvanella::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/NavigationItem.h"
 #include "tests/core/settings/SettingsScreenFixture.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 
 namespace corvanella {
 namespace {

@@ -11,8 +11,15 @@ namespace {
 using platform::fnd::UserDefaults;
 using test::TempHome;
 
-TEST(RemoteOptions, AFreshInstallationAnswersNoToEveryBit) {
+// A fresh home, whose user defaults the options read and write.
+class RemoteOptionsTest : public ::testing::Test {
+  protected:
+    RemoteOptionsTest() { UserDefaults::resetStandardUserDefaults(); }
+
     TempHome home;
+};
+
+TEST_F(RemoteOptionsTest, AFreshInstallationAnswersNoToEveryBit) {
     RemoteOptions options;
     options.loadFromUserDefaults();
     for (std::int64_t bit = 1; bit <= 0x800000; bit <<= 1) EXPECT_FALSE(options.test(bit)) << bit;
@@ -25,7 +32,7 @@ struct Case {
     bool answer;
 };
 
-TEST(RemoteOptions, SomeBitsFollowTheMaskAloneTheOthersNeedTheAllOptionsMode) {
+TEST_F(RemoteOptionsTest, SomeBitsFollowTheMaskAloneTheOthersNeedTheAllOptionsMode) {
     constexpr auto all = RemoteOptions::kAllOptionsMode;
     const Case cases[] = {
         {2 | 256, 0, 2, true},
@@ -39,7 +46,6 @@ TEST(RemoteOptions, SomeBitsFollowTheMaskAloneTheOthersNeedTheAllOptionsMode) {
         {0x800000, all - 1, 0x800000, false},
         {0, all, 2, false},
     };
-    TempHome home;
     for (const auto& c : cases) {
         RemoteOptions options;
         options.setWiFiMode(c.mask);
@@ -48,8 +54,7 @@ TEST(RemoteOptions, SomeBitsFollowTheMaskAloneTheOthersNeedTheAllOptionsMode) {
     }
 }
 
-TEST(RemoteOptions, BothValuesSurviveARestartThroughTheUserDefaults) {
-    TempHome home;
+TEST_F(RemoteOptionsTest, BothValuesSurviveARestartThroughTheUserDefaults) {
     {
         RemoteOptions options;
         options.setWiFiMode(0x8000 | 64);

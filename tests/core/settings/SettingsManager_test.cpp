@@ -26,7 +26,7 @@
 #include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "tests/core/settings/SettingsScreenFixture.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -39,7 +39,11 @@ using fnd::UserDefaults;
 
 class SettingsManagerTest : public ::testing::Test {
   protected:
-    SettingsManagerTest() { UserDefaults::resetStandardUserDefaults(); }
+    // The manager is made once per process: each case makes it anew in its own home.
+    SettingsManagerTest() {
+        UserDefaults::resetStandardUserDefaults();
+        SettingsManager::resetForTesting();
+    }
     ~SettingsManagerTest() override { platform::web::WebEngine::shutdownShared(); }
 
     // The settings screen handed over, on a window, as at launch.

@@ -10,6 +10,7 @@
 
 #include "core/names/SettingsKeys.h"
 #include "core/settings/OPTNAppSettingsViewController.h"
+#include "core/settings/SettingsManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
@@ -36,12 +37,14 @@ class SettingsScreenFixture : public ::testing::Test {
     SettingsScreenFixture()
         : originalResources_(platform::fnd::Bundle::mainBundle().resourcePath()) {
         platform::fnd::UserDefaults::resetStandardUserDefaults();
+        // Made once per process: made again, when first asked for, in this case's home.
+        SettingsManager::resetForTesting();
         platform::fnd::NotificationCenter::defaultCenter().addObserver(
             this, kAppSettingChangedNotification,
             [this](const platform::fnd::Notification& n) { changes.push_back(n); });
     }
     ~SettingsScreenFixture() override {
-        closeShownAlertsAndSheets();
+        closeShownOverlays();
         platform::fnd::NotificationCenter::defaultCenter().removeObserver(this);
         platform::fnd::Bundle::mainBundle().setResourcePath(originalResources_);
     }

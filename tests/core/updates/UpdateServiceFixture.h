@@ -24,6 +24,8 @@ class MakerServiceFixture : public ::testing::Test {
   protected:
     MakerServiceFixture() {
         platform::fnd::UserDefaults::resetStandardUserDefaults();
+        // Made once per process: made again in this case's home, with its remote options.
+        SettingsManager::resetForTesting();
         defaults().setStringForKey(service.url("/"), kMakerWebSiteURLKey);
     }
 

@@ -29,7 +29,7 @@ constexpr std::int64_t kAll = RemoteOptions::kAllOptionsMode;
 class UpdateServiceTest : public MakerServiceFixture {
   protected:
     // The alerts go before the client that is their delegate.
-    ~UpdateServiceTest() override { closeShownAlertsAndSheets(); }
+    ~UpdateServiceTest() override { closeShownOverlays(); }
 
     // Answers the next check with `reply` and runs the check's worker part to its end while the
     // main loop serves it.

@@ -11,7 +11,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/StretchableImage.h"
 #include "platform/uikit/TableView.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/TempHome.h"
 
 namespace corvanella {
@@ -93,8 +93,15 @@ TEST(UtilitiesManager, TheRestrictedListStartsWithItsBuiltInEntriesAlone) {
     }
 }
 
-TEST(UtilitiesManager, AReceivedListFollowsTheBuiltInEntriesAndAnEmptyOneKeepsIt) {
-    auto& utilities = UtilitiesManager::sharedInstance();
+// The list lives as long as the process: a case that receives one puts the built-in entries
+// back for the cases after it.
+class ReceivedRestrictedList : public ::testing::Test {
+  protected:
+    ~ReceivedRestrictedList() override { utilities.resetForTesting(); }
+    UtilitiesManager& utilities = UtilitiesManager::sharedInstance();
+};
+
+TEST_F(ReceivedRestrictedList, FollowsTheBuiltInEntriesAndAnEmptyOneKeepsIt) {
     const auto builtIn = utilities.pathsArray();
     utilities.setRestrictedWebsitesArrayWithArray(
         std::vector<std::string>{"blocked.test/", "other.test/"});
@@ -112,8 +119,7 @@ TEST(UtilitiesManager, AReceivedListFollowsTheBuiltInEntriesAndAnEmptyOneKeepsIt
     EXPECT_EQ(utilities.pathsArray(), expected);
 }
 
-TEST(UtilitiesManager, CheckPathIsAPlainSubstringTestWithRegardToCase) {
-    auto& utilities = UtilitiesManager::sharedInstance();
+TEST_F(ReceivedRestrictedList, CheckPathIsAPlainSubstringTestWithRegardToCase) {
     utilities.setRestrictedWebsitesArrayWithArray(std::vector<std::string>{"blocked.test/"});
     EXPECT_TRUE(utilities.checkPath(""));
     EXPECT_TRUE(utilities.checkPath(std::nullopt));

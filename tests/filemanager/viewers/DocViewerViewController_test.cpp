@@ -36,7 +36,7 @@
 #include "platform/uikit/Window.h"
 #include "platform/webkit/ScriptedEngine.h"
 #include "platform/webkit/WebErrors.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/VirtualTime.h"
 

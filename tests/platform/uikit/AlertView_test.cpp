@@ -70,6 +70,8 @@ TEST(AlertView, DismissingFromCodeWithMinusOneClosesWithoutAChoice) {
     EXPECT_EQ(delegate.log, (Log{"will present", "will dismiss -1", "did dismiss -1"}));
     EXPECT_EQ(dismissedWith, -1);
     EXPECT_EQ(AlertView::shownAlerts(), (std::vector<std::shared_ptr<AlertView>>{second}));
+    // Shown alerts are listed for the whole process: the next case starts with none.
+    second->dismissWithClickedButtonIndexAnimated(-1, false);
 }
 
 TEST(AlertView, ALoginAlertTakesTypingInItsFieldsAndGatesItsFirstOtherButton) {

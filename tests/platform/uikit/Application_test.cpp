@@ -78,7 +78,9 @@ class RecordingDelegate : public ApplicationDelegate {
 class ApplicationTest : public ::testing::Test {
   protected:
     ApplicationTest() { app.setDelegate(&delegate); }
-    ~ApplicationTest() override { app.setDelegate(nullptr); }
+    // The application outlives the case: so would its delegate, the notifications the case
+    // presented and the expiry handlers of its background tasks, which hold the case's locals.
+    ~ApplicationTest() override { app.reset(); }
 
     VirtualTime time;
     Application& app = Application::sharedApplication();

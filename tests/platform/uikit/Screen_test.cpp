@@ -7,19 +7,24 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Device.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 
 namespace platform::ui {
 namespace {
 
 TEST(Screen, TheMainScreenFollowsTheIdiomAndTurnsInLandscape) {
+    // The application lives as long as the process: the case starts upright and leaves it so.
+    auto& application = Application::sharedApplication();
+    application.setStatusBarOrientationAnimated(InterfaceOrientation::Portrait, false);
     EXPECT_EQ(Screen::mainScreen().bounds().size, (Size{320, 568}));
-    const corvanella::test::TabletDevice tablet;
-    EXPECT_EQ(Screen::mainScreen().bounds().size, (Size{768, 1024}));
-    Application::sharedApplication().setStatusBarOrientationAnimated(
-        InterfaceOrientation::LandscapeRight, false);
-    EXPECT_EQ(Screen::mainScreen().bounds().size, (Size{1024, 768}));
-    EXPECT_EQ(Application::sharedApplication().statusBarFrame().size, (Size{1024, 20}));
+    {
+        const corvanella::test::TabletDevice tablet;
+        EXPECT_EQ(Screen::mainScreen().bounds().size, (Size{768, 1024}));
+        application.setStatusBarOrientationAnimated(InterfaceOrientation::LandscapeRight, false);
+        EXPECT_EQ(Screen::mainScreen().bounds().size, (Size{1024, 768}));
+        EXPECT_EQ(application.statusBarFrame().size, (Size{1024, 20}));
+    }
+    application.setStatusBarOrientationAnimated(InterfaceOrientation::Portrait, false);
 }
 
 TEST(Screen, ExternalScreensComeAndGoWithNotifications) {

@@ -9,7 +9,7 @@
 #include "platform/uikit/TabBarItem.h"
 #include "platform/uikit/Window.h"
 #include "tests/platform/uikit/RecordingController.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 #include "tests/support/VirtualTime.h"
 
 namespace platform::ui {

@@ -20,7 +20,7 @@ using Kind = JavaScriptDialog::Kind;
 class WebViewDialogs : public ::testing::Test {
   protected:
     WebViewDialogs() { view->loadRequest(fnd::URLRequest("http://loop.test/")); }
-    ~WebViewDialogs() override { corvanella::test::closeShownAlertsAndSheets(); }
+    ~WebViewDialogs() override { corvanella::test::closeShownOverlays(); }
 
     // The page opens a dialog; its answer lands in `answers`.
     void open(Kind kind) {
