@@ -25,7 +25,7 @@
 #include "platform/uikit/TouchSimulation.h"
 #include "platform/uikit/Window.h"
 #include "tests/media/audio/PlayerFixture.h"
-#include "tests/support/TabletDevice.h"
+#include "tests/support/ChosenDevice.h"
 
 namespace corvanella::test {
 namespace {
