@@ -164,7 +164,7 @@ void BrowserViewController::addDViewControllerWithDownloadItem(
         item->setUrlString(
             UtilitiesManager::fixAndEscapeURLByReplacingRFC3875PercentEscapes(item->urlString())
                 .value_or(""));
-        DownloadsManager::sharedManager().startDownLoadForDownloadItem(item);
+        startDownloadUnlessMovieRuns(item);
     }
     forgetPendingFile(false);
     dismissDialogOnTablet();

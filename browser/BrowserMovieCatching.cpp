@@ -2,6 +2,8 @@
 // tells its address; the screen prompts for it and offers its movie download button, whose probe
 // transfer turns the movie's first response into a queued download.
 
+#include <algorithm>
+
 #include "browser/BrowserViewController.h"
 #include "browser/ShortenedText.h"
 #include "core/filestore/FileItem.h"
@@ -32,6 +34,17 @@ constexpr std::size_t kSheetTitleKeep = 20;
 // Before the player's items became current ones, a movie's controls had 5 s to come up first.
 constexpr double kPromptDelayWithControls = 5.0;
 constexpr double kMovieButtonSide = 40;
+
+// A movie's address as the download engine fetches it: the same movie, however it was offered.
+std::string downloadAddress(const std::string& address) {
+    return UtilitiesManager::fixAndEscapeURLByReplacingRFC3875PercentEscapes(address).value_or(
+        address);
+}
+
+bool isFinished(DownloadStatus status) {
+    return status == DownloadStatus::Completed || status == DownloadStatus::Failed ||
+           status == DownloadStatus::Cancelled;
+}
 
 }  // namespace
 
@@ -116,6 +129,8 @@ void BrowserViewController::testMethod3(const std::optional<std::string>& addres
     if (!frontPagePlaysMovie(*address)) return;
     if (dmButton_) dmButton_->setEnabled(true);
     caughtMovieAddress_ = *address;
+    // A movie caught again while its download runs keeps its button selected.
+    showMovieDownloadState();
     layMovieDownloadButton();
     if (UtilitiesManager::sharedInstance().isIOS_7()) {
         movieDialogPending_ = isViewVisibleFlag_;
@@ -148,8 +163,49 @@ void BrowserViewController::testMethod2() {
     showActionSheet(actionSheet_);
 }
 
+bool BrowserViewController::movieDownloadRuns(const std::string& address) const {
+    const std::string fetched = downloadAddress(address);
+    if (movieProbe_ && movieProbeAddress_ == fetched) return true;
+    const auto kept = movieDownloads_.find(fetched);
+    const auto item = kept == movieDownloads_.end() ? nullptr : kept->second.lock();
+    if (!item || isFinished(item->downloadStatus())) return false;
+    const auto& listed = DownloadsManager::sharedManager().downloadItemsArray();
+    return std::find(listed.begin(), listed.end(), item) != listed.end();
+}
+
+void BrowserViewController::keepMovieDownload(const std::string& address,
+                                              const std::shared_ptr<DownloadItem>& item) {
+    std::erase_if(movieDownloads_, [](const auto& kept) {
+        const auto earlier = kept.second.lock();
+        return !earlier || isFinished(earlier->downloadStatus());
+    });
+    movieDownloads_[downloadAddress(address)] = item;
+}
+
+// The caught movie's prompt starts the download its button would: the button then shows it, and
+// neither control adds a second one while it runs.
+void BrowserViewController::startDownloadUnlessMovieRuns(
+    const std::shared_ptr<DownloadItem>& item) {
+    if (movieDownloadRuns(item->urlString())) return;
+    const bool caught =
+        caughtMovieAddress_ && downloadAddress(*caughtMovieAddress_) == item->urlString();
+    DownloadsManager::sharedManager().startDownLoadForDownloadItem(item);
+    if (!caught) return;
+    keepMovieDownload(*caughtMovieAddress_, item);
+    showMovieDownloadState();
+}
+
+void BrowserViewController::showMovieDownloadState() {
+    if (dmButton_ && caughtMovieAddress_)
+        dmButton_->setSelected(movieDownloadRuns(*caughtMovieAddress_));
+}
+
 void BrowserViewController::dmButtonTapped() {
     if (!dmButton_ || dmButton_->selected() || !caughtMovieAddress_) return;
+    // Started from the movie's prompt meanwhile: that download is this button's.
+    showMovieDownloadState();
+    if (dmButton_->selected()) return;
+    movieProbeAddress_ = downloadAddress(*caughtMovieAddress_);
     fnd::URLRequest request(*caughtMovieAddress_, URLCacheConnection::kRequestTimeout);
     movieProbe_ = URLCacheConnection::initWithRequestDelegateWithDownloadItem(
         std::move(request), std::static_pointer_cast<URLCacheConnectionDelegate>(self()), nullptr);
@@ -170,7 +226,10 @@ bool BrowserViewController::URLCacheConnectionConnectionDidReceiveResponse(
         std::static_pointer_cast<URLCacheConnectionDelegate>(manager.downloadsViewController()));
     manager.addDownLoadItem(item);
     // The item holds its transfer from now on.
-    if (movieProbe_.get() == &transfer) movieProbe_.reset();
+    if (movieProbe_.get() == &transfer) {
+        keepMovieDownload(movieProbeAddress_, item);
+        movieProbe_.reset();
+    }
     if (dmButton_) {
         dmButton_->setSelected(true);
         dmButton_->setEnabled(true);

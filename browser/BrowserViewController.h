@@ -8,6 +8,7 @@
 // downloads to the download engine through the add-download dialog. One instance for the life
 // of the process. Main thread only.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -397,6 +398,7 @@ class BrowserViewController : public platform::ui::ViewController,
     void presentModally(const std::shared_ptr<platform::ui::ViewController>& controller);
     void dismissDialogOnTablet();
     void forgetPendingFile(bool stopWithBar);
+    void startDownloadUnlessMovieRuns(const std::shared_ptr<DownloadItem>& item);
     void storeLinkAlert(BrowserWebView& page, const std::string& url);
     void popupAlert(BrowserWebView& page, const std::string& absolute);
     void openOutsideAfterDelay(const std::string& url);
@@ -406,6 +408,14 @@ class BrowserViewController : public platform::ui::ViewController,
     // button and a due prompt away.
     void takeMovieDownloadButtonAway();
     bool frontPagePlaysMovie(const std::string& address);
+    // Whether a download of the movie at `address`, started from its prompt or its button, is
+    // under way: its probe waits for the first response, or its item is in the Downloads list
+    // unfinished. One movie is never downloaded twice at once.
+    bool movieDownloadRuns(const std::string& address) const;
+    // A download the browser starts for the caught movie is that movie's download.
+    void keepMovieDownload(const std::string& address, const std::shared_ptr<DownloadItem>& item);
+    // The button shows the caught movie's download as under way (selected) while it runs.
+    void showMovieDownloadState();
 
     // Page actions and link menus.
     struct LinkMenu {
@@ -472,6 +482,9 @@ class BrowserViewController : public platform::ui::ViewController,
     std::optional<std::string> caughtMovieAddress_;
     bool movieDialogPending_ = false;
     std::shared_ptr<URLCacheConnection> movieProbe_;
+    std::string movieProbeAddress_;
+    // The downloads started for caught movies, by the address the download engine fetches.
+    std::map<std::string, std::weak_ptr<DownloadItem>> movieDownloads_;
     // Pages whose pop-up question is on screen (compared only, never followed).
     std::vector<const BrowserWebView*> popupAskingPages_;
     std::vector<KeyWordRow> keyWordsArray_;

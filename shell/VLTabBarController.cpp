@@ -56,6 +56,8 @@ void VLTabBarController::viewWillAppear(bool animated) {
     TabBarController::viewWillAppear(animated);
     if (const auto bar = FileUtilsManager::sharedInstance().globalMusicPlayer())
         view()->addSubview(bar);
+    // In place from the first screen on, not only from the first tab change.
+    relocateGlobalViewContoller(true);
 }
 
 bool VLTabBarController::shouldAutorotateToInterfaceOrientation(

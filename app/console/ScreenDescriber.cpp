@@ -517,6 +517,7 @@ class Walker {
                                : element.kind == web::PageElement::Kind::Video ? "video"
                                                                                : "page-button";
             auto& line = add(kind, element.text, depth + 1);
+            if (element.playing) line.details = " playing";
             line.tap = [weak = weakOf(page), element] {
                 const auto p = weak.lock();
                 return p && p->simulateTapOnPageElement(element);

@@ -52,10 +52,10 @@
 //     text "Today the weather..."         the page shows a reader, in reading order: its visible
 //     link "Next page"                    text, its links and buttons by their text (a tap scrolls
 //     page-button "Send"                  the page to its target), its videos by their
-//     video "clip.mp4"                    description or their movie's file name (a tap starts
-//     more lines below                    one), kPageLines lines from where the console reads
-//                                         it; `scroll` reads on (a page at another address is
-//                                         read from its top)
+//     video "clip.mp4" playing            description or their movie's file name (a tap starts
+//     more lines below                    one; " playing" while it plays), kPageLines lines
+//                                         from where the console reads it; `scroll` reads on
+//                                         (a page at another address is read from its top)
 //   bar-button "Trash"                  a toolbar's buttons
 //   popover                             a popover (tablet) over the screen: its content,
 //     title "Bookmarks"                     indented; a tap on anything else on the screen (but

@@ -107,7 +107,7 @@ constexpr const char* kPageKit = R"(function() {
     var file = movie.split(/[?#]/)[0].split('/').pop();
     try { file = decodeURIComponent(file); } catch (e) {}
     var text = squeeze(n.getAttribute('aria-label')) || squeeze(n.title) || squeeze(file) || 'Video';
-    return {node: n, kind: 'video', text: text, url: movie};
+    return {node: n, kind: 'video', text: text, url: movie, playing: !n.paused && !n.ended && n.readyState >= 3};
   }
   function tappable(n) {
     var tag = n.tagName, type = String(n.type || '').toLowerCase();
@@ -211,7 +211,7 @@ constexpr const char* kPageKit = R"(function() {
         var e = n.matches(selector) ? tappable(n) : null;
         if (e) {
           flush();
-          add([e.kind, e.text, e.url, index++]);
+          add([e.kind, e.text, e.url, index++].concat(e.kind === 'video' ? [e.playing] : []));
           inside++;
         }
         walk(n, style.visibility !== 'visible');
@@ -1147,7 +1147,8 @@ PageReading ChromiumPage::readPage(std::size_t first, std::size_t limit) {
     const Json read = parseMendedJSON(evaluateScript(script));
     if (!read.is_array() || read.size() != 2 || !read[0].is_array()) return reading;
     for (const auto& entry : read[0]) {
-        if (!entry.is_array() || entry.size() != 4) continue;
+        // A video's line ends with whether it plays.
+        if (!entry.is_array() || entry.size() < 4 || entry.size() > 5) continue;
         PageElement line;
         line.kind = entry[0] == "link"     ? PageElement::Kind::Link
                     : entry[0] == "button" ? PageElement::Kind::Button
@@ -1156,6 +1157,7 @@ PageReading ChromiumPage::readPage(std::size_t first, std::size_t limit) {
         line.text = entry[1].is_string() ? entry[1].get<std::string>() : "";
         line.url = entry[2].is_string() ? entry[2].get<std::string>() : "";
         line.index = entry[3].is_number_unsigned() ? entry[3].get<std::size_t>() : 0;
+        line.playing = entry.size() == 5 && entry[4].is_boolean() && entry[4].get<bool>();
         reading.lines.push_back(std::move(line));
     }
     reading.more = read[1].is_boolean() && read[1].get<bool>();

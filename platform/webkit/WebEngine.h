@@ -104,6 +104,7 @@ struct PageElement {
     // A link's, button's or video's place among the page's links, buttons and videos; a text
     // line's place among the page's lines.
     std::size_t index = 0;
+    bool playing = false;  // a video that plays now
 };
 
 // A stretch of a page in reading order: its lines from a given one on, and whether more follow.

@@ -6,6 +6,7 @@
 #include "core/util/ControllerAdditions.h"
 #include "media/audio/AudioPlayerViewController.h"
 #include "media/audio/GlobalMusicPlayer.h"
+#include "platform/uikit/Device.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TabBar.h"
 #include "tests/shell/ShellFixture.h"
@@ -144,6 +145,41 @@ TEST_F(TabBarTest, TheMiniPlayerBarIsReplacedATenthOfASecondAfterARotationQuery)
     time.runFor(0.01);
     EXPECT_EQ(bar->frame().origin, (ui::Point{0, height - tabBarHeight - barHeight}));
 }
+
+class MiniPlayerBarPlacementTest : public ShellTest,
+                                   public ::testing::WithParamInterface<ui::UserInterfaceIdiom> {
+  protected:
+    MiniPlayerBarPlacementTest() { ui::Device::currentDevice().setUserInterfaceIdiom(GetParam()); }
+    ~MiniPlayerBarPlacementTest() override {
+        ui::Device::currentDevice().simulateOrientationChange(ui::DeviceOrientation::Portrait);
+        ui::Device::currentDevice().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Phone);
+    }
+};
+
+// Before any tab change, and after a rotation, the bar sits above the tab bar and above what the
+// browser in front keeps free for its own bar.
+TEST_P(MiniPlayerBarPlacementTest, SitsAboveTheTabBarFromTheFirstScreenOnAndAfterARotation) {
+    launch();
+    const auto& bar = delegate->globalMusicPlayer();
+    const double lift = delegate->browserViewController()->decrementValueForGlobalMusicPlayerView();
+    for (const auto orientation :
+         {ui::DeviceOrientation::Portrait, ui::DeviceOrientation::LandscapeLeft}) {
+        if (orientation != ui::DeviceOrientation::Portrait)
+            ui::Device::currentDevice().simulateOrientationChange(orientation);
+        time.runFor(1);
+        EXPECT_EQ(bar->frame().origin, (ui::Point{0, tabs->tabBar()->frame().minY() - lift -
+                                                         GlobalMusicPlayer::kBarHeight}))
+            << "window height " << tabs->view()->frame().height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MiniPlayerBarPlacementTest,
+                         ::testing::Values(ui::UserInterfaceIdiom::Phone,
+                                           ui::UserInterfaceIdiom::Tablet),
+                         [](const auto& info) {
+                             return info.param == ui::UserInterfaceIdiom::Phone ? "Phone"
+                                                                                : "Tablet";
+                         });
 
 TEST_F(TabBarTest, ALayoutPassAppliesTheRememberedFrameOnceAndFollowsAWidthChangeWhileHidden) {
     tabs->viewsContainer()->setFrame({{0, 0}, {width, 123}});

@@ -74,17 +74,68 @@ class ProgramBrowserTest : public ProgramTest {
         watcher.join();
         return finished;
     }
-    // A two-second movie served as /media/clip.mp4; answers its bytes (none when it could not
-    // be made).
-    std::string serveMovie() {
+    // A movie (two seconds unless told) served as /media/clip.mp4; answers its bytes (none when
+    // it could not be made). `indexFirst` makes it playable from its first bytes.
+    std::string serveMovie(double seconds = 2, bool indexFirst = false) {
         VideoFileShape shape;
-        shape.seconds = 2;
+        shape.seconds = seconds;
         shape.codec = VideoCodec::H264;
+        shape.indexFirst = indexFirst;
         const auto made = scratch.path() / "clip.mp4";
         if (!writeVideoFile(made.string(), shape)) return {};
         std::string movie = TempHome::readFile(made);
         server.route("/media/clip.mp4", HttpReply::bytes(movie, "video/mp4"));
         return movie;
+    }
+    // A page whose video plays /media/clip.mp4 once tapped; the server holds the movie's last
+    // bytes until the Downloads tab shows, so that a download of it runs until then.
+    std::string serveHeldMovie() {
+        // Long enough for the engine's player to start on what it has before the end.
+        std::string movie = serveMovie(60, true);
+        server.route(
+            "/media/clip.mp4",
+            HttpReply::bytes(movie, "video/mp4").stallAfter(std::int64_t(movie.size()) - 64));
+        server.route("/movie", HttpReply::bytes("<title>Movie</title><p>A film</p>"
+                                                "<video src='/media/clip.mp4' muted></video>",
+                                                "text/html"));
+        return movie;
+    }
+    // Opens the page and taps its video: the movie's prompt comes up.
+    std::string openMovie() const {
+        return "go \"" + server.url("/movie") + "\"\ntap \"clip.mp4\"\n" +
+               waitFor("sheet \"" + server.url("/media/clip.mp4") + "\"");
+    }
+    static std::string fromPrompt() { return "tap \"Download\"\ntap \"Done\"\n"; }
+    static constexpr const char* kMovieButtonSelected = "button \"Download Movie\" selected";
+    // Runs what is tried with the movie's two controls; the movie must play and be downloaded
+    // exactly once.
+    void expectMovieDownloadedOnce(const std::string& tried,
+                                   const std::vector<std::string>& arguments = {}) {
+        const std::string movie = serveHeldMovie();
+        ASSERT_FALSE(movie.empty());
+        bool released = false;
+        // The Downloads list while the download is held, then the file once it has ended.
+        const auto finished = start(
+            tried + "tap \"Downloads\"\ntap \"Files\"\n" + waitFor("row \"clip.mp4\"") + "quit\n",
+            arguments, [&](const std::string& out) {
+                if (released || out.find("tab \"Downloads\" selected") == std::string::npos) return;
+                released = true;
+                server.releaseStalls();
+            });
+        ASSERT_EQ(finished.exitStatus, 0) << askedFor() << finished.out;
+        EXPECT_THAT(finished.out, HasSubstr("  video \"clip.mp4\" playing\n"));
+        const auto shown = screens(finished.out);
+        const auto listed = std::find_if(shown.begin(), shown.end(), [](const std::string& s) {
+            return s.find("tab \"Downloads\" selected") != std::string::npos;
+        });
+        ASSERT_NE(listed, shown.end());
+        EXPECT_EQ(listed->find("row \"clip"), listed->rfind("row \"clip")) << *listed;
+        EXPECT_NE(listed->find("row \"clip"), std::string::npos) << *listed;
+        std::vector<std::string> saved;
+        for (const auto& entry : std::filesystem::directory_iterator(home / "Documents"))
+            if (entry.is_regular_file()) saved.push_back(entry.path().filename().string());
+        EXPECT_EQ(saved, std::vector<std::string>{"clip.mp4"});
+        EXPECT_TRUE(TempHome::readFile(home / "Documents/clip.mp4") == movie);
     }
     std::string engineProfiles() const { return (home / "Library/Caches/WebEngine-").string(); }
     // What the server was asked for, in order, for a failure to tell.
@@ -403,6 +454,20 @@ TEST_F(ProgramBrowserTest, AVideoIsStartedByATapAndItsButtonGoesWithItsPage) {
     // On the next page the movie's button is gone.
     EXPECT_THAT(lastScreen(finished.out), HasSubstr("page \"Second\""));
     EXPECT_THAT(lastScreen(finished.out), Not(HasSubstr("Download Movie")));
+}
+
+// On the tablet the dialog leaves the page, and the movie's button, on the screen.
+TEST_F(ProgramBrowserTest, AMovieDownloadedFromItsPromptIsTheOneItsButtonShows) {
+    expectMovieDownloadedOnce(
+        openMovie() + fromPrompt() + waitFor(kMovieButtonSelected) + "tap \"Download Movie\"\n",
+        {"--device", "tablet"});
+}
+
+TEST_F(ProgramBrowserTest, AMovieDownloadedFromItsButtonIsNotDownloadedAgainFromItsPrompt) {
+    // The page opened again catches the movie again while its download runs.
+    expectMovieDownloadedOnce(openMovie() + "tap \"Cancel\"\ntap \"Download Movie\"\n" +
+                              waitFor(kMovieButtonSelected) + openMovie() +
+                              waitFor(kMovieButtonSelected) + fromPrompt());
 }
 
 TEST_F(ProgramBrowserTest, ATabBehindComesBackWithItsPageAfterAMemoryWarning) {

@@ -233,11 +233,9 @@ TEST_F(ProgramPopupsTest, ALinkPartlyUnderTheMiniPlayersBarOpensItsOwnMenu) {
                 "</a></p>";
     page += "<p><a href='/window'>Harbour</a></p>";
     server.route("/songs", HttpReply::bytes(page, "text/html"));
-    // Another tab and back: the bar takes its place above the toolbar.
+    // The bar lies above the toolbar from the first screen on: no tab change is needed.
     const auto finished = run("go \"" + server.url("/songs") +
                               "\"\n"
-                              "tap \"Downloads\"\n"
-                              "tap \"Browser\"\n"
                               "hold \"Song 1\"\n"
                               "tap \"Cancel\"\n"
                               "hold \"Harbour\"\n"

@@ -55,7 +55,11 @@ bool writeVideoFile(const std::string& path, const VideoFileShape& shape) {
     if (opened < 0 || avcodec_parameters_from_context(stream->codecpar, e.codec) < 0) return false;
     stream->time_base = e.codec->time_base;
     if (avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
-    if (avformat_write_header(e.format, nullptr) < 0) return false;
+    AVDictionary* muxerOptions = nullptr;
+    if (shape.indexFirst) av_dict_set(&muxerOptions, "movflags", "faststart", 0);
+    const int written = avformat_write_header(e.format, &muxerOptions);
+    av_dict_free(&muxerOptions);
+    if (written < 0) return false;
 
     e.frame = av_frame_alloc();
     e.packet = av_packet_alloc();

@@ -18,6 +18,9 @@ struct VideoFileShape {
     VideoCodec codec = VideoCodec::Mpeg4;
     // B pictures between two others (decoded out of order; some are referred to by none).
     int bPictures = 0;
+    // The movie's index ahead of its pictures, as a movie made for streaming has it: a player
+    // reading from the start can play before the file's end has come.
+    bool indexFirst = false;
 };
 
 // The grey level of frame n: 20 frames of distinct levels, 10 apart, then again.
