@@ -165,6 +165,10 @@ class WebPageClient {
                                         const WebError& error) = 0;
     virtual void pageTitleChanged(const std::string& title) = 0;
     virtual void pageProgressChanged(double estimate) = 0;
+    // The page's process waits for good on what the program cannot give (a dialog of the
+    // document being left that the engine no longer lets it close): the page is stuck() from
+    // now on, and its load under way would never end.
+    virtual void pageStuck() = 0;
 };
 
 class WebPage {
