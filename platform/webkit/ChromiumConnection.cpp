@@ -33,6 +33,16 @@ bool answeredByBrowser(const std::string& command) {
     return command == "Page.getNavigationHistory";
 }
 
+// A new document in the page's main frame, or the end of its renderer, leaves no dialog open.
+bool endsDialogs(const Json& event) {
+    const std::string method = event.value("method", "");
+    if (method == "Inspector.targetCrashed") return true;
+    if (method != "Page.frameNavigated" || !event.contains("params")) return false;
+    const Json& params = event["params"];
+    return params.contains("frame") && params["frame"].is_object() &&
+           !params["frame"].contains("parentId");
+}
+
 // The number of a reply that is no JSON, as the engine writes it first: such a reply still
 // answers its question.
 std::optional<int> unreadableReplyId(std::string_view text) {
@@ -75,7 +85,20 @@ std::optional<double> ChromiumConnection::dialogOpenedAt(const std::string& sess
     std::lock_guard lock(mutex_);
     const auto it = openDialogs_.find(sessionId);
     if (it == openDialogs_.end()) return std::nullopt;
-    return it->second;
+    return it->second.openedAt;
+}
+
+bool ChromiumConnection::dialogRefused(const std::string& sessionId) const {
+    std::lock_guard lock(mutex_);
+    const auto it = openDialogs_.find(sessionId);
+    return it != openDialogs_.end() && it->second.refused;
+}
+
+// Under the lock.
+void ChromiumConnection::forgetDialog(const std::string& sessionId) {
+    openDialogs_.erase(sessionId);
+    std::erase_if(dialogAnswers_,
+                  [&](const auto& answer) { return answer.second.first == sessionId; });
 }
 
 bool ChromiumConnection::alive() const {
@@ -102,7 +125,12 @@ int ChromiumConnection::send(const std::string& method, Json params, const std::
                 held != heldRequests_.end() && --held->second <= 0)
                 heldRequests_.erase(held);
         }
-        if (method == "Page.handleJavaScriptDialog") openDialogs_.erase(sessionId);
+        if (method == "Page.handleJavaScriptDialog") {
+            if (const auto open = openDialogs_.find(sessionId); open != openDialogs_.end()) {
+                dialogAnswers_[id] = {sessionId, open->second};
+                openDialogs_.erase(open);
+            }
+        }
     }
     message["id"] = id;
     if (!pipe_->send(message.dump(-1, ' ', false, Json::error_handler_t::replace))) {
@@ -165,6 +193,16 @@ void ChromiumConnection::received(std::string text) {
         Callback callback;
         {
             std::lock_guard lock(mutex_);
+            if (const auto answer = dialogAnswers_.find(id); answer != dialogAnswers_.end()) {
+                // Refused, the answer left the dialog open: queries go on waiting only briefly.
+                if (message.contains("error") && !openDialogs_.contains(answer->second.first)) {
+                    auto& open = openDialogs_[answer->second.first];
+                    open = answer->second.second;
+                    open.refused = true;
+                    answered_.notify_all();
+                }
+                dialogAnswers_.erase(answer);
+            }
             const auto it = pending_.find(id);
             if (it == pending_.end()) return;
             if (it->second.sync) {
@@ -198,10 +236,10 @@ void ChromiumConnection::received(std::string text) {
             ++heldRequests_[message.value("sessionId", "")];
             answered_.notify_all();
         } else if (method == "Page.javascriptDialogOpening") {
-            openDialogs_[message.value("sessionId", "")] = fnd::RunLoop::main().now();
+            openDialogs_[message.value("sessionId", "")] = {fnd::RunLoop::main().now()};
             answered_.notify_all();
-        } else if (method == "Page.javascriptDialogClosed") {
-            openDialogs_.erase(message.value("sessionId", ""));
+        } else if (method == "Page.javascriptDialogClosed" || endsDialogs(message)) {
+            forgetDialog(message.value("sessionId", ""));
         }
     }
     fnd::RunLoop::main().post([weak, message = std::move(message)] {

@@ -54,8 +54,13 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
 
     // When the engine reported the page's open script dialog (on the run loop's clock, as the
     // report arrived), none while it has none open. The page's renderer answers nothing until the
-    // dialog closes: meanwhile a query of the page waits only as long as for a held request.
+    // dialog closes: meanwhile a query of the page waits only as long as for a held request. An
+    // answer the engine refuses leaves the dialog open.
     std::optional<double> dialogOpenedAt(const std::string& sessionId) const;
+    // Whether the page shows a dialog whose answer the engine refused: once a navigation has
+    // taken the page towards its next document, the old document's dialog can no longer be
+    // closed, and its renderer waits on it for good.
+    bool dialogRefused(const std::string& sessionId) const;
 
     bool alive() const;
     pid_t pid() const;
@@ -74,6 +79,7 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
     int send(const std::string& method, Json params, const std::string& sessionId, Pending pending);
     void received(std::string text);  // reader thread
     void closed();                    // reader thread
+    void forgetDialog(const std::string& sessionId);
 
     EventHandler onEvent_;
     std::function<void()> onEnd_;
@@ -83,8 +89,14 @@ class ChromiumConnection : public std::enable_shared_from_this<ChromiumConnectio
     std::map<int, Pending> pending_;
     // Requests the engine holds for a decision, by session.
     std::map<std::string, int> heldRequests_;
-    // When each session's open script dialog was reported.
-    std::map<std::string, double> openDialogs_;
+    struct OpenDialog {
+        double openedAt = 0;   // when reported
+        bool refused = false;  // the engine refused its answer
+    };
+    std::map<std::string, OpenDialog> openDialogs_;  // by session
+    // Answers to dialogs on their way, by command: the session and its dialog, until the engine
+    // replies or reports the dialog closed.
+    std::map<int, std::pair<std::string, OpenDialog>> dialogAnswers_;
     int nextId_ = 1;
     bool alive_ = false;
     bool stopping_ = false;

@@ -810,14 +810,30 @@ void ChromiumPage::dialogOpening(const Json& params) {
     if (leaving_) {
         const bool question = dialog.kind == JavaScriptDialog::Kind::Confirm ||
                               dialog.kind == JavaScriptDialog::Kind::Prompt;
-        return command("Page.handleJavaScriptDialog", {{"accept", !question}});
+        return answerDialog({{"accept", !question}});
     }
     std::weak_ptr<ChromiumPage> weak = weak_from_this();
     client_->pageJavaScriptDialog(dialog, [weak](bool accept, std::string text) {
         const auto self = weak.lock();
         if (!self || self->closed_) return;
-        self->command("Page.handleJavaScriptDialog", {{"accept", accept}, {"promptText", text}});
+        self->answerDialog({{"accept", accept}, {"promptText", text}});
     });
+}
+
+// A dialog the old document opened as the page went on to its next document can no longer be
+// closed: the renderer the next document needs waits on it for good, and so would the load.
+void ChromiumPage::answerDialog(Json answer) {
+    std::weak_ptr<ChromiumPage> weak = weak_from_this();
+    command("Page.handleJavaScriptDialog", std::move(answer),
+            [weak](const Json&, const std::string* error) {
+                const auto self = weak.lock();
+                if (!error || !self || self->ended() ||
+                    !self->connection_->dialogRefused(self->sessionId_))
+                    return;
+                self->answering_ = false;
+                self->stuck_ = true;
+                if (self->client_) self->client_->pageStuck();
+            });
 }
 
 void ChromiumPage::reportStart(const std::string& frameId) {

@@ -89,6 +89,7 @@ class ChromiumPage : public WebPage, public std::enable_shared_from_this<Chromiu
     void responseStage(const Json& params, const std::string& frameId);
     void authRequired(const Json& params);
     void dialogOpening(const Json& params);
+    void answerDialog(Json answer);
     void frameStartedLoading(const std::string& frameId);
     void frameStoppedLoading(const std::string& frameId);
     void frameDetached(const std::string& frameId);

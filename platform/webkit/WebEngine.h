@@ -168,6 +168,10 @@ class WebPageClient {
     virtual void pageProgressChanged(double estimate) = 0;
     // The main frame shows a new document (at a new address or its old one).
     virtual void pageMainFrameCommitted() {}
+    // The page's process waits for good on what the program cannot give (a dialog of the
+    // document being left that the engine no longer lets it close): the page is stuck() from
+    // now on, and its load under way would never end.
+    virtual void pageStuck() = 0;
 };
 
 class WebPage {

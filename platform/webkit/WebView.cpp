@@ -434,6 +434,22 @@ void WebView::pageProgressChanged(double estimate) {
     progressEstimateChanged(estimate);
 }
 
+void WebView::pageStuck() {
+    // The load under way goes to a fresh page.
+    if (!request_ || !page_ || !page_->isLoading()) return;
+    const fnd::URLRequest request = *request_;
+    stopsAtNavigation_.clear();
+    replaceStuckPage();
+    // Closing the stuck page can take the engine down with it: the next page starts it again.
+    auto* p = page();
+    if (!p) p = page();
+    if (p) {
+        p->loadRequest(request);
+    } else {
+        failWithoutEngine(request.URL());
+    }
+}
+
 void WebView::updateDocumentSize() {
     const auto size = fnd::parseJSON(stringByEvaluatingJavaScriptFromString(
         "JSON.stringify([document.documentElement.scrollWidth,document.documentElement."

@@ -188,6 +188,7 @@ class WebView : public ui::View, private WebPageClient, private ui::ScrollViewDe
     void pageTitleChanged(const std::string& title) override;
     void pageProgressChanged(double estimate) override;
     void pageMainFrameCommitted() override;
+    void pageStuck() override;
 
     // A page whose process is stuck (an endless script) would hold the next load of its site
     // too: the program's load goes to a fresh page, the stuck one and its history are given up.

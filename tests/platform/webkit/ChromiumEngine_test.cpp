@@ -86,6 +86,7 @@ struct RecordingClient : WebPageClient {
     }
     void pageTitleChanged(const std::string&) override {}
     void pageProgressChanged(double) override {}
+    void pageStuck() override {}
 
     std::size_t ended() const { return finished.size() + failures.size(); }
 };

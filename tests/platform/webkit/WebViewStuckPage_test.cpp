@@ -1,6 +1,7 @@
 // A page whose process is stuck (an endless script) on an engine the test plays: the load the
 // program asks for next (an address, a reload, a step back) goes to a fresh page, and the stuck
-// one is given up.
+// one is given up; a page that gets stuck on its way to the next document (on a dialog of the
+// document it leaves) gives that load up to a fresh page at once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,6 +45,31 @@ TEST(WebViewStuckPage, TheNextLoadGoesToAFreshPage) {
         EXPECT_EQ(engine->lastPage()->reloadCount, 0);
         EXPECT_TRUE(engine->lastPage()->historyJumps.empty());
     }
+}
+
+TEST(WebViewStuckPage, ALoadUnderWayWhenThePageGetsStuckGoesToAFreshPage) {
+    corvanella::test::VirtualTime time;
+    const auto engine = ScriptedEngine::install();
+    const auto view = WebView::make({{0, 0}, {320, 480}});
+    view->loadRequest(fnd::URLRequest("http://site.test/a"));
+    auto* first = engine->lastPage();
+    first->navigate("http://site.test/a");
+    first->startFrame();
+    first->finishFrame();
+    // Stuck between loads, the page waits for the next one to be given up.
+    first->stuckProcess = true;
+    first->client().pageStuck();
+    EXPECT_EQ(engine->pages().size(), 1u);
+    first->stuckProcess = false;
+    // On its way to the address asked for next, the page gets stuck.
+    view->loadRequest(fnd::URLRequest("http://site.test/b"));
+    first->navigate("http://site.test/b");
+    first->startFrame();
+    first->stuckProcess = true;
+    first->client().pageStuck();
+    ASSERT_EQ(engine->pages().size(), 2u);
+    EXPECT_TRUE(first->abandoned);
+    EXPECT_EQ(engine->lastPage()->loads, std::vector<std::string>{"http://site.test/b"});
 }
 
 }  // namespace
