@@ -165,14 +165,11 @@ void WebView::goForward() {
 }
 
 void WebView::goToBackForwardItem(const BackForwardItem& item) {
-    if (pageOutOfMode()) return loadRequest(fnd::URLRequest(item.url));
+    // A fresh page, of the mode in force or in place of a stuck one, has no such entry: it loads
+    // the entry's address.
+    if (pageOutOfMode() || replaceStuckPage()) return loadRequest(fnd::URLRequest(item.url));
     stopsAtNavigation_.clear();
     leavingDocument_ = true;
-    // A fresh page has no such entry: it loads the entry's address.
-    if (replaceStuckPage()) {
-        if (auto* p = page()) p->loadRequest(fnd::URLRequest(item.url));
-        return;
-    }
     if (page_) page_->goToBackForwardItem(item.id);
 }
 
